@@ -1,0 +1,28 @@
+#pragma once
+// The program's text form. The two editions hold Chinese text differently:
+//  - Ketrin (CharsPerHanzi 1): Unicode throughout.
+//  - Palvo  (CharsPerHanzi 2): every non-ASCII character is held as the
+//    characters of its GBK bytes (each byte one QChar, 0x80..0xFF), the way an
+//    ANSI program holds code-page text. Measuring and drawing decode the pairs.
+// Text enters the program (databases, files) through ToProgramText and leaves it
+// (screen, clipboard, files, databases) through ToUnicode.
+#include <QByteArray>
+#include <QString>
+
+namespace codepage {
+
+// Set once by each edition's entry (and by tests); 1 or 2.
+void SetCharsPerHanzi(int n);
+int CharsPerHanzi();
+
+// Unicode -> program text. Ketrin: unchanged. Palvo: GBK bytes as characters
+// (a character GBK lacks becomes "?").
+QString ToProgramText(const QString& unicode);
+// Program text -> Unicode. Ketrin: unchanged. Palvo: decodes GBK byte pairs.
+QString ToUnicode(const QString& programText);
+
+// Plain conversions used by the above and by file writers.
+QByteArray UnicodeToGbk(const QString& unicode);
+QString GbkToUnicode(const QByteArray& gbk);
+
+}  // namespace codepage

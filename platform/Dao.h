@@ -1,0 +1,169 @@
+#pragma once
+// A small DAO-like layer over SQLite: the few database operations the program
+// uses (open, table recordsets with named indexes and Seek, navigation, field
+// reads and writes, unnamed queries opened as snapshots) and nothing else.
+//
+// Rules every caller may rely on:
+//  - table, field and index names match without regard to case;
+//  - a field holding no value reads as "" (text) or 0 (number);
+//  - no value ever becomes SQL text: query values are bound as parameters and
+//    table names are checked against the database's own list of tables;
+//  - every failure throws DaoError carrying the file path and the reason;
+//    nothing is swallowed here;
+//  - text crosses this boundary in the program's own text form (see CodePage.h).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace dao {
+
+// Recordset types, numbered as callers pass them.
+constexpr int dbOpenTable = 1;
+constexpr int dbOpenSnapshot = 4;
+
+class DaoError : public std::runtime_error {
+public:
+    DaoError(const QString& path, const QString& reason);
+    const QString& Path() const { return path_; }
+    const QString& Reason() const { return reason_; }
+
+private:
+    QString path_;
+    QString reason_;
+};
+
+class RecordsetImpl;
+class DatabaseImpl;
+
+// One field of the current row, read or (between AddNew/Edit and Update) written.
+class FieldRef {
+public:
+    QString Text() const;       // "" when the field holds no value
+    qint64 Long() const;        // 0 when the field holds no value
+    double Number() const;      // 0 when the field holds no value
+    QByteArray Bytes() const;   // stored pictures; empty when no value
+    bool IsNull() const;
+    QVariant Value() const;
+    void Set(const QVariant& value);  // only between AddNew/Edit and Update
+    FieldRef& operator=(const QVariant& value) { Set(value); return *this; }
+
+private:
+    friend class Recordset;
+    FieldRef(RecordsetImpl* rs, int column) : rs_(rs), column_(column) {}
+    RecordsetImpl* rs_;
+    int column_;
+};
+
+class Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // Table recordsets only: run in the named index's ascending order, from
+    // its first row. The name matches without regard to case.
+    void SetIndex(const QString& indexName);
+    // Table recordsets only: position on the row whose (first) index key
+    // equals `key`. `comparison` must be "=". NoMatch() tells a miss.
+    void Seek(const QString& comparison, const QVariant& key);
+    bool NoMatch() const;
+
+    bool Eof() const;
+    bool Bof() const;
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    int RecordCount() const;
+
+    FieldRef Fields(const QString& fieldName);
+    QStringList FieldNames() const;
+
+    // Writing (table recordsets of a database opened read-write).
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+
+    void Close();
+
+private:
+    friend class Database;
+    friend class QueryDef;
+    explicit Recordset(std::unique_ptr<RecordsetImpl> impl);
+    std::unique_ptr<RecordsetImpl> impl_;
+};
+
+// An unnamed query: "select * from T" or "select content from T", with an
+// optional where of `=`, `like`, `not like` joined by and/or (values in single
+// or double quotes, or bare numbers; "*" in a pattern is any run of
+// characters) and an optional order by.
+class QueryDef {
+public:
+    ~QueryDef();
+    std::unique_ptr<Recordset> OpenRecordset(int type = dbOpenSnapshot);
+    void Close();
+
+private:
+    friend class Database;
+    QueryDef(std::shared_ptr<DatabaseImpl> db, QString sql);
+    std::shared_ptr<DatabaseImpl> db_;
+    QString sql_;
+};
+
+// Kinds of field a data file can hold.
+enum class FieldType { Text, Memo, Long, Double, Binary };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+};
+
+struct IndexDef {
+    QString name;            // e.g. "PrimaryKey"; unique per table, any case
+    QStringList fields;      // key fields, in order
+    bool unique = false;
+};
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    std::unique_ptr<Recordset> OpenRecordset(const QString& tableName, int type = dbOpenTable);
+    std::unique_ptr<QueryDef> CreateQueryDef(const QString& name, const QString& sql);
+    void Close();
+    bool IsOpen() const;
+    const QString& Path() const;
+
+    // Building data files (data tools and test fixtures only).
+    void CreateTable(const QString& tableName, const std::vector<FieldDef>& fields);
+    void CreateIndex(const QString& tableName, const IndexDef& index);
+    bool HasTable(const QString& tableName) const;
+    QStringList TableNames() const;
+    void BeginBulk();   // groups many AddNew/Update calls of a build into one commit
+    void EndBulk();
+
+private:
+    friend std::unique_ptr<Database> OpenDatabase(const QString&, bool, bool, const QString&);
+    friend std::unique_ptr<Database> CreateDatabase(const QString&, const QString&);
+    explicit Database(std::shared_ptr<DatabaseImpl> impl);
+    std::shared_ptr<DatabaseImpl> impl_;
+};
+
+// Opens a data file. `connect` is ";pwd=" followed by the password; a wrong or
+// missing password fails like a missing file. Throws DaoError.
+std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly,
+                                       const QString& connect);
+
+// Creates a new, empty data file (failing if `path` exists) whose password check
+// matches `password`; it is open read-write.
+std::unique_ptr<Database> CreateDatabase(const QString& path, const QString& password);
+
+}  // namespace dao

@@ -1,0 +1,44 @@
+#include "platform/MsgBox.h"
+
+#include "platform/CodePage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+struct MsgBoxState {
+    MsgBoxSink sink;
+};
+
+MsgBoxState& State() {
+    static MsgBoxState state;
+    return state;
+}
+
+}  // namespace
+
+void SetMsgBoxSink(MsgBoxSink sink) { State().sink = std::move(sink); }
+
+void MsgBox(const QString& text, const QString& title) {
+    QString shownText = codepage::ToUnicode(text);
+    QString shownTitle = codepage::ToUnicode(title);
+    if (State().sink) {
+        State().sink(shownText, shownTitle);
+        return;
+    }
+    if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG")) {
+        QFile log(qEnvironmentVariable("LUMORA_MSGBOX_LOG"));
+        if (log.open(QIODevice::Append | QIODevice::Text)) {
+            log.write((shownTitle + "\t" + shownText + "\n").toUtf8());
+        }
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QMessageBox box(QMessageBox::NoIcon, shownTitle, shownText, QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace platform

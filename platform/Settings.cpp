@@ -1,0 +1,91 @@
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace settings {
+namespace {
+
+struct SettingsStoreState {
+    QString folderOverride;
+    std::unique_ptr<QSettings> store;
+    QString storePath;
+};
+
+SettingsStoreState& State() {
+    static SettingsStoreState state;
+    return state;
+}
+
+QString WithSlash(QString folder) {
+    if (!folder.endsWith('/')) folder += '/';
+    return folder;
+}
+
+QSettings& Store() {
+    SettingsStoreState& s = State();
+    QString path = ConfigFolder() + "Lumora.ini";
+    if (!s.store || s.storePath != path) {
+        if (s.store) s.store->sync();
+        s.store = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        s.storePath = path;
+    }
+    return *s.store;
+}
+
+QString GroupKey(const QString& app, const QString& section, const QString& key) {
+    // One file for the program; the application name and section make the group.
+    return app + " " + section + "/" + key;
+}
+
+}  // namespace
+
+QString ConfigFolder() {
+    SettingsStoreState& s = State();
+    QString folder;
+    if (!s.folderOverride.isEmpty()) {
+        folder = s.folderOverride;
+    } else if (qEnvironmentVariableIsSet("LUMORA_CONFIG_DIR")) {
+        folder = qEnvironmentVariable("LUMORA_CONFIG_DIR");
+    } else {
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Lumora";
+    }
+    folder = WithSlash(folder);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void SetConfigFolderForTests(const QString& folder) {
+    SettingsStoreState& s = State();
+    if (s.store) s.store->sync();
+    s.store.reset();
+    s.folderOverride = folder;
+}
+
+QString GetSetting(const QString& app, const QString& section, const QString& key,
+                   const QString& defaultValue) {
+    QVariant v = Store().value(GroupKey(app, section, key));
+    if (!v.isValid()) return defaultValue;
+    return v.toString();
+}
+
+void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value) {
+    Store().setValue(GroupKey(app, section, key), value);
+}
+
+void FlushSettings() {
+    if (State().store) State().store->sync();
+}
+
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& iniPath) {
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.setValue(section + "/" + key, value);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+}  // namespace settings

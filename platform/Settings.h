@@ -1,0 +1,27 @@
+#pragma once
+// The per-user settings store: text values by application, section and key,
+// kept in an INI file inside the program's per-user configuration folder.
+#include <QString>
+
+namespace settings {
+
+// The per-user configuration folder (ends in "/"), created on first use:
+// $LUMORA_CONFIG_DIR when set (tests), else <user config dir>/Lumora/.
+// It also stands in for the Windows folder (its "system.ini") and holds the
+// single-instance lock.
+QString ConfigFolder();
+// Tests point the store somewhere else; an empty path goes back to the default.
+void SetConfigFolderForTests(const QString& folder);
+
+QString GetSetting(const QString& app, const QString& section, const QString& key,
+                   const QString& defaultValue);
+void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+// Writes pending changes to disk (also done when the program ends).
+void FlushSettings();
+
+// Writes key=value into [section] of an INI file (stand-in for
+// WritePrivateProfileString). Returns false on failure.
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& iniPath);
+
+}  // namespace settings
