@@ -1,0 +1,309 @@
+#include "platform/SkinForm.h"
+
+#include "platform/CodePage.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <cstdlib>
+
+namespace platform {
+
+int VirtualKeyFromQt(int qtKey) {
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;  // same codes as 'A'..'Z'
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;  // same codes as '0'..'9'
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return VK_F1 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Shift: return VK_SHIFT;
+        case Qt::Key_Control: return VK_CONTROL;
+        case Qt::Key_Alt: return VK_MENU;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_PageUp: return VK_PRIOR;
+        case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Insert: return VK_INSERT;
+        case Qt::Key_Delete: return VK_DELETE;
+        default: return 0;
+    }
+}
+
+int ShiftFromQt(Qt::KeyboardModifiers modifiers) {
+    int shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= kShiftMask;
+    if (modifiers & Qt::ControlModifier) shift |= kCtrlMask;
+    if (modifiers & Qt::AltModifier) shift |= kAltMask;
+    return shift;
+}
+
+int ButtonsFromQt(Qt::MouseButtons buttons) {
+    int result = 0;
+    if (buttons & Qt::LeftButton) result |= kLeftButton;
+    if (buttons & Qt::RightButton) result |= kRightButton;
+    if (buttons & Qt::MiddleButton) result |= kMiddleButton;
+    return result;
+}
+
+int KeyPressCodeFromQt(const QKeyEvent* event) {
+    Qt::KeyboardModifiers mods = event->modifiers();
+    int key = event->key();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key - Qt::Key_A + 1;
+    if (!event->text().isEmpty()) return event->text().at(0).unicode();
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 13;
+        case Qt::Key_Escape: return 27;
+        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Tab: return 9;
+        default: return 0;
+    }
+}
+
+SkinForm::SkinForm(QWidget* owner) : QWidget(nullptr), owner_(owner) {
+    ApplyWindowFlags();
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // The back image is the whole face: no background fill, no flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    FitBackImage(size());
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { UnloadOnQuit(); });
+}
+
+SkinForm::~SkinForm() = default;
+
+void SkinForm::ApplyWindowFlags() {
+    // A tool window stays above its owner and has no task-bar entry. The
+    // owner is a transient parent, not a Qt parent, so the form that holds
+    // this host keeps sole ownership of it.
+    Qt::WindowFlags flags = Qt::FramelessWindowHint;
+    flags |= owner_ ? Qt::Tool : Qt::Window;
+    bool wasVisible = isVisible();
+    setWindowFlags(flags);
+    ApplyTransientParent();
+    if (wasVisible) show();
+}
+
+void SkinForm::ApplyTransientParent() {
+    if (!owner_) {
+        if (windowHandle()) windowHandle()->setTransientParent(nullptr);
+        return;
+    }
+    QWidget* ownerWindow = owner_->window();
+    ownerWindow->winId();  // make sure both native windows exist
+    winId();
+    if (windowHandle() && ownerWindow->windowHandle())
+        windowHandle()->setTransientParent(ownerWindow->windowHandle());
+}
+
+void SkinForm::SetOwner(QWidget* owner) {
+    owner_ = owner;
+    ApplyWindowFlags();
+}
+
+void SkinForm::SetCaption(const QString& programText) { setWindowTitle(codepage::ToUnicode(programText)); }
+
+// ---- Lifetime ----
+
+void SkinForm::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    if (onLoad) onLoad();
+}
+
+void SkinForm::Show() {
+    Load();
+    if (!loaded_) return;  // the load unloaded it again
+    ApplyTransientParent();
+    show();
+}
+
+void SkinForm::Hide() { hide(); }
+
+void SkinForm::Unload() {
+    if (!loaded_ || inUnload_) return;
+    inUnload_ = true;
+    if (onUnload) onUnload();
+    loaded_ = false;
+    hide();
+    wheelRemainder_ = 0;
+    inUnload_ = false;
+}
+
+void SkinForm::UnloadOnQuit() { Unload(); }
+
+void SkinForm::closeEvent(QCloseEvent* event) {
+    Unload();
+    event->accept();
+}
+
+// ---- Face ----
+
+void SkinForm::FitBackImage(const QSize& size) {
+    QSize wanted = size.expandedTo(QSize(1, 1));
+    if (back_.size() == wanted) return;
+    QImage grown(wanted, QImage::Format_RGB32);
+    grown.fill(backColor_);
+    if (!back_.isNull()) {
+        QPainter painter(&grown);
+        painter.drawImage(0, 0, back_);
+    }
+    back_ = grown;  // same QImage object: a DC wrapping it stays valid
+}
+
+QImage& SkinForm::BackImage() {
+    // A hidden window gets its resize event only when shown; the image
+    // follows the size at once.
+    FitBackImage(size());
+    return back_;
+}
+
+void SkinForm::SetBackColor(QRgb color) { backColor_ = color; }
+
+void SkinForm::Refresh() { update(); }
+
+void SkinForm::Refresh(int x, int y, int w, int h) { update(x, y, w, h); }
+
+void SkinForm::paintEvent(QPaintEvent* event) {
+    FitBackImage(size());
+    QPainter painter(this);
+    QRect area = event->rect();
+    painter.drawImage(area.topLeft(), back_, area);
+}
+
+// ---- Placement ----
+
+void SkinForm::SetLeft(int left) { move(left, y()); }
+void SkinForm::SetTop(int top) { move(x(), top); }
+void SkinForm::SetWidth(int width) { resize(width, height()); }
+void SkinForm::SetHeight(int height) { resize(width(), height); }
+
+void SkinForm::MoveTo(int left, int top, int width, int height) {
+    move(left, top);
+    resize(width, height);
+}
+
+void SkinForm::BringToFront() {
+    raise();
+    activateWindow();
+}
+
+void SkinForm::resizeEvent(QResizeEvent* event) {
+    FitBackImage(size());
+    QWidget::resizeEvent(event);
+    if (onResize) onResize(width(), height());
+}
+
+void SkinForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (onMove) onMove(x(), y());
+}
+
+// ---- Pointer ----
+
+bool SkinForm::SetFormCursorWith(int number, const std::function<QCursor(int)>& load) {
+    if (number == cursorNumber_) return false;
+    cursorNumber_ = number;
+    if (number == kFormCursorNormal)
+        unsetCursor();
+    else if (number == kFormCursorHourglass)
+        setCursor(Qt::WaitCursor);
+    else
+        setCursor(load ? load(number) : QCursor(Qt::ArrowCursor));
+    return true;
+}
+
+// ---- Input ----
+
+bool SkinForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && loaded_ && onActivate) onActivate();
+    return QWidget::event(event);
+}
+
+bool SkinForm::PreviewKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {
+    int keyCode = VirtualKeyFromQt(qtKey);
+    if (keyCode == 0 || !onKeyDown) return true;
+    onKeyDown(keyCode, ShiftFromQt(modifiers));
+    return keyCode != 0;
+}
+
+bool SkinForm::PreviewKeyPress(int& keyAscii) {
+    if (keyAscii == 0) return true;
+    if (onKeyPress) onKeyPress(keyAscii);
+    return keyAscii != 0;
+}
+
+void SkinForm::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    if (!PreviewKeyDown(event->key(), event->modifiers())) return;
+    int keyAscii = KeyPressCodeFromQt(event);
+    PreviewKeyPress(keyAscii);
+}
+
+void SkinForm::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+    int keyCode = VirtualKeyFromQt(event->key());
+    if (keyCode != 0 && onKeyUp) onKeyUp(keyCode, ShiftFromQt(event->modifiers()));
+}
+
+void SkinForm::mousePressEvent(QMouseEvent* event) {
+    QPoint p = event->position().toPoint();
+    if (onMouseDown) onMouseDown(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
+}
+
+void SkinForm::mouseMoveEvent(QMouseEvent* event) {
+    QPoint p = event->position().toPoint();
+    if (onMouseMove) onMouseMove(ButtonsFromQt(event->buttons()), ShiftFromQt(event->modifiers()), p.x(), p.y());
+}
+
+void SkinForm::mouseReleaseEvent(QMouseEvent* event) {
+    QPoint p = event->position().toPoint();
+    if (onMouseUp) onMouseUp(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
+}
+
+void SkinForm::mouseDoubleClickEvent(QMouseEvent*) {
+    // The second press of a double click is the double click, not a press.
+    if (onDblClick) onDblClick();
+}
+
+void SkinForm::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (onMouseLeave) onMouseLeave();
+}
+
+void SkinForm::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    QPoint p = event->position().toPoint();
+    DeliverWheel(event->angleDelta().y(), p.x(), p.y());
+}
+
+void SkinForm::DeliverWheel(int delta, int x, int y) {
+    // A turn the other way forgets what the last one left over.
+    if ((wheelRemainder_ > 0 && delta < 0) || (wheelRemainder_ < 0 && delta > 0)) wheelRemainder_ = 0;
+    wheelRemainder_ += delta;
+    while (std::abs(wheelRemainder_) >= kWheelNotch) {
+        int notch = wheelRemainder_ > 0 ? kWheelNotch : -kWheelNotch;
+        wheelRemainder_ -= notch;
+        if (onWheelNotch) onWheelNotch(x, y, notch);
+        int keyCode = notch > 0 ? VK_UP : VK_DOWN;
+        if (onKeyDown) onKeyDown(keyCode, 0);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,305 @@
+#include "platform/System.h"
+
+#include "platform/CodePage.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QRegion>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+#include <map>
+
+namespace platform {
+namespace {
+
+// The outline drawn for a drag: thin, input-transparent, above everything.
+class DragFrameOverlay : public QWidget {
+public:
+    DragFrameOverlay()
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void Place(const QRect& rect) {
+        QRect normal = rect.normalized();
+        if (normal.width() < 1) normal.setWidth(1);
+        if (normal.height() < 1) normal.setHeight(1);
+        setGeometry(normal);
+        // Only the rim is part of the window, so what lies under stays visible
+        // without a compositor.
+        QRegion outer(0, 0, normal.width(), normal.height());
+        QRect inner(kThickness, kThickness, normal.width() - 2 * kThickness, normal.height() - 2 * kThickness);
+        setMask(inner.isValid() ? outer.subtracted(QRegion(inner)) : outer);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(rect(), QBrush(Qt::black, Qt::Dense4Pattern));  // the dotted focus look
+    }
+
+private:
+    static constexpr int kThickness = 2;
+};
+
+// Moves a window after the pointer while the left button stays down.
+class MoveByHandFilter : public QObject {
+public:
+    MoveByHandFilter(QWidget* window, QPoint pointerStart)
+        : window_(window), pointerStart_(pointerStart), windowStart_(window->pos()) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonRelease) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (window_) window_->move(windowStart_ + (mouse->globalPosition().toPoint() - pointerStart_));
+        bool released = event->type() == QEvent::MouseButtonRelease || !(mouse->buttons() & Qt::LeftButton);
+        if (released) deleteLater();  // the move ends with the button
+        done_ = done_ || released;
+        return true;  // the window sees no mouse events while it is moved
+    }
+
+    bool Done() const { return done_; }
+
+private:
+    QPointer<QWidget> window_;
+    QPoint pointerStart_;
+    QPoint windowStart_;
+    bool done_ = false;
+};
+
+struct SystemState {
+    int lcidOverride = 0;
+    std::optional<QString> tempPathOverride;
+    std::optional<QStringList> driveRootsOverride;
+    DesktopOpener desktopOpener;
+    ProcessLauncher processLauncher;
+    std::unique_ptr<InstanceLock> instanceLock;
+    bool hourglassOn = false;
+    // Not owned by this static: it may outlive the application object.
+    QPointer<DragFrameOverlay> dragFrame;
+    QPointer<MoveByHandFilter> moveByHand;
+    bool systemMoveAllowed = true;
+};
+
+SystemState& State() {
+    static SystemState state;
+    return state;
+}
+
+bool HasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace
+
+// ---- Locale ----
+
+int LcidFromLocaleName(const QString& name) {
+    static const std::map<QString, int> table = {
+        {"zh_TW", 1028}, {"zh_CN", 2052}, {"zh_HK", 3076}, {"zh_SG", 4100}, {"zh_MO", 5124},
+        {"en_US", 1033}, {"en_GB", 2057}, {"en_AU", 3081}, {"en_CA", 4105}, {"en_NZ", 5129},
+        {"de_DE", 1031}, {"fr_FR", 1036}, {"es_ES", 3082}, {"it_IT", 1040}, {"ja_JP", 1041},
+        {"ko_KR", 1042}, {"nl_NL", 1043}, {"pt_BR", 1046}, {"pt_PT", 2070}, {"ru_RU", 1049},
+    };
+    QString key = name.section('.', 0, 0).section('@', 0, 0);  // "zh_TW.UTF-8" -> "zh_TW"
+    auto found = table.find(key);
+    return found == table.end() ? 0 : found->second;
+}
+
+int SystemDefaultLcid() {
+    if (State().lcidOverride > 0) return State().lcidOverride;
+    bool ok = false;
+    int fromEnv = qEnvironmentVariable("LUMORA_LCID").toInt(&ok);
+    if (ok && fromEnv > 0) return fromEnv;
+    int lcid = LcidFromLocaleName(QLocale::system().name());
+    return lcid > 0 ? lcid : 1033;
+}
+
+void SetSystemLcidForTests(int lcid) { State().lcidOverride = lcid; }
+
+// ---- Folders ----
+
+QString SystemTempPath() {
+    if (State().tempPathOverride) return *State().tempPathOverride;
+    return QDir::tempPath();
+}
+
+QStringList DriveRoots() {
+    if (State().driveRootsOverride) return *State().driveRootsOverride;
+    return {QDir::rootPath()};
+}
+
+void SetTempPathForTests(const std::optional<QString>& path) { State().tempPathOverride = path; }
+void SetDriveRootsForTests(const std::optional<QStringList>& roots) { State().driveRootsOverride = roots; }
+
+// ---- Clipboard ----
+
+void ClipboardClear() {
+    if (HasGuiApplication()) QGuiApplication::clipboard()->clear();
+}
+
+void ClipboardSetText(const QString& programText) {
+    if (HasGuiApplication()) QGuiApplication::clipboard()->setText(codepage::ToUnicode(programText));
+}
+
+QString ClipboardGetText() {
+    if (!HasGuiApplication()) return {};
+    return codepage::ToProgramText(QGuiApplication::clipboard()->text());
+}
+
+// ---- Desktop ----
+
+bool OpenUrlOrFile(const QString& pathOrAddress) {
+    if (pathOrAddress.isEmpty()) return false;
+    if (State().desktopOpener) return State().desktopOpener(pathOrAddress);
+    static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]+:");
+    // "c:..." is not a scheme here: a one-letter prefix is never matched above.
+    QUrl url = scheme.match(pathOrAddress).hasMatch()
+                   ? QUrl(pathOrAddress, QUrl::StrictMode)
+                   : QUrl::fromLocalFile(QFileInfo(pathOrAddress).absoluteFilePath());
+    if (!url.isValid()) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+void SetDesktopOpenerForTests(DesktopOpener opener) { State().desktopOpener = std::move(opener); }
+
+bool OpenInTextViewer(const QString& file) {
+    if (file.isEmpty()) return false;
+    QString viewer = qEnvironmentVariable("LUMORA_TEXT_VIEWER");
+    if (viewer.isEmpty()) viewer = "xdg-open";
+    // An absolute path never starts with "-", so the viewer cannot take it for an option.
+    QStringList arguments{QFileInfo(file).absoluteFilePath()};
+    if (State().processLauncher) return State().processLauncher(viewer, arguments);
+    return QProcess::startDetached(viewer, arguments);
+}
+
+void SetProcessLauncherForTests(ProcessLauncher launcher) { State().processLauncher = std::move(launcher); }
+
+// ---- Single instance ----
+
+InstanceLock::InstanceLock(const QString& lockPath) : lock_(std::make_unique<QLockFile>(lockPath)) {
+    // Never stale by age: only a lock whose process is gone is taken over.
+    lock_->setStaleLockTime(0);
+}
+
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::TryLock() { return lock_->isLocked() || lock_->tryLock(0); }
+void InstanceLock::Unlock() { lock_->unlock(); }
+bool InstanceLock::IsLocked() const { return lock_->isLocked(); }
+
+QString InstanceLock::DefaultPath() { return settings::ConfigFolder() + "Lumora.lock"; }
+
+bool AcquireSingleInstance() {
+    SystemState& s = State();
+    if (!s.instanceLock) s.instanceLock = std::make_unique<InstanceLock>();
+    return s.instanceLock->TryLock();
+}
+
+void ReleaseSingleInstance() { State().instanceLock.reset(); }
+
+// ---- Events and pointer ----
+
+void DoEvents() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void SetHourglass(bool on) {
+    SystemState& s = State();
+    if (on == s.hourglassOn || !HasGuiApplication()) return;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    s.hourglassOn = on;
+}
+
+bool IsHourglassOn() { return State().hourglassOn; }
+
+// ---- Screen ----
+
+std::optional<QRect> ScreenWorkArea() {
+    if (!HasGuiApplication() || !QGuiApplication::primaryScreen()) return std::nullopt;
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+std::optional<QRect> ScreenRect() {
+    if (!HasGuiApplication() || !QGuiApplication::primaryScreen()) return std::nullopt;
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+QPoint CursorPos() { return QCursor::pos(); }
+
+QWidget* WindowFromPoint(const QPoint& screenPoint) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    return QApplication::topLevelAt(screenPoint);
+}
+
+// ---- Drag frame ----
+
+void BeginDragFrame(const QRect& screenRect) {
+    SystemState& s = State();
+    if (!s.dragFrame) s.dragFrame = new DragFrameOverlay();
+    s.dragFrame->Place(screenRect);
+    s.dragFrame->show();
+    s.dragFrame->raise();
+}
+
+void MoveDragFrame(const QRect& screenRect) {
+    SystemState& s = State();
+    if (!s.dragFrame || !s.dragFrame->isVisible()) {
+        BeginDragFrame(screenRect);
+        return;
+    }
+    s.dragFrame->Place(screenRect);
+}
+
+void EndDragFrame() {
+    SystemState& s = State();
+    if (s.dragFrame) s.dragFrame->hide();
+}
+
+std::optional<QRect> DragFrameRect() {
+    SystemState& s = State();
+    if (!s.dragFrame || !s.dragFrame->isVisible()) return std::nullopt;
+    return s.dragFrame->geometry();
+}
+
+// ---- Moving a borderless window ----
+
+bool StartWindowMove(QWidget* window) {
+    if (!window || !QCoreApplication::instance()) return false;
+    SystemState& s = State();
+    window = window->window();
+    if (s.systemMoveAllowed && window->windowHandle() && window->windowHandle()->startSystemMove()) return true;
+    if (s.moveByHand) s.moveByHand->deleteLater();
+    auto* filter = new MoveByHandFilter(window, QCursor::pos());
+    filter->setParent(window);
+    QCoreApplication::instance()->installEventFilter(filter);
+    s.moveByHand = filter;
+    return true;
+}
+
+bool IsWindowMoveByHandActive() {
+    SystemState& s = State();
+    return s.moveByHand && !s.moveByHand->Done();
+}
+
+void SetSystemMoveAllowedForTests(bool allowed) { State().systemMoveAllowed = allowed; }
+
+}  // namespace platform

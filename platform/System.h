@@ -1,0 +1,113 @@
+#pragma once
+// System services the program calls on: the locale number, folders, the
+// clipboard, the desktop's opener and text viewer, the single-instance lock,
+// letting pending events through, the hourglass, the screen, the pointer,
+// the drag-frame overlay and moving a borderless window with the mouse.
+// Texts handed in and out are program text (platform/CodePage.h) where they
+// are the user's text (clipboard); paths are plain.
+#include <QLockFile>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// ---- Locale ----
+// The process locale as its Windows locale number (zh_TW 1028, zh_CN 2052,
+// zh_HK 3076, zh_SG 4100, en_US 1033, ...; 1033 for a locale not in the
+// table). The environment variable LUMORA_LCID, or the test override, wins.
+int SystemDefaultLcid();
+// The number for a locale name such as "zh_TW" (0 when not in the table).
+int LcidFromLocaleName(const QString& name);
+void SetSystemLcidForTests(int lcid);  // 0: back to the process locale
+
+// ---- Folders ----
+// The system's temporary folder as it reports it (may lack the final "/").
+QString SystemTempPath();
+// Roots to try when there is no temporary folder (stand-in for drives c..z).
+QStringList DriveRoots();
+void SetTempPathForTests(const std::optional<QString>& path);
+void SetDriveRootsForTests(const std::optional<QStringList>& roots);
+
+// ---- Clipboard (plain text) ----
+void ClipboardClear();
+void ClipboardSetText(const QString& programText);
+QString ClipboardGetText();  // program text
+
+// ---- Desktop ----
+// Opens a web address or a file with the desktop's handler; false when it
+// could not. A text without a URL scheme is a local path.
+bool OpenUrlOrFile(const QString& pathOrAddress);
+using DesktopOpener = std::function<bool(const QString& pathOrAddress)>;
+void SetDesktopOpenerForTests(DesktopOpener opener);  // nullptr: the real one
+
+// Shows a text file in the desktop's text viewer: $LUMORA_TEXT_VIEWER when
+// set (a program, not a command line), else xdg-open. The program is started
+// detached with the file's absolute path as its one argument; no shell runs.
+bool OpenInTextViewer(const QString& file);
+using ProcessLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
+void SetProcessLauncherForTests(ProcessLauncher launcher);  // nullptr: QProcess::startDetached
+
+// ---- Single instance ----
+// A per-user lock held while the program runs. A second lock on the same
+// file, in this or another process, fails while the first is held; a lock
+// left by a process that died is taken over.
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString& lockPath = DefaultPath());
+    ~InstanceLock();
+    bool TryLock();
+    void Unlock();
+    bool IsLocked() const;
+    static QString DefaultPath();  // "Lumora.lock" in settings::ConfigFolder()
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
+// The program's own lock: true for the first copy, false for a second one.
+bool AcquireSingleInstance();
+void ReleaseSingleInstance();
+
+// ---- Events and pointer ----
+void DoEvents();
+// The hourglass over the whole program: on and off, never stacked.
+void SetHourglass(bool on);
+bool IsHourglassOn();
+
+// ---- Screen ----
+// The primary screen's work area and whole size in pixels; nothing when
+// there is no screen.
+std::optional<QRect> ScreenWorkArea();
+std::optional<QRect> ScreenRect();
+
+QPoint CursorPos();  // screen coordinates
+// The top-level window under a screen point (nullptr for none).
+QWidget* WindowFromPoint(const QPoint& screenPoint);
+
+// ---- Drag frame ----
+// A thin outline on the screen that follows a drag (the rubber band of window
+// moves and resizes). It takes no input and is one for the whole program.
+void BeginDragFrame(const QRect& screenRect);
+void MoveDragFrame(const QRect& screenRect);
+void EndDragFrame();
+// The rectangle shown now; nothing when no frame is shown.
+std::optional<QRect> DragFrameRect();
+
+// ---- Moving a borderless window ----
+// Lets the user move `window` with the mouse from a press in it: the window
+// manager's move when it offers one, else the window follows the pointer
+// until the button is released (the window sees no mouse events meanwhile).
+// The window's move event reports its new left and top. True when a move began.
+bool StartWindowMove(QWidget* window);
+// Whether the hand-driven move is under way (tests).
+bool IsWindowMoveByHandActive();
+void SetSystemMoveAllowedForTests(bool allowed);
+
+}  // namespace platform

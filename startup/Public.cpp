@@ -1,0 +1,142 @@
+#include "startup/Public.h"
+
+#include "platform/CodePage.h"
+#include "platform/Settings.h"
+#include "platform/System.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// In Unicode text a character above this code counts as a wide (double-byte) one.
+constexpr int kWideCharAbove = 160;
+
+// 0-based search start for a 1-based scan position.
+qsizetype SearchFrom(int scanPos) { return scanPos < 1 ? 0 : scanPos - 1; }
+
+QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
+
+// A listing of the root finds at least one entry (folders included).
+bool RootHasEntries(const QString& root) {
+    QDir dir(root);
+    if (!dir.exists()) return false;
+    return !dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+}
+
+}  // namespace
+
+PublicState& Public() {
+    static PublicState state;
+    return state;
+}
+
+void ResetPublicState() { Public() = PublicState{}; }
+
+int CharCount(const QString& text) {
+    if (codepage::CharsPerHanzi() != 2) return static_cast<int>(text.size());
+    int units = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        i += IsLeadChar(text.at(i)) ? 2 : 1;
+        ++units;
+    }
+    return units;
+}
+
+bool IsLeadChar(QChar c) {
+    // Program text of CharsPerHanzi 2 holds only GBK bytes above 127, and every
+    // GBK lead byte is 0x81 or more. Taking only bytes above 160 as leads would
+    // split the characters of GBK's extension area (most traditional ones).
+    return c.unicode() >= 0x81;
+}
+
+int HasDoubleByteChar(const QString& text) {
+    for (QChar c : text) {
+        bool wide = codepage::CharsPerHanzi() == 2 ? IsLeadChar(c) : c.unicode() > kWideCharAbove;
+        if (wide) return -1;
+    }
+    return 0;
+}
+
+QString NextTagName(const QString& text) {
+    if (text.isEmpty()) return "";
+    int& scanPos = Public().TagScanPos;
+    qsizetype open = text.indexOf('<', SearchFrom(scanPos));
+    if (open < 0) return "";
+    // The ">" that closes this mark: one standing before the "<" (plain text
+    // such as "1 > 0") must not hide the mark.
+    qsizetype close = text.indexOf('>', open);
+    if (close < 0) return "";
+    scanPos = static_cast<int>(close) + 2;
+    QString name = text.mid(open + 1, close - open - 1);
+    // Only spaces are trimmed, as the names are written.
+    qsizetype first = 0, last = name.size();
+    while (first < last && name.at(first) == ' ') ++first;
+    while (last > first && name.at(last - 1) == ' ') --last;
+    return name.mid(first, last - first).toUpper();
+}
+
+QString NextTextPiece(const QString& text) {
+    if (text.isEmpty()) return "";
+    int& scanPos = Public().TagScanPos;
+    qsizetype from = SearchFrom(scanPos);
+    qsizetype open = text.indexOf('<', from);
+    if (open < 0) {
+        QString piece = scanPos <= 1 ? text : text.mid(from);
+        scanPos = static_cast<int>(text.size()) + 1;
+        return piece;
+    }
+    if (from >= open) return "";
+    scanPos = static_cast<int>(open) + 1;
+    return text.mid(from, open - from);
+}
+
+QString StripTags(const QString& text) {
+    int& scanPos = Public().TagScanPos;
+    scanPos = 1;
+    QString result = NextTextPiece(text);
+    for (;;) {
+        // The scan ends when no further mark is found; an empty mark "<>" is
+        // still a mark and the text after it is kept.
+        int before = scanPos;
+        NextTagName(text);
+        bool foundMark = scanPos != before;
+        QString piece = NextTextPiece(text);
+        if (!piece.isEmpty()) result += piece;
+        if (!foundMark) break;
+    }
+    return result;
+}
+
+QString CutAtNull(const QString& text) {
+    qsizetype zero = text.indexOf(QChar(0));
+    return zero < 0 ? text : text.left(zero);
+}
+
+QString GetTempFolder() {
+    QString path = CutAtNull(platform::SystemTempPath());
+    if (!path.isEmpty()) return WithSlash(path);
+    // No temporary folder: the first root that holds anything.
+    for (const QString& root : platform::DriveRoots())
+        if (RootHasEntries(root)) return WithSlash(root);
+    return "";
+}
+
+QString GetWindowsFolder() {
+    QString folder = settings::ConfigFolder();
+    Public().ApiResult = static_cast<long>(folder.size());
+    return WithSlash(folder);
+}
+
+void ShowHelp(QWidget*, const QString& helpFile) {
+    if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile()) return;
+    Public().ApiResult = platform::OpenUrlOrFile(helpFile) ? 1 : 0;
+}
+
+void OpenDocument(const QString& pathOrAddress) {
+    Public().ApiResult = platform::OpenUrlOrFile(pathOrAddress) ? 1 : 0;
+    for (int i = 0; i < 100; ++i) platform::DoEvents();
+}
+
+void DragForm(QWidget* window) { Public().ApiResult = platform::StartWindowMove(window) ? 1 : 0; }

@@ -1,0 +1,58 @@
+#pragma once
+// Small routines used everywhere: counting characters in program text that
+// may hold Chinese characters as byte pairs, scanning texts with marks in
+// angle brackets, and thin wrappers over platform services (folders, the help
+// viewer, the desktop opener, moving a borderless window).
+#include <QString>
+
+class QWidget;
+
+// The module's state; ResetPublicState() gives the start values (tests).
+struct PublicState {
+    // 1-based character position shared by NextTagName and NextTextPiece; a
+    // caller sets it to 1 before scanning a text (StripTags does so itself).
+    int TagScanPos = 1;
+    // The result of the last platform call made through these wrappers.
+    long ApiResult = 0;
+};
+PublicState& Public();
+void ResetPublicState();
+
+// Characters in the text. With CharsPerHanzi 2 a lead byte (IsLeadChar) forms
+// one unit with the character after it (a last one counts alone). Every offset
+// and length of a position text counts this way.
+int CharCount(const QString& text);
+// With CharsPerHanzi 2: whether `c` is the first byte of a double-byte
+// character (every GBK lead byte, 0x81 and up). Every routine that walks program
+// text character by character uses this one test.
+bool IsLeadChar(QChar c);
+// -1 when the text holds a double-byte character (CharsPerHanzi 2), or a
+// character above 160 (CharsPerHanzi 1); else 0.
+int HasDoubleByteChar(const QString& text);
+
+// The text with every mark in angle brackets removed; an unclosed "<" drops
+// the rest of the text.
+QString StripTags(const QString& text);
+// The next mark's name from TagScanPos, trimmed of spaces and upper-cased;
+// "" when no mark follows (TagScanPos then stays).
+QString NextTagName(const QString& text);
+// The text from TagScanPos up to the next mark (or the end).
+QString NextTextPiece(const QString& text);
+
+// The temporary folder, ending in "/"; "" when none is found.
+QString GetTempFolder();
+// The program's per-user configuration folder, ending in "/" (it stands in
+// for the Windows folder).
+QString GetWindowsFolder();
+// The text before its first zero character.
+QString CutAtNull(const QString& text);
+
+// Shows the help file with the desktop's viewer when it exists; nothing
+// otherwise. Failures are ignored.
+void ShowHelp(QWidget* window, const QString& helpFile);
+// Opens a file or web address with the desktop, then lets pending events
+// through 100 times. ApiResult: 1 opened, 0 not.
+void OpenDocument(const QString& pathOrAddress);
+// Lets the user move a borderless window with the mouse from a press in it.
+// The window's move event reports its new left and top.
+void DragForm(QWidget* window);

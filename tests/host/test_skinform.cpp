@@ -1,0 +1,279 @@
+// The window host turns Qt events into the form events with Windows codes.
+#include "platform/SkinForm.h"
+
+#include "test_host_app.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class SkinFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostApp();
+        form = std::make_unique<SkinForm>();
+        form->MoveTo(100, 80, 300, 200);
+        form->onKeyDown = [this](int& key, int shift) { log << QString("down %1 %2").arg(key).arg(shift); };
+        form->onKeyPress = [this](int& ascii) { log << QString("press %1").arg(ascii); };
+    }
+
+    void SendMouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                   Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QMouseEvent event(type, QPointF(at), QPointF(form->mapToGlobal(at)), button, held, mods);
+        QCoreApplication::sendEvent(form.get(), &event);
+    }
+    void SendKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(form.get(), &event);
+    }
+    void SendWheel(int delta, QPoint at = {50, 60}) {
+        QWheelEvent event(QPointF(at), QPointF(form->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form.get(), &event);
+    }
+
+    std::unique_ptr<SkinForm> form;
+    QStringList log;
+};
+
+TEST_F(SkinFormTest, MouseEventsCarryButtonShiftAndPixels) {
+    form->onMouseDown = [this](int b, int s, int x, int y) { log << QString("down %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
+    form->onMouseMove = [this](int b, int s, int x, int y) { log << QString("move %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
+    form->onMouseUp = [this](int b, int s, int x, int y) { log << QString("up %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
+
+    struct Case {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers mods;
+        int code;
+        int shift;
+    } cases[] = {
+        {Qt::LeftButton, Qt::NoModifier, 1, 0},
+        {Qt::RightButton, Qt::ShiftModifier, 2, 1},
+        {Qt::MiddleButton, Qt::ControlModifier | Qt::AltModifier, 4, 6},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        SendMouse(QEvent::MouseButtonPress, {10, 20}, c.button, c.button, c.mods);
+        SendMouse(QEvent::MouseMove, {15, 27}, Qt::NoButton, c.button, c.mods);
+        SendMouse(QEvent::MouseButtonRelease, {16, 28}, c.button, Qt::NoButton, c.mods);
+        SendMouse(QEvent::MouseMove, {17, 29}, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        EXPECT_EQ(log, (QStringList{QString("down %1 %2 10 20").arg(c.code).arg(c.shift),
+                                    QString("move %1 %2 15 27").arg(c.code).arg(c.shift),
+                                    QString("up %1 %2 16 28").arg(c.code).arg(c.shift), "move 0 0 17 29"}));
+    }
+}
+
+TEST_F(SkinFormTest, DoubleClickIsNotASecondPress) {
+    form->onMouseDown = [this](int, int, int, int) { log << "down"; };
+    form->onMouseUp = [this](int, int, int, int) { log << "up"; };
+    form->onDblClick = [this] { log << "dblclick"; };
+    SendMouse(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    SendMouse(QEvent::MouseButtonDblClick, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, (QStringList{"down", "up", "dblclick", "up"}));
+}
+
+TEST_F(SkinFormTest, LeavingTheWindowIsReported) {
+    int left = 0;
+    form->onMouseLeave = [&] { ++left; };
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(form.get(), &leave);
+    EXPECT_EQ(left, 1);
+}
+
+TEST_F(SkinFormTest, KeysArriveAsWindowsCodes) {
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        QStringList expected;
+    } cases[] = {
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", {"down 27 0", "press 27"}},
+        {Qt::Key_Return, Qt::NoModifier, "\r", {"down 13 0", "press 13"}},
+        {Qt::Key_Enter, Qt::NoModifier, "", {"down 13 0", "press 13"}},
+        {Qt::Key_Left, Qt::NoModifier, "", {"down 37 0"}},
+        {Qt::Key_Up, Qt::ShiftModifier, "", {"down 38 1"}},
+        {Qt::Key_Right, Qt::NoModifier, "", {"down 39 0"}},
+        {Qt::Key_Down, Qt::NoModifier, "", {"down 40 0"}},
+        {Qt::Key_PageUp, Qt::NoModifier, "", {"down 33 0"}},
+        {Qt::Key_PageDown, Qt::NoModifier, "", {"down 34 0"}},
+        {Qt::Key_End, Qt::NoModifier, "", {"down 35 0"}},
+        {Qt::Key_Home, Qt::NoModifier, "", {"down 36 0"}},
+        {Qt::Key_Delete, Qt::NoModifier, "", {"down 46 0"}},
+        {Qt::Key_F1, Qt::NoModifier, "", {"down 112 0"}},
+        {Qt::Key_F12, Qt::NoModifier, "", {"down 123 0"}},
+        {Qt::Key_A, Qt::NoModifier, "a", {"down 65 0", "press 97"}},
+        {Qt::Key_A, Qt::ShiftModifier, "A", {"down 65 1", "press 65"}},
+        {Qt::Key_C, Qt::ControlModifier, "", {"down 67 2", "press 3"}},
+        {Qt::Key_C, Qt::ControlModifier, "\x03", {"down 67 2", "press 3"}},
+        {Qt::Key_X, Qt::AltModifier, "", {"down 88 4"}},
+        {Qt::Key_5, Qt::NoModifier, "5", {"down 53 0", "press 53"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        SendKey(c.qtKey, c.mods, c.text);
+        EXPECT_EQ(log, c.expected) << c.qtKey;
+    }
+}
+
+TEST_F(SkinFormTest, KeyDownSetToZeroSwallowsTheKeyPress) {
+    form->onKeyDown = [this](int& key, int) {
+        log << "down";
+        key = 0;
+    };
+    SendKey(Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    EXPECT_EQ(log, QStringList{"down"});
+}
+
+TEST_F(SkinFormTest, WheelNotchesBecomeUpAndDownKeys) {
+    QStringList notches;
+    form->onWheelNotch = [&](int x, int y, int delta) {
+        notches << QString("%1 %2 %3").arg(x).arg(y).arg(delta);
+        log << "notch";
+    };
+    SendWheel(120, {40, 50});
+    EXPECT_EQ(log, (QStringList{"notch", "down 38 0"})) << "the hook runs before the key";
+    EXPECT_EQ(notches, QStringList{"40 50 120"});
+
+    log.clear();
+    SendWheel(-120);
+    EXPECT_EQ(log, (QStringList{"notch", "down 40 0"}));
+
+    struct Case {
+        std::vector<int> deltas;
+        QStringList keys;
+        const char* why;
+    } cases[] = {
+        {{40, 40}, {}, "less than a notch gives nothing"},
+        {{40, 40, 40}, {"down 38 0"}, "small deltas add up to one notch"},
+        {{-30, -30, -30, -30, -30}, {"down 40 0"}, "and downwards, keeping the rest"},
+        {{240}, {"down 38 0", "down 38 0"}, "two notches at once"},
+        {{100, -100, -20}, {"down 40 0"}, "turning back forgets the other way's rest"},
+    };
+    for (const Case& c : cases) {
+        SkinForm fresh;
+        QStringList keys;
+        fresh.onKeyDown = [&](int& key, int shift) { keys << QString("down %1 %2").arg(key).arg(shift); };
+        for (int d : c.deltas) fresh.DeliverWheel(d, 0, 0);
+        EXPECT_EQ(keys, c.keys) << c.why;
+    }
+}
+
+TEST_F(SkinFormTest, LoadAndUnloadRunOncePerLoad) {
+    int loads = 0, unloads = 0;
+    form->onLoad = [&] { ++loads; };
+    form->onUnload = [&] { ++unloads; };
+    form->Show();
+    form->Show();
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(form->IsLoaded());
+    form->Unload();
+    form->Unload();
+    EXPECT_EQ(unloads, 1);
+    EXPECT_FALSE(form->isVisible());
+    form->Show();
+    EXPECT_EQ(loads, 2) << "showing an unloaded window loads it again";
+}
+
+TEST_F(SkinFormTest, CloseByTheWindowManagerUnloads) {
+    int unloads = 0;
+    form->onUnload = [&] { ++unloads; };
+    form->Show();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(form.get(), &close);
+    EXPECT_EQ(unloads, 1);
+    EXPECT_FALSE(form->IsLoaded());
+    QCloseEvent again;
+    QCoreApplication::sendEvent(form.get(), &again);
+    EXPECT_EQ(unloads, 1) << "an unloaded window is not unloaded again";
+}
+
+TEST_F(SkinFormTest, ApplicationQuitUnloads) {
+    int unloads = 0;
+    form->onUnload = [&] { ++unloads; };
+    form->Show();
+    QTimer::singleShot(0, HostApp(), &QCoreApplication::quit);
+    HostApp()->exec();
+    EXPECT_EQ(unloads, 1);
+}
+
+TEST_F(SkinFormTest, ActivationOnlyWhileLoaded) {
+    int activations = 0;
+    form->onActivate = [&] { ++activations; };
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(form.get(), &activate);
+    EXPECT_EQ(activations, 0);
+    form->Load();
+    QCoreApplication::sendEvent(form.get(), &activate);
+    QCoreApplication::sendEvent(form.get(), &activate);
+    EXPECT_EQ(activations, 2);
+}
+
+TEST_F(SkinFormTest, BackImageIsTheFaceAndKeepsItsPixelsAcrossResizes) {
+    QImage& image = form->BackImage();
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(image.size(), QSize(300, 200));
+    image.setPixel(10, 10, qRgb(200, 0, 0));
+    const QImage* same = &form->BackImage();
+    form->SetWidth(400);
+    form->SetHeight(250);
+    EXPECT_EQ(same, &form->BackImage());
+    EXPECT_EQ(form->BackImage().size(), QSize(400, 250));
+    EXPECT_EQ(form->BackImage().pixel(10, 10), qRgb(200, 0, 0));
+    form->Refresh();
+    QImage shown = form->grab().toImage();
+    EXPECT_EQ(shown.pixel(10, 10), qRgb(200, 0, 0)) << "the window paints its back image";
+}
+
+TEST_F(SkinFormTest, PlacementInPixels) {
+    form->SetLeft(33);
+    form->SetTop(44);
+    form->SetWidth(123);
+    form->SetHeight(77);
+    EXPECT_EQ(form->Left(), 33);
+    EXPECT_EQ(form->Top(), 44);
+    EXPECT_EQ(form->Width(), 123);
+    EXPECT_EQ(form->Height(), 77);
+}
+
+TEST_F(SkinFormTest, CursorChangesOnlyWhenTheNumberDiffers) {
+    int loads = 0;
+    auto loader = [&](int) {
+        ++loads;
+        return QCursor(Qt::PointingHandCursor);
+    };
+    EXPECT_TRUE(form->SetFormCursorWith(203, loader));
+    EXPECT_FALSE(form->SetFormCursorWith(203, loader));
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(form->SetFormCursorWith(kFormCursorHourglass, loader));
+    EXPECT_EQ(form->cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(form->SetFormCursorWith(kFormCursorNormal, loader));
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(loads, 1);
+}
+
+TEST_F(SkinFormTest, ToolWindowStaysWithItsOwner) {
+    form->Show();
+    SkinForm tool(form.get());
+    tool.Show();
+    EXPECT_TRUE(tool.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(tool.windowType(), Qt::Tool) << "no task-bar entry, above its owner";
+    ASSERT_NE(tool.windowHandle(), nullptr);
+    EXPECT_EQ(tool.windowHandle()->transientParent(), form->windowHandle());
+    EXPECT_EQ(tool.parent(), nullptr) << "the form keeps sole ownership";
+    EXPECT_EQ(form->windowType(), Qt::Window);
+}
+
+}  // namespace

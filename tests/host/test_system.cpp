@@ -1,0 +1,213 @@
+// System services: locale number, clipboard, viewer launch, single instance,
+// hourglass, screen, drag frame and moving a borderless window.
+#include "platform/System.h"
+
+#include "platform/CodePage.h"
+#include "platform/SkinForm.h"
+#include "startup/Public.h"
+
+#include "test_host_app.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace platform;
+
+namespace {
+
+class SystemTest : public ::testing::Test {
+protected:
+    void SetUp() override { HostApp(); }
+    void TearDown() override {
+        SetSystemLcidForTests(0);
+        SetProcessLauncherForTests(nullptr);
+        SetSystemMoveAllowedForTests(true);
+        SetHourglass(false);
+        codepage::SetCharsPerHanzi(1);
+        qunsetenv("LUMORA_LCID");
+        qunsetenv("LUMORA_TEXT_VIEWER");
+    }
+};
+
+TEST_F(SystemTest, LocaleNumbers) {
+    struct Case {
+        const char* name;
+        int lcid;
+    } cases[] = {{"zh_TW", 1028}, {"zh_CN", 2052}, {"zh_HK", 3076}, {"zh_SG", 4100},
+                 {"en_US", 1033}, {"zh_TW.UTF-8", 1028}, {"xx_YY", 0}, {"C", 0}};
+    for (const Case& c : cases) EXPECT_EQ(LcidFromLocaleName(c.name), c.lcid) << c.name;
+}
+
+TEST_F(SystemTest, LocaleOverrides) {
+    qputenv("LUMORA_LCID", "2052");
+    EXPECT_EQ(SystemDefaultLcid(), 2052);
+    SetSystemLcidForTests(1028);
+    EXPECT_EQ(SystemDefaultLcid(), 1028) << "the test override wins";
+    SetSystemLcidForTests(0);
+    qputenv("LUMORA_LCID", "junk");
+    int lcid = SystemDefaultLcid();
+    EXPECT_GT(lcid, 0) << "a bad value falls back to the process locale";
+}
+
+TEST_F(SystemTest, ClipboardHoldsProgramTextAsUnicode) {
+    codepage::SetCharsPerHanzi(2);
+    QString held = codepage::ToProgramText(QString::fromUtf8("太初有道 In the beginning"));
+    ClipboardClear();
+    ClipboardSetText(held);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("太初有道 In the beginning"));
+    EXPECT_EQ(ClipboardGetText(), held);
+    ClipboardClear();
+    EXPECT_EQ(ClipboardGetText(), "");
+}
+
+TEST_F(SystemTest, TextViewerStartsWithAnArgumentListNeverAShell) {
+    QString program;
+    QStringList arguments;
+    SetProcessLauncherForTests([&](const QString& p, const QStringList& a) {
+        program = p;
+        arguments = a;
+        return true;
+    });
+    EXPECT_TRUE(OpenInTextViewer("/tmp/txt001.txt"));
+    EXPECT_EQ(program, "xdg-open");
+    EXPECT_EQ(arguments, QStringList{"/tmp/txt001.txt"});
+
+    qputenv("LUMORA_TEXT_VIEWER", "/usr/bin/viewer; rm -rf ~");
+    EXPECT_TRUE(OpenInTextViewer("/tmp/a b;$(x).txt"));
+    EXPECT_EQ(program, "/usr/bin/viewer; rm -rf ~") << "the setting names one program, not a command line";
+    EXPECT_EQ(arguments, QStringList{"/tmp/a b;$(x).txt"}) << "the name is one argument as it is";
+
+    EXPECT_TRUE(OpenInTextViewer("-n.txt"));
+    EXPECT_EQ(arguments, QStringList{QDir::current().absoluteFilePath("-n.txt")}) << "never taken for an option";
+    EXPECT_FALSE(OpenInTextViewer(""));
+}
+
+TEST_F(SystemTest, ASecondLockObjectFails) {
+    QTemporaryDir dir;
+    QString path = dir.path() + "/Lumora.lock";
+    InstanceLock first(path);
+    InstanceLock second(path);
+    EXPECT_TRUE(first.TryLock());
+    EXPECT_FALSE(second.TryLock());
+    first.Unlock();
+    EXPECT_TRUE(second.TryLock());
+}
+
+// Run in a child process by the next test: holds the lock until killed.
+TEST(LockHolder, HoldsTheLockForAnotherProcess) {
+    QString path = qEnvironmentVariable("LUMORA_HOLD_LOCK");
+    if (path.isEmpty()) GTEST_SKIP() << "only run as the child of ASecondProcessEndsAtOnce";
+    InstanceLock lock(path);
+    std::cout << (lock.TryLock() ? "locked" : "refused") << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+TEST_F(SystemTest, ASecondProcessEndsAtOnce) {
+    QTemporaryDir dir;
+    QString path = dir.path() + "/Lumora.lock";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMORA_HOLD_LOCK", path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=LockHolder.HoldsTheLockForAnotherProcess"});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    QByteArray said;
+    while (!said.contains("locked") && !said.contains("refused") && child.waitForReadyRead(10000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("locked")) << said.toStdString();
+
+    InstanceLock mine(path);
+    EXPECT_FALSE(mine.TryLock()) << "the first copy holds the lock";
+
+    child.kill();
+    child.waitForFinished(5000);
+    EXPECT_TRUE(mine.TryLock()) << "a lock left by a dead process is taken over";
+}
+
+TEST_F(SystemTest, ProgramLockUsesTheConfigFolder) {
+    EXPECT_TRUE(InstanceLock::DefaultPath().endsWith("/Lumora.lock"));
+}
+
+TEST_F(SystemTest, HourglassDoesNotStack) {
+    SetHourglass(true);
+    SetHourglass(true);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetHourglass(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "one clear ends it";
+    SetHourglass(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(IsHourglassOn());
+}
+
+TEST_F(SystemTest, ScreenAndWindowUnderAPoint) {
+    auto work = ScreenWorkArea();
+    auto whole = ScreenRect();
+    ASSERT_TRUE(work && whole);
+    EXPECT_TRUE(whole->contains(*work));
+    SkinForm form;
+    form.MoveTo(50, 60, 200, 100);
+    form.Show();
+    EXPECT_EQ(WindowFromPoint(QPoint(150, 110)), &form);
+    EXPECT_EQ(WindowFromPoint(QPoint(10, 10)), nullptr);
+}
+
+TEST_F(SystemTest, DragFrameFollowsAndGoes) {
+    EXPECT_FALSE(DragFrameRect());
+    BeginDragFrame(QRect(10, 20, 300, 200));
+    EXPECT_EQ(DragFrameRect(), QRect(10, 20, 300, 200));
+    MoveDragFrame(QRect(15, 25, 310, 190));
+    EXPECT_EQ(DragFrameRect(), QRect(15, 25, 310, 190));
+    SkinForm under;
+    under.MoveTo(0, 0, 400, 400);
+    under.Show();
+    EXPECT_EQ(WindowFromPoint(QPoint(16, 100)), &under) << "the frame takes no input";
+    EndDragFrame();
+    EXPECT_FALSE(DragFrameRect());
+}
+
+TEST_F(SystemTest, DragFormMovesTheWindowByHandUntilRelease) {
+    SetSystemMoveAllowedForTests(false);
+    SkinForm form;
+    form.MoveTo(100, 100, 200, 150);
+    form.Show();
+    QStringList seen;
+    form.onMove = [&](int left, int top) { seen << QString("moved %1 %2").arg(left).arg(top); };
+    form.onMouseMove = [&](int, int, int, int) { seen << "form move"; };
+    form.onMouseUp = [&](int, int, int, int) { seen << "form up"; };
+
+    QPoint start = QCursor::pos();
+    DragForm(&form);
+    EXPECT_EQ(Public().ApiResult, 1);
+    EXPECT_TRUE(IsWindowMoveByHandActive());
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QPoint local = form.mapFromGlobal(global);
+        QMouseEvent event(type, QPointF(local), QPointF(global), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &event);
+    };
+    send(QEvent::MouseMove, start + QPoint(20, 30), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(form.pos(), QPoint(120, 130));
+    send(QEvent::MouseButtonRelease, start + QPoint(25, 35), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(form.pos(), QPoint(125, 135));
+    EXPECT_FALSE(IsWindowMoveByHandActive());
+    EXPECT_EQ(seen.last(), "moved 125 135") << "the move event reports the new place";
+    EXPECT_FALSE(seen.contains("form move")) << "the window sees no mouse events while moved";
+    EXPECT_FALSE(seen.contains("form up"));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    send(QEvent::MouseMove, start + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(form.pos(), QPoint(125, 135)) << "the move ended with the button";
+    EXPECT_TRUE(seen.contains("form move"));
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// Character counting and the mark scanner on program text, and the folder helpers.
+#include "startup/Public.h"
+
+#include "platform/CodePage.h"
+#include "platform/Settings.h"
+#include "platform/System.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Program text of the edition that holds a Chinese character as two byte characters.
+QString Bytes(std::initializer_list<int> codes) {
+    QString s;
+    for (int c : codes) s += QChar(c);
+    return s;
+}
+
+class PublicTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetPublicState(); }
+    void TearDown() override {
+        codepage::SetCharsPerHanzi(1);
+        platform::SetTempPathForTests(std::nullopt);
+        platform::SetDriveRootsForTests(std::nullopt);
+        platform::SetDesktopOpenerForTests(nullptr);
+    }
+};
+
+struct CountCase {
+    int charsPerHanzi;
+    QString text;
+    int expected;
+    const char* why;
+};
+
+TEST_F(PublicTest, CharCountInBothEditions) {
+    const CountCase cases[] = {
+        {1, "", 0, "empty"},
+        {2, "", 0, "empty, byte pairs"},
+        {1, "abc", 3, "ascii"},
+        {2, "abc", 3, "ascii, byte pairs"},
+        {1, QString::fromUtf8("神愛世人"), 4, "unicode characters count one each"},
+        {2, Bytes({200, 'a', 'b'}), 2, "a lead character takes the next one with it"},
+        {2, Bytes({0xC9, 0xF1, 0xB0, 0xAE}), 2, "two GBK characters"},
+        {2, Bytes({'a', 0xC9, 0xF1, 'b'}), 3, "mixed"},
+        {2, Bytes({'a', 0xC9}), 2, "a last lone lead character counts alone"},
+        {2, Bytes({0x7F, 0x7F}), 2, "ASCII is never a lead character"},
+        {2, Bytes({0x90, 0xDB}), 1, "a GBK extension character (lead below 161) is one character"},
+        {2, Bytes({161, 'x'}), 1, "161 is a lead character"},
+        {2, Bytes({0xC9, 0xF1, 0xC9}), 2, "pair then lone lead"},
+    };
+    for (const CountCase& c : cases) {
+        codepage::SetCharsPerHanzi(c.charsPerHanzi);
+        EXPECT_EQ(CharCount(c.text), c.expected) << c.why;
+    }
+}
+
+TEST_F(PublicTest, CharCountMatchesTheGbkFormOfTheSameText) {
+    codepage::SetCharsPerHanzi(2);
+    QString held = codepage::ToProgramText(QString::fromUtf8("神a爱"));
+    EXPECT_EQ(held.size(), 5);
+    EXPECT_EQ(CharCount(held), 3);
+    // Traditional characters lie in GBK's extension area, whose lead bytes
+    // start at 0x81: they must still count one each.
+    QString traditional = codepage::ToProgramText(QString::fromUtf8("神愛世人"));
+    EXPECT_EQ(CharCount(traditional), 4);
+}
+
+TEST_F(PublicTest, HasDoubleByteChar) {
+    EXPECT_EQ(HasDoubleByteChar(""), 0);
+    EXPECT_EQ(HasDoubleByteChar("plain <AND> text"), 0);
+    codepage::SetCharsPerHanzi(1);
+    EXPECT_EQ(HasDoubleByteChar(QString::fromUtf8("a\u00A0")), 0);
+    EXPECT_EQ(HasDoubleByteChar(QString::fromUtf8("a\u00E9")), -1);
+    codepage::SetCharsPerHanzi(2);
+    EXPECT_EQ(HasDoubleByteChar(Bytes({'a', 0x7F})), 0);
+    EXPECT_EQ(HasDoubleByteChar(Bytes({'a', 0x90, 0xDB})), -1);
+    EXPECT_EQ(HasDoubleByteChar(QString::fromUtf8("a神")), -1);
+}
+
+struct StripCase {
+    QString text;
+    QString expected;
+    const char* why;
+};
+
+TEST_F(PublicTest, StripTags) {
+    const StripCase cases[] = {
+        {"", "", "empty"},
+        {"no marks here", "no marks here", "text without < comes back unchanged"},
+        {"<B>word</B>", "word", "word between opening and closing mark"},
+        {"In <I>the</I> beginning", "In the beginning", "marks inside text"},
+        {"a<x>b<y>c<z>", "abc", "mark at the end"},
+        {"<a><b>text", "text", "marks next to each other"},
+        {"keep this<unclosed and the rest", "keep this", "an unclosed < drops the rest"},
+        {"a > b", "a > b", "a lone > is text"},
+        {"1 > 0 <B>yes</B>", "1 > 0 yes", "a > before a mark does not hide the mark"},
+        {"a<>b", "ab", "an empty mark does not end the scan"},
+        {"a< >b<C>c", "abc", "a mark of spaces does not end the scan"},
+        {"<only>", "", "a lone mark"},
+    };
+    for (const StripCase& c : cases) EXPECT_EQ(StripTags(c.text), c.expected) << c.why;
+}
+
+TEST_F(PublicTest, NextTagNameTrimsSpacesAndUpperCases) {
+    Public().TagScanPos = 1;
+    EXPECT_EQ(NextTagName("x<  and  >y"), "AND");
+    EXPECT_EQ(Public().TagScanPos, 11);
+    Public().TagScanPos = 1;
+    EXPECT_EQ(NextTagName("<\tnot\t>"), "\tNOT\t") << "only spaces are trimmed";
+}
+
+TEST_F(PublicTest, NextTagNameWithoutAMarkLeavesThePosition) {
+    const QString texts[] = {"", "plain", "open < only", "x>y"};
+    for (const QString& t : texts) {
+        Public().TagScanPos = 1;
+        EXPECT_EQ(NextTagName(t), "") << t.toStdString();
+        EXPECT_EQ(Public().TagScanPos, 1) << t.toStdString();
+    }
+}
+
+TEST_F(PublicTest, NextTextPieceSteps) {
+    const QString text = "ab<T1>cd";
+    Public().TagScanPos = 1;
+    EXPECT_EQ(NextTextPiece(text), "ab");
+    EXPECT_EQ(Public().TagScanPos, 3);
+    EXPECT_EQ(NextTextPiece(text), "") << "standing on a mark gives nothing";
+    EXPECT_EQ(Public().TagScanPos, 3);
+    EXPECT_EQ(NextTagName(text), "T1");
+    EXPECT_EQ(Public().TagScanPos, 7);
+    EXPECT_EQ(NextTextPiece(text), "cd");
+    EXPECT_EQ(Public().TagScanPos, 9);
+    EXPECT_EQ(NextTextPiece(text), "") << "beyond the end";
+    EXPECT_EQ(Public().TagScanPos, 9);
+}
+
+TEST_F(PublicTest, NextTextPieceOfTextWithoutMarks) {
+    Public().TagScanPos = 1;
+    EXPECT_EQ(NextTextPiece("whole"), "whole");
+    EXPECT_EQ(Public().TagScanPos, 6);
+    Public().TagScanPos = 3;
+    EXPECT_EQ(NextTextPiece("whole"), "ole");
+    Public().TagScanPos = 1;
+    EXPECT_EQ(NextTextPiece(""), "");
+    EXPECT_EQ(Public().TagScanPos, 1);
+}
+
+// The search parser's loop: pieces and operators in turn.
+TEST_F(PublicTest, ScanningAQueryLoop) {
+    const QString query = "love <AND> faith <or > hope <NOT>fear";
+    Public().TagScanPos = 1;
+    QStringList seen;
+    seen << NextTextPiece(query).trimmed();
+    for (;;) {
+        QString name = NextTagName(query);
+        if (name.isEmpty()) break;
+        seen << "<" + name + ">" << NextTextPiece(query).trimmed();
+    }
+    EXPECT_EQ(seen, (QStringList{"love", "<AND>", "faith", "<OR>", "hope", "<NOT>", "fear"}));
+}
+
+TEST_F(PublicTest, CutAtNull) {
+    EXPECT_EQ(CutAtNull(""), "");
+    EXPECT_EQ(CutAtNull("abc"), "abc");
+    EXPECT_EQ(CutAtNull(QString("ab") + QChar(0) + "cd"), "ab");
+    EXPECT_EQ(CutAtNull(QString(QChar(0)) + "cd"), "");
+}
+
+TEST_F(PublicTest, GetTempFolderAlwaysEndsInSlashOrIsEmpty) {
+    QTemporaryDir rootWithFile;
+    QTemporaryDir emptyRoot;
+    ASSERT_TRUE(rootWithFile.isValid() && emptyRoot.isValid());
+    QFile marker(rootWithFile.path() + "/x");
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+
+    struct Case {
+        std::optional<QString> temp;
+        std::optional<QStringList> roots;
+        QString expected;
+    } cases[] = {
+        {"/var/tmp", std::nullopt, "/var/tmp/"},
+        {"/var/tmp/", std::nullopt, "/var/tmp/"},
+        {QString("/t") + QChar(0) + "junk", std::nullopt, "/t/"},
+        {"", QStringList{emptyRoot.path(), rootWithFile.path()}, rootWithFile.path() + "/"},
+        {"", QStringList{"/no/such/root", emptyRoot.path()}, ""},
+    };
+    for (const Case& c : cases) {
+        platform::SetTempPathForTests(c.temp);
+        platform::SetDriveRootsForTests(c.roots);
+        EXPECT_EQ(GetTempFolder(), c.expected);
+    }
+    platform::SetTempPathForTests(std::nullopt);
+    platform::SetDriveRootsForTests(std::nullopt);
+    QString real = GetTempFolder();
+    EXPECT_TRUE(real.isEmpty() || real.endsWith('/')) << real.toStdString();
+}
+
+TEST_F(PublicTest, GetWindowsFolderIsTheConfigFolder) {
+    QTemporaryDir dir;
+    settings::SetConfigFolderForTests(dir.path());
+    EXPECT_EQ(GetWindowsFolder(), dir.path() + "/");
+    EXPECT_EQ(Public().ApiResult, dir.path().size() + 1);
+    settings::SetConfigFolderForTests("");
+}
+
+TEST_F(PublicTest, ShowHelpOpensOnlyAnExistingFile) {
+    QStringList opened;
+    platform::SetDesktopOpenerForTests([&](const QString& p) {
+        opened << p;
+        return true;
+    });
+    QTemporaryDir dir;
+    QString help = dir.path() + "/help.html";
+    ShowHelp(nullptr, help);
+    ShowHelp(nullptr, "");
+    EXPECT_TRUE(opened.isEmpty());
+    QFile f(help);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ShowHelp(nullptr, help);
+    EXPECT_EQ(opened, QStringList{help});
+}
+
+TEST_F(PublicTest, OpenDocumentRecordsTheResult) {
+    int argc = 1;
+    char arg0[] = "public_tests";
+    char* argv[] = {arg0, nullptr};
+    QCoreApplication app(argc, argv);
+    bool answer = false;
+    QStringList opened;
+    platform::SetDesktopOpenerForTests([&](const QString& p) {
+        opened << p;
+        return answer;
+    });
+    OpenDocument("https://example.org/");
+    EXPECT_EQ(Public().ApiResult, 0);
+    answer = true;
+    OpenDocument("https://example.org/");
+    EXPECT_EQ(Public().ApiResult, 1);
+    EXPECT_EQ(opened.size(), 2);
+}
+
+}  // namespace
