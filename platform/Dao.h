@@ -68,10 +68,15 @@ public:
     // its first row. The name matches without regard to case.
     void SetIndex(const QString& indexName);
     // Table recordsets only: position on the row whose (first) index key
-    // equals `key`. `comparison` must be "=". NoMatch() tells a miss.
+    // equals `key` (the first such row in index order; text compares exactly).
+    // `comparison` must be "=". NoMatch() tells a miss; after a miss there is
+    // no current row and Eof() is true. MoveNext/MovePrevious after a hit go on
+    // in index order.
     void Seek(const QString& comparison, const QVariant& key);
     bool NoMatch() const;
 
+    // Both are true on an empty recordset. MoveNext at Eof and MovePrevious
+    // at Bof fail (no current row); MovePrevious at Eof goes to the last row.
     bool Eof() const;
     bool Bof() const;
     void MoveFirst();
@@ -83,7 +88,10 @@ public:
     FieldRef Fields(const QString& fieldName);
     QStringList FieldNames() const;
 
-    // Writing (table recordsets of a database opened read-write).
+    // Writing (table recordsets of a database opened read-write). After
+    // AddNew ... Update the current row stays the one current before AddNew;
+    // after Delete there is no current row until a move (MoveNext goes to the
+    // row that followed the deleted one).
     void AddNew();
     void Edit();
     void Update();
@@ -100,9 +108,10 @@ private:
 };
 
 // An unnamed query: "select * from T" or "select content from T", with an
-// optional where of `=`, `like`, `not like` joined by and/or (values in single
-// or double quotes, or bare numbers; "*" in a pattern is any run of
-// characters) and an optional order by.
+// optional where of `=`, `like`, `not like` joined by and/or, grouped by
+// parentheses if need be (values in single or double quotes, or bare
+// numbers; "*" in a pattern is any run of characters) and an optional
+// order by.
 class QueryDef {
 public:
     ~QueryDef();
@@ -147,7 +156,9 @@ public:
     void CreateIndex(const QString& tableName, const IndexDef& index);
     bool HasTable(const QString& tableName) const;
     QStringList TableNames() const;
-    void BeginBulk();   // groups many AddNew/Update calls of a build into one commit
+    // Groups many AddNew/Update calls of a build into one commit (calls nest).
+    // Closing the database before the matching EndBulk discards the build.
+    void BeginBulk();
     void EndBulk();
 
 private:
@@ -159,11 +170,16 @@ private:
 
 // Opens a data file. `connect` is ";pwd=" followed by the password; a wrong or
 // missing password fails like a missing file. Throws DaoError.
+// `exclusive`: no other opener, in this process or another, gets the file
+// until Close (read-only ones included). Non-exclusive opens share the file
+// with each other only.
 std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly,
                                        const QString& connect);
 
 // Creates a new, empty data file (failing if `path` exists) whose password check
-// matches `password`; it is open read-write.
+// matches `password`; it is open read-write and held exclusively. The file
+// stores a salted SHA-256 check of the password, not the password; it does
+// not hide the data. A failure leaves no file behind.
 std::unique_ptr<Database> CreateDatabase(const QString& path, const QString& password);
 
 }  // namespace dao

@@ -1,0 +1,695 @@
+#include "platform/Dao.h"
+
+#include "platform/CodePage.h"
+#include "platform/DaoInternal.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cmath>
+
+namespace dao {
+
+// ---------------------------------------------------------------- errors
+
+DaoError::DaoError(const QString& path, const QString& reason)
+    : std::runtime_error((path + QStringLiteral(": ") + reason).toStdString()), path_(path), reason_(reason) {}
+
+// ---------------------------------------------------------------- values
+
+Cell CellFromColumn(sqlite3_stmt* stmt, int column) {
+    Cell cell;
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        cell.kind = Cell::Integer;
+        cell.i = sqlite3_column_int64(stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        cell.kind = Cell::Real;
+        cell.d = sqlite3_column_double(stmt, column);
+        break;
+    case SQLITE_TEXT:
+        cell.kind = Cell::Text;
+        cell.bytes = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                sqlite3_column_bytes(stmt, column));
+        break;
+    case SQLITE_BLOB: {
+        cell.kind = Cell::Blob;
+        const void* data = sqlite3_column_blob(stmt, column);
+        cell.bytes = QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
+        break;
+    }
+    default:
+        break;
+    }
+    return cell;
+}
+
+Cell CellFromVariant(const QVariant& value) {
+    Cell cell;
+    if (!value.isValid() || value.isNull()) return cell;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        cell.kind = Cell::Integer;
+        cell.i = value.toLongLong();
+        break;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        cell.kind = Cell::Real;
+        cell.d = value.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        cell.kind = Cell::Blob;
+        cell.bytes = value.toByteArray();
+        break;
+    default:
+        cell.kind = Cell::Text;
+        cell.bytes = codepage::ToUnicode(value.toString()).toUtf8();
+        break;
+    }
+    return cell;
+}
+
+int BindCell(sqlite3_stmt* stmt, int index, const Cell& cell) {
+    switch (cell.kind) {
+    case Cell::Integer: return sqlite3_bind_int64(stmt, index, cell.i);
+    case Cell::Real: return sqlite3_bind_double(stmt, index, cell.d);
+    case Cell::Text:
+        return sqlite3_bind_text(stmt, index, cell.bytes.constData(), static_cast<int>(cell.bytes.size()),
+                                 SQLITE_TRANSIENT);
+    case Cell::Blob:
+        return sqlite3_bind_blob(stmt, index, cell.bytes.constData(), static_cast<int>(cell.bytes.size()),
+                                 SQLITE_TRANSIENT);
+    case Cell::Null: break;
+    }
+    return sqlite3_bind_null(stmt, index);
+}
+
+QString QuoteName(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+namespace {
+
+QString FormatReal(double d) { return QString::number(d, 'g', 15); }
+
+// A text value read as a number: blank is 0, anything else must be a number.
+double TextAsNumber(const RecordsetImpl& rs, int column, const QByteArray& utf8) {
+    const QString text = QString::fromUtf8(utf8).trimmed();
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (!ok) rs.Fail(QStringLiteral("field \"%1\" holds text that is not a number").arg(rs.ColumnName(column)));
+    return d;
+}
+
+double CellNumber(const RecordsetImpl& rs, int column, const Cell& cell) {
+    switch (cell.kind) {
+    case Cell::Integer: return static_cast<double>(cell.i);
+    case Cell::Real: return cell.d;
+    case Cell::Text: return TextAsNumber(rs, column, cell.bytes);
+    case Cell::Blob: rs.Fail(QStringLiteral("field \"%1\" holds bytes, not a number").arg(rs.ColumnName(column)));
+    case Cell::Null: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- FieldRef
+
+QString FieldRef::Text() const {
+    rs_->RequireOpen();
+    const Cell& cell = rs_->Read(column_);
+    switch (cell.kind) {
+    case Cell::Integer: return QString::number(cell.i);
+    case Cell::Real: return FormatReal(cell.d);
+    case Cell::Text:
+    case Cell::Blob: return codepage::ToProgramText(QString::fromUtf8(cell.bytes));
+    case Cell::Null: break;
+    }
+    return QString(QLatin1String(""));
+}
+
+qint64 FieldRef::Long() const {
+    rs_->RequireOpen();
+    const Cell& cell = rs_->Read(column_);
+    if (cell.kind == Cell::Integer) return cell.i;
+    // Whole numbers round half to even, as the program's numbers always did.
+    return static_cast<qint64>(std::nearbyint(CellNumber(*rs_, column_, cell)));
+}
+
+double FieldRef::Number() const {
+    rs_->RequireOpen();
+    return CellNumber(*rs_, column_, rs_->Read(column_));
+}
+
+QByteArray FieldRef::Bytes() const {
+    rs_->RequireOpen();
+    const Cell& cell = rs_->Read(column_);
+    switch (cell.kind) {
+    case Cell::Integer: return QByteArray::number(cell.i);
+    case Cell::Real: return FormatReal(cell.d).toLatin1();
+    case Cell::Text:
+    case Cell::Blob: return cell.bytes;
+    case Cell::Null: break;
+    }
+    return {};
+}
+
+bool FieldRef::IsNull() const {
+    rs_->RequireOpen();
+    return rs_->Read(column_).kind == Cell::Null;
+}
+
+QVariant FieldRef::Value() const {
+    rs_->RequireOpen();
+    const Cell& cell = rs_->Read(column_);
+    switch (cell.kind) {
+    case Cell::Integer: return QVariant(cell.i);
+    case Cell::Real: return QVariant(cell.d);
+    case Cell::Text: return QVariant(codepage::ToProgramText(QString::fromUtf8(cell.bytes)));
+    case Cell::Blob: return QVariant(cell.bytes);
+    case Cell::Null: break;
+    }
+    return {};
+}
+
+void FieldRef::Set(const QVariant& value) {
+    rs_->RequireOpen();
+    rs_->Write(column_, CellFromVariant(value));
+}
+
+// ---------------------------------------------------------------- RecordsetImpl
+
+RecordsetImpl::RecordsetImpl(std::shared_ptr<DatabaseImpl> db) : db_(std::move(db)) {
+    db_->recordsets.insert(this);
+}
+
+RecordsetImpl::~RecordsetImpl() { db_->recordsets.erase(this); }
+
+void RecordsetImpl::Fail(const QString& reason) const { db_->Fail(reason); }
+
+void RecordsetImpl::RequireOpen() const {
+    if (closed_) Fail(db_->db ? QStringLiteral("the recordset is closed") : QStringLiteral("the database is closed"));
+}
+
+int RecordsetImpl::ColumnOf(const QString& fieldName) const {
+    const QStringList names = ColumnNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(fieldName, Qt::CaseInsensitive) == 0) return i;
+    }
+    Fail(QStringLiteral("missing field \"%1\"").arg(fieldName));
+}
+
+void RecordsetImpl::SetIndex(const QString&) { Fail(QStringLiteral("an index needs a table recordset")); }
+void RecordsetImpl::Seek(const QString&, const QVariant&) { Fail(QStringLiteral("Seek needs a table recordset")); }
+void RecordsetImpl::Write(int, Cell) { Fail(QStringLiteral("a snapshot is read-only")); }
+void RecordsetImpl::AddNew() { Fail(QStringLiteral("a snapshot is read-only")); }
+void RecordsetImpl::Edit() { Fail(QStringLiteral("a snapshot is read-only")); }
+void RecordsetImpl::Update() { Fail(QStringLiteral("a snapshot is read-only")); }
+void RecordsetImpl::CancelUpdate() {}
+void RecordsetImpl::Delete() { Fail(QStringLiteral("a snapshot is read-only")); }
+
+void RecordsetImpl::Close() {
+    if (closed_) return;
+    ReleaseStatements();
+    closed_ = true;
+    db_->recordsets.erase(this);
+}
+
+void RecordsetImpl::Detach() {
+    ReleaseStatements();
+    closed_ = true;
+}
+
+// ---------------------------------------------------------------- Recordset
+
+Recordset::Recordset(std::unique_ptr<RecordsetImpl> impl) : impl_(std::move(impl)) {}
+Recordset::~Recordset() = default;
+
+void Recordset::SetIndex(const QString& indexName) { impl_->RequireOpen(); impl_->SetIndex(indexName); }
+void Recordset::Seek(const QString& comparison, const QVariant& key) {
+    impl_->RequireOpen();
+    impl_->Seek(comparison, key);
+}
+bool Recordset::NoMatch() const { impl_->RequireOpen(); return impl_->NoMatch(); }
+bool Recordset::Eof() const { impl_->RequireOpen(); return impl_->Eof(); }
+bool Recordset::Bof() const { impl_->RequireOpen(); return impl_->Bof(); }
+void Recordset::MoveFirst() { impl_->RequireOpen(); impl_->MoveFirst(); }
+void Recordset::MoveNext() { impl_->RequireOpen(); impl_->MoveNext(); }
+void Recordset::MovePrevious() { impl_->RequireOpen(); impl_->MovePrevious(); }
+void Recordset::MoveLast() { impl_->RequireOpen(); impl_->MoveLast(); }
+int Recordset::RecordCount() const { impl_->RequireOpen(); return impl_->RecordCount(); }
+
+FieldRef Recordset::Fields(const QString& fieldName) {
+    impl_->RequireOpen();
+    return FieldRef(impl_.get(), impl_->ColumnOf(fieldName));
+}
+
+QStringList Recordset::FieldNames() const { impl_->RequireOpen(); return impl_->ColumnNames(); }
+
+void Recordset::AddNew() { impl_->RequireOpen(); impl_->AddNew(); }
+void Recordset::Edit() { impl_->RequireOpen(); impl_->Edit(); }
+void Recordset::Update() { impl_->RequireOpen(); impl_->Update(); }
+void Recordset::CancelUpdate() { impl_->RequireOpen(); impl_->CancelUpdate(); }
+void Recordset::Delete() { impl_->RequireOpen(); impl_->Delete(); }
+void Recordset::Close() { impl_->Close(); }
+
+// ---------------------------------------------------------------- QueryDef
+
+QueryDef::QueryDef(std::shared_ptr<DatabaseImpl> db, QString sql) : db_(std::move(db)), sql_(std::move(sql)) {}
+QueryDef::~QueryDef() = default;
+
+std::unique_ptr<Recordset> QueryDef::OpenRecordset(int type) {
+    if (!db_) throw DaoError(QString(), QStringLiteral("the query is closed"));
+    db_->RequireOpen();
+    if (type != dbOpenSnapshot) db_->Fail(QStringLiteral("a query opens only as a snapshot (type 4), not type %1").arg(type));
+    const TranslatedQuery query = TranslateQuery(*db_, codepage::ToUnicode(sql_));
+    return std::unique_ptr<Recordset>(new Recordset(MakeSnapshot(db_, query.sql, query.params)));
+}
+
+void QueryDef::Close() { db_.reset(); }
+
+// ---------------------------------------------------------------- DatabaseImpl
+
+DatabaseImpl::~DatabaseImpl() { Close(); }
+
+void DatabaseImpl::Fail(const QString& reason) const { throw DaoError(path, reason); }
+
+void DatabaseImpl::FailSqlite(const QString& what) const {
+    if (!db) Fail(what);
+    switch (sqlite3_errcode(db)) {
+    case SQLITE_NOTADB: Fail(QStringLiteral("not a database"));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: Fail(QStringLiteral("the file is in use"));
+    case SQLITE_READONLY: Fail(QStringLiteral("the database is open read-only"));
+    default: break;
+    }
+    Fail(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+void DatabaseImpl::RequireOpen() const {
+    if (!db) Fail(QStringLiteral("the database is closed"));
+}
+
+void DatabaseImpl::RequireWritable() const {
+    RequireOpen();
+    if (readOnly) Fail(QStringLiteral("the database is open read-only"));
+}
+
+Statement DatabaseImpl::Prepare(const QString& sql, bool keep) const {
+    RequireOpen();
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()),
+                                      keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        FailSqlite(QStringLiteral("cannot read the database"));
+    }
+    return Statement(stmt);
+}
+
+void DatabaseImpl::Exec(const QString& sql) const {
+    RequireOpen();
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        FailSqlite(QStringLiteral("cannot change the database"));
+}
+
+namespace {
+
+bool IsInternalTable(const QString& name) {
+    return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
+           name.compare(QLatin1String(kMetaTable), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String(kIndexTable), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+void DatabaseImpl::LoadSchema() {
+    tables_.clear();
+    tableByKey_.clear();
+    Statement stmt = Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    ResetOnExit reset(stmt.get());
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+        if (IsInternalTable(name)) continue;
+        tableByKey_.insert(name.toCaseFolded(), static_cast<int>(tables_.size()));
+        tables_.push_back(TableInfo{name, {}, {}, false});
+    }
+    if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the list of tables"));
+}
+
+void DatabaseImpl::LoadTable(TableInfo& table) const {
+    {
+        Statement stmt = Prepare(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(table.name)));
+        ResetOnExit reset(stmt.get());
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+            table.columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
+        if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the fields of \"%1\"").arg(table.name));
+    }
+    Statement stmt = Prepare(QStringLiteral("SELECT index_name, sql_name, fields, is_unique FROM %1 "
+                                            "WHERE table_key = ?1 ORDER BY rowid").arg(QLatin1String(kIndexTable)));
+    ResetOnExit reset(stmt.get());
+    const QByteArray key = table.name.toCaseFolded().toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        IndexInfo index;
+        index.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+        index.sqlName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
+        const QStringList fields =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2))).split(QLatin1Char('\t'));
+        index.unique = sqlite3_column_int(stmt.get(), 3) != 0;
+        for (const QString& field : fields) {
+            const int column = table.FindColumn(field);
+            if (column < 0) Fail(QStringLiteral("index \"%1\" names a missing field \"%2\"").arg(index.name, field));
+            index.columns.push_back(column);
+        }
+        table.indexes.push_back(index);
+    }
+    if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the indexes of \"%1\"").arg(table.name));
+    table.loaded = true;
+}
+
+const TableInfo* DatabaseImpl::FindTable(const QString& name) const {
+    RequireOpen();
+    const auto it = tableByKey_.constFind(name.toCaseFolded());
+    if (it == tableByKey_.constEnd()) return nullptr;
+    TableInfo& table = tables_[static_cast<size_t>(*it)];
+    if (!table.loaded) LoadTable(table);
+    return &table;
+}
+
+const TableInfo& DatabaseImpl::RequireTable(const QString& name) const {
+    const TableInfo* table = FindTable(name);
+    if (!table) Fail(QStringLiteral("missing table \"%1\"").arg(name));
+    return *table;
+}
+
+QStringList DatabaseImpl::TableNames() const {
+    RequireOpen();
+    QStringList names;
+    for (const TableInfo& table : tables_) names << table.name;
+    return names;
+}
+
+void DatabaseImpl::Close() {
+    if (db) {
+        const std::set<RecordsetImpl*> open = recordsets;
+        for (RecordsetImpl* rs : open) rs->Detach();
+        recordsets.clear();
+        // A build that never reached EndBulk is incomplete: keep none of it.
+        if (bulkDepth > 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        bulkDepth = 0;
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    if (!fileKey.isEmpty()) {
+        ReleaseFile(fileKey);
+        fileKey.clear();
+    }
+}
+
+int TableInfo::FindColumn(const QString& name) const {
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+const IndexInfo* TableInfo::FindIndex(const QString& name) const {
+    for (const IndexInfo& index : indexes) {
+        if (index.name.compare(name, Qt::CaseInsensitive) == 0) return &index;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(std::shared_ptr<DatabaseImpl> impl) : impl_(std::move(impl)) {}
+Database::~Database() { impl_->Close(); }
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& tableName, int type) {
+    const TableInfo& table = impl_->RequireTable(tableName);
+    if (type == dbOpenTable) return std::unique_ptr<Recordset>(new Recordset(MakeTableRecordset(impl_, table)));
+    if (type == dbOpenSnapshot) {
+        QStringList columns;
+        for (const QString& column : table.columns) columns << QuoteName(column);
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(QLatin1Char(',')),
+                                                                                  QuoteName(table.name));
+        return std::unique_ptr<Recordset>(new Recordset(MakeSnapshot(impl_, sql, {})));
+    }
+    impl_->Fail(QStringLiteral("unsupported recordset type %1").arg(type));
+}
+
+std::unique_ptr<QueryDef> Database::CreateQueryDef(const QString& name, const QString& sql) {
+    impl_->RequireOpen();
+    if (!name.isEmpty()) impl_->Fail(QStringLiteral("stored queries are not supported; give an empty name"));
+    return std::unique_ptr<QueryDef>(new QueryDef(impl_, sql));
+}
+
+void Database::Close() { impl_->Close(); }
+bool Database::IsOpen() const { return impl_->db != nullptr; }
+const QString& Database::Path() const { return impl_->path; }
+
+namespace {
+
+bool IsUsableName(const QString& name) {
+    if (name.trimmed().isEmpty()) return false;
+    for (QChar c : name) {
+        if (c.category() == QChar::Other_Control) return false;
+    }
+    return true;
+}
+
+QString SqlType(FieldType type) {
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo: return QStringLiteral("TEXT");
+    case FieldType::Long: return QStringLiteral("INTEGER");
+    case FieldType::Double: return QStringLiteral("REAL");
+    case FieldType::Binary: return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+// Runs `change` as one unit, also inside a bulk build's transaction.
+template <typename F>
+void AsOneChange(DatabaseImpl& db, F change) {
+    db.Exec(QStringLiteral("SAVEPOINT dao_change"));
+    try {
+        change();
+    } catch (...) {
+        sqlite3_exec(db.db, "ROLLBACK TO dao_change; RELEASE dao_change", nullptr, nullptr, nullptr);
+        throw;
+    }
+    db.Exec(QStringLiteral("RELEASE dao_change"));
+}
+
+}  // namespace
+
+void Database::CreateTable(const QString& tableName, const std::vector<FieldDef>& fields) {
+    impl_->RequireWritable();
+    if (!IsUsableName(tableName) || IsInternalTable(tableName))
+        impl_->Fail(QStringLiteral("\"%1\" cannot name a table").arg(tableName));
+    if (impl_->FindTable(tableName)) impl_->Fail(QStringLiteral("table \"%1\" already exists").arg(tableName));
+    if (fields.empty()) impl_->Fail(QStringLiteral("table \"%1\" needs at least one field").arg(tableName));
+    QStringList columns;
+    QStringList seen;
+    for (const FieldDef& field : fields) {
+        static const QStringList reserved{QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")};
+        if (!IsUsableName(field.name) || reserved.contains(field.name, Qt::CaseInsensitive))
+            impl_->Fail(QStringLiteral("\"%1\" cannot name a field").arg(field.name));
+        if (seen.contains(field.name, Qt::CaseInsensitive))
+            impl_->Fail(QStringLiteral("field \"%1\" appears twice").arg(field.name));
+        seen << field.name;
+        columns << QuoteName(field.name) + QLatin1Char(' ') + SqlType(field.type);
+    }
+    impl_->Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteName(tableName), columns.join(QStringLiteral(", "))));
+    impl_->LoadSchema();
+}
+
+void Database::CreateIndex(const QString& tableName, const IndexDef& index) {
+    impl_->RequireWritable();
+    const TableInfo table = impl_->RequireTable(tableName);
+    if (!IsUsableName(index.name)) impl_->Fail(QStringLiteral("\"%1\" cannot name an index").arg(index.name));
+    if (table.FindIndex(index.name))
+        impl_->Fail(QStringLiteral("index \"%1\" already exists on table \"%2\"").arg(index.name, table.name));
+    if (index.fields.isEmpty()) impl_->Fail(QStringLiteral("index \"%1\" needs at least one field").arg(index.name));
+    QStringList quoted;
+    QStringList stored;
+    for (const QString& field : index.fields) {
+        const int column = table.FindColumn(field);
+        if (column < 0) impl_->Fail(QStringLiteral("missing field \"%1\" in table \"%2\"").arg(field, table.name));
+        quoted << QuoteName(table.columns[column]);
+        stored << table.columns[column];
+    }
+    // SQLite index names are global to the file; each table has its own names.
+    const QString sqlName = table.name.toCaseFolded() + QStringLiteral("__") + index.name.toCaseFolded();
+    AsOneChange(*impl_, [&] {
+        impl_->Exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QuoteName(sqlName),
+                             QuoteName(table.name), quoted.join(QLatin1Char(','))));
+        Statement stmt = impl_->Prepare(QStringLiteral("INSERT INTO %1 (table_key, index_name, sql_name, fields, is_unique) "
+                                                       "VALUES (?1, ?2, ?3, ?4, ?5)").arg(QLatin1String(kIndexTable)));
+        ResetOnExit reset(stmt.get());
+        const QByteArray values[] = {table.name.toCaseFolded().toUtf8(), index.name.toUtf8(), sqlName.toUtf8(),
+                                     stored.join(QLatin1Char('\t')).toUtf8()};
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_text(stmt.get(), i + 1, values[i].constData(), static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt.get(), 5, index.unique ? 1 : 0);
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE) impl_->FailSqlite(QStringLiteral("cannot record the index"));
+    });
+    impl_->LoadSchema();
+}
+
+bool Database::HasTable(const QString& tableName) const { return impl_->FindTable(tableName) != nullptr; }
+QStringList Database::TableNames() const { return impl_->TableNames(); }
+
+void Database::BeginBulk() {
+    impl_->RequireWritable();
+    if (impl_->bulkDepth == 0) impl_->Exec(QStringLiteral("BEGIN"));
+    ++impl_->bulkDepth;
+}
+
+void Database::EndBulk() {
+    impl_->RequireOpen();
+    if (impl_->bulkDepth == 0) impl_->Fail(QStringLiteral("EndBulk without BeginBulk"));
+    if (impl_->bulkDepth == 1) impl_->Exec(QStringLiteral("COMMIT"));
+    --impl_->bulkDepth;
+}
+
+// ---------------------------------------------------------------- opening and creating
+
+namespace {
+
+const char* const kSaltKey = "pwd_salt";
+const char* const kCheckKey = "pwd_check";
+
+// The password of a connect string such as ";pwd=secret".
+QString PasswordOf(const QString& connect) {
+    for (const QString& part : connect.split(QLatin1Char(';'))) {
+        if (part.startsWith(QLatin1String("pwd="), Qt::CaseInsensitive)) return part.mid(4);
+    }
+    return {};
+}
+
+QByteArray PasswordCheck(const QByteArray& salt, const QString& password) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(salt);
+    hash.addData(password.toUtf8());
+    return hash.result();
+}
+
+bool SameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QByteArray ReadMeta(DatabaseImpl& db, const char* key) {
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT value FROM %1 WHERE key = ?1").arg(QLatin1String(kMetaTable)).toUtf8();
+    if (sqlite3_prepare_v2(db.db, sql.constData(), -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        const int code = sqlite3_errcode(db.db);
+        if (code == SQLITE_ERROR) db.Fail(QStringLiteral("not a data file of this program (no password check)"));
+        db.FailSqlite(QStringLiteral("cannot open"));
+    }
+    Statement stmt(raw);
+    sqlite3_bind_text(raw, 1, key, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) return CellFromColumn(raw, 0).bytes;
+    if (rc != SQLITE_DONE) db.FailSqlite(QStringLiteral("cannot open"));
+    db.Fail(QStringLiteral("not a data file of this program (no password check)"));
+}
+
+void CheckPassword(DatabaseImpl& db, const QString& password) {
+    const QByteArray salt = ReadMeta(db, kSaltKey);
+    const QByteArray check = ReadMeta(db, kCheckKey);
+    if (!SameBytes(check, PasswordCheck(salt, password))) db.Fail(QStringLiteral("wrong password"));
+}
+
+void StorePassword(DatabaseImpl& db, const QString& password) {
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    const QByteArray check = PasswordCheck(salt, password);
+    Statement stmt = db.Prepare(QStringLiteral("INSERT INTO %1 (key, value) VALUES (?1, ?2)").arg(QLatin1String(kMetaTable)));
+    for (const auto& [key, value] : {std::pair{kSaltKey, salt}, std::pair{kCheckKey, check}}) {
+        ResetOnExit reset(stmt.get());
+        sqlite3_bind_text(stmt.get(), 1, key, -1, SQLITE_STATIC);
+        sqlite3_bind_blob(stmt.get(), 2, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE) db.FailSqlite(QStringLiteral("cannot store the password check"));
+    }
+}
+
+void Connect(DatabaseImpl& db, int flags) {
+    const int rc = sqlite3_open_v2(QFile::encodeName(db.path).constData(), &db.db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) db.FailSqlite(QStringLiteral("cannot open"));
+    if (RegisterLikeFunction(db.db) != SQLITE_OK) db.FailSqlite(QStringLiteral("cannot set up the connection"));
+}
+
+}  // namespace
+
+std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect) {
+    const QFileInfo info(path);
+    if (!info.exists()) throw DaoError(path, QStringLiteral("file not found"));
+    if (!info.isFile()) throw DaoError(path, QStringLiteral("not a database (not a file)"));
+    auto impl = std::make_shared<DatabaseImpl>();
+    impl->path = path;
+    impl->readOnly = readOnly;
+    impl->fileKey = HoldFile(path, exclusive);
+    // From here on, a failure closes the connection and lets go of the file
+    // when `impl` goes.
+    Connect(*impl, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (exclusive) impl->Exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    CheckPassword(*impl, PasswordOf(connect));
+    impl->LoadSchema();
+    return std::unique_ptr<Database>(new Database(impl));
+}
+
+std::unique_ptr<Database> CreateDatabase(const QString& path, const QString& password) {
+    auto impl = std::make_shared<DatabaseImpl>();
+    impl->path = path;
+    impl->fileKey = CreateAndHoldFile(path);
+    try {
+        Connect(*impl, SQLITE_OPEN_READWRITE);
+        impl->Exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        AsOneChange(*impl, [&] {
+            impl->Exec(QStringLiteral("CREATE TABLE %1 (key TEXT PRIMARY KEY, value BLOB)").arg(QLatin1String(kMetaTable)));
+            impl->Exec(QStringLiteral("CREATE TABLE %1 (table_key TEXT NOT NULL, index_name TEXT NOT NULL, "
+                                      "sql_name TEXT NOT NULL, fields TEXT NOT NULL, is_unique INTEGER NOT NULL)")
+                           .arg(QLatin1String(kIndexTable)));
+            StorePassword(*impl, password);
+        });
+        impl->LoadSchema();
+    } catch (const DaoError&) {
+        // The file is ours (just created): leave no half-made data file behind.
+        impl->Close();
+        QFile::remove(path);
+        throw;
+    }
+    return std::unique_ptr<Database>(new Database(impl));
+}
+
+}  // namespace dao

@@ -1,0 +1,205 @@
+#pragma once
+// Internals shared by the Dao*.cpp files: the open connection, the cached
+// schema, stored values and the two kinds of recordset. Not for callers.
+#include "platform/Dao.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace dao {
+
+// Tables the layer keeps for itself in every data file.
+inline constexpr const char* kMetaTable = "__dao_meta";    // password check
+inline constexpr const char* kIndexTable = "__dao_index";  // named indexes per table
+
+// One stored value as SQLite hands it out; text stays UTF-8 (Unicode) until a
+// caller reads it, so rows that are never read cost no conversion.
+struct Cell {
+    enum Kind : unsigned char { Null, Integer, Real, Text, Blob };
+    Kind kind = Null;
+    qint64 i = 0;
+    double d = 0;
+    QByteArray bytes;  // UTF-8 text or blob bytes
+};
+
+Cell CellFromColumn(sqlite3_stmt* stmt, int column);
+// A caller's value; text goes through codepage::ToUnicode.
+Cell CellFromVariant(const QVariant& value);
+int BindCell(sqlite3_stmt* stmt, int index, const Cell& cell);
+
+// SQL identifier in double quotes.
+QString QuoteName(const QString& name);
+
+// Owns one prepared statement.
+class Statement {
+public:
+    Statement() = default;
+    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Statement() { Finalize(); }
+    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    Statement& operator=(Statement&& other) noexcept {
+        if (this != &other) { Finalize(); stmt_ = other.stmt_; other.stmt_ = nullptr; }
+        return *this;
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+    void Finalize() { if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; } }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Resets a statement (and drops its bindings) when a step leaves the scope,
+// also when it leaves by an exception, so no read stays open.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~ResetOnExit() { sqlite3_reset(stmt_); sqlite3_clear_bindings(stmt_); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+struct IndexInfo {
+    QString name;            // as created, e.g. "PrimaryKey"
+    QString sqlName;         // the SQLite index (names are global per file)
+    std::vector<int> columns;
+    bool unique = false;
+};
+
+struct TableInfo {
+    QString name;            // as stored
+    QStringList columns;     // in definition order
+    std::vector<IndexInfo> indexes;
+    bool loaded = false;     // columns and indexes read (on first use)
+
+    int FindColumn(const QString& name) const;          // -1 when absent
+    const IndexInfo* FindIndex(const QString& name) const;
+};
+
+class RecordsetImpl;
+
+class DatabaseImpl {
+public:
+    QString path;
+    sqlite3* db = nullptr;
+    bool readOnly = false;
+    QString fileKey;  // this connection's hold on the file (see DaoFileLock)
+    int bulkDepth = 0;
+    std::set<RecordsetImpl*> recordsets;
+
+    ~DatabaseImpl();
+
+    [[noreturn]] void Fail(const QString& reason) const;
+    // Fails with `what` and SQLite's own explanation of the last error.
+    [[noreturn]] void FailSqlite(const QString& what) const;
+    void RequireOpen() const;
+    void RequireWritable() const;
+
+    Statement Prepare(const QString& sql, bool keep = false) const;
+    void Exec(const QString& sql) const;
+
+    // Schema, loaded at open and after every change of it.
+    void LoadSchema();
+    const TableInfo* FindTable(const QString& name) const;
+    const TableInfo& RequireTable(const QString& name) const;
+    QStringList TableNames() const;
+
+    // Every write to a table bumps its counter, so recordsets know when the
+    // order or row they hold is out of date. `key` is the name in lower case.
+    quint64 TableVersion(const QString& key) const { return tableVersions_.value(key); }
+    void TableChanged(const QString& key) { ++tableVersions_[key]; }
+
+    void Close();
+
+private:
+    void LoadTable(TableInfo& table) const;
+    mutable std::vector<TableInfo> tables_;
+    QHash<QString, int> tableByKey_;  // case-folded name -> tables_ entry
+    QHash<QString, quint64> tableVersions_;
+};
+
+// What a Recordset forwards to. The defaults refuse: a snapshot overrides
+// only reading and moving.
+class RecordsetImpl {
+public:
+    explicit RecordsetImpl(std::shared_ptr<DatabaseImpl> db);
+    virtual ~RecordsetImpl();
+    RecordsetImpl(const RecordsetImpl&) = delete;
+    RecordsetImpl& operator=(const RecordsetImpl&) = delete;
+
+    virtual void SetIndex(const QString& indexName);
+    virtual void Seek(const QString& comparison, const QVariant& key);
+    virtual bool NoMatch() const { return false; }
+
+    virtual bool Eof() const = 0;
+    virtual bool Bof() const = 0;
+    virtual void MoveFirst() = 0;
+    virtual void MoveNext() = 0;
+    virtual void MovePrevious() = 0;
+    virtual void MoveLast() = 0;
+    virtual int RecordCount() const = 0;
+
+    virtual QStringList ColumnNames() const = 0;
+    int ColumnOf(const QString& fieldName) const;  // fails on a missing field
+    QString ColumnName(int column) const { return ColumnNames().value(column); }
+    // The current row's value; between AddNew/Edit and Update, the value set.
+    virtual const Cell& Read(int column) = 0;
+    virtual void Write(int column, Cell value);
+
+    virtual void AddNew();
+    virtual void Edit();
+    virtual void Update();
+    virtual void CancelUpdate();
+    virtual void Delete();
+
+    void Close();
+    // The database is closing: drop every statement; later use fails.
+    void Detach();
+
+    [[noreturn]] void Fail(const QString& reason) const;
+    void RequireOpen() const;
+
+protected:
+    virtual void ReleaseStatements() = 0;
+    std::shared_ptr<DatabaseImpl> db_;
+    bool closed_ = false;
+};
+
+std::unique_ptr<RecordsetImpl> MakeTableRecordset(std::shared_ptr<DatabaseImpl> db, const TableInfo& table);
+// Runs `sql` (SQLite text with ?N parameters) and keeps every row it returns.
+std::unique_ptr<RecordsetImpl> MakeSnapshot(std::shared_ptr<DatabaseImpl> db, const QString& sql,
+                                            const std::vector<Cell>& params);
+
+// The query forms callers write, turned into SQLite text with bound values.
+struct TranslatedQuery {
+    QString sql;
+    std::vector<Cell> params;
+};
+TranslatedQuery TranslateQuery(const DatabaseImpl& db, const QString& querySql);
+
+// Registers dao_like(pattern, value): "*" is any run of characters, every
+// other character itself, compared after Unicode case folding.
+int RegisterLikeFunction(sqlite3* db);  // SQLite result code
+// The same match on Unicode text, for callers that already hold the value.
+bool LikeMatch(const QString& pattern, const QString& value);
+
+// Hold on a data file for one connection: exclusive holds are alone, shared
+// holds sit with other shared ones, in this process and across processes.
+// Returns the key to release; throws DaoError when the file is held.
+QString HoldFile(const QString& path, bool exclusive);
+// Creates `path` (failing when it exists) and holds it exclusively.
+QString CreateAndHoldFile(const QString& path);
+void ReleaseFile(const QString& key);
+
+}  // namespace dao
