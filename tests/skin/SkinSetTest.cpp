@@ -1,0 +1,240 @@
+// The embedded skin set against its manifest: every "1.0" number is there at
+// its size, masks are the exact shapes of their pictures, release "2.0"
+// numbers give nothing, and the textures tile without seams.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include "platform/Resources.h"
+#include "tools/skingen/Manifest.h"
+
+using platform::HasResPicture;
+using platform::LoadResCursor;
+using platform::LoadResPicture;
+using skingen::ManifestRow;
+
+namespace {
+
+QList<ManifestRow> Manifest() {
+  QString error;
+  const QList<ManifestRow> rows = skingen::ReadManifest(QStringLiteral(SKIN_MANIFEST), &error);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  return rows;
+}
+
+const ManifestRow* Find(const QList<ManifestRow>& rows, int number) {
+  for (const ManifestRow& row : rows)
+    if (row.number == number) return &row;
+  return nullptr;
+}
+
+bool IsWhite(QRgb pixel) { return (pixel & 0xFFFFFF) == 0xFFFFFF; }
+bool IsBlack(QRgb pixel) { return (pixel & 0xFFFFFF) == 0; }
+
+}  // namespace
+
+TEST(SkinSet, ManifestNumbersAreUniqueAndInTheirRanges) {
+  const QList<ManifestRow> rows = Manifest();
+  ASSERT_FALSE(rows.isEmpty());
+  QSet<int> seen;
+  for (const ManifestRow& row : rows) {
+    EXPECT_FALSE(seen.contains(row.number)) << row.number;
+    seen.insert(row.number);
+    if (row.kind == QLatin1String("cursor"))
+      EXPECT_TRUE((row.number >= 201 && row.number <= 208) || row.number == 565) << row.number;
+    else if (row.inSet())
+      EXPECT_TRUE(row.number >= 302 && row.number <= 634) << row.number;
+    else
+      EXPECT_TRUE((row.number >= 635 && row.number <= 637) || (row.number >= 640 && row.number <= 647))
+          << row.number;
+  }
+}
+
+// Numbers that windows compute as base + state or base + index must all exist.
+TEST(SkinSet, ManifestHoldsEveryComputedNumber) {
+  const QList<ManifestRow> rows = Manifest();
+  struct Rule {
+    int base;
+    QList<int> offsets;
+  };
+  const Rule rules[] = {
+      {594, {0, 1, 2}}, {597, {0, 1, 2}}, {630, {0, 1, 2}}, {615, {0, 1, 2}},  // text buttons
+      {338, {1, 2}},                                                          // chooser hovers
+      {300, {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15}},                          // toolbar hovers
+      {521, {1, 2, 3, 4}},                                                    // chooser headings
+  };
+  for (const Rule& rule : rules)
+    for (int offset : rule.offsets) {
+      const ManifestRow* row = Find(rows, rule.base + offset);
+      ASSERT_NE(row, nullptr) << rule.base << " + " << offset;
+      EXPECT_TRUE(row->inSet()) << row->number;
+    }
+  // The states of one text button share its size.
+  for (int base : {594, 597, 630, 615})
+    for (int state : {1, 2}) {
+      EXPECT_EQ(Find(rows, base + state)->width, Find(rows, base)->width);
+      EXPECT_EQ(Find(rows, base + state)->height, Find(rows, base)->height);
+    }
+}
+
+TEST(SkinSet, EveryPictureOfRelease10LoadsAtItsSize) {
+  int checked = 0;
+  for (const ManifestRow& row : Manifest()) {
+    if (!row.inSet() || row.kind == QLatin1String("cursor")) continue;
+    const QImage picture = LoadResPicture(row.number);
+    ASSERT_FALSE(picture.isNull()) << row.number;
+    EXPECT_TRUE(HasResPicture(row.number)) << row.number;
+    EXPECT_EQ(picture.width(), row.width) << row.number;
+    EXPECT_EQ(picture.height(), row.height) << row.number;
+    EXPECT_EQ(picture.format(), QImage::Format_RGB32) << row.number;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);  // the whole set, not an empty manifest
+}
+
+TEST(SkinSet, EveryMaskIsTheExactShapeOfItsPictures) {
+  const QList<ManifestRow> rows = Manifest();
+  for (const ManifestRow& row : rows) {
+    if (!row.inSet() || row.kind != QLatin1String("mask")) continue;
+    const QImage mask = LoadResPicture(row.number);
+    ASSERT_FALSE(mask.isNull()) << row.number;
+    for (int pictureNumber : row.maskOf) {
+      const QImage picture = LoadResPicture(pictureNumber);
+      ASSERT_EQ(picture.size(), mask.size()) << row.number << " of " << pictureNumber;
+      int shapePixels = 0;
+      for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) {
+          const QRgb m = mask.pixel(x, y);
+          ASSERT_TRUE(IsBlack(m) || IsWhite(m)) << row.number << " at " << x << "," << y;
+          // Black exactly where the picture has its shape (anything not white).
+          EXPECT_EQ(IsBlack(m), !IsWhite(picture.pixel(x, y)))
+              << "mask " << row.number << " vs " << pictureNumber << " at " << x << "," << y;
+          shapePixels += IsBlack(m);
+        }
+      EXPECT_GT(shapePixels, 0) << row.number;
+      EXPECT_LT(shapePixels, mask.width() * mask.height()) << row.number;
+    }
+  }
+}
+
+TEST(SkinSet, PicturesDrawnWithAndAreDarkOnWhite) {
+  for (int number : {561, 634}) {
+    const QImage picture = LoadResPicture(number);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(IsWhite(picture.pixel(picture.width() - 1, 0))) << number;
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) dark += IsBlack(picture.pixel(x, y));
+    EXPECT_GT(dark, 10) << number;
+  }
+}
+
+TEST(SkinSet, Release20NumbersGiveNoPicture) {
+  for (int number : {635, 636, 637, 640, 641, 642, 643, 644, 645, 646, 647, 316, 999}) {
+    EXPECT_TRUE(LoadResPicture(number).isNull()) << number;
+    EXPECT_FALSE(HasResPicture(number)) << number;
+  }
+}
+
+TEST(SkinSet, EveryCursorLoadsWithAHotSpotInside) {
+  for (const ManifestRow& row : Manifest()) {
+    if (row.kind != QLatin1String("cursor")) continue;
+    const QCursor cursor = LoadResCursor(row.number);
+    ASSERT_EQ(cursor.shape(), Qt::BitmapCursor) << row.number;
+    EXPECT_EQ(cursor.pixmap().size(), QSize(row.width, row.height)) << row.number;
+    const QPoint hot = cursor.hotSpot();
+    EXPECT_TRUE(QRect(0, 0, row.width, row.height).contains(hot)) << row.number;
+    // The hot spot lies on or next to the drawn shape.
+    const QImage image = cursor.pixmap().toImage();
+    bool nearShape = false;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const QPoint p = hot + QPoint(dx, dy);
+        if (image.rect().contains(p) && qAlpha(image.pixel(p)) > 0) nearShape = true;
+      }
+    EXPECT_TRUE(nearShape) << row.number;
+  }
+  EXPECT_EQ(LoadResCursor(203).hotSpot(), QPoint(6, 0));
+  EXPECT_EQ(LoadResCursor(999).shape(), Qt::ArrowCursor);
+}
+
+// A texture tiled across has identical columns; one tiled down identical rows;
+// the body texture is the panel colour the windows fill with.
+TEST(SkinSet, TexturesTileWithoutSeams) {
+  for (int number : {551, 602, 521, 332, 334}) {
+    const QImage t = LoadResPicture(number);
+    for (int y = 0; y < t.height(); ++y)
+      for (int x = 1; x < t.width(); ++x)
+        ASSERT_EQ(t.pixel(x, y), t.pixel(0, y)) << number << " at " << x << "," << y;
+  }
+  for (int number : {323, 331, 333}) {
+    const QImage t = LoadResPicture(number);
+    for (int y = 1; y < t.height(); ++y)
+      for (int x = 0; x < t.width(); ++x)
+        ASSERT_EQ(t.pixel(x, y), t.pixel(x, 0)) << number << " at " << x << "," << y;
+  }
+  const QImage body = LoadResPicture(593);
+  for (int y = 0; y < body.height(); ++y)
+    for (int x = 0; x < body.width(); ++x) ASSERT_EQ(body.pixel(x, y), qRgb(197, 208, 217));
+  // The middle of the title item background repeats in runs of 90 columns.
+  const QImage item = LoadResPicture(526);
+  for (int y = 0; y < item.height(); ++y)
+    for (int x = 6; x < 95; ++x) ASSERT_EQ(item.pixel(x, y), item.pixel(5, y));
+}
+
+TEST(SkinSet, ButtonStatesAreVisiblyDistinct) {
+  auto distance = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+  };
+  for (int base : {594, 597, 630, 615}) {
+    const QImage states[3] = {LoadResPicture(base), LoadResPicture(base + 1), LoadResPicture(base + 2)};
+    const QPoint face(states[0].width() / 2, states[0].height() / 2);
+    const QPoint edge(states[0].width() / 2, 0);
+    for (int a = 0; a < 3; ++a)
+      for (int b = a + 1; b < 3; ++b) {
+        const int differs = distance(states[a].pixel(face), states[b].pixel(face)) +
+                            distance(states[a].pixel(edge), states[b].pixel(edge));
+        EXPECT_GT(differs, 40) << base << ": states " << a << " and " << b;
+      }
+  }
+  // Image buttons: the hover look differs from the normal look under it.
+  const QImage close = LoadResPicture(546), closeHot = LoadResPicture(339);
+  EXPECT_GT(distance(close.pixel(3, 12), closeHot.pixel(3, 12)), 60);
+}
+
+TEST(SkinManifest, ReaderRejectsMalformedRows) {
+  const struct {
+    const char* line;
+    bool ok;
+  } cases[] = {
+      {"546\t20\t23\tpicture\t1.0\tclose button", true},
+      {"620\t10\t11\tmask\t1.0\tmask of 328", true},
+      {"640\t0\t0\tpicture\t2.0\tnot in the set", true},
+      {"546\t20\t23\tpicture\t1.0", false},               // a column short
+      {"546\tx\t23\tpicture\t1.0\tclose", false},         // width not a number
+      {"546\t20\t23\tbitmap\t1.0\tclose", false},         // unknown kind
+      {"546\t0\t23\tpicture\t1.0\tclose", false},         // in the set without a size
+      {"620\t10\t11\tmask\t1.0\tlock mask", false},       // a mask must name its pictures
+  };
+  for (const auto& c : cases) {
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("# comment\nnumber\twidth\theight\tkind\trelease\trole\n");
+    file.write(c.line);
+    file.write("\n");
+    file.close();
+    QString error;
+    const QList<ManifestRow> rows = skingen::ReadManifest(file.fileName(), &error);
+    EXPECT_EQ(error.isEmpty(), c.ok) << c.line;
+    EXPECT_EQ(rows.size(), c.ok ? 1 : 0) << c.line;
+  }
+  const QList<ManifestRow> rows = Manifest();
+  const ManifestRow* shared = Find(rows, 624);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->maskOf, (QList<int>{537, 538}));
+}
