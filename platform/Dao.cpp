@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cmath>
 
@@ -631,8 +630,10 @@ void CheckPassword(DatabaseImpl& db, const QString& password) {
 }
 
 void StorePassword(DatabaseImpl& db, const QString& password) {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    // The salt comes from the file's name, so that building the same data twice
+    // gives the same bytes; it still differs from file to file.
+    const QByteArray salt = QCryptographicHash::hash(
+        "lumora-salt:" + QFileInfo(db.path).fileName().toUtf8(), QCryptographicHash::Sha256).left(16);
     const QByteArray check = PasswordCheck(salt, password);
     Statement stmt = db.Prepare(QStringLiteral("INSERT INTO %1 (key, value) VALUES (?1, ?2)").arg(QLatin1String(kMetaTable)));
     for (const auto& [key, value] : {std::pair{kSaltKey, salt}, std::pair{kCheckKey, check}}) {

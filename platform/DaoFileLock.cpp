@@ -33,8 +33,10 @@ struct HeldFiles {
 };
 
 HeldFiles& Held() {
-    static HeldFiles held;
-    return held;
+    // Never destroyed: a database still open while the process ends must find
+    // the table when it closes.
+    static HeldFiles* held = new HeldFiles;
+    return *held;
 }
 
 [[noreturn]] void FailInUse(const QString& path) {

@@ -1,9 +1,162 @@
 #include "startup/MainBas.h"
 
+#include "mainwindow/AboutFrm.h"
+#include "mainwindow/MainFrm.h"
+#include "panes/WindowBas.h"
+#include "phonetics/PinyinBas.h"
+#include "platform/CodePage.h"
+#include "platform/Dao.h"
+#include "platform/MsgBox.h"
+#include "platform/Settings.h"
+#include "platform/System.h"
+#include "startup/BibleBas.h"
+#include "startup/Passwords.h"
+#include "startup/SettingsBas.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString WithSlash(QString folder) {
+    if (!folder.endsWith('/')) folder += '/';
+    return folder;
+}
+
+// The program folder; $LUMORA_APP_DIR stands in for it in tests.
+QString ProgramFolder() {
+    if (qEnvironmentVariableIsSet("LUMORA_APP_DIR")) return qEnvironmentVariable("LUMORA_APP_DIR");
+    return QCoreApplication::applicationDirPath();
+}
+
+void StartupMessage(const QString& text) {
+    platform::MsgBox(codepage::ToProgramText(text), MainBas().WindowTitle);
+}
+
+// The main database path, or "" when the data folder or the file is missing.
+QString FindMainDatabase() {
+    MainBasState& s = MainBas();
+    s.DataPath.clear();
+    if (!QFileInfo(s.AppPath + "data/").isDir()) return QString();
+    s.DataPath = s.AppPath + "data/";
+    const QString path = s.DataPath + "vorla.idx";
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void ReadCommandLine(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    MainBas().CommandLine = args.join(' ');
+}
+
+}  // namespace
+
+MainBasState& MainBas() {
+    static MainBasState state;
+    return state;
+}
+
+void ResetMainBasForTests() { MainBas() = MainBasState(); }
+
+int LocaleKindOf(qint32 lcid) {
+    if (lcid == 1028) return 1;
+    if (lcid == 2052) return 2;
+    return 3;
+}
+
+int GetLocaleKind() {
+    MainBas().SystemLcid = platform::SystemDefaultLcid();
+    return LocaleKindOf(MainBas().SystemLcid);
+}
+
+void LoadTextTables() {
+    LoadUiStrings();
+    LoadVolumeTable();
+    InitPinyinTable();
+    LoadPinyinSigns();
+    if (!LoadVersionTable()) throw StartupFailure{};
+}
+
+void LoadWindowTables() {
+    LoadContentSigns();
+    LoadHanziSigns();
+}
+
+void EndProgram() {
+    MainBasState& s = MainBas();
+    s.ProgramEnded = -1;
+    if (s.MainDb) {
+        s.MainDb->Close();
+        s.MainDb.reset();
+    }
+    if (QCoreApplication::instance()) QCoreApplication::exit(1);
+}
+
+void DecideLogo() {
+    MainBasState& s = MainBas();
+    s.CommandLine = TrimSpaces(s.CommandLine);
+    s.NotPlayLogoAviFlag = s.CommandLine.isEmpty() ? ReadBoolSetting("NotPlayLogoAviFlag", false) : -1;
+}
+
+bool InitData() {
+    MainBasState& s = MainBas();
+    s.AppPath = WithSlash(QDir::fromNativeSeparators(ProgramFolder()));
+    const QString dbPath = FindMainDatabase();
+    if (dbPath.isEmpty()) {
+        StartupMessage("Please setup again!");
+        EndProgram();
+        return false;
+    }
+    s.SoundPath = s.AppPath + "sound/";
+    s.LocaleKind = GetLocaleKind();
+    s.CharsetKind = s.LocaleKind == 1 ? 1 : 2;
+    try {
+        s.MainDb = dao::OpenDatabase(dbPath, true, false, MainDbConnect());
+        LoadTextTables();
+        LoadWindowTables();
+        if (!AddPinyinFont()) throw StartupFailure{};
+    } catch (const StartupFailure&) {
+        EndProgram();
+        return false;
+    } catch (const std::exception&) {
+        StartupMessage("Can't open " + dbPath);
+        EndProgram();
+        return false;
+    }
+    s.HelpFile = QFileInfo(s.DataPath + "vorla.chm").isFile() ? s.DataPath + "vorla.chm" : QString();
+    return true;
+}
 
 int RunProgram(const Edition& edition, int argc, char** argv) {
     SetCurrentEdition(edition);
     QApplication app(argc, argv);
-    return 0;
+    if (!platform::AcquireSingleInstance()) return 0;  // a second copy ends at once, silently
+
+    MainBasState& s = MainBas();
+    s.BusyFlag = -1;
+    platform::SetHourglass(true);
+    platform::DoEvents();
+    s.ReleaseVersion = "1.0";
+    s.WindowTitle = "Lumora " + s.ReleaseVersion;
+    s.SettingsApp = "Lumora";
+    s.SettingsSection = s.ReleaseVersion;
+
+    ReadCommandLine(argc, argv);
+    DecideLogo();
+    if (s.NotPlayLogoAviFlag == -1) {
+        s.LogoMode = 0;
+        if (!InitData()) return 1;
+        MainFrm::Show();
+    } else {
+        s.LogoMode = -1;
+        AboutFrm::Show();
+    }
+    s.SelectingFont = 0;
+    if (s.ProgramEnded) return 1;
+    const int code = app.exec();
+    settings::FlushSettings();
+    return s.ProgramEnded ? 1 : code;
 }

@@ -1,5 +1,63 @@
 #pragma once
+// The program's entry and the opening of its data: single instance, release,
+// window title, settings location, the logo or the direct road, the program
+// and data folders, the locale kinds, the main database and the shared tables.
 #include "startup/Edition.h"
+
+#include <QString>
+#include <memory>
+
+namespace dao { class Database; }
+
+struct MainBasState {
+    int BusyFlag = 0;           // -1 busy, 0 idle
+    QString ReleaseVersion = "1.0";
+    QString WindowTitle = "Lumora 1.0";
+    QString SettingsApp = "Lumora";
+    QString SettingsSection = "1.0";
+    QString CommandLine;        // trimmed of spaces
+    int NotPlayLogoAviFlag = 0; // -1 skips the logo; stored at exit
+    int LogoMode = 0;           // -1 while the logo window is to run InitData
+    int SelectingFont = 0;
+    QString AppPath;            // program folder, ending in "/"
+    QString DataPath;           // AppPath + "data/" when it exists, else ""
+    QString SoundPath;          // AppPath + "sound/"
+    QString HelpFile;           // DataPath + "vorla.chm" when it exists, else ""
+    qint32 SystemLcid = 0;
+    int LocaleKind = 3;         // 1 (1028), 2 (2052), 3 (any other)
+    int CharsetKind = 2;        // 1 Big5 columns, 2 GB columns
+    std::unique_ptr<dao::Database> MainDb;
+    int Exiting = 0;            // -1 from the middle of ExitProgram on
+    int ProgramEnded = 0;       // -1 once a start-up failure ended the program
+};
+
+MainBasState& MainBas();
+void ResetMainBasForTests();
 
 // The process entry shared by both editions; returns the exit code.
 int RunProgram(const Edition& edition, int argc, char** argv);
+
+// Trims CommandLine; any text left skips the logo (NotPlayLogoAviFlag -1, stored
+// at exit), else the setting "NotPlayLogoAviFlag" decides.
+void DecideLogo();
+
+// Sets SystemLcid and returns the locale kind.
+int GetLocaleKind();
+// Locale kind of a Windows locale number: 1028 gives 1, 2052 gives 2, any other 3.
+int LocaleKindOf(qint32 lcid);
+
+// Finds the folders, opens the main database and loads the shared tables.
+// On failure it shows the message, ends the program (EndProgram) and returns
+// false; nothing of the user's is touched.
+bool InitData();
+// The shared tables of the main database, the files of the data folder.
+// Both throw dao::DaoError (or StartupFailure) to InitData's error path.
+void LoadTextTables();
+void LoadWindowTables();
+
+// Ends the program after a start-up failure: closes the main database when it
+// is open and leaves the event loop (or keeps it from starting).
+void EndProgram();
+
+// A start-up loader that showed its own message and ends the program.
+struct StartupFailure {};

@@ -1,16 +1,15 @@
 #include "startup/Passwords.h"
 
 #include "platform/Settings.h"
+#include "startup/MainBas.h"
 
 namespace {
-const char* const kApp = "Lumora";
-const char* const kSection = "1.0";
+QString Password(const char* key, const char* shipped) {
+    const MainBasState& m = MainBas();
+    return settings::GetSetting(m.SettingsApp, m.SettingsSection, key, shipped);
+}
 }  // namespace
 
-QString MainDbConnect() {
-    return ";pwd=" + settings::GetSetting(kApp, kSection, "MainDbPassword", "Kq9!Tz7#Wm2");
-}
+QString MainDbConnect() { return ";pwd=" + Password("MainDbPassword", "Kq9!Tz7#Wm2"); }
 
-QString BibleDbConnect() {
-    return ";pwd=" + settings::GetSetting(kApp, kSection, "BibleDbPassword", "Kq9!Tz7#");
-}
+QString BibleDbConnect() { return ";pwd=" + Password("BibleDbPassword", "Kq9!Tz7#"); }

@@ -1,0 +1,8 @@
+#include "export/ExportBas.h"
+
+ExportBasState& ExportBas() {
+    static ExportBasState state;
+    return state;
+}
+
+void ResetExportBasForTests() { ExportBas() = ExportBasState(); }

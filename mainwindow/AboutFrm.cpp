@@ -1,0 +1,265 @@
+#include "mainwindow/AboutFrm.h"
+
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/SkinBas.h"
+#include "platform/Gdi.h"
+#include "platform/Resources.h"
+#include "platform/SkinForm.h"
+#include "platform/System.h"
+#include "platform/Timer.h"
+#include "startup/MainBas.h"
+#include "startup/Public.h"
+
+#include <QCoreApplication>
+#include <QResizeEvent>
+
+#include <memory>
+
+using namespace platform;
+
+namespace AboutFrm {
+namespace {
+
+constexpr int kWidth = 385;
+constexpr int kHeight = 247;
+constexpr int kWholePicture = 544;
+constexpr int kLinkNormal = 606;
+constexpr int kLinkHover = 600;
+constexpr int kHandCursor = 203;
+constexpr int kLogoMilliseconds = 1000;
+// A release this close to the press, across and down, is a click, not a drag.
+constexpr int kClickSlack = 3;
+const char* const kHomePage = "https://lumora.example.org/";
+
+struct AboutFrmState {
+    std::unique_ptr<SkinForm> form;
+    HDC formDc = 0;
+    skin::TmpPict TmpPict;
+    Timer Timer1;
+    int AboutFrmOpen = 0;       // -1 from load to unload
+    bool FirstActivateFlag = false;
+    RECT ButnRects[2]{};        // 1: the link line
+    int ButnSum = 0;            // 0 the logo, 1 the About box
+    int HoverButn = 0;
+    bool LogoFlag = false;
+    bool DragFlag = false;
+    QPoint dragStartMouse;      // screen pixels
+    QRect dragStartRect;        // the window at the press
+    QRect dragRect;             // the rectangle following the mouse
+};
+
+AboutFrmState& State() {
+    static AboutFrmState state;
+    return state;
+}
+
+void PaintPicture(int number, int x, int y) { skin::CopyPicture(State().formDc, x, y, State().TmpPict, number); }
+
+// Inside button i (1-based, among the first ButnSum), strictly.
+int ButtonAt(int x, int y) {
+    const AboutFrmState& s = State();
+    for (int i = 1; i <= s.ButnSum; ++i) {
+        const RECT& r = s.ButnRects[i];
+        if (r.left < x && x < r.right && r.top < y && y < r.bottom) return i;
+    }
+    return 0;
+}
+
+void ShowImgButn(int, bool hover) {
+    AboutFrmState& s = State();
+    const RECT& link = s.ButnRects[1];
+    if (hover) PaintPicture(kLinkHover, link.left - 1, link.top);
+    else PaintPicture(kLinkNormal, link.left, link.top);
+    s.form->Refresh();
+}
+
+void Place() {
+    AboutFrmState& s = State();
+    if (MainBas().LogoMode == -1 || !MainFrm::Widget()) {
+        const QRect screen = ScreenRect().value_or(QRect(0, 0, 800, 600));
+        s.form->MoveTo(screen.left() + (screen.width() - kWidth) / 2, screen.top() + (screen.height() - kHeight) / 2,
+                       kWidth, kHeight);
+        return;
+    }
+    // Centred over the main window to the right of its 70-pixel left strip.
+    const QWidget* main = MainFrm::Widget();
+    s.form->MoveTo(main->x() + 70 + (main->width() - 70 - kWidth) / 2, main->y() + (main->height() - kHeight) / 2,
+                   kWidth, kHeight);
+}
+
+void FormLoad() {
+    AboutFrmState& s = State();
+    SetHourglass(true);
+    MainBas().BusyFlag = -1;
+    s.FirstActivateFlag = true;
+    s.HoverButn = 0;
+    s.DragFlag = false;
+    Place();
+    // Hidden windows are resized only when shown: the picture needs the size now.
+    if (s.form->BackImage().size() != s.form->size()) {
+        QResizeEvent resized(s.form->size(), s.form->BackImage().size());
+        QCoreApplication::sendEvent(s.form.get(), &resized);
+    }
+    s.AboutFrmOpen = -1;
+    PaintPicture(kWholePicture, 0, 0);
+}
+
+// The logo's end: the main window comes up and the logo goes.
+void EndLogo() {
+    AboutFrmState& s = State();
+    s.Timer1.SetEnabled(false);
+    MainBas().BusyFlag = -1;
+    SetHourglass(true);
+    MainFrm::Show();
+    Unload();
+}
+
+void FormActivate() {
+    AboutFrmState& s = State();
+    if (!s.FirstActivateFlag) return;
+    s.form->Refresh();
+    MainBas().BusyFlag = -1;
+    SetHourglass(true);
+    DoEvents();
+    s.ButnRects[1] = RECT{26, 209, 26 + 274, 209 + 23};
+    s.FirstActivateFlag = false;
+    if (MainBas().LogoMode == -1) {
+        MainBas().LogoMode = 0;
+        if (!InitData()) return;  // it showed its message and ends the program
+        s.LogoFlag = true;
+        s.ButnSum = 0;
+        MainBas().BusyFlag = 0;
+        SetHourglass(false);
+        s.form->SetFormCursor(0);
+        s.Timer1.SetInterval(kLogoMilliseconds);
+        s.Timer1.SetEnabled(true);
+        return;
+    }
+    s.LogoFlag = false;
+    s.ButnSum = 1;
+    ShowImgButn(1, false);  // the link line in its normal look
+    s.form->SetFormCursor(0);
+    MainBas().BusyFlag = 0;
+    SetHourglass(false);
+}
+
+void FormKeyDown(int& keyCode, int) {
+    if (MainBas().BusyFlag == -1) return;
+    if (keyCode != VK_ESCAPE) return;
+    State().Timer1.SetEnabled(false);
+    MainFrm::Show();
+    Hide();
+    Unload();
+}
+
+void FormMouseDown(int button, int, int x, int y) {
+    AboutFrmState& s = State();
+    if (MainBas().BusyFlag == -1 || s.LogoFlag) return;
+    if (ButtonAt(x, y) > 0 || button != kLeftButton) return;
+    s.DragFlag = true;
+    s.dragStartMouse = CursorPos();
+    s.dragStartRect = s.form->geometry();
+    s.dragRect = s.dragStartRect;
+    BeginDragFrame(s.dragRect);
+}
+
+void FormMouseMove(int, int, int x, int y) {
+    AboutFrmState& s = State();
+    if (MainBas().BusyFlag == -1) return;
+    if (s.DragFlag) {
+        s.dragRect = s.dragStartRect.translated(CursorPos() - s.dragStartMouse);
+        MoveDragFrame(s.dragRect);
+        return;
+    }
+    const bool inside = x >= 0 && y >= 0 && x < s.form->width() && y < s.form->height();
+    const int hit = inside ? ButtonAt(x, y) : 0;
+    if (hit > 0 && hit == s.HoverButn) return;
+    if (s.HoverButn > 0) ShowImgButn(s.HoverButn, false);
+    s.HoverButn = hit;
+    if (hit > 0) {
+        ShowImgButn(hit, true);
+        s.form->SetFormCursor(kHandCursor);
+    } else {
+        s.form->SetFormCursor(0);
+    }
+}
+
+void FormMouseUp(int, int, int, int) {
+    AboutFrmState& s = State();
+    MainBasState& m = MainBas();
+    if (m.BusyFlag == -1) return;
+    if (s.HoverButn > 0) {
+        m.BusyFlag = -1;
+        SetHourglass(true);
+        OpenDocument(kHomePage);
+        m.BusyFlag = 0;
+        SetHourglass(false);
+        return;
+    }
+    if (s.LogoFlag) {
+        EndLogo();
+        return;
+    }
+    if (!s.DragFlag) return;
+    s.DragFlag = false;
+    m.BusyFlag = -1;
+    EndDragFrame();
+    const QPoint moved = s.dragRect.topLeft() - s.dragStartRect.topLeft();
+    if (std::abs(moved.x()) < kClickSlack && std::abs(moved.y()) < kClickSlack) {
+        MainFrm::Show();
+        Hide();
+        m.BusyFlag = 0;
+        Unload();
+        return;
+    }
+    s.form->SetLeft(s.dragRect.left());
+    s.form->SetTop(s.dragRect.top());
+    s.form->Refresh();
+    m.BusyFlag = 0;
+}
+
+void FormUnload() {
+    AboutFrmState& s = State();
+    s.Timer1.SetEnabled(false);
+    if (s.DragFlag) EndDragFrame();
+    s.DragFlag = false;
+    s.AboutFrmOpen = 0;
+    s.TmpPict.Clear();
+    // An unloaded window is gone; the next Show makes a new one (with the
+    // main window as its owner once there is one).
+    DeleteDC(s.formDc);
+    s.formDc = 0;
+    s.form.release()->deleteLater();
+}
+
+}  // namespace
+
+void Show() {
+    AboutFrmState& s = State();
+    if (!s.form) {
+        s.form = std::make_unique<SkinForm>(MainFrm::Widget());
+        s.formDc = DcFromImage(&s.form->BackImage());
+        s.form->onLoad = FormLoad;
+        s.form->onActivate = FormActivate;
+        s.form->onKeyDown = FormKeyDown;
+        s.form->onMouseDown = FormMouseDown;
+        s.form->onMouseMove = FormMouseMove;
+        s.form->onMouseUp = FormMouseUp;
+        s.form->onUnload = FormUnload;
+        s.Timer1.onTick = EndLogo;
+    }
+    s.form->Show();
+    s.form->BringToFront();
+}
+
+void Hide() {
+    if (State().form) State().form->Hide();
+}
+
+void Unload() {
+    if (State().form) State().form->Unload();
+}
+
+bool IsLoaded() { return State().AboutFrmOpen == -1; }
+
+}  // namespace AboutFrm

@@ -1,0 +1,800 @@
+#include "mainwindow/MainFrm.h"
+
+#include "annotations/ColorBas.h"
+#include "mainwindow/AboutFrm.h"
+#include "mainwindow/SkinBas.h"
+#include "mainwindow/TipsBas.h"
+#include "mainwindow/TipsFrm.h"
+#include "mainwindow/UndoBas.h"
+#include "panes/WindowBas.h"
+#include "platform/CodePage.h"
+#include "platform/Controls.h"
+#include "platform/Gdi.h"
+#include "platform/Resources.h"
+#include "platform/SkinForm.h"
+#include "platform/System.h"
+#include "platform/Timer.h"
+#include "startup/ExitBas.h"
+#include "startup/MainBas.h"
+#include "startup/ProgramFonts.h"
+#include "startup/Public.h"
+#include "startup/SettingsBas.h"
+#include "startup/TextTables.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <array>
+#include <cmath>
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+
+MemSurfaceState& MemSurface() {
+    static MemSurfaceState surface;
+    return surface;
+}
+
+namespace MainFrm {
+
+// ---- Placement ---------------------------------------------------------------
+
+int TwipsToPixels(std::int32_t twips) {
+    return int(std::nearbyint(double(twips) / kTwipsPerPixel));  // ties to even
+}
+
+TwipsPlace MaxPlacement(const QRect& workArea, const QSize& screenPixels) {
+    TwipsPlace p;
+    if (workArea.isEmpty()) {
+        p.width = screenPixels.width() * kTwipsPerPixel;
+        p.height = screenPixels.height() * kTwipsPerPixel;
+        return p;
+    }
+    p.left = workArea.left() * kTwipsPerPixel;
+    p.top = workArea.top() * kTwipsPerPixel;
+    p.width = workArea.width() * kTwipsPerPixel;
+    p.height = workArea.height() * kTwipsPerPixel;
+    return p;
+}
+
+namespace {
+
+// Release "1.0" has buttons 0..19; the reading buttons 20 and 21 come with "2.0".
+constexpr int kLastButnRelease1 = 19;
+constexpr int kLastButnRelease2 = 21;
+constexpr int kHandCursor = 203;
+
+// Frame zones 1..8 (edges and corners), 9..11 (splitters), 12 (note icon).
+constexpr int kFrameZoneSlots = 13;
+
+struct MainFrmState {
+    std::unique_ptr<SkinForm> form;
+    HDC formDc = 0;   // over the form's persistent image
+    skin::TmpPict TmpPict;  // one resource picture at a time
+
+    TwipsPlace maxPlace;  // MaxLeft, MaxTop, MaxWidth, MaxHeight
+    int UndoButn = 5;
+    int RedoButn = 6;
+    int BottomBarHeight = 25;
+    QString HoverTag;
+    int LeftBarWidth = 75;
+    bool FirstActivate = false;
+    int FormW = 0;
+    int FormH = 0;
+    int HotButn = -1;
+    int LastButn = kLastButnRelease1;
+    int MouseWin = 0;
+    std::array<RECT, kFrameZoneSlots> FrameZones{};
+    int FrameZoneCount = 11;
+    int NoteWin = 0;
+    int NoteIndex = 0;
+    int DragKind = 0;
+    bool DragActive = false;
+    int ArrowMode = 0;
+    bool ScrollStepped = false;
+    int ArrowDir = -1;
+    int PageCode = 0;
+    bool PageActive = false;
+
+    // The drawing surface and what it held before.
+    HBITMAP MemBitmap = 0;
+    HGDIOBJ MemOldBitmap = 0;
+    HGDIOBJ MemOldFont = 0;
+    HGDIOBJ MemOldPen = 0;
+
+    std::vector<std::unique_ptr<ImageButton>> ImgButn;  // 0..LastButn
+    std::array<QString, kLastButnRelease2 + 1> toolTips;
+
+    Timer ArrowTimer;
+    Timer ScrollTimer;
+    Timer CheckCommentTimer;
+    Timer CheckTimer;
+};
+
+MainFrmState& State() {
+    static MainFrmState state;
+    return state;
+}
+
+bool IsRelease1() { return MainBas().ReleaseVersion == "1.0"; }
+
+// ---- TmpPict: a picture by number, copied from the holder ------------------------
+
+// Loads picture `number` into TmpPict; its size, {0, 0} when the set lacks it.
+SIZE LoadTmpPict(int number) {
+    skin::TmpPict& pict = State().TmpPict;
+    if (!pict.Load(number)) return {0, 0};
+    return {pict.Width(), pict.Height()};
+}
+
+// Copies picture `number` whole to (x, y) of the window; its size.
+SIZE PaintPicture(int number, int x, int y) {
+    const SIZE size = LoadTmpPict(number);
+    if (size.cx > 0) BitBlt(State().formDc, x, y, size.cx, size.cy, State().TmpPict.Dc(), 0, 0, SRCCOPY);
+    return size;
+}
+
+// Tiles picture `number` along a row at y from x `from` to `to`, or down a
+// column at x, the last tile cut.
+void TileAcross(int number, int y, int from, int to) {
+    const SIZE size = LoadTmpPict(number);
+    if (size.cy > 0 && to > from) skin::TilePicture(State().formDc, State().TmpPict, number, RECT{from, y, to, y + size.cy});
+}
+
+void TileDown(int number, int x, int from, int to) {
+    const SIZE size = LoadTmpPict(number);
+    if (size.cx > 0 && to > from) skin::TilePicture(State().formDc, State().TmpPict, number, RECT{x, from, x + size.cx, to});
+}
+
+// ---- Stand-ins for what later parts of the main window bring ---------------------
+// Each keeps the place and name of the call so the real one replaces it.
+
+// Pane arrangement: lays the panes out for FormW x FormH and WinCount. Until
+// the panes come, their whole area shows empty.
+void ArrangeWindowSize() {
+    const MainFrmState& s = State();
+    const HBRUSH empty = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(s.formDc, RECT{s.LeftBarWidth, 4, s.FormW - 2, s.FormH - s.BottomBarHeight}, empty);
+    DeleteObject(empty);
+}
+// First load and drawing of every shown pane at its saved top line.
+void FirstDrawThisForm() {}
+// The mouse-wheel procedure: the window host already turns each notch into one
+// Up or Down key press; the pane under the pointer is recorded with the panes.
+void HookWindow() {}
+void UnhookWindow() {}
+// The pane context menu.
+bool PictMenuVisible() { return false; }
+void DisvisibleRightMenu() {}
+// The multimedia control: under release "1.0" no file is ever opened.
+void StopPlayer() {}
+
+// ---- Image buttons ---------------------------------------------------------------
+
+ImageButton* Butn(int index) {
+    MainFrmState& s = State();
+    if (index < 0 || index >= int(s.ImgButn.size())) return nullptr;
+    return s.ImgButn[index].get();
+}
+
+void PlaceButn(int index, int left, int top, int width, int height) {
+    if (ImageButton* b = Butn(index)) b->Move(left, top, width, height);
+}
+
+// The hover picture of a button; 0 for button 13, which the window paints.
+int HoverPicture(int index) {
+    switch (index) {
+        case 0: return 629;
+        case 1: return 302;
+        case 2: return 303;
+        case 3: return SettingsBas().Maximized == -1 ? 317 : 318;
+        case 13: return 0;
+        case 16: return 607;
+        case 17: return 608;
+        case 18: return 614;
+        case 19: return IsRelease1() ? 613 : 637;
+        default: return (index >= 4 && index <= 15) ? 300 + index : 0;
+    }
+}
+
+void ClearHoverLook(int index) {
+    if (index == 13) {
+        ShowMarkColorButton(false);
+        return;
+    }
+    if (ImageButton* b = Butn(index)) b->SetPicture(QImage());
+}
+
+void ImgButnMouseMove(int index) {
+    MainFrmState& s = State();
+    if (MainBas().BusyFlag == -1) return;
+    s.form->SetFormCursor(kHandCursor);
+    if (s.HotButn == index) return;
+    if (s.HotButn >= 0) ClearHoverLook(s.HotButn);
+    s.HotButn = index;
+    if (index == 13) {
+        ShowMarkColorButton(true);
+        return;
+    }
+    if (ImageButton* b = Butn(index)) b->SetPicture(LoadResPicture(HoverPicture(index)));
+}
+
+// The main window's own surface under the mouse ends a button's hover look.
+void DropHoverLook() {
+    MainFrmState& s = State();
+    if (s.HotButn < 0) return;
+    ClearHoverLook(s.HotButn);
+    s.HotButn = -1;
+    s.form->SetFormCursor(0);
+}
+
+void CreateImgButns() {
+    MainFrmState& s = State();
+    s.ImgButn.clear();
+    for (int i = 0; i <= s.LastButn; ++i) {
+        auto button = std::make_unique<ImageButton>(s.form.get());
+        button->onMouseMove = [i](int, int, int, int) { ImgButnMouseMove(i); };
+        button->onClick = [i] { ImgButnClick(i); };
+        button->SetVisible(true);
+        s.ImgButn.push_back(std::move(button));
+    }
+    Butn(s.UndoButn)->SetVisible(false);
+    Butn(s.RedoButn)->SetVisible(false);
+}
+
+// ---- The frame's pictures --------------------------------------------------------------
+
+void EmptyZone(RECT& zone) {
+    zone = RECT{};
+    zone.right = zone.left - 1;
+}
+
+void LayOutFrameZones() {
+    MainFrmState& s = State();
+    const int W = s.FormW;
+    const int H = s.FormH;
+    if (SettingsBas().Maximized == -1) {
+        for (int z = 1; z <= 8; ++z) EmptyZone(s.FrameZones[z]);
+        return;
+    }
+    s.FrameZones[1] = {0, 10, 5, H - 10};
+    s.FrameZones[2] = {10, 0, W - 10, 5};
+    s.FrameZones[3] = {W - 3, 10, W, H - 10};
+    s.FrameZones[4] = {10, H - 5, W - 10, H};
+    s.FrameZones[5] = {0, 0, 10, 10};
+    s.FrameZones[6] = {W - 10, 0, W, 10};
+    s.FrameZones[7] = {W - 10, H - 10, W, H};
+    s.FrameZones[8] = {0, H - 10, 10, H};
+}
+
+void DrawLeftBar() {
+    MainFrmState& s = State();
+    // The background is copied whole each time, not cut at the bottom.
+    for (int y = 4; y - 4 < s.FormH - 6; y += 480) PaintPicture(323, 4, y);
+    PaintPicture(345, 15, 32);
+    if (UndoBas().UndoTop != -1) PaintPicture(533, 20, 249);
+    if (UndoBas().RedoTop != -1) PaintPicture(535, 27, 284);
+    PaintPicture(SettingsBas().Maximized == -1 ? 335 : 336, 5, 8);
+    const SIZE about = PaintPicture(628, 8, s.FormH - 160 - 5);
+    PlaceButn(0, 8, s.FormH - 165, about.cx > 0 ? about.cx : 61, about.cy > 0 ? about.cy : 160);
+}
+
+void DrawMarkColorSwatch() {
+    ImageButton* b = Butn(13);
+    if (!b) return;
+    const ColorBasState& c = ColorBas();
+    const int id = (c.CurMarkColor >= 1 && c.CurMarkColor < int(c.MarkColors.size())) ? c.CurMarkColor : 2;
+    const HBRUSH brush = CreateSolidBrush(c.MarkColors[id]);
+    const RECT swatch{b->Left() + 2, b->Top() + 16, b->Left() + 2 + 17, b->Top() + 16 + 5};
+    FillRect(State().formDc, swatch, brush);
+    DeleteObject(brush);
+}
+
+void DrawBottomBar() {
+    MainFrmState& s = State();
+    const int W = s.FormW;
+    const int H = s.FormH;
+    const int Y = H - s.BottomBarHeight;
+    const SIZE left = PaintPicture(601, s.LeftBarWidth, Y);
+    const int X0 = s.LeftBarWidth + left.cx;
+    const SIZE right = LoadTmpPict(605);
+    const int X1 = W - right.cx;
+    PaintPicture(605, X1, Y);
+    PlaceButn(12, X1 + 9, Y, 22, 21);
+    PlaceButn(13, X1 + 39, Y, 21, 22);
+    PlaceButn(15, X1 + 59, Y + 12, 9, 6);
+    PlaceButn(14, X1 + 67, Y, 22, 20);
+    PlaceButn(16, X1 + 97, Y, 22, 20);
+    PlaceButn(17, X1 + 127, Y, 20, 20);
+    DrawMarkColorSwatch();
+    const int block = IsRelease1() ? 603 : 635;
+    const SIZE blockSize = LoadTmpPict(block);
+    const int X2 = X1 - blockSize.cx;
+    PaintPicture(block, X2, Y);
+    PlaceButn(18, X2 + 25, Y + 4, 14, 16);
+    PlaceButn(19, X2 + 3, Y, 22, 21);
+    int fillerEnd = X2;
+    if (!IsRelease1()) {
+        const SIZE readings = LoadTmpPict(636);
+        fillerEnd = X2 - readings.cx;
+        PaintPicture(636, fillerEnd, Y);
+    }
+    TileAcross(602, Y, X0, fillerEnd);
+}
+
+// ---- Load, activation, unload ---------------------------------------------------
+
+// A hidden window gets its resize event only when shown; the frame is painted
+// before that, so the back image must take the new size now.
+void FitFaceToWindow(SkinForm* form) {
+    if (form->BackImage().size() == form->size()) return;
+    QResizeEvent resized(form->size(), form->BackImage().size());
+    QCoreApplication::sendEvent(form, &resized);
+}
+
+void PlaceWindow() {
+    MainFrmState& s = State();
+    const SettingsBasState& set = SettingsBas();
+    if (set.Maximized == -1) {
+        const std::optional<QRect> work = ScreenWorkArea();
+        const std::optional<QRect> screen = ScreenRect();
+        s.maxPlace = MaxPlacement(work.value_or(QRect()), screen ? screen->size() : QSize(800, 600));
+        s.form->MoveTo(TwipsToPixels(s.maxPlace.left), TwipsToPixels(s.maxPlace.top),
+                       TwipsToPixels(s.maxPlace.width), TwipsToPixels(s.maxPlace.height));
+        s.FormW = TwipsToPixels(s.maxPlace.width);
+        s.FormH = TwipsToPixels(s.maxPlace.height);
+    } else {
+        s.form->MoveTo(TwipsToPixels(set.NormalLeft), TwipsToPixels(set.NormalTop), set.NormalWidth,
+                       set.NormalHeight);
+        s.FormW = set.NormalWidth;
+        s.FormH = set.NormalHeight;
+    }
+    FitFaceToWindow(s.form.get());
+}
+
+// Places the window maximised or at its normal size and draws the frame and
+// the (empty) pane area anew; the panes' relayout comes with them.
+void ResizeAllWindows() {
+    MainFrmState& s = State();
+    for (auto& button : s.ImgButn) button->SetVisible(false);
+    PlaceWindow();
+    DrawForm();
+    ArrangeWindowSize();
+    for (int i = 0; i < int(s.ImgButn.size()); ++i)
+        s.ImgButn[i]->SetVisible(i != s.UndoButn && i != s.RedoButn);
+    s.form->Refresh();
+}
+
+// Button 3: maximised and normal size swap.
+void SwitchMaximized() {
+    MainFrmState& s = State();
+    SettingsBasState& set = SettingsBas();
+    set.Maximized = set.Maximized == -1 ? 0 : -1;
+    UnloadSubForms();
+    DropHoverLook();
+    DoEvents();
+    ResizeAllWindows();
+    s.toolTips[3] = UiString(set.Maximized == -1 ? 3 : 21);
+    if (ImageButton* b = Butn(3)) b->SetToolTip(s.toolTips[3]);
+}
+
+void InitMem() {
+    MainFrmState& s = State();
+    MemSurfaceState& m = MemSurface();
+    const std::optional<QRect> screen = ScreenRect();
+    const QSize size = screen ? screen->size() : QSize(s.FormW, s.FormH);
+    m.MemDC = CreateCompatibleDC(s.formDc);
+    s.MemBitmap = CreateCompatibleBitmap(m.MemDC, size.width(), size.height());
+    s.MemOldBitmap = SelectObject(m.MemDC, s.MemBitmap);
+    CreateTextFonts();
+    s.MemOldFont = SelectObject(m.MemDC, ProgramFonts().FontText);
+    SetBkMode(m.MemDC, TRANSPARENT);
+    m.PenBlack = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    m.PenBlue = CreatePen(PS_SOLID, 1, RGB(23, 119, 249));
+    m.PenDotted = CreatePen(PS_DOT, 1, RGB(110, 76, 4));
+    s.MemOldPen = SelectObject(m.MemDC, m.PenBlack);
+}
+
+void ReleaseMem() {
+    MainFrmState& s = State();
+    MemSurfaceState& m = MemSurface();
+    if (s.MemOldFont) SelectObject(m.MemDC, s.MemOldFont);
+    if (s.MemOldPen) SelectObject(m.MemDC, s.MemOldPen);
+    DeleteFonts();
+    if (s.MemOldBitmap) SelectObject(m.MemDC, s.MemOldBitmap);
+    DeleteDC(m.MemDC);
+    DeleteObject(s.MemBitmap);
+    DeleteObject(m.PenBlack);
+    DeleteObject(m.PenBlue);
+    DeleteObject(m.PenDotted);
+    m = MemSurfaceState();
+    s.MemBitmap = 0;
+    s.MemOldBitmap = s.MemOldFont = s.MemOldPen = 0;
+}
+
+QString Caption() {
+    return MainBas().LocaleKind == 2 ? UiString(157) : MainBas().WindowTitle;
+}
+
+void InitButton() {
+    MainFrmState& s = State();
+    s.form->SetCaption(Caption());
+    // Window buttons, then moved 4 right and 2 down to their final places.
+    for (int i = 1; i <= 4; ++i) PlaceButn(i, 1 + 17 * (i - 1) + 4, 6 + 2, 17, 79);
+    // Left-bar buttons, then moved 15 right and 32 down.
+    const int places[7][4] = {{8, 218, 29, 29}, {14, 254, 29, 29}, {5, 1, 40, 32}, {5, 37, 39, 39},
+                              {7, 176, 35, 37}, {11, 84, 31, 42}, {9, 133, 34, 37}};
+    for (int i = 5; i <= 11; ++i) {
+        const int* p = places[i - 5];
+        PlaceButn(i, p[0] + 15, p[1] + 32, p[2], p[3]);
+    }
+    s.HotButn = -1;
+    s.FrameZoneCount = 11;
+    s.form->SetFormCursor(0);
+    s.DragActive = false;
+    s.form->Refresh();
+    SetImgButnToolTips();
+    s.ArrowDir = -1;
+    s.UndoButn = 5;
+    s.RedoButn = 6;
+    Butn(s.UndoButn)->SetVisible(false);
+    Butn(s.RedoButn)->SetVisible(false);
+}
+
+
+// ---- Test hook ---------------------------------------------------------------------
+// End-to-end tests drive the real program through LUMORA_TEST_ACTIONS, read
+// once the program is idle; it is not set in normal runs. Actions, separated
+// by ";", run in order about 50 ms apart:
+//   key:NAME     a key press posted to the main window ("Escape", "F1", ...)
+//   click:N      a click on image button N
+//   close        the window manager's close of the main window
+//   quit         the application quitting (the desktop session ending)
+//   grab:PATH    the screen (or, where it cannot be grabbed, the main window) as a PNG
+//   touch:PATH   an empty file (tells a test the program is idle)
+//   wait:MS      a pause
+
+void RunTestAction(const QString& action) {
+    SkinForm* form = State().form.get();
+    const QString verb = action.section(':', 0, 0).trimmed();
+    const QString arg = action.section(':', 1).trimmed();
+    if (verb == "key" && form) {
+        const QKeySequence sequence = QKeySequence::fromString(arg);
+        if (sequence.isEmpty()) return;
+        const QKeyCombination combo = sequence[0];
+        QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, combo.key(), combo.keyboardModifiers()));
+        QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyRelease, combo.key(), combo.keyboardModifiers()));
+    } else if (verb == "click") {
+        ImgButnClick(arg.toInt());
+    } else if (verb == "close" && form) {
+        form->close();
+    } else if (verb == "quit") {
+        QCoreApplication::quit();
+    } else if (verb == "grab" && form) {
+        // The whole screen where the platform can grab it, else the window.
+        QPixmap shot;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) shot = screen->grabWindow(0);
+        if (shot.isNull()) shot = form->grab();
+        shot.save(arg, "PNG");
+    } else if (verb == "touch") {
+        QFile file(arg);
+        file.open(QIODevice::WriteOnly);
+    }
+}
+
+void RunTestActions(QStringList actions) {
+    if (actions.isEmpty()) return;
+    const QString action = actions.takeFirst();
+    int delay = 50;
+    if (action.startsWith("wait:")) delay = action.mid(5).toInt();
+    else RunTestAction(action);
+    QTimer::singleShot(delay, [actions] { RunTestActions(actions); });
+}
+
+void RunTestActionsWhenAsked() {
+    const QString actions = qEnvironmentVariable("LUMORA_TEST_ACTIONS");
+    if (actions.isEmpty()) return;
+    QTimer::singleShot(50, [actions] { RunTestActions(actions.split(';', Qt::SkipEmptyParts)); });
+}
+
+void FormActivate() {
+    MainFrmState& s = State();
+    if (!s.FirstActivate) return;
+    s.FirstActivate = false;
+    if (TipsBas().LoadTipsFlag == -1) TipsFrm::Show();
+    DeleteExportFiles();
+    WindowBas().FirstLoad = 0;
+    MainBas().BusyFlag = 0;
+    SetHourglass(false);
+    RunTestActionsWhenAsked();
+}
+
+void FormKeyDown(int& keyCode, int) {
+    if (MainBas().BusyFlag == -1) return;
+    if (keyCode == VK_ESCAPE) {
+        if (CloseTopSubForm() == -1) return;
+        if (PictMenuVisible()) {
+            DisvisibleRightMenu();
+            return;
+        }
+        ImgButnClick(4);
+        return;
+    }
+    if (keyCode >= VK_F1 && keyCode <= VK_F1 + 7) ImgButnClick(1);
+}
+
+void FormMouseMove(int, int, int, int) { DropHoverLook(); }
+
+void StopTimers() {
+    MainFrmState& s = State();
+    s.CheckTimer.SetEnabled(false);
+    s.CheckCommentTimer.SetEnabled(false);
+}
+
+void FormUnload() {
+    MainFrmState& s = State();
+    // Every road out of the program (exit button, Esc, the window manager's
+    // close, the end of the session, the application quitting) writes the
+    // settings and closes the databases.
+    if (!ExitProgramRan()) ExitProgram();
+    StopTimers();
+    StopPlayer();
+    UnhookWindow();
+    s.ScrollTimer.SetEnabled(false);
+    s.ArrowTimer.SetEnabled(false);
+    // A click on a button may be what unloads the window: its control goes
+    // once that event has been handled.
+    for (auto& button : s.ImgButn) {
+        button->SetVisible(false);
+        button.release()->deleteLater();
+    }
+    s.ImgButn.clear();
+    ReleaseMem();
+    s.TmpPict.Clear();
+    s.form->SetFormCursor(0);
+    s.HotButn = -1;
+    // An unloaded window is gone; the next Show makes a new one. The host is
+    // still finishing this unload, so it goes once control returns.
+    DeleteDC(s.formDc);
+    s.formDc = 0;
+    s.form.release()->deleteLater();
+    // The program ends with its main window.
+    QCoreApplication::quit();
+}
+
+void FormLoad() {
+    MainFrmState& s = State();
+    SetHourglass(true);
+    MainBas().BusyFlag = -1;
+    WindowBas().FirstLoad = -1;
+    s.BottomBarHeight = 25;
+    LoadSettings();
+    s.FirstActivate = true;
+    PlaceWindow();
+    s.LeftBarWidth = 75;
+    s.LastButn = IsRelease1() ? kLastButnRelease1 : kLastButnRelease2;
+    CreateImgButns();
+    DrawForm();
+    InitMem();
+    ArrangeWindowSize();
+    FirstDrawThisForm();
+    InitButton();
+    HookWindow();
+}
+
+// ---- The end of the session --------------------------------------------------------
+
+// SIGTERM and SIGHUP (the desktop session ending, a service manager stopping
+// the program) become an orderly quit on the event loop; a session manager's
+// own end of the session already arrives as the application quitting.
+struct SignalQuit {
+    int fds[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+SignalQuit& Signals() {
+    static SignalQuit state;
+    return state;
+}
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(Signals().fds[1], &byte, 1);
+}
+
+void InstallSessionEndHandlers() {
+    SignalQuit& sq = Signals();
+    if (sq.notifier || !QCoreApplication::instance()) return;
+    if (::pipe(sq.fds) != 0) return;
+    sq.notifier = std::make_unique<QSocketNotifier>(sq.fds[0], QSocketNotifier::Read);
+    QObject::connect(sq.notifier.get(), &QSocketNotifier::activated, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(Signals().fds[0], &byte, 1);
+        QCoreApplication::quit();  // every loaded window unloads on quit
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
+
+// ---- Public procedures ----------------------------------------------------------
+
+void Show() {
+    MainFrmState& s = State();
+    if (!s.form) {
+        s.form = std::make_unique<SkinForm>();
+        s.formDc = DcFromImage(&s.form->BackImage());
+        s.form->onLoad = FormLoad;
+        s.form->onActivate = FormActivate;
+        s.form->onKeyDown = FormKeyDown;
+        s.form->onMouseMove = FormMouseMove;
+        s.form->onMouseLeave = DropHoverLook;
+        s.form->onUnload = FormUnload;
+        InstallSessionEndHandlers();
+    }
+    s.form->Show();
+    s.form->BringToFront();
+}
+
+void Unload() {
+    MainFrmState& s = State();
+    if (s.form) s.form->Unload();
+}
+
+bool IsLoaded() {
+    const MainFrmState& s = State();
+    return s.form && s.form->IsLoaded();
+}
+
+QWidget* Widget() { return IsLoaded() ? State().form.get() : nullptr; }
+
+void DrawFormBorder() {
+    MainFrmState& s = State();
+    const int W = s.FormW;
+    const int H = s.FormH;
+    const SIZE topLeft = PaintPicture(330, 0, 0);
+    const SIZE topRight = LoadTmpPict(346);
+    PaintPicture(346, W - topRight.cx, 0);
+    const SIZE bottomRight = LoadTmpPict(338);
+    PaintPicture(338, W - bottomRight.cx, H - bottomRight.cy);
+    const SIZE bottomLeft = LoadTmpPict(324);
+    PaintPicture(324, 0, H - bottomLeft.cy);
+    TileDown(331, 0, topLeft.cy, H - bottomLeft.cy);
+    TileAcross(332, 0, topLeft.cx, W - topRight.cx);
+    const SIZE rightEdge = LoadTmpPict(333);
+    TileDown(333, W - rightEdge.cx, topRight.cy, H - bottomRight.cy);
+    const SIZE bottomEdge = LoadTmpPict(334);
+    TileAcross(334, H - bottomEdge.cy, bottomLeft.cx, W - bottomRight.cx);
+}
+
+void DrawForm() {
+    if (!State().form) return;
+    DrawFormBorder();
+    DrawLeftBar();
+    LayOutFrameZones();
+    DrawBottomBar();
+    State().form->Refresh();
+}
+
+void ShowMarkColorButton(bool hot) {
+    MainFrmState& s = State();
+    ImageButton* b = Butn(13);
+    if (!b) return;
+    PaintPicture(hot ? 313 : 609, b->Left(), b->Top());
+    DrawMarkColorSwatch();
+    s.form->Refresh();
+}
+
+void SetImgButnToolTips() {
+    MainFrmState& s = State();
+    for (int i = 0; i <= s.LastButn && i < int(s.toolTips.size()); ++i) {
+        int text = i;
+        if (i == 3) text = SettingsBas().Maximized == -1 ? 3 : 21;
+        else if (i == 14) text = 160;
+        else if (i == 15) text = 48;
+        else if (i == 16) text = 128;
+        else if (i == 17) text = 129;
+        else if (i == 18) text = 134;
+        else if (i == 19) text = 135;
+        else if (i == 20) text = 57;
+        else if (i == 21) text = 59;
+        s.toolTips[i] = UiString(text);
+        if (ImageButton* b = Butn(i)) b->SetToolTip(s.toolTips[i]);
+    }
+}
+
+void ImgButnClick(int index) {
+    MainFrmState& s = State();
+    MainBasState& m = MainBas();
+    if (m.BusyFlag == -1) return;
+    m.BusyFlag = -1;
+    DisvisibleRightMenu();
+    if (index != 0 && AboutFrm::IsLoaded()) {
+        Show();
+        AboutFrm::Hide();
+        AboutFrm::Unload();
+    }
+    switch (index) {
+        case 0:
+            CloseOtherSubForms(0);
+            if (!AboutFrm::IsLoaded()) {
+                AboutFrm::Show();
+                return;  // the About box clears BusyFlag at its first activation
+            }
+            AboutFrm::Hide();
+            AboutFrm::Unload();
+            break;
+        case 1:
+            if (!m.HelpFile.isEmpty()) ShowHelp(s.form.get(), m.HelpFile);
+            break;
+        case 2:
+            ClearHoverLook(2);
+            UnloadSubForms();
+            s.form->showMinimized();
+            DoEvents();
+            break;
+        case 3:
+            SwitchMaximized();
+            break;
+        case 4:
+            ClearHoverLook(4);
+            ExitProgram();
+            Unload();
+            return;  // BusyFlag stays -1: the program ends
+        default:
+            // The other commands come with the panes and the tool windows.
+            break;
+    }
+    m.BusyFlag = 0;
+    SetHourglass(false);
+}
+
+FrameInfo Frame() {
+    const MainFrmState& s = State();
+    FrameInfo f;
+    f.maxPlace = s.maxPlace;
+    f.formW = s.FormW;
+    f.formH = s.FormH;
+    f.lastButn = s.LastButn;
+    f.firstActivate = s.FirstActivate;
+    return f;
+}
+
+QRect ImgButnRect(int index) {
+    ImageButton* b = Butn(index);
+    return b ? QRect(b->Left(), b->Top(), b->Width(), b->Height()) : QRect();
+}
+
+bool ImgButnVisible(int index) {
+    ImageButton* b = Butn(index);
+    return b && b->Visible();
+}
+
+QString ImgButnToolTip(int index) {
+    const MainFrmState& s = State();
+    return (index >= 0 && index <= s.LastButn && index < int(s.toolTips.size())) ? s.toolTips[index] : QString();
+}
+
+RECT FrameZone(int zone) {
+    const MainFrmState& s = State();
+    return (zone >= 0 && zone < kFrameZoneSlots) ? s.FrameZones[zone] : RECT{};
+}
+
+}  // namespace MainFrm

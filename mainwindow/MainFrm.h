@@ -1,0 +1,94 @@
+#pragma once
+// The main window: borderless, skinned, maximised to the screen's work area.
+// One instance, created on first use; the other windows and modules call it by
+// the names below.
+#include "platform/Gdi.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+// The program-wide off-screen surface through which every window measures and
+// composes text, with the pens of the underlines. Made at the main window's
+// load, freed at its unload; 0 outside that span.
+struct MemSurfaceState {
+    platform::HDC MemDC = 0;
+    platform::HFONT MemDCFont = 0;  // the font last selected through the cache
+    platform::HPEN PenBlack = 0;
+    platform::HPEN PenBlue = 0;
+    platform::HPEN PenDotted = 0;
+};
+MemSurfaceState& MemSurface();
+
+namespace MainFrm {
+
+// ---- Lifetime ---------------------------------------------------------------
+
+// Loads the window when it is not loaded (settings, placement, frame, drawing
+// surface, panes) and shows it; the first activation makes the program idle.
+// When already loaded: brings it to the front.
+void Show();
+// Unloads the window: timers, image buttons, drawing surface and fonts. When
+// the orderly shutdown (ExitProgram) has not run yet, it runs first, so that
+// every road out of the program writes the settings and closes the databases.
+void Unload();
+bool IsLoaded();
+// The window itself, the owner of the tool windows; nullptr when not loaded.
+QWidget* Widget();
+
+// ---- Frame -----------------------------------------------------------------
+
+// Paints the whole frame for the current size (border, tool bars, bottom bar,
+// button places, mark-colour swatch) onto the window's persistent image.
+void DrawForm();
+void DrawFormBorder();
+// Repaints the mark-colour button (hot: its look under the mouse) and its swatch.
+void ShowMarkColorButton(bool hot);
+// Sets every image button's tooltip from the UI texts.
+void SetImgButnToolTips();
+// The toolbar action of image button `index` (0 .. LastButn).
+void ImgButnClick(int index);
+
+// ---- Placement ---------------------------------------------------------------
+
+constexpr int kTwipsPerPixel = 15;
+
+// A window place in twips. 32-bit: a work area wider or taller than 2,184
+// pixels does not fit the 16 bits such places once had.
+struct TwipsPlace {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// The maximised place: the work area's left and top, and its width and height
+// (wherever it starts); without a work area (`workArea` empty) the whole
+// screen from (0, 0).
+TwipsPlace MaxPlacement(const QRect& workArea, const QSize& screenPixels);
+// Twips to pixels, rounded to the nearest whole number, halves to even.
+int TwipsToPixels(std::int32_t twips);
+
+// ---- State read by the other Parts of the main window and by tests ----------
+
+struct FrameInfo {
+    TwipsPlace maxPlace;        // MaxLeft, MaxTop, MaxWidth, MaxHeight
+    int formW = 0;              // FormW: client width in pixels
+    int formH = 0;              // FormH: client height in pixels
+    int lastButn = 0;           // LastButn
+    bool firstActivate = false; // FirstActivate
+};
+FrameInfo Frame();
+
+// Image button `index`: its place in client pixels (empty when it does not
+// exist), whether it is visible, and its tooltip (shown text).
+QRect ImgButnRect(int index);
+bool ImgButnVisible(int index);
+QString ImgButnToolTip(int index);
+// Frame zone 0..12 (1..8 the edges and corners; empty, right < left, while maximised).
+platform::RECT FrameZone(int zone);
+
+}  // namespace MainFrm

@@ -1,0 +1,13 @@
+#pragma once
+// Tips of the day: the flags the start-up and the shutdown handle.
+#include <QStringList>
+
+struct TipsBasState {
+    int LoadTipsFlag = -1;  // show the tips window at the main window's first activation
+    int CurTipsId = 0;      // 0 until the tips loader reads "CurTipsId"
+    int TipsLoaded = 0;     // -1 once the tip names were read in this run
+    QStringList TipNames;
+};
+
+TipsBasState& TipsBas();
+void ResetTipsBasForTests();

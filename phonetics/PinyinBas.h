@@ -1,0 +1,31 @@
+#pragma once
+// Phonetic text: the syllable table and the phonetic font. Under release "1.0"
+// only the start and exit steps run (table filled, font neither added nor kept).
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+namespace dao { class Database; }
+
+struct PinyinBasState {
+    // Row r holds the syllables starting with the letter 'a' + r - 1 (row 0 unused);
+    // each row's syllables are slots 1..count (slot 0 unused, as the counts say).
+    std::array<std::array<QString, 41>, 27> PinyinTable;
+    std::array<int, 27> PinyinTableCount{};
+    QString PinyinFontPath;  // installed phonetic font file; empty when none
+    int PinyinFontId = -1;   // its application-font id
+    std::unique_ptr<dao::Database> PyDb;
+    int PyDbOpen = 0;        // -1 once "py.dll" is open (release "2.0")
+};
+
+PinyinBasState& PinyinBas();
+void ResetPinyinBasForTests();
+
+// Fills the syllable table: 430 toneless syllables, rows by first letter.
+void InitPinyinTable();
+// Release "1.0": clears PinyinFontPath and installs nothing. Returns false only
+// when the program must end (release "2.0" with its font missing).
+bool AddPinyinFont();
+// Removes the phonetic font when one was installed; failures are ignored.
+void RemovePinyinFont();

@@ -1,0 +1,25 @@
+#pragma once
+// The search's state that other subsystems read, its start values and its
+// release at exit.
+#include <QString>
+#include <QStringList>
+
+struct FindBasState {
+    int FindResultShown = 0;   // -1 while results occupy the pane at position 3
+    QString FindSavedKind;     // that pane's kind before the results
+    int FindCondInited = 0;
+    int FindHistoryLoaded = 0;
+    QStringList FindHistory;
+    QList<int> FindHistoryOrder;
+    int FromBook = 0, FromChapter = 0, ToBook = 0, ToChapter = 0;  // search range
+    int KeptFindHitCount = 0;
+};
+
+FindBasState& FindBas();
+void ResetFindBasForTests();
+
+void ClearFindRange();
+// Frees the kept search results.
+void ReleaseFindResult();
+// Restores the view saved before the search (from CurSnapshot).
+void RestoreWindowsAfterFind();

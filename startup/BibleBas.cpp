@@ -1,0 +1,60 @@
+#include "startup/BibleBas.h"
+
+#include "platform/Dao.h"
+#include "startup/MainBas.h"
+#include "startup/VersionBas.h"
+
+namespace {
+
+qint16 ToInteger(double value, const QString& path) {
+    const double rounded = qRound64(value);
+    if (rounded < -32768 || rounded > 32767) throw dao::DaoError(path, "number out of range");
+    return qint16(rounded);
+}
+
+QString VerseSumTable(const QString& versionId) {
+    if (versionId.left(4) == "cunp") return "VerseSum_cunp";
+    return "VerseSum_" + versionId;
+}
+
+}  // namespace
+
+BibleBasState& BibleBas() {
+    static BibleBasState state;
+    return state;
+}
+
+void ResetBibleBasForTests() { BibleBas() = BibleBasState(); }
+
+void LoadVolumeTable() {
+    BibleBasState& s = BibleBas();
+    dao::Database& db = *MainBas().MainDb;
+    auto rs = db.OpenRecordset("volume", dao::dbOpenTable);
+    rs->SetIndex("Primarykey");
+    int book = 0;
+    while (!rs->Eof()) {
+        if (++book > 66) throw dao::DaoError(db.Path(), "table volume holds more than 66 books");
+        s.VolTableName[book] = rs->Fields("tablename").Text();
+        s.VolChapterSum[book] = ToInteger(rs->Fields("chaptersum").Number(), db.Path());
+        s.VolGbName[book] = rs->Fields("gbname").Text();
+        s.VolGbSimName[book] = rs->Fields("gbsimname").Text();
+        s.VolEName[book] = rs->Fields("ename").Text();
+        s.VolESimName[book] = rs->Fields("esimname").Text();
+        rs->MoveNext();
+    }
+    rs->Close();
+}
+
+int GetVerseSum(int version, int book, int chapter) {
+    const VersionBasState& versions = VersionBas();
+    const QString id = version >= 1 && version <= versions.VersionCount ? versions.VersionTable[version].Id
+                                                                        : QString();
+    const QString key = QString("%1%2").arg(book, 2, 10, QChar('0')).arg(chapter, 3, 10, QChar('0'));
+    dao::Database& db = *MainBas().MainDb;
+    auto rs = db.OpenRecordset(VerseSumTable(id), dao::dbOpenTable);
+    rs->SetIndex("primarykey");
+    rs->Seek("=", key);
+    const int sum = rs->NoMatch() ? 1 : ToInteger(rs->Fields("versesum").Number(), db.Path());
+    rs->Close();
+    return sum;
+}

@@ -1,0 +1,195 @@
+#include "startup/ExitBas.h"
+
+#include "annotations/BookMarkBas.h"
+#include "annotations/BookMarkFrm.h"
+#include "annotations/MarkColorFrm.h"
+#include "annotations/NotePadFrm.h"
+#include "annotations/SelNotePadFrm.h"
+#include "export/ExportFrm.h"
+#include "mainwindow/AboutFrm.h"
+#include "mainwindow/DIYFrm.h"
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/TipsBas.h"
+#include "mainwindow/TipsFrm.h"
+#include "mainwindow/UndoBas.h"
+#include "navigation/CommentBas.h"
+#include "navigation/CommentFrm.h"
+#include "navigation/OutLineBas.h"
+#include "navigation/SelBibleFrm.h"
+#include "panes/WindowBas.h"
+#include "phonetics/PinyinBas.h"
+#include "phonetics/SoundBas.h"
+#include "platform/Dao.h"
+#include "platform/System.h"
+#include "search/FindBas.h"
+#include "search/FindFrm.h"
+#include "startup/MainBas.h"
+#include "startup/SettingsBas.h"
+#include "startup/StepLog.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+struct ExitBasState {
+    bool exitProgramRan = false;
+};
+
+ExitBasState& State() {
+    static ExitBasState state;
+    return state;
+}
+
+struct PopUp {
+    const char* name;
+    bool (*isLoaded)();
+    void (*hide)();
+    void (*refresh)();
+    void (*unload)();
+};
+
+void NoRefresh() {}
+
+// The pop-ups numbered 1..10 (index = number).
+const PopUp kNumbered[11] = {
+    {"", nullptr, nullptr, nullptr, nullptr},
+    {"SelBibleFrm", SelBibleFrm::IsLoaded, SelBibleFrm::Hide, SelBibleFrm::Refresh, SelBibleFrm::Unload},
+    {"FindFrm", FindFrm::IsLoaded, FindFrm::Hide, FindFrm::Refresh, FindFrm::Unload},
+    {"BookMarkFrm", BookMarkFrm::IsLoaded, BookMarkFrm::Hide, BookMarkFrm::Refresh, BookMarkFrm::Unload},
+    {"ExportFrm", ExportFrm::IsLoaded, ExportFrm::Hide, ExportFrm::Refresh, ExportFrm::Unload},
+    {"SelNotePadFrm", SelNotePadFrm::IsLoaded, SelNotePadFrm::Hide, SelNotePadFrm::Refresh,
+     SelNotePadFrm::Unload},
+    {"MarkColorFrm", MarkColorFrm::IsLoaded, MarkColorFrm::Hide, MarkColorFrm::Refresh,
+     MarkColorFrm::Unload},
+    {"TipsFrm", TipsFrm::IsLoaded, TipsFrm::Hide, TipsFrm::Refresh, TipsFrm::Unload},
+    {"DIYFrm", DIYFrm::IsLoaded, DIYFrm::Hide, DIYFrm::Refresh, DIYFrm::Unload},
+    {"NotePadFrm", NotePadFrm::IsLoaded, NotePadFrm::Hide, NotePadFrm::Refresh, NotePadFrm::Unload},
+    {"CommentFrm", CommentFrm::IsLoaded, CommentFrm::Hide, CommentFrm::Refresh, CommentFrm::Unload},
+};
+
+const PopUp kAbout = {"AboutFrm", AboutFrm::IsLoaded, AboutFrm::Hide, NoRefresh, AboutFrm::Unload};
+
+void HideRefreshUnload(const PopUp& p) {
+    p.hide();
+    p.refresh();
+    p.unload();
+}
+
+void CloseVersionDatabasesOfReadings() {
+    if (SoundBas().PosDbOpen == -1 && SoundBas().PosDb) SoundBas().PosDb->Close();
+    if (PinyinBas().PyDbOpen == -1 && PinyinBas().PyDb) PinyinBas().PyDb->Close();
+}
+
+// With search results on show, the settings must record the reading layout.
+void LeaveSearchResults() {
+    if (FindBas().FindResultShown != -1) return;
+    PaneAt(3).Nature = FindBas().FindSavedKind;
+    const int newest = PopUndo();
+    if (newest == -1) return;
+    UndoBas().CurSnapshot = UndoBas().UndoStack.value(newest);
+    RestoreWindowsAfterFind();
+}
+
+void CloseShownPanes() {
+    const WindowBasState& w = WindowBas();
+    for (int k = w.FirstWin; k <= w.WinCount; ++k) CloseWindow(k);
+}
+
+void FreeSharedTables() {
+    LogStep("FreeSharedTables");
+    UndoBas().UndoStack.clear();
+    UndoBas().RedoStack.clear();
+    VersionBas() = VersionBasState();
+    TextTablesState& t = TextTables();
+    t.HanziSigns.clear();
+    t.PinyinSigns.clear();
+    t.RHanziSigns.clear();
+    t.UiStrings.clear();
+}
+
+void CloseMainDatabase() {
+    LogStep("CloseMainDb");
+    MainBasState& m = MainBas();
+    if (!m.MainDb) return;
+    m.MainDb->Close();
+    m.MainDb.reset();
+}
+
+}  // namespace
+
+bool ExitProgramRan() { return State().exitProgramRan; }
+
+void ResetExitBasForTests() { State() = ExitBasState(); }
+
+void ExitProgram() {
+    if (State().exitProgramRan) return;
+    State().exitProgramRan = true;
+    MainBas().BusyFlag = -1;
+    platform::SetHourglass(true);
+    CloseVersionDatabasesOfReadings();
+    LeaveSearchResults();
+    MainBas().Exiting = -1;
+    LogStep("Exiting");
+    UnloadSubForms();
+    RemovePinyinFont();
+    LogStep("SaveSettings");
+    SaveSettings();
+    CloseShownPanes();
+    ReleaseAllWindows();
+    FreeBookMark();
+    FreeSharedTables();
+    ReleaseFindResult();
+    FindBas().FindHistory.clear();
+    FindBas().FindHistoryOrder.clear();
+    DeleteExportFiles();
+    EraseOutLine();
+    TipsBas().TipNames.clear();
+    ReleaseCommentRes();
+    CloseMainDatabase();
+}
+
+void UnloadSubForms() {
+    // Order: NotePadFrm, ExportFrm, SelBibleFrm, AboutFrm, BookMarkFrm,
+    // MarkColorFrm, SelNotePadFrm, FindFrm, TipsFrm, DIYFrm, CommentFrm.
+    const PopUp* order[] = {&kNumbered[9], &kNumbered[4], &kNumbered[1], &kAbout,
+                            &kNumbered[3], &kNumbered[6], &kNumbered[5], &kNumbered[2],
+                            &kNumbered[7], &kNumbered[8], &kNumbered[10]};
+    for (const PopUp* p : order) {
+        if (p->isLoaded()) p->unload();
+    }
+}
+
+void CloseOtherSubForms(int keep) {
+    if (MainFrm::IsLoaded()) MainFrm::Show();
+    if (keep != 0 && kAbout.isLoaded()) HideRefreshUnload(kAbout);
+    for (int number = 1; number <= 10; ++number) {
+        if (keep != number && kNumbered[number].isLoaded()) HideRefreshUnload(kNumbered[number]);
+    }
+}
+
+int CloseTopSubForm() {
+    const PopUp* top = nullptr;
+    if (kAbout.isLoaded()) top = &kAbout;
+    for (int number = 1; !top && number <= 10; ++number) {
+        if (kNumbered[number].isLoaded()) top = &kNumbered[number];
+    }
+    if (!top) return 0;
+    if (MainFrm::IsLoaded()) MainFrm::Show();
+    top->hide();
+    top->refresh();
+    if (top == &kAbout || top == &kNumbered[9] || top == &kNumbered[10]) top->unload();
+    return -1;
+}
+
+void DeleteExportFiles() {
+    LogStep("DeleteExportFiles");
+    const QString folder = MainBas().AppPath;
+    if (folder.isEmpty()) return;
+    // The whole listing first, then the deletions.
+    QStringList paths;
+    for (const QString& name : QDir(folder).entryList({"Export*.txt"}, QDir::Files)) paths << folder + name;
+    for (const QString& path : paths) QFile::remove(path);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The orderly shutdown and the pop-up windows handled as a group.
+//
+// Pop-up numbers: 1 SelBibleFrm, 2 FindFrm, 3 BookMarkFrm, 4 ExportFrm,
+// 5 SelNotePadFrm, 6 MarkColorFrm, 7 TipsFrm, 8 DIYFrm, 9 NotePadFrm,
+// 10 CommentFrm; AboutFrm has none.
+
+// Runs once; a second call (another road of closing the main window) does nothing.
+void ExitProgram();
+// Unloads every loaded pop-up, the note editor first (its unload stores the note).
+void UnloadSubForms();
+// Closes every loaded pop-up but number `keep` (AboutFrm too unless keep is 0).
+void CloseOtherSubForms(int keep);
+// Esc in the main window: hides the first loaded pop-up (AboutFrm, then 1..10);
+// AboutFrm, NotePadFrm and CommentFrm are unloaded too. -1 when one was
+// closed, 0 when none was loaded.
+int CloseTopSubForm();
+// Deletes every ordinary file "Export*.txt" in the program folder.
+void DeleteExportFiles();
+
+// Whether ExitProgram has run in this process (tests reset it).
+bool ExitProgramRan();
+void ResetExitBasForTests();

@@ -1,0 +1,334 @@
+// The real Ketrin, started headless beside a small data folder: it reaches
+// idle and quits by every road with the settings written; bad input ends it
+// with the right message and touches nothing of the user's.
+#include "tests/startup/StartupFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kRunTimeoutMs = 30000;
+
+struct RunResult {
+    bool finished = false;
+    int exitCode = -1;
+    QStringList messages;  // "title<TAB>text" lines of the message-box log
+    bool reachedIdle = false;
+};
+
+// A program folder with the real executable beside its data folder, its own
+// settings folder, message-box log and idle marker.
+class KetrinFolder {
+public:
+    explicit KetrinFolder(const QString& edition = "Ketrin") : edition_(edition) {
+        fixture::EnsureApp();
+        const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + edition;
+        QFile::copy(exe, App() + edition);
+        QFile::setPermissions(App() + edition, QFile::permissions(exe));
+        // Esc must reach the main window, not a tips window left loaded.
+        SetSetting("LoadTipsFlag", "False");
+    }
+
+    const fixture::ProgramFolder& Folder() const { return folder_; }
+    QString App() const { return folder_.App(); }
+    QString Data() const { return folder_.Data(); }
+    QString Log() const { return folder_.Config() + "../msgbox.log"; }
+    QString IdleMarker() const { return folder_.Config() + "../idle"; }
+
+    void SetSetting(const QString& key, const QString& value) const {
+        QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
+        ini.setValue("Lumora 1.0/" + key, value);
+    }
+    QString StoredSetting(const QString& key) const {
+        QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
+        return ini.value("Lumora 1.0/" + key).toString();
+    }
+
+    // Starts the program; `actions` run once it is idle (see the main window's test hook).
+    void Start(QProcess& process, const QStringList& args, const QString& actions,
+               const QString& platform = "offscreen") const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", platform);
+        env.insert("LUMORA_CONFIG_DIR", folder_.Config());
+        env.insert("LUMORA_MSGBOX_LOG", Log());
+        env.insert("LUMORA_LCID", "1033");
+        env.insert("LUMORA_TEST_ACTIONS", actions);
+        env.remove("LUMORA_APP_DIR");
+        process.setProcessEnvironment(env);
+        process.setProgram(App() + edition_);
+        process.setArguments(args);
+        process.start();
+    }
+
+    RunResult Finish(QProcess& process, int timeoutMs = kRunTimeoutMs) const {
+        RunResult run;
+        run.finished = process.waitForFinished(timeoutMs);
+        if (!run.finished) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        QFile log(Log());
+        if (log.open(QIODevice::ReadOnly))
+            run.messages = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        run.reachedIdle = QFile::exists(IdleMarker());
+        return run;
+    }
+
+    RunResult RunToEnd(const QStringList& args, const QString& actions) const {
+        QProcess process;
+        Start(process, args, actions);
+        return Finish(process);
+    }
+
+    bool WaitForIdle(int timeoutMs = kRunTimeoutMs) const {
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(IdleMarker()) && clock.elapsed() < timeoutMs) QThread::msleep(50);
+        return QFile::exists(IdleMarker());
+    }
+
+    QString IdleThenEsc() const { return "touch:" + IdleMarker() + ";key:Escape"; }
+    QString IdleThen(const QString& action) const { return "touch:" + IdleMarker() + ";" + action; }
+
+private:
+    QString edition_;
+    fixture::ProgramFolder folder_;
+};
+
+// ---- Reaching idle and quitting ----------------------------------------------------
+
+TEST(KetrinEndToEnd, LogoRoadReachesIdleAndEscWritesTheSettings) {
+    KetrinFolder k;
+    const RunResult run = k.RunToEnd({}, k.IdleThenEsc());
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.reachedIdle);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join('|').toStdString();
+    EXPECT_EQ(k.StoredSetting("DisplayMode"), "1");
+    EXPECT_EQ(k.StoredSetting("NotPlayLogoAviFlag"), "False");
+    EXPECT_FALSE(k.StoredSetting("Code1").isEmpty());
+}
+
+TEST(KetrinEndToEnd, PalvoTooReachesIdleAndQuitsWithTheSettingsWritten) {
+    KetrinFolder k("Palvo");
+    const RunResult run = k.RunToEnd({}, k.IdleThenEsc());
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.reachedIdle);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join('|').toStdString();
+    EXPECT_EQ(k.StoredSetting("DisplayMode"), "1");
+}
+
+TEST(KetrinEndToEnd, ACommandLineSkipsTheLogoAndTheFlagIsStored) {
+    KetrinFolder k;
+    const RunResult run = k.RunToEnd({"nologo"}, k.IdleThenEsc());
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.reachedIdle);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(k.StoredSetting("NotPlayLogoAviFlag"), "True");
+}
+
+TEST(KetrinEndToEnd, EveryOtherRoadOutAlsoWritesTheSettings) {
+    // The window manager's close, and the application quitting.
+    for (const QString road : {"close", "quit"}) {
+        KetrinFolder k;
+        const RunResult run = k.RunToEnd({"x"}, k.IdleThen(road));
+        ASSERT_TRUE(run.finished) << road.toStdString();
+        EXPECT_TRUE(run.reachedIdle) << road.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << road.toStdString();
+        EXPECT_EQ(k.StoredSetting("DisplayMode"), "1") << road.toStdString();
+    }
+}
+
+TEST(KetrinEndToEnd, ASecondInstanceEndsAtOnceAndTheSessionsEndWritesTheSettings) {
+    KetrinFolder k;
+    QProcess first;
+    k.Start(first, {"x"}, k.IdleThen("wait:60000"));
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(k.WaitForIdle());
+
+    QProcess second;
+    k.Start(second, {"x"}, "");
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(k.StoredSetting("DisplayMode").isEmpty());  // the second copy wrote nothing
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The end of the desktop session stops the first with SIGTERM.
+    first.terminate();
+    const RunResult run = k.Finish(first);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join('|').toStdString();
+    EXPECT_EQ(k.StoredSetting("DisplayMode"), "1");
+}
+
+TEST(KetrinEndToEnd, OnAScreenWiderThan2184PixelsTheWindowFillsTheWorkArea) {
+    KetrinFolder k;
+    // An offscreen screen of 2560 x 1440 pixels: 38,400 twips across.
+    const QString config = k.App() + "screen.json";
+    QFile json(config);
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 2560, "height": 1440,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    json.close();
+    const QString shot = k.App() + "face.png";
+    QProcess process;
+    k.Start(process, {"x"}, k.IdleThen("grab:" + shot + ";key:Escape"), "offscreen:configfile=" + config);
+    const RunResult run = k.Finish(process);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const QImage face(shot);
+    EXPECT_EQ(face.size(), QSize(2560, 1440));
+    // The right end of the bottom bar sits at the right edge, not off screen.
+    EXPECT_NE(face.pixel(2559 - 100, 1439 - 12), face.pixel(1200, 700));
+}
+
+// ---- Bad input: a message, the end, nothing written ---------------------------------------
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const KetrinFolder&)> spoil;
+    std::function<QString(const KetrinFolder&)> message;  // "title<TAB>text"
+};
+
+void RebuildMainDb(const KetrinFolder& k, const fixture::MainDbContent& content,
+                   const QString& password = fixture::kMainPassword) {
+    QFile::remove(k.Data() + "vorla.idx");
+    fixture::BuildMainDb(k.Data() + "vorla.idx", content, password);
+}
+
+QString CantOpen(const KetrinFolder& k) { return "Lumora 1.0\tCan't open " + k.Data() + "vorla.idx"; }
+
+const FailureCase kFailures[] = {
+    {"no data folder", [](const KetrinFolder& k) { QDir(k.Data()).removeRecursively(); },
+     [](const KetrinFolder&) { return QString("Lumora 1.0\tPlease setup again!"); }},
+    {"no vorla.idx", [](const KetrinFolder& k) { k.Folder().RemoveDataFile("vorla.idx"); },
+     [](const KetrinFolder&) { return QString("Lumora 1.0\tPlease setup again!"); }},
+    {"vorla.idx not a database",
+     [](const KetrinFolder& k) { k.Folder().WriteDataFile("vorla.idx", QByteArray(4096, 'x')); }, CantOpen},
+    {"wrong password", [](const KetrinFolder& k) { RebuildMainDb(k, {}, "not-the-password"); }, CantOpen},
+    {"no string table",
+     [](const KetrinFolder& k) {
+         fixture::MainDbContent c;
+         c.stringTable = false;
+         RebuildMainDb(k, c);
+     },
+     CantOpen},
+    {"no volume table",
+     [](const KetrinFolder& k) {
+         fixture::MainDbContent c;
+         c.volumeTable = false;
+         RebuildMainDb(k, c);
+     },
+     CantOpen},
+    {"no contentsign table",
+     [](const KetrinFolder& k) {
+         fixture::MainDbContent c;
+         c.contentSignTable = false;
+         RebuildMainDb(k, c);
+     },
+     CantOpen},
+    {"no version.txt", [](const KetrinFolder& k) { k.Folder().RemoveDataFile("version.txt"); },
+     [](const KetrinFolder& k) { return "Chinese Quillmere 1.0\tCan't find " + k.Data() + "version.txt"; }},
+};
+
+class KetrinFailure : public ::testing::TestWithParam<int> {};
+
+TEST_P(KetrinFailure, ShowsItsMessageEndsAndWritesNothing) {
+    const FailureCase& c = kFailures[GetParam()];
+    // Both roads: through the logo and directly.
+    for (const QStringList& args : {QStringList(), QStringList{"x"}}) {
+        KetrinFolder k;
+        c.spoil(k);
+        const RunResult run = k.RunToEnd(args, k.IdleThenEsc());
+        const std::string where = std::string(c.name) + (args.isEmpty() ? " (logo)" : " (direct)");
+        ASSERT_TRUE(run.finished) << where;
+        EXPECT_FALSE(run.reachedIdle) << where;
+        EXPECT_NE(run.exitCode, 0) << where;
+        EXPECT_EQ(run.messages, QStringList{c.message(k)}) << where << ": " << run.messages.join('|').toStdString();
+        EXPECT_TRUE(k.StoredSetting("DisplayMode").isEmpty()) << where;
+        EXPECT_TRUE(k.StoredSetting("NotPlayLogoAviFlag").isEmpty()) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KetrinFailure, ::testing::Range(0, int(std::size(kFailures))),
+                         [](const auto& info) {
+                             std::string name = kFailures[info.param].name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+// ---- Bad input the program lives with ---------------------------------------------------
+
+struct SurvivableCase {
+    const char* name;
+    std::function<void(const KetrinFolder&)> spoil;
+    const char* quit;  // how the test ends the run
+};
+
+const SurvivableCase kSurvivable[] = {
+    {"malformed version.txt lines",
+     [](const KetrinFolder& k) {
+         k.Folder().WriteDataFile("version.txt", "no comma here\n\n   \nkjv,kjv,King James Version\n,,,,,,\n"
+                                                 "kjv,kjv,King James Version,kjv,0,0,0\n");
+     },
+     "key:Escape"},
+    {"no hzsign table",
+     [](const KetrinFolder& k) {
+         fixture::MainDbContent c;
+         c.hzSignTables = false;
+         RebuildMainDb(k, c);
+     },
+     "key:Escape"},
+    {"no pysign.txt", [](const KetrinFolder& k) { k.Folder().RemoveDataFile("pysign.txt"); }, "key:Escape"},
+    {"garbage settings",
+     [](const KetrinFolder& k) {
+         for (const char* key : {"DisplayMode", "WinRate1", "WinRate2", "Volume1", "Chapter1", "FontSize1",
+                                 "CurMarkColor", "SelBibleAreaId", "NotPlayLogoAviFlag"})
+             k.SetSetting(key, "#%&garbage");
+         k.SetSetting("LoadTipsFlag", "maybe");
+         k.SetSetting("DisplayMode", "99999");
+     },
+     // A tips window left loaded takes Esc, so this run ends by the window manager's close.
+     "close"},
+};
+
+class KetrinSurvives : public ::testing::TestWithParam<int> {};
+
+TEST_P(KetrinSurvives, RunsToIdleAndQuitsNormally) {
+    const SurvivableCase& c = kSurvivable[GetParam()];
+    KetrinFolder k;
+    c.spoil(k);
+    const RunResult run = k.RunToEnd({}, k.IdleThen(c.quit));
+    ASSERT_TRUE(run.finished) << c.name;
+    EXPECT_TRUE(run.reachedIdle) << c.name;
+    EXPECT_EQ(run.exitCode, 0) << c.name;
+    EXPECT_TRUE(run.messages.isEmpty()) << c.name << ": " << run.messages.join('|').toStdString();
+    EXPECT_EQ(k.StoredSetting("DisplayMode"), "1") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KetrinSurvives, ::testing::Range(0, int(std::size(kSurvivable))),
+                         [](const auto& info) {
+                             std::string name = kSurvivable[info.param].name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+}  // namespace

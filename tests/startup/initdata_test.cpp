@@ -1,0 +1,172 @@
+// InitData: the road to loaded tables and every row of the failure table.
+// A failure shows its message (text and title exact), ends the program and
+// leaves the user's main database as it was.
+#include "tests/startup/StartupFixture.h"
+
+#include "panes/WindowBas.h"
+#include "phonetics/PinyinBas.h"
+#include "platform/Dao.h"
+#include "platform/System.h"
+#include "startup/BibleBas.h"
+#include "startup/MainBas.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+void ReplaceMainDbIn(const fixture::ProgramFolder& f, const fixture::MainDbContent& content,
+                     const QString& password = fixture::kMainPassword) {
+    QFile::remove(f.Data() + "vorla.idx");
+    fixture::BuildMainDb(f.Data() + "vorla.idx", content, password);
+}
+
+QByteArray FileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class InitDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::ResetProgramState(folder.Config());
+        qputenv("LUMORA_APP_DIR", folder.App().toUtf8());
+    }
+    void TearDown() override {
+        qunsetenv("LUMORA_APP_DIR");
+        if (MainBas().MainDb) MainBas().MainDb->Close();
+    }
+    QString DbPath() const { return folder.Data() + "vorla.idx"; }
+    void ReplaceMainDb(const fixture::MainDbContent& content) { ReplaceMainDbIn(folder, content); }
+    fixture::ProgramFolder folder;
+};
+
+TEST_F(InitDataTest, LoadsEverythingFromTheProgramFolder) {
+    folder.WriteDataFile("vorla.chm", "help");
+    platform::SetSystemLcidForTests(1028);
+    ASSERT_TRUE(InitData());
+    const MainBasState& m = MainBas();
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_EQ(m.AppPath, folder.App());
+    EXPECT_EQ(m.DataPath, folder.App() + "data/");
+    EXPECT_EQ(m.SoundPath, folder.App() + "sound/");
+    EXPECT_EQ(m.HelpFile, folder.Data() + "vorla.chm");
+    EXPECT_EQ(m.SystemLcid, 1028);
+    EXPECT_EQ(m.LocaleKind, 1);
+    EXPECT_EQ(m.CharsetKind, 1);
+    ASSERT_TRUE(m.MainDb && m.MainDb->IsOpen());
+    EXPECT_EQ(UiString(1), "B1");
+    EXPECT_EQ(BibleBas().VolTableName[2], "book2");
+    EXPECT_EQ(VersionBas().VersionCount, 2);
+    EXPECT_EQ(TextTables().PinyinSigns.size(), 2);
+    EXPECT_EQ(TextTables().HanziSigns.size(), 2);
+    EXPECT_EQ(WindowBas().ContentSign[10], "Bc10");
+    EXPECT_EQ(PinyinBas().PinyinTableCount[26], 37);
+    EXPECT_EQ(GetVerseSum(1, 1, 1), 31);
+    EXPECT_EQ(m.ProgramEnded, 0);
+}
+
+TEST_F(InitDataTest, LocaleNumbersChooseTheTextColumns) {
+    struct Case { int lcid, kind, charset; QString ui; };
+    for (const Case& c : {Case{1028, 1, 1, "B1"}, Case{2052, 2, 2, "G1"}, Case{1033, 3, 2, "G1"},
+                          Case{3076, 3, 2, "G1"}}) {
+        fixture::ResetProgramState(folder.Config());
+        platform::SetSystemLcidForTests(c.lcid);
+        ASSERT_TRUE(InitData());
+        EXPECT_EQ(MainBas().LocaleKind, c.kind) << c.lcid;
+        EXPECT_EQ(MainBas().CharsetKind, c.charset) << c.lcid;
+        EXPECT_EQ(UiString(1), c.ui) << c.lcid;
+        MainBas().MainDb->Close();
+    }
+}
+
+TEST_F(InitDataTest, NoHelpFileLeavesHelpFileEmpty) {
+    ASSERT_TRUE(InitData());
+    EXPECT_TRUE(MainBas().HelpFile.isEmpty());
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const fixture::ProgramFolder&)> arrange;
+    // Expected message text from the folder's paths; the title.
+    std::function<QString(const fixture::ProgramFolder&)> text;
+    QString title;
+};
+
+TEST_F(InitDataTest, EachFailureShowsItsMessageAndEndsTheProgram) {
+    auto dbPath = [](const fixture::ProgramFolder& f) { return f.Data() + "vorla.idx"; };
+    auto cantOpen = [dbPath](const fixture::ProgramFolder& f) { return "Can't open " + dbPath(f); };
+    auto setup = [](const fixture::ProgramFolder&) { return QString("Please setup again!"); };
+    auto without = [](bool fixture::MainDbContent::*table) {
+        return [table](const fixture::ProgramFolder& f) {
+            fixture::MainDbContent content;
+            content.*table = false;
+            ReplaceMainDbIn(f, content);
+        };
+    };
+    const std::vector<FailureCase> cases = {
+        {"no data folder",
+         [](const fixture::ProgramFolder& f) { QDir(f.Data()).removeRecursively(); }, setup,
+         "Lumora 1.0"},
+        {"no vorla.idx", [](const fixture::ProgramFolder& f) { f.RemoveDataFile("vorla.idx"); },
+         setup, "Lumora 1.0"},
+        {"not a database",
+         [](const fixture::ProgramFolder& f) {
+             f.RemoveDataFile("vorla.idx");
+             f.WriteDataFile("vorla.idx", "this is not a database at all");
+         },
+         cantOpen, "Lumora 1.0"},
+        {"wrong password",
+         [](const fixture::ProgramFolder& f) { ReplaceMainDbIn(f, {}, "another one"); }, cantOpen,
+         "Lumora 1.0"},
+        {"no string table", without(&fixture::MainDbContent::stringTable), cantOpen, "Lumora 1.0"},
+        {"no volume table", without(&fixture::MainDbContent::volumeTable), cantOpen, "Lumora 1.0"},
+        {"no contentsign table", without(&fixture::MainDbContent::contentSignTable), cantOpen, "Lumora 1.0"},
+        {"no version.txt",
+         [](const fixture::ProgramFolder& f) { f.RemoveDataFile("version.txt"); },
+         [](const fixture::ProgramFolder& f) { return "Can't find " + f.Data() + "version.txt"; },
+         "Chinese Quillmere 1.0"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::ProgramFolder f;
+        qputenv("LUMORA_APP_DIR", f.App().toUtf8());
+        fixture::ResetProgramState(f.Config());
+        c.arrange(f);
+        const QByteArray before = FileHash(f.Data() + "vorla.idx");
+        EXPECT_FALSE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u);
+        EXPECT_EQ(fixture::Messages()[0].text, c.text(f));
+        EXPECT_EQ(fixture::Messages()[0].title, c.title);
+        EXPECT_EQ(MainBas().ProgramEnded, -1);
+        EXPECT_FALSE(MainBas().MainDb) << "the main database is closed";
+        EXPECT_EQ(FileHash(f.Data() + "vorla.idx"), before) << "the user's database is untouched";
+    }
+}
+
+TEST_F(InitDataTest, MissingSignListsDoNotStopTheStart) {
+    fixture::MainDbContent content;
+    content.hzSignTables = false;
+    ReplaceMainDb(content);
+    folder.RemoveDataFile("pysign.txt");
+    folder.WriteDataFile("version.txt", "\njunk line\nkjv,k,K,k,0,0,0\n");
+    ASSERT_TRUE(InitData());
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_TRUE(TextTables().HanziSigns.isEmpty());
+    EXPECT_TRUE(TextTables().PinyinSigns.isEmpty());
+    EXPECT_EQ(VersionBas().VersionCount, 1);
+}
+
+TEST(LocaleKind, OnlyTheTwoChineseNumbersChangeIt) {
+    EXPECT_EQ(LocaleKindOf(1028), 1);
+    EXPECT_EQ(LocaleKindOf(2052), 2);
+    for (int other : {1033, 3076, 4100, 0}) EXPECT_EQ(LocaleKindOf(other), 3) << other;
+}
+
+}  // namespace

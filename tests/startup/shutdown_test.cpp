@@ -1,0 +1,240 @@
+// The pop-up group (unload all, close all but one, Esc) with the stand-in
+// windows, the deletion of export files and the order of the shutdown.
+#include "tests/startup/StartupFixture.h"
+
+#include "annotations/BookMarkFrm.h"
+#include "annotations/MarkColorFrm.h"
+#include "annotations/NotePadFrm.h"
+#include "annotations/SelNotePadFrm.h"
+#include "export/ExportFrm.h"
+#include "mainwindow/AboutFrm.h"
+#include "mainwindow/DIYFrm.h"
+#include "mainwindow/TipsFrm.h"
+#include "mainwindow/UndoBas.h"
+#include "navigation/CommentFrm.h"
+#include "navigation/SelBibleFrm.h"
+#include "panes/WindowBas.h"
+#include "platform/Settings.h"
+#include "search/FindBas.h"
+#include "search/FindFrm.h"
+#include "startup/ExitBas.h"
+#include "startup/MainBas.h"
+#include "startup/SettingsBas.h"
+#include "startup/StepLog.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct StandIn {
+    QString name;
+    void (*show)();
+    bool (*isLoaded)();
+    bool (*isShown)();
+    void (*unload)();
+};
+
+// Numbered as the group numbers them: index = number.
+const StandIn kPopUps[11] = {
+    {},
+    {"SelBibleFrm", SelBibleFrm::Show, SelBibleFrm::IsLoaded, SelBibleFrm::IsShown, SelBibleFrm::Unload},
+    {"FindFrm", FindFrm::Show, FindFrm::IsLoaded, FindFrm::IsShown, FindFrm::Unload},
+    {"BookMarkFrm", BookMarkFrm::Show, BookMarkFrm::IsLoaded, BookMarkFrm::IsShown, BookMarkFrm::Unload},
+    {"ExportFrm", ExportFrm::Show, ExportFrm::IsLoaded, ExportFrm::IsShown, ExportFrm::Unload},
+    {"SelNotePadFrm", SelNotePadFrm::Show, SelNotePadFrm::IsLoaded, SelNotePadFrm::IsShown,
+     SelNotePadFrm::Unload},
+    {"MarkColorFrm", MarkColorFrm::Show, MarkColorFrm::IsLoaded, MarkColorFrm::IsShown, MarkColorFrm::Unload},
+    {"TipsFrm", TipsFrm::Show, TipsFrm::IsLoaded, TipsFrm::IsShown, TipsFrm::Unload},
+    {"DIYFrm", DIYFrm::Show, DIYFrm::IsLoaded, DIYFrm::IsShown, DIYFrm::Unload},
+    {"NotePadFrm", NotePadFrm::Show, NotePadFrm::IsLoaded, NotePadFrm::IsShown, NotePadFrm::Unload},
+    {"CommentFrm", CommentFrm::Show, CommentFrm::IsLoaded, CommentFrm::IsShown, CommentFrm::Unload},
+};
+
+class PopUpGroup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::ResetProgramState(folder.Config());
+        for (int n = 1; n <= 10; ++n) kPopUps[n].unload();
+        SetStepSink([this](const QString& step) { steps << step; });
+    }
+    void TearDown() override { SetStepSink(nullptr); }
+    void ShowAll() {
+        for (int n = 1; n <= 10; ++n) kPopUps[n].show();
+    }
+    QStringList steps;
+    fixture::ProgramFolder folder;
+};
+
+TEST_F(PopUpGroup, UnloadSubFormsUnloadsTheLoadedOnesNoteEditorFirst) {
+    ShowAll();
+    UnloadSubForms();
+    EXPECT_EQ(steps, (QStringList{"NotePadFrm.Unload", "ExportFrm.Unload", "SelBibleFrm.Unload",
+                                  "BookMarkFrm.Unload", "MarkColorFrm.Unload", "SelNotePadFrm.Unload",
+                                  "FindFrm.Unload", "TipsFrm.Unload", "DIYFrm.Unload", "CommentFrm.Unload"}));
+    for (int n = 1; n <= 10; ++n) EXPECT_FALSE(kPopUps[n].isLoaded()) << n;
+
+    steps.clear();
+    FindFrm::Show();
+    UnloadSubForms();
+    EXPECT_EQ(steps, QStringList{"FindFrm.Unload"}) << "windows not loaded are left alone";
+}
+
+TEST_F(PopUpGroup, CloseOtherSubFormsKeepsOnlyTheNumberedOne) {
+    for (int keep = 0; keep <= 10; ++keep) {
+        SCOPED_TRACE(keep);
+        ShowAll();
+        steps.clear();
+        CloseOtherSubForms(keep);
+        QStringList expected;
+        for (int n = 1; n <= 10; ++n) {
+            EXPECT_EQ(kPopUps[n].isLoaded(), n == keep) << kPopUps[n].name.toStdString();
+            if (n != keep) expected << kPopUps[n].name + ".Hide" << kPopUps[n].name + ".Unload";
+        }
+        EXPECT_EQ(steps, expected);
+        UnloadSubForms();
+    }
+}
+
+TEST_F(PopUpGroup, EscHidesTheFirstLoadedPopUpAndLeavesMostOfThemLoaded) {
+    EXPECT_EQ(CloseTopSubForm(), 0) << "nothing loaded: Esc quits";
+    FindFrm::Show();
+    BookMarkFrm::Show();
+    EXPECT_EQ(CloseTopSubForm(), -1);
+    EXPECT_TRUE(FindFrm::IsLoaded());
+    EXPECT_FALSE(FindFrm::IsShown());
+    EXPECT_TRUE(BookMarkFrm::IsShown());
+    EXPECT_EQ(CloseTopSubForm(), -1) << "the same hidden window is found first again";
+    EXPECT_EQ(steps, (QStringList{"FindFrm.Hide", "FindFrm.Hide"}));
+    EXPECT_TRUE(BookMarkFrm::IsShown());
+}
+
+TEST_F(PopUpGroup, EscUnloadsTheNoteEditorAndTheCommentaryPopUp) {
+    for (int number : {9, 10}) {
+        steps.clear();
+        kPopUps[number].show();
+        EXPECT_EQ(CloseTopSubForm(), -1);
+        EXPECT_FALSE(kPopUps[number].isLoaded());
+        EXPECT_EQ(steps, (QStringList{kPopUps[number].name + ".Hide", kPopUps[number].name + ".Unload"}));
+    }
+    EXPECT_EQ(CloseTopSubForm(), 0);
+}
+
+TEST_F(PopUpGroup, TheAboutBoxGoesWithEveryNumberButZeroAndFirstOnEsc) {
+    AboutFrm::Show();
+    ASSERT_TRUE(AboutFrm::IsLoaded());
+    BookMarkFrm::Show();
+    CloseOtherSubForms(3);
+    EXPECT_FALSE(AboutFrm::IsLoaded());
+    EXPECT_TRUE(BookMarkFrm::IsLoaded());
+
+    AboutFrm::Show();
+    FindFrm::Show();
+    steps.clear();
+    EXPECT_EQ(CloseTopSubForm(), -1);
+    EXPECT_FALSE(AboutFrm::IsLoaded()) << "Esc unloads the About box first";
+    EXPECT_TRUE(steps.isEmpty()) << "the pop-ups behind it are untouched";
+    EXPECT_TRUE(FindFrm::IsShown());
+
+    // In the unload order the About box comes after SelBibleFrm and before BookMarkFrm.
+    AboutFrm::Show();
+    SelBibleFrm::Show();
+    QStringList aboutLoadedAt;
+    SetStepSink([&aboutLoadedAt](const QString& step) {
+        aboutLoadedAt << step + (AboutFrm::IsLoaded() ? " about" : " -");
+    });
+    UnloadSubForms();
+    EXPECT_EQ(aboutLoadedAt, (QStringList{"SelBibleFrm.Unload about", "BookMarkFrm.Unload -",
+                                          "FindFrm.Unload -"}));
+}
+
+TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyExportTextFilesOfTheProgramFolder) {
+    MainBas().AppPath = folder.App();
+    auto touch = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+    };
+    for (const char* name : {"Export001.txt", "Export002.txt", "Export010.txt", "Export5.doc", "notes.txt"}) {
+        touch(folder.App() + name);
+    }
+    touch(folder.Data() + "Export003.txt");
+    QDir(folder.App()).mkdir("Export9.txt");
+    DeleteExportFiles();
+    for (const char* gone : {"Export001.txt", "Export002.txt", "Export010.txt"}) {
+        EXPECT_FALSE(QFile::exists(folder.App() + gone)) << gone;
+    }
+    EXPECT_TRUE(QFile::exists(folder.App() + "Export5.doc"));
+    EXPECT_TRUE(QFile::exists(folder.App() + "notes.txt"));
+    EXPECT_TRUE(QFile::exists(folder.Data() + "Export003.txt")) << "other folders stay";
+    EXPECT_TRUE(QFileInfo(folder.App() + "Export9.txt").isDir());
+}
+
+class ShutdownTest : public PopUpGroup {
+protected:
+    void SetUp() override {
+        PopUpGroup::SetUp();
+        qputenv("LUMORA_APP_DIR", folder.App().toUtf8());
+        SetStepSink(nullptr);
+        ASSERT_TRUE(InitData());
+        LoadSettings();
+        WindowBas().WinRec[1].Inited = -1;
+        SetStepSink([this](const QString& step) {
+            steps << step;
+            if (step == "NotePadFrm.Unload") exitingAtNoteUnload = MainBas().Exiting;
+        });
+    }
+    void TearDown() override {
+        qunsetenv("LUMORA_APP_DIR");
+        PopUpGroup::TearDown();
+    }
+    int exitingAtNoteUnload = 0;
+};
+
+TEST_F(ShutdownTest, StepsRunInOrderAndTheSettingsAreWritten) {
+    NotePadFrm::Show();
+    FindFrm::Show();
+    FindBas().FindResultShown = -1;
+    FindBas().FindSavedKind = "BIBLE";
+    PaneAt(3).Nature = "SEARCH";
+    UndoBas().UndoStack = {UndoSnapshot{3}};
+    UndoBas().UndoTop = 0;
+    QFile(folder.App() + "Export001.txt").open(QIODevice::WriteOnly);
+
+    ExitProgram();
+
+    EXPECT_EQ(steps, (QStringList{"PopUndo", "RestoreWindowsAfterFind", "Exiting", "NotePadFrm.Unload",
+                                  "FindFrm.Unload", "RemovePinyinFont", "SaveSettings", "CloseWindow 1",
+                                  "ReleaseAllWindows", "FreeBookMark", "FreeSharedTables",
+                                  "ReleaseFindResult", "DeleteExportFiles", "EraseOutLine",
+                                  "ReleaseCommentRes", "CloseMainDb"}));
+    EXPECT_EQ(exitingAtNoteUnload, -1) << "the palette and editor see the program exiting";
+    EXPECT_EQ(PaneAt(3).Nature, "BIBLE");
+    EXPECT_EQ(UndoBas().CurSnapshot.WinCount, 3) << "the newest snapshot is restored";
+    EXPECT_EQ(MainBas().BusyFlag, -1);
+    EXPECT_FALSE(MainBas().MainDb);
+    EXPECT_TRUE(TextTables().UiStrings.isEmpty());
+    EXPECT_EQ(VersionBas().VersionCount, 0);
+    EXPECT_FALSE(QFile::exists(folder.App() + "Export001.txt"));
+    settings::FlushSettings();
+    EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "WinClosed1", ""), "False")
+        << "written before the panes were closed";
+    EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "Nature2_1", ""), "BIBLE");
+
+    steps.clear();
+    ExitProgram();
+    EXPECT_TRUE(steps.isEmpty()) << "a second road of closing does not run the shutdown again";
+}
+
+TEST_F(ShutdownTest, WithoutSearchResultsNoViewIsRestored) {
+    ExitProgram();
+    EXPECT_FALSE(steps.contains("PopUndo"));
+    EXPECT_FALSE(steps.contains("RestoreWindowsAfterFind"));
+    EXPECT_EQ(steps.first(), "Exiting");
+    EXPECT_EQ(steps.last(), "CloseMainDb");
+}
+
+}  // namespace
