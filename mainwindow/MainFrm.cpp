@@ -4,7 +4,6 @@
 #include "mainwindow/AboutFrm.h"
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
-#include "mainwindow/TipsFrm.h"
 #include "mainwindow/UndoBas.h"
 #include "panes/WindowBas.h"
 #include "platform/CodePage.h"
@@ -513,7 +512,7 @@ void FormActivate() {
     MainFrmState& s = State();
     if (!s.FirstActivate) return;
     s.FirstActivate = false;
-    if (TipsBas().LoadTipsFlag == -1) TipsFrm::Show();
+    if (TipsBas().LoadTipsFlag == -1) ShowTipsAtStart();
     DeleteExportFiles();
     WindowBas().FirstLoad = 0;
     MainBas().BusyFlag = 0;

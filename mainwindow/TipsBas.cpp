@@ -6,3 +6,5 @@ TipsBasState& TipsBas() {
 }
 
 void ResetTipsBasForTests() { TipsBas() = TipsBasState(); }
+
+void ShowTipsAtStart() {}

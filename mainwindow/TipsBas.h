@@ -11,3 +11,8 @@ struct TipsBasState {
 
 TipsBasState& TipsBas();
 void ResetTipsBasForTests();
+
+// Opens the tips window at the main window's first activation. Stand-in until
+// the tips window exists: it shows nothing and, above all, leaves no invisible
+// window loaded that would keep Esc from quitting.
+void ShowTipsAtStart();

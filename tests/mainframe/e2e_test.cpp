@@ -35,8 +35,6 @@ public:
         const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + edition;
         QFile::copy(exe, App() + edition);
         QFile::setPermissions(App() + edition, QFile::permissions(exe));
-        // Esc must reach the main window, not a tips window left loaded.
-        SetSetting("LoadTipsFlag", "False");
     }
 
     const fixture::ProgramFolder& Folder() const { return folder_; }
