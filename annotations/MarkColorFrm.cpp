@@ -1,39 +1,20 @@
 #include "annotations/MarkColorFrm.h"
 
-#include "startup/StepLog.h"
+#include "startup/PopUpStandIn.h"
 
 namespace MarkColorFrm {
 namespace {
-struct MarkColorFrmState {
-    int MarkColorFrmOpen = 0;  // -1 from load to unload
-    bool shown = false;
-};
-MarkColorFrmState& State() {
-    static MarkColorFrmState state;
-    return state;
+PopUpStandIn& Window() {
+    static PopUpStandIn window("MarkColorFrm");
+    return window;
 }
 }  // namespace
 
-void Show() {
-    State().MarkColorFrmOpen = -1;
-    State().shown = true;
-}
-
-void Hide() {
-    LogStep("MarkColorFrm.Hide");
-    State().shown = false;
-}
-
+void Show() { Window().Show(); }
+void Hide() { Window().Hide(); }
 void Refresh() {}
-
-void Unload() {
-    LogStep("MarkColorFrm.Unload");
-    State().shown = false;
-    State().MarkColorFrmOpen = 0;
-}
-
-bool IsLoaded() { return State().MarkColorFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().shown; }
+void Unload() { Window().Unload(); }
+bool IsLoaded() { return Window().IsLoaded(); }
+bool IsShown() { return Window().IsShown(); }
 
 }  // namespace MarkColorFrm

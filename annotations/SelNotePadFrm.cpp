@@ -1,39 +1,20 @@
 #include "annotations/SelNotePadFrm.h"
 
-#include "startup/StepLog.h"
+#include "startup/PopUpStandIn.h"
 
 namespace SelNotePadFrm {
 namespace {
-struct SelNotePadFrmState {
-    int SelNotePadFrmOpen = 0;  // -1 from load to unload
-    bool shown = false;
-};
-SelNotePadFrmState& State() {
-    static SelNotePadFrmState state;
-    return state;
+PopUpStandIn& Window() {
+    static PopUpStandIn window("SelNotePadFrm");
+    return window;
 }
 }  // namespace
 
-void Show() {
-    State().SelNotePadFrmOpen = -1;
-    State().shown = true;
-}
-
-void Hide() {
-    LogStep("SelNotePadFrm.Hide");
-    State().shown = false;
-}
-
+void Show() { Window().Show(); }
+void Hide() { Window().Hide(); }
 void Refresh() {}
-
-void Unload() {
-    LogStep("SelNotePadFrm.Unload");
-    State().shown = false;
-    State().SelNotePadFrmOpen = 0;
-}
-
-bool IsLoaded() { return State().SelNotePadFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().shown; }
+void Unload() { Window().Unload(); }
+bool IsLoaded() { return Window().IsLoaded(); }
+bool IsShown() { return Window().IsShown(); }
 
 }  // namespace SelNotePadFrm

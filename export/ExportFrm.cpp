@@ -1,39 +1,20 @@
 #include "export/ExportFrm.h"
 
-#include "startup/StepLog.h"
+#include "startup/PopUpStandIn.h"
 
 namespace ExportFrm {
 namespace {
-struct ExportFrmState {
-    int ExportFrmOpen = 0;  // -1 from load to unload
-    bool shown = false;
-};
-ExportFrmState& State() {
-    static ExportFrmState state;
-    return state;
+PopUpStandIn& Window() {
+    static PopUpStandIn window("ExportFrm");
+    return window;
 }
 }  // namespace
 
-void Show() {
-    State().ExportFrmOpen = -1;
-    State().shown = true;
-}
-
-void Hide() {
-    LogStep("ExportFrm.Hide");
-    State().shown = false;
-}
-
+void Show() { Window().Show(); }
+void Hide() { Window().Hide(); }
 void Refresh() {}
-
-void Unload() {
-    LogStep("ExportFrm.Unload");
-    State().shown = false;
-    State().ExportFrmOpen = 0;
-}
-
-bool IsLoaded() { return State().ExportFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().shown; }
+void Unload() { Window().Unload(); }
+bool IsLoaded() { return Window().IsLoaded(); }
+bool IsShown() { return Window().IsShown(); }
 
 }  // namespace ExportFrm

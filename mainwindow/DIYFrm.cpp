@@ -1,39 +1,20 @@
 #include "mainwindow/DIYFrm.h"
 
-#include "startup/StepLog.h"
+#include "startup/PopUpStandIn.h"
 
 namespace DIYFrm {
 namespace {
-struct DIYFrmState {
-    int DIYFrmOpen = 0;  // -1 from load to unload
-    bool shown = false;
-};
-DIYFrmState& State() {
-    static DIYFrmState state;
-    return state;
+PopUpStandIn& Window() {
+    static PopUpStandIn window("DIYFrm");
+    return window;
 }
 }  // namespace
 
-void Show() {
-    State().DIYFrmOpen = -1;
-    State().shown = true;
-}
-
-void Hide() {
-    LogStep("DIYFrm.Hide");
-    State().shown = false;
-}
-
+void Show() { Window().Show(); }
+void Hide() { Window().Hide(); }
 void Refresh() {}
-
-void Unload() {
-    LogStep("DIYFrm.Unload");
-    State().shown = false;
-    State().DIYFrmOpen = 0;
-}
-
-bool IsLoaded() { return State().DIYFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().shown; }
+void Unload() { Window().Unload(); }
+bool IsLoaded() { return Window().IsLoaded(); }
+bool IsShown() { return Window().IsShown(); }
 
 }  // namespace DIYFrm

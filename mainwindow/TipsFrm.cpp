@@ -1,39 +1,20 @@
 #include "mainwindow/TipsFrm.h"
 
-#include "startup/StepLog.h"
+#include "startup/PopUpStandIn.h"
 
 namespace TipsFrm {
 namespace {
-struct TipsFrmState {
-    int TipsFrmOpen = 0;  // -1 from load to unload
-    bool shown = false;
-};
-TipsFrmState& State() {
-    static TipsFrmState state;
-    return state;
+PopUpStandIn& Window() {
+    static PopUpStandIn window("TipsFrm");
+    return window;
 }
 }  // namespace
 
-void Show() {
-    State().TipsFrmOpen = -1;
-    State().shown = true;
-}
-
-void Hide() {
-    LogStep("TipsFrm.Hide");
-    State().shown = false;
-}
-
+void Show() { Window().Show(); }
+void Hide() { Window().Hide(); }
 void Refresh() {}
-
-void Unload() {
-    LogStep("TipsFrm.Unload");
-    State().shown = false;
-    State().TipsFrmOpen = 0;
-}
-
-bool IsLoaded() { return State().TipsFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().shown; }
+void Unload() { Window().Unload(); }
+bool IsLoaded() { return Window().IsLoaded(); }
+bool IsShown() { return Window().IsShown(); }
 
 }  // namespace TipsFrm

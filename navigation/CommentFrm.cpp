@@ -1,39 +1,20 @@
 #include "navigation/CommentFrm.h"
 
-#include "startup/StepLog.h"
+#include "startup/PopUpStandIn.h"
 
 namespace CommentFrm {
 namespace {
-struct CommentFrmState {
-    int CommentFrmOpen = 0;  // -1 from load to unload
-    bool shown = false;
-};
-CommentFrmState& State() {
-    static CommentFrmState state;
-    return state;
+PopUpStandIn& Window() {
+    static PopUpStandIn window("CommentFrm");
+    return window;
 }
 }  // namespace
 
-void Show() {
-    State().CommentFrmOpen = -1;
-    State().shown = true;
-}
-
-void Hide() {
-    LogStep("CommentFrm.Hide");
-    State().shown = false;
-}
-
+void Show() { Window().Show(); }
+void Hide() { Window().Hide(); }
 void Refresh() {}
-
-void Unload() {
-    LogStep("CommentFrm.Unload");
-    State().shown = false;
-    State().CommentFrmOpen = 0;
-}
-
-bool IsLoaded() { return State().CommentFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().shown; }
+void Unload() { Window().Unload(); }
+bool IsLoaded() { return Window().IsLoaded(); }
+bool IsShown() { return Window().IsShown(); }
 
 }  // namespace CommentFrm

@@ -1,39 +1,20 @@
 #include "navigation/SelBibleFrm.h"
 
-#include "startup/StepLog.h"
+#include "startup/PopUpStandIn.h"
 
 namespace SelBibleFrm {
 namespace {
-struct SelBibleFrmState {
-    int SelBibleFrmOpen = 0;  // -1 from load to unload
-    bool shown = false;
-};
-SelBibleFrmState& State() {
-    static SelBibleFrmState state;
-    return state;
+PopUpStandIn& Window() {
+    static PopUpStandIn window("SelBibleFrm");
+    return window;
 }
 }  // namespace
 
-void Show() {
-    State().SelBibleFrmOpen = -1;
-    State().shown = true;
-}
-
-void Hide() {
-    LogStep("SelBibleFrm.Hide");
-    State().shown = false;
-}
-
+void Show() { Window().Show(); }
+void Hide() { Window().Hide(); }
 void Refresh() {}
-
-void Unload() {
-    LogStep("SelBibleFrm.Unload");
-    State().shown = false;
-    State().SelBibleFrmOpen = 0;
-}
-
-bool IsLoaded() { return State().SelBibleFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().shown; }
+void Unload() { Window().Unload(); }
+bool IsLoaded() { return Window().IsLoaded(); }
+bool IsShown() { return Window().IsShown(); }
 
 }  // namespace SelBibleFrm

@@ -1,39 +1,20 @@
 #include "search/FindFrm.h"
 
-#include "startup/StepLog.h"
+#include "startup/PopUpStandIn.h"
 
 namespace FindFrm {
 namespace {
-struct FindFrmState {
-    int FindFrmOpen = 0;  // -1 from load to unload
-    bool shown = false;
-};
-FindFrmState& State() {
-    static FindFrmState state;
-    return state;
+PopUpStandIn& Window() {
+    static PopUpStandIn window("FindFrm");
+    return window;
 }
 }  // namespace
 
-void Show() {
-    State().FindFrmOpen = -1;
-    State().shown = true;
-}
-
-void Hide() {
-    LogStep("FindFrm.Hide");
-    State().shown = false;
-}
-
+void Show() { Window().Show(); }
+void Hide() { Window().Hide(); }
 void Refresh() {}
-
-void Unload() {
-    LogStep("FindFrm.Unload");
-    State().shown = false;
-    State().FindFrmOpen = 0;
-}
-
-bool IsLoaded() { return State().FindFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().shown; }
+void Unload() { Window().Unload(); }
+bool IsLoaded() { return Window().IsLoaded(); }
+bool IsShown() { return Window().IsShown(); }
 
 }  // namespace FindFrm

@@ -1,4 +1,5 @@
-// One headless GUI application for the whole run: pictures, cursors and fonts need it.
+// One headless GUI application for the whole run of a test program: fonts,
+// pictures and cursors need it. Link this file into tests that draw.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -13,7 +14,7 @@ class GuiEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "skin_test";
+    static char name[] = "lumora_test";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QGuiApplication>(argc, argv);
   }
