@@ -5,6 +5,7 @@
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
 #include "mainwindow/UndoBas.h"
+#include "navigation/SelBibleBas.h"
 #include "panes/WindowBas.h"
 #include "platform/CodePage.h"
 #include "platform/Controls.h"
@@ -367,13 +368,18 @@ void PlaceWindow() {
 // the (empty) pane area anew; the panes' relayout comes with them.
 void ResizeAllWindows() {
     MainFrmState& s = State();
-    for (auto& button : s.ImgButn) button->SetVisible(false);
+    // Hidden while the frame under them is redrawn; each gets its own
+    // visibility back (undo and redo follow their stacks).
+    std::vector<bool> wasVisible;
+    for (auto& button : s.ImgButn) {
+        wasVisible.push_back(button->Visible());
+        button->SetVisible(false);
+    }
     PlaceWindow();
     DrawForm();
     ArrangeWindowSize();
-    for (int i = 0; i < int(s.ImgButn.size()); ++i)
-        s.ImgButn[i]->SetVisible(i != s.UndoButn && i != s.RedoButn);
     s.form->Refresh();
+    for (int i = 0; i < int(s.ImgButn.size()); ++i) s.ImgButn[i]->SetVisible(wasVisible[i]);
 }
 
 // Button 3: maximised and normal size swap.
@@ -382,6 +388,9 @@ void SwitchMaximized() {
     SettingsBasState& set = SettingsBas();
     set.Maximized = set.Maximized == -1 ? 0 : -1;
     UnloadSubForms();
+    // The tool windows are placed anew at their next opening: the chooser
+    // centred over the main window again.
+    SelBibleBas().SelBibleFrmLeft = -1000;
     DropHoverLook();
     DoEvents();
     ResizeAllWindows();

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -10,31 +11,59 @@ namespace {
 
 int g_charsPerHanzi = 1;
 
-// Runs iconv over the whole input; characters it cannot convert become `fallback`.
-QByteArray Convert(const char* to, const char* from, const QByteArray& in, const QByteArray& fallback,
-                   int fromUnitBytes) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    QByteArray out;
-    std::vector<char> buffer(in.size() * 4 + 16);
-    char* inPtr = const_cast<char*>(in.constData());
-    size_t inLeft = static_cast<size_t>(in.size());
-    while (inLeft > 0) {
-        char* outPtr = buffer.data();
-        size_t outLeft = buffer.size();
-        size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        out.append(buffer.data(), static_cast<qsizetype>(buffer.size() - outLeft));
-        if (rc == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL: replace one input unit and go on.
-            out.append(fallback);
-            size_t skip = std::min<size_t>(inLeft, static_cast<size_t>(fromUnitBytes));
-            inPtr += skip;
-            inLeft -= skip;
-        }
+// One converter per direction, opened on first use and kept: text is converted
+// for every measure and draw, and opening a converter costs far more than the
+// conversion. Per thread, as an iconv converter holds state while it runs.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (IsOpen()) iconv_close(cd_);
     }
-    iconv_close(cd);
-    return out;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Runs over the whole input; characters it cannot convert become
+    // `fallback`, each skipping the input unit that `unitBytes` measures.
+    template <typename UnitBytes>
+    QByteArray Run(const QByteArray& in, const QByteArray& fallback, UnitBytes unitBytes) {
+        if (!IsOpen()) return {};
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // start from the initial state
+        QByteArray out;
+        std::vector<char> buffer(static_cast<size_t>(in.size()) * 4 + 16);
+        char* inPtr = const_cast<char*>(in.constData());
+        size_t inLeft = static_cast<size_t>(in.size());
+        while (inLeft > 0) {
+            char* outPtr = buffer.data();
+            size_t outLeft = buffer.size();
+            size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+            out.append(buffer.data(), static_cast<qsizetype>(buffer.size() - outLeft));
+            if (rc == static_cast<size_t>(-1)) {
+                if (errno == E2BIG) continue;
+                // EILSEQ or EINVAL: replace one input unit and go on.
+                out.append(fallback);
+                size_t skip = std::min<size_t>(inLeft, unitBytes(inPtr, inLeft));
+                inPtr += skip;
+                inLeft -= skip;
+            }
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+Converter& ToGbk() {
+    thread_local Converter converter("GBK", "UTF-16LE");
+    return converter;
+}
+
+Converter& FromGbk() {
+    thread_local Converter converter("UTF-8", "GBK");
+    return converter;
 }
 
 }  // namespace
@@ -43,14 +72,21 @@ void SetCharsPerHanzi(int n) { g_charsPerHanzi = (n == 2) ? 2 : 1; }
 int CharsPerHanzi() { return g_charsPerHanzi; }
 
 QByteArray UnicodeToGbk(const QString& unicode) {
-    // UTF-16 units in, so an unconvertible character is skipped by one unit
-    // (a surrogate pair gives two "?", which is harmless).
+    // A character GBK lacks becomes one "?", also when it takes a surrogate
+    // pair, as the system's conversion gives it.
     QByteArray utf16(reinterpret_cast<const char*>(unicode.utf16()), unicode.size() * 2);
-    return Convert("GBK", "UTF-16LE", utf16, "?", 2);
+    return ToGbk().Run(utf16, "?", [](const char* at, size_t left) -> size_t {
+        const auto unit = [at](int i) {
+            return static_cast<char16_t>(static_cast<unsigned char>(at[2 * i]) |
+                                         (static_cast<unsigned char>(at[2 * i + 1]) << 8));
+        };
+        if (left >= 4 && QChar::isHighSurrogate(unit(0)) && QChar::isLowSurrogate(unit(1))) return 4;
+        return 2;
+    });
 }
 
 QString GbkToUnicode(const QByteArray& gbk) {
-    QByteArray utf8 = Convert("UTF-8", "GBK", gbk, "?", 1);
+    QByteArray utf8 = FromGbk().Run(gbk, "?", [](const char*, size_t) -> size_t { return 1; });
     return QString::fromUtf8(utf8);
 }
 

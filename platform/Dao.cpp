@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dao {
@@ -361,8 +362,11 @@ void DatabaseImpl::LoadTable(TableInfo& table) const {
         Statement stmt = Prepare(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(table.name)));
         ResetOnExit reset(stmt.get());
         int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            // Only an AutoNumber field is made a primary key here (see SqlType).
+            if (sqlite3_column_int(stmt.get(), 5) != 0) table.autoColumn = static_cast<int>(table.columns.size());
             table.columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
+        }
         if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the fields of \"%1\"").arg(table.name));
     }
     Statement stmt = Prepare(QStringLiteral("SELECT index_name, sql_name, fields, is_unique FROM %1 "
@@ -487,6 +491,9 @@ QString SqlType(FieldType type) {
     case FieldType::Long: return QStringLiteral("INTEGER");
     case FieldType::Double: return QStringLiteral("REAL");
     case FieldType::Binary: return QStringLiteral("BLOB");
+    // The rowid itself: SQLite numbers rows that do not set it, and
+    // AUTOINCREMENT keeps numbers of deleted rows from coming back.
+    case FieldType::AutoNumber: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     }
     return QStringLiteral("TEXT");
 }
@@ -514,6 +521,8 @@ void Database::CreateTable(const QString& tableName, const std::vector<FieldDef>
     if (fields.empty()) impl_->Fail(QStringLiteral("table \"%1\" needs at least one field").arg(tableName));
     QStringList columns;
     QStringList seen;
+    if (std::count_if(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == FieldType::AutoNumber; }) > 1)
+        impl_->Fail(QStringLiteral("table \"%1\" can have only one AutoNumber field").arg(tableName));
     for (const FieldDef& field : fields) {
         static const QStringList reserved{QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")};
         if (!IsUsableName(field.name) || reserved.contains(field.name, Qt::CaseInsensitive))

@@ -126,7 +126,11 @@ private:
 };
 
 // Kinds of field a data file can hold.
-enum class FieldType { Text, Memo, Long, Double, Binary };
+// AutoNumber: a whole number the database gives each appended row that does
+// not set it, increasing and never given twice in one table (at most one such
+// field a table). Between AddNew and Update it reads as the number the row
+// will get.
+enum class FieldType { Text, Memo, Long, Double, Binary, AutoNumber };
 
 struct FieldDef {
     QString name;

@@ -82,6 +82,7 @@ struct TableInfo {
     QStringList columns;     // in definition order
     std::vector<IndexInfo> indexes;
     bool loaded = false;     // columns and indexes read (on first use)
+    int autoColumn = -1;     // the AutoNumber field, -1 when none
 
     int FindColumn(const QString& name) const;          // -1 when absent
     const IndexInfo* FindIndex(const QString& name) const;

@@ -116,6 +116,11 @@ public:
 
     const Cell& Read(int column) override {
         if (mode_ != Mode::None && pending_[column]) return *pending_[column];
+        if (mode_ == Mode::Add && column == table_.autoColumn) {
+            // The new row's number, held so that Update stores exactly this one.
+            pending_[column] = NextAutoNumber();
+            return *pending_[column];
+        }
         if (mode_ == Mode::Add) return nullCell_;
         RequireRow();
         LoadRow();
@@ -195,6 +200,7 @@ protected:
         orderStmt_.Finalize();
         countStmt_.Finalize();
         deleteStmt_.Finalize();
+        nextAutoStmt_.Finalize();
         insertStmts_.clear();
         changeStmts_.clear();
     }
@@ -340,6 +346,19 @@ private:
         RunWrite(stmt.get(), QStringLiteral("cannot add a row to table \"%1\"").arg(table_.name));
     }
 
+    // What SQLite gives the next appended row of an AUTOINCREMENT table.
+    Cell NextAutoNumber() {
+        if (!nextAutoStmt_)
+            nextAutoStmt_ = Prepare(QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
+                                                   "coalesce((SELECT max(rowid) FROM %1), 0)) + 1").arg(Table()));
+        sqlite3_stmt* stmt = nextAutoStmt_.get();
+        ResetOnExit reset(stmt);
+        const QByteArray name = table_.name.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) != SQLITE_ROW) db_->FailSqlite(QStringLiteral("cannot number a new row of \"%1\"").arg(table_.name));
+        return CellFromColumn(stmt, 0);
+    }
+
     void Change(const std::string& mask) {
         Statement& stmt = changeStmts_[mask];
         if (!stmt) {
@@ -368,7 +387,7 @@ private:
     QString key_;
     std::vector<int> indexColumns_;
 
-    Statement rowStmt_, firstStmt_, lastStmt_, seekStmt_, orderStmt_, countStmt_, deleteStmt_;
+    Statement rowStmt_, firstStmt_, lastStmt_, seekStmt_, orderStmt_, countStmt_, deleteStmt_, nextAutoStmt_;
     std::map<std::string, Statement> insertStmts_, changeStmts_;  // by the fields written
 
     std::vector<qint64> order_;  // rowids in order, when built

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -111,13 +112,19 @@ TEST_F(BuiltTexts, KingJamesVersionHasEveryVerse) {
     EXPECT_EQ(verses, 31102);
 }
 
-TEST_F(BuiltTexts, VerseSumsEqualTheRowsOfTheVerseTables) {
+TEST_F(BuiltTexts, VerseSumsReachTheLastVerseOfEveryChapter) {
+    // The chooser and the export offer verses 1 to the count, so a chapter
+    // whose text omits a verse (the WEB leaves out Luke 17:36) still counts
+    // to its last verse.
     for (const auto& [id, path] : AllDatabases()) {
         auto db = OpenVersionDb(path);
         std::map<QString, int> rows;
-        for (int b = 1; b <= 66; ++b)
-            for (const auto& [chpver, verse] : ReadBook(*db, tables_[b]))
-                ++rows[QString("%1%2").arg(b, 2, 10, QChar('0')).arg(LeadingNumber(chpver), 3, 10, QChar('0'))];
+        for (int b = 1; b <= 66; ++b) {
+            for (const auto& [chpver, verse] : ReadBook(*db, tables_[b])) {
+                int& last = rows[QString("%1%2").arg(b, 2, 10, QChar('0')).arg(LeadingNumber(chpver), 3, 10, QChar('0'))];
+                last = std::max(last, chpver.section('-', -1).section(':', -1).toInt());
+            }
+        }
         const QString table = "VerseSum_" + (id.startsWith("cunp") ? QString("cunp") : id);
         std::map<QString, int> sums;
         auto rs = main_->OpenRecordset(table);
@@ -131,6 +138,11 @@ TEST_F(BuiltTexts, VerseSumsEqualTheRowsOfTheVerseTables) {
         keyed->Seek("=", id.startsWith("cunp") ? "43003" : "01001");
         ASSERT_FALSE(keyed->NoMatch()) << table.toStdString();
         EXPECT_EQ(keyed->Fields("versesum").Long(), id.startsWith("cunp") ? 36 : 31);
+        if (id == "gnt") {
+            keyed->Seek("=", "42017");
+            ASSERT_FALSE(keyed->NoMatch());
+            EXPECT_EQ(keyed->Fields("versesum").Long(), 37);
+        }
     }
 }
 
@@ -255,15 +267,40 @@ TEST_F(BuiltTexts, SpotChecksOfText) {
     EXPECT_EQ(VerseText(*web, genesis, "1:1"), "In the beginning, God created the heavens and the earth.");
     auto shen = OpenVersionDb(VersionDbPath(*Version("cunpshen")));
     EXPECT_EQ(VerseText(*shen, genesis, "1:1"), "起初，\u3000神創造天地。");
-    auto god = OpenVersionDb(VersionDbPath(*Version("cunpgod")));
-    EXPECT_EQ(VerseText(*god, genesis, "1:1"), "起初，上帝創造天地。");
     auto shenSimplified = OpenVersionDb(VersionDbPath(*Version("cunpshen"), true));
     EXPECT_EQ(VerseText(*shenSimplified, genesis, "1:1"), "起初，\u3000神创造天地。");
-    EXPECT_EQ(VerseText(*god, tables_[43], "3:2"),
-              "這人夜裏來見耶穌，說：「拉比，我們知道你是由上帝那裏來作師傅的；因為你所行的神蹟，若沒有上帝同在，無人能行。」");
-    auto godSimplified = OpenVersionDb(VersionDbPath(*Version("cunpgod"), true));
-    EXPECT_EQ(VerseText(*godSimplified, tables_[43], "3:16"),
-              "上帝爱世人，甚至将他的独生子赐给他们，叫一切信他的，不至灭亡，反得永生。");
+}
+
+TEST_F(BuiltTexts, GodEditionStoresTheWordThatTheProgramSwapsAndSearches) {
+    // cunpgod shows UI text 163 where its stored text has UI text 162, and a
+    // search of cunpgod turns a typed 163 into 162 first: its databases hold
+    // the 162 form, the same texts as cunpshen.
+    auto strings = main_->OpenRecordset("string");
+    strings->SetIndex("code");
+    QString shenWord[2], godWord[2];
+    for (const int code : {162, 163}) {
+        strings->Seek("=", code);
+        ASSERT_FALSE(strings->NoMatch()) << code;
+        (code == 162 ? shenWord : godWord)[0] = strings->Fields("big5string").Text();
+        (code == 162 ? shenWord : godWord)[1] = strings->Fields("gbstring").Text();
+    }
+    strings->Close();
+    for (const bool simplified : {false, true}) {
+        auto shen = OpenVersionDb(VersionDbPath(*Version("cunpshen"), simplified));
+        auto god = OpenVersionDb(VersionDbPath(*Version("cunpgod"), simplified));
+        const QString john316 = VerseText(*god, tables_[43], "3:16");
+        EXPECT_TRUE(john316.startsWith(shenWord[simplified])) << john316.toStdString();
+        EXPECT_FALSE(john316.contains(godWord[simplified])) << john316.toStdString();
+        for (const int book : {1, 19, 43, 46}) {
+            EXPECT_EQ(Column(*god, tables_[book], "content"), Column(*shen, tables_[book], "content")) << book;
+            EXPECT_EQ(Column(*god, "P_" + tables_[book], "title"), Column(*shen, "P_" + tables_[book], "title")) << book;
+        }
+        EXPECT_EQ(Column(*god, "comment", "content"), Column(*shen, "comment", "content"));
+    }
+    auto god = OpenVersionDb(VersionDbPath(*Version("cunpgod")));
+    QString shown = VerseText(*god, tables_[43], "3:2");
+    shown.replace(shenWord[0], godWord[0]);
+    EXPECT_EQ(shown, "這人夜裏來見耶穌，說：「拉比，我們知道你是由上帝那裏來作師傅的；因為你所行的神蹟，若沒有上帝同在，無人能行。」");
 }
 
 TEST_F(BuiltTexts, EnglishTextsHoldNoLeftoverMarkup) {

@@ -117,9 +117,9 @@ TEST(ChineseSampleSources, BuildInBothScriptsAndBothEditions) {
         const VersionText general = BuildChineseVersion(traditional);
         const VersionText simplified = BuildChineseVersion(ConvertSample(traditional, ToSimplified));
         EXPECT_EQ(CountVerses(general), CountVerses(simplified)) << id.toStdString();
+        // Both editions store the word for God as "　神"; cunpgod shows it as 上帝.
         EXPECT_EQ(simplified.books[43].verses[15].content,
-                  id == "cunpgod" ? "上帝爱世人，甚至将他的独生子赐给他们，叫一切信他的，不至灭亡，反得永生。"
-                                  : "\u3000神爱世人，甚至将他的独生子赐给他们，叫一切信他的，不至灭亡，反得永生。")
+                  "\u3000神爱世人，甚至将他的独生子赐给他们，叫一切信他的，不至灭亡，反得永生。")
             << id.toStdString();
     }
 }

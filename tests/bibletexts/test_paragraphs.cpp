@@ -113,14 +113,20 @@ TEST(VersionDatabase, WritesEveryTableWithItsKeys) {
     }
     EXPECT_TRUE(db->HasTable("Book1"));
     EXPECT_TRUE(db->HasTable("P_Book66"));
+    auto backup = db->OpenRecordset("zTemp");  // the paragraph maintenance copy
+    EXPECT_EQ(backup->FieldNames(), (QStringList{"chpver", "title", "paragh"}));
+    EXPECT_EQ(backup->RecordCount(), 0);
     EXPECT_THROW(dao::OpenDatabase(path, true, true, ";pwd=wrong"), dao::DaoError);
 }
 
-TEST(VersionDatabase, VerseSumsCountTheRowsOfEachChapter) {
+TEST(VersionDatabase, VerseSumsCountTheVersesOfEachChapter) {
+    // A row of combined verses counts to its last verse: the chooser and the
+    // export list verses 1 to the count.
     VersionText text;
     text.books[1].verses = {{1, "1", "a", ""}, {1, "2", "b", ""}, {2, "1", "c", ""}};
-    text.books[65].verses = {{1, "1-2", "d", ""}};
+    text.books[65].verses = {{1, "1-2", "d", ""}, {1, "3", "e", ""}};
+    text.books[66].verses = {{1, "1", "f", ""}, {1, "4-6", "g", ""}};
     const auto counts = CountVerses(text);
-    const std::map<QString, int> expected = {{"01001", 2}, {"01002", 1}, {"65001", 1}};
+    const std::map<QString, int> expected = {{"01001", 2}, {"01002", 1}, {"65001", 3}, {"66001", 6}};
     EXPECT_EQ(counts, expected);
 }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace databuilder;
 using namespace databuilder_test;
@@ -40,8 +42,7 @@ protected:
     void AddBookmark(const QString& title) {
         auto db = dao::OpenDatabase(MainPath(), true, false, kConnect);
         auto rs = db->OpenRecordset("BookMark");
-        rs->AddNew();
-        rs->Fields("id") = 1;
+        rs->AddNew();  // "id" is the database's to give, as the bookmark store expects
         rs->Fields("title") = title;
         rs->Fields("date") = "12/12/2026 18:00";
         rs->Fields("content") = "1|1|1|0.5|0.5|1";
@@ -88,6 +89,36 @@ TEST_F(MainDatabaseBuild, FirstBuildCreatesTheMainDatabase) {
     auto db = dao::OpenDatabase(MainPath(), true, true, kConnect);
     EXPECT_TRUE(db->HasTable("string"));
     EXPECT_TRUE(db->HasTable("BookMark"));
+}
+
+TEST_F(MainDatabaseBuild, BookmarkAndColourMarkRowsAreNumberedByTheDatabase) {
+    // The bookmark store keeps the id the database gave a new row; the colour
+    // mark store appends rows without an id and deletes them by index "Id".
+    ASSERT_EQ(Build(), MainDbOutcome::Created);
+    auto db = dao::OpenDatabase(MainPath(), true, false, kConnect);
+    for (const auto& [table, index] : {std::pair{"BookMark", "PrimaryKey"}, std::pair{"MarkColor", "Id"}}) {
+        auto rs = db->OpenRecordset(table);
+        rs->SetIndex(index);
+        std::vector<qint64> ids;
+        for (int i = 0; i < 3; ++i) {
+            rs->AddNew();
+            rs->Fields(QString(table) == "BookMark" ? "title" : "MarkArea") = QString("row %1").arg(i);
+            ids.push_back(rs->Fields("id").Long());
+            rs->Update();
+        }
+        EXPECT_EQ(ids, (std::vector<qint64>{1, 2, 3})) << table;
+        for (qint64 id : ids) {
+            rs->Seek("=", id);
+            EXPECT_FALSE(rs->NoMatch()) << table << ": no stored row has the id " << id;
+        }
+        rs->Seek("=", 2);
+        ASSERT_FALSE(rs->NoMatch()) << table;
+        rs->Delete();
+        rs->AddNew();
+        EXPECT_EQ(rs->Fields("id").Long(), 4) << table << ": a deleted row's number is not given again";
+        rs->CancelUpdate();
+        rs->Close();
+    }
 }
 
 TEST_F(MainDatabaseBuild, RebuildKeepsAMainDatabaseWithUserRows) {

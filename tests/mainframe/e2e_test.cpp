@@ -303,8 +303,8 @@ const SurvivableCase kSurvivable[] = {
          k.SetSetting("LoadTipsFlag", "maybe");
          k.SetSetting("DisplayMode", "99999");
      },
-     // A tips window left loaded takes Esc, so this run ends by the window manager's close.
-     "close"},
+     // "LoadTipsFlag" falls back to true: the tips at start must not keep Esc from quitting.
+     "key:Escape"},
 };
 
 class KetrinSurvives : public ::testing::TestWithParam<int> {};

@@ -3,6 +3,7 @@
 #include "annotations/ColorBas.h"
 #include "mainwindow/AboutFrm.h"
 #include "mainwindow/MainFrm.h"
+#include "navigation/SelBibleBas.h"
 #include "mainwindow/TipsBas.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
@@ -390,6 +392,18 @@ TEST_F(LogoRoad, AClickOnTheLogoHandsOverAtOnce) {
     EXPECT_FALSE(AboutFrm::IsLoaded());
 }
 
+TEST_F(LogoRoad, EscOnTheLoadedLogoHandsOverAtOnce) {
+    AboutFrm::Show();
+    ASSERT_TRUE(WaitFor([] { return MainBas().MainDb != nullptr && MainBas().BusyFlag == 0; }));
+    QWidget* logo = VisibleWindowOfSize(QSize(385, 247));
+    ASSERT_NE(logo, nullptr);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(logo, &esc);
+    EXPECT_TRUE(MainFrm::IsLoaded());
+    EXPECT_FALSE(AboutFrm::IsLoaded());
+    EXPECT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; })) << "the main window's first activation makes it idle";
+}
+
 TEST_F(LogoRoad, ClicksWhileTheDataLoadsDoNothing) {
     // Busy: the logo is still loading the data.
     AboutFrm::Show();
@@ -424,13 +438,40 @@ TEST_F(MainFrmWindow, TheAboutBoxLinkLightsUpUnderTheMouseAndADragLessClickClose
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
+TEST_F(MainFrmWindow, ALongerDragMovesTheAboutBoxAndLeavesItOpen) {
+    ShowAndActivate();
+    MainFrm::ImgButnClick(0);
+    ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+    QWidget* about = VisibleWindowOfSize(QSize(385, 247));
+    ASSERT_NE(about, nullptr);
+    const QPoint startPlace = about->pos();
+    const QPoint pressAt(100, 100);
+    QCursor::setPos(about->mapToGlobal(pressAt));
+    if (QCursor::pos() != about->mapToGlobal(pressAt)) GTEST_SKIP() << "the platform cannot move the pointer";
+    SendMouse(about, QEvent::MouseButtonPress, pressAt);
+    // The mouse leaves the box during the drag: the frame still follows it.
+    QCursor::setPos(about->mapToGlobal(pressAt) + QPoint(-300, 260));
+    SendMouse(about, QEvent::MouseMove, pressAt + QPoint(-300, 260));
+    QCursor::setPos(about->mapToGlobal(pressAt) + QPoint(-40, 30));
+    SendMouse(about, QEvent::MouseMove, pressAt + QPoint(-40, 30));
+    SendMouse(about, QEvent::MouseButtonRelease, pressAt + QPoint(-40, 30));
+    EXPECT_TRUE(AboutFrm::IsLoaded());
+    EXPECT_EQ(about->pos(), startPlace + QPoint(-40, 30));
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
 TEST_F(MainFrmWindow, MaximiseButtonSwapsBetweenTheWorkAreaAndTheNormalPlace) {
     ShowAndActivate();
     const QRect work = platform::ScreenWorkArea().value();
     for (int zone = 1; zone <= 8; ++zone) EXPECT_LT(MainFrm::FrameZone(zone).right, MainFrm::FrameZone(zone).left);
+    SelBibleBas().SelBibleFrmLeft = 4500;  // where the chooser was last
     MainFrm::ImgButnClick(3);
     const SettingsBasState& set = SettingsBas();
     EXPECT_EQ(set.Maximized, 0);
+    EXPECT_EQ(SelBibleBas().SelBibleFrmLeft, -1000) << "the chooser is centred over the window again";
+    EXPECT_TRUE(MainFrm::ImgButnVisible(12));
+    EXPECT_FALSE(MainFrm::ImgButnVisible(5)) << "undo stays hidden while its stack is empty";
+    EXPECT_FALSE(MainFrm::ImgButnVisible(6));
     const QRect normal(MainFrm::TwipsToPixels(set.NormalLeft), MainFrm::TwipsToPixels(set.NormalTop), set.NormalWidth,
                        set.NormalHeight);
     EXPECT_EQ(MainFrm::Widget()->geometry(), normal);

@@ -202,6 +202,29 @@ TEST(ToolFrame, ChooserAndBackgroundPictureVariants) {
   }
 }
 
+// The title picture continues the title strip: its last column matches the
+// texture beside it, and a title picture placed one pixel lower leaves no
+// strip-coloured stub on the body row above the band.
+TEST(ToolFrame, TitlePictureJoinsTheStripAndTheBodyWithoutSeams) {
+  for (ToolWindow window : {ToolWindow::SelBibleFrm, ToolWindow::BookMarkFrm, ToolWindow::MarkColorFrm,
+                            ToolWindow::SelNotePadFrm, ToolWindow::ExportFrm, ToolWindow::TipsFrm}) {
+    const ToolFrame frame = ToolFrameOf(window, 372, 200);
+    Surface s(frame.width, frame.height, kMagenta);
+    TmpPict pict;
+    DrawToolFrame(s.dc(), pict, frame);
+    const int titleWidth = LoadResPicture(frame.titlePicture).width();
+    for (int y = 1; y < frame.bandY; ++y) {
+      // Just right of the title picture lies the texture (or the body below row 24).
+      const QRgb beside = s.at(titleWidth, y);
+      EXPECT_EQ(s.at(titleWidth - 1, y), beside) << frame.titlePicture << " row " << y;
+      EXPECT_EQ(s.at(1, y), beside) << frame.titlePicture << " row " << y;
+    }
+    if (frame.bandY > 25)
+      for (int x = 1; x < frame.width - 1; ++x)
+        ASSERT_EQ(s.at(x, 25), Rgb(kPanelColor)) << frame.titlePicture << " at " << x;
+  }
+}
+
 TEST(ToolFrame, EachToolWindowHasItsVariant) {
   const struct {
     ToolWindow window;

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 
 #include "platform/Resources.h"
 #include "tools/skingen/Manifest.h"
@@ -53,6 +54,24 @@ TEST(SkinSet, ManifestNumbersAreUniqueAndInTheirRanges) {
       EXPECT_TRUE((row.number >= 635 && row.number <= 637) || (row.number >= 640 && row.number <= 647))
           << row.number;
   }
+}
+
+// Exactly the numbers the windows load: a row lost from the manifest, or one
+// added that nothing loads, shows here.
+TEST(SkinSet, ManifestHoldsExactlyTheNumbersTheWindowsLoad) {
+  const QList<QPair<int, int>> pictureRuns = {
+      {302, 315}, {317, 324}, {327, 343}, {345, 346}, {521, 527}, {529, 530}, {533, 540}, {544, 549},
+      {551, 551}, {557, 564}, {566, 569}, {571, 582}, {585, 603}, {605, 609}, {612, 634}};
+  QSet<int> pictures, cursors = {201, 202, 203, 204, 205, 206, 207, 208, 565};
+  for (const auto& run : pictureRuns)
+    for (int n = run.first; n <= run.second; ++n) pictures.insert(n);
+  QSet<int> manifestPictures, manifestCursors;
+  for (const ManifestRow& row : Manifest()) {
+    if (!row.inSet()) continue;
+    (row.kind == QLatin1String("cursor") ? manifestCursors : manifestPictures).insert(row.number);
+  }
+  EXPECT_EQ(manifestPictures, pictures);
+  EXPECT_EQ(manifestCursors, cursors);
 }
 
 // Numbers that windows compute as base + state or base + index must all exist.
@@ -185,6 +204,45 @@ TEST(SkinSet, TexturesTileWithoutSeams) {
   const QImage item = LoadResPicture(526);
   for (int y = 0; y < item.height(); ++y)
     for (int x = 6; x < 95; ++x) ASSERT_EQ(item.pixel(x, y), item.pixel(5, y));
+}
+
+// Heading and label pictures hold their whole caption: no ink is cut at the
+// picture's left or right edge, and the caption is there at all.
+TEST(SkinSet, LabelPicturesHoldTheirWholeCaption) {
+  const QRgb ground = qRgb(197, 208, 217);
+  for (int number : {522, 523, 524, 525, 547, 548, 567, 568, 569, 572, 573, 574, 575, 576, 577, 578,
+                     585, 586, 587, 588, 633}) {
+    const QImage label = LoadResPicture(number);
+    ASSERT_FALSE(label.isNull()) << number;
+    int ink = 0;
+    for (int y = 0; y < label.height(); ++y) {
+      EXPECT_EQ(label.pixel(0, y) | 0xFF000000u, ground) << number << " left edge, row " << y;
+      EXPECT_EQ(label.pixel(label.width() - 1, y) | 0xFF000000u, ground)
+          << number << " right edge, row " << y;
+      for (int x = 0; x < label.width(); ++x) ink += (label.pixel(x, y) | 0xFF000000u) != ground;
+    }
+    EXPECT_GT(ink, 20) << number;
+  }
+}
+
+// Pieces painted over a texture continue it at their edges: the left tool
+// bar block and the undo and redo looks over 323 (painted from x 4), the
+// bottom bar pieces beside the filler 602.
+TEST(SkinSet, PiecesJoinTheTextureUnderThem) {
+  const struct {
+    int piece, pieceX, texture, textureX;
+  } joins[] = {
+      {345, 0, 323, 15 - 4},  {345, 50, 323, 65 - 4}, {533, 0, 323, 20 - 4}, {534, 0, 323, 20 - 4},
+      {535, 0, 323, 27 - 4},  {536, 0, 323, 27 - 4},  {601, 319, 602, 0},     {603, 0, 602, 0},
+      {603, 57, 602, 0},      {605, 0, 602, 0},
+  };
+  for (const auto& j : joins) {
+    const QImage piece = LoadResPicture(j.piece), texture = LoadResPicture(j.texture);
+    const int rows = std::min(piece.height(), texture.height());
+    for (int y = 0; y < rows; ++y)
+      ASSERT_EQ(piece.pixel(j.pieceX, y), texture.pixel(j.textureX, y))
+          << j.piece << " column " << j.pieceX << " row " << y;
+  }
 }
 
 TEST(SkinSet, ButtonStatesAreVisiblyDistinct) {

@@ -128,6 +128,12 @@ TEST_F(InitDataTest, EachFailureShowsItsMessageAndEndsTheProgram) {
         {"no string table", without(&fixture::MainDbContent::stringTable), cantOpen, "Lumora 1.0"},
         {"no volume table", without(&fixture::MainDbContent::volumeTable), cantOpen, "Lumora 1.0"},
         {"no contentsign table", without(&fixture::MainDbContent::contentSignTable), cantOpen, "Lumora 1.0"},
+        {"pysign.txt there but unreadable",
+         [](const fixture::ProgramFolder& f) {
+             f.RemoveDataFile("pysign.txt");
+             QDir(f.Data()).mkdir("pysign.txt");
+         },
+         cantOpen, "Lumora 1.0"},
         {"no version.txt",
          [](const fixture::ProgramFolder& f) { f.RemoveDataFile("version.txt"); },
          [](const fixture::ProgramFolder& f) { return "Can't find " + f.Data() + "version.txt"; },

@@ -158,7 +158,8 @@ TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyExportTextFilesOfTheProgramFolder) 
         QFile file(path);
         file.open(QIODevice::WriteOnly);
     };
-    for (const char* name : {"Export001.txt", "Export002.txt", "Export010.txt", "Export5.doc", "notes.txt"}) {
+    for (const char* name : {"Export001.txt", "Export002.txt", "Export010.txt", "Export5.doc", "notes.txt",
+                             "exports.txt", "EXPORT004.TXT"}) {
         touch(folder.App() + name);
     }
     touch(folder.Data() + "Export003.txt");
@@ -169,6 +170,8 @@ TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyExportTextFilesOfTheProgramFolder) 
     }
     EXPECT_TRUE(QFile::exists(folder.App() + "Export5.doc"));
     EXPECT_TRUE(QFile::exists(folder.App() + "notes.txt"));
+    EXPECT_TRUE(QFile::exists(folder.App() + "exports.txt")) << "the name is matched with its case";
+    EXPECT_TRUE(QFile::exists(folder.App() + "EXPORT004.TXT"));
     EXPECT_TRUE(QFile::exists(folder.Data() + "Export003.txt")) << "other folders stay";
     EXPECT_TRUE(QFileInfo(folder.App() + "Export9.txt").isDir());
 }

@@ -2,7 +2,8 @@
 // The Chinese sample (whole chapters of the 1919 Chinese Union text) from its
 // text sources in sources/bible/: verses, paragraphs with headings, marks
 // placed by the text they cover, and footnotes. One set of sources gives both
-// editions ("神" and "上帝") in traditional and simplified characters.
+// editions in traditional and simplified characters; both store God as
+// "　神", which the program shows as "上帝" in cunpgod.
 #include "tools/databuilder/BibleTextsModel.h"
 #include "tools/databuilder/TsvSource.h"
 

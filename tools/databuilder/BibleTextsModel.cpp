@@ -3,6 +3,7 @@
 #include "tools/databuilder/TsvSource.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -227,6 +228,9 @@ void WriteVersionDatabase(const QString& path, const QString& password, const Bo
         }
         WriteMarkTables(*db, text);
         WriteIntroAndComment(*db, text);
+        // The paragraph maintenance commands keep a copy of a paragraph table here.
+        db->CreateTable("zTemp", {{"chpver", FieldType::Text}, {"title", FieldType::Memo},
+                                  {"paragh", FieldType::Memo}});
         db->EndBulk();
         db->Close();
     }
@@ -236,9 +240,19 @@ void WriteVersionDatabase(const QString& path, const QString& password, const Bo
 }
 
 std::map<QString, int> CountVerses(const VersionText& text) {
+    // The verse lists run 1 to the count: a row of combined verses ("16-17")
+    // counts up to its last verse, not as one.
     std::map<QString, int> counts;
-    for (int b = 1; b <= 66; ++b)
-        for (const auto& v : text.books[b].verses) ++counts[VerseSumKey(b, v.chapter)];
+    std::map<QString, int> rows;
+    for (int b = 1; b <= 66; ++b) {
+        for (const auto& v : text.books[b].verses) {
+            const QString key = VerseSumKey(b, v.chapter);
+            const int last = v.label.section('-', -1).toInt();
+            counts[key] = std::max(counts[key], last);
+            ++rows[key];
+        }
+    }
+    for (auto& [key, count] : counts) count = std::max(count, rows[key]);
     return counts;
 }
 

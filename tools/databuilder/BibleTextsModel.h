@@ -12,7 +12,8 @@
 //  - "TagMark": "tagkey" ("43:3:16": book, chapter, verse label), "content";
 //  - "Title_TagMark": "tagkey" ("43:003:001": book, paragraph key), "content";
 //  - "Intro": "id" (two-digit book), "content", "tagmark";
-//  - "comment": "id" ("43:003:016:01"), "chpver" ("3:16"), "content", "tagmark".
+//  - "comment": "id" ("43:003:016:01"), "chpver" ("3:16"), "content", "tagmark";
+//  - "zTemp": empty, the fields of a "P_" table.
 #include "platform/Dao.h"
 
 #include <QString>
@@ -100,7 +101,8 @@ QString VerseSumKey(int book, int chapter);                           // 43003
 void WriteVersionDatabase(const QString& path, const QString& password, const BookTable& books,
                           const VersionText& text);
 
-// Verses per chapter, as rows of the verse tables: key VerseSumKey, value count.
+// Verses per chapter: key VerseSumKey, value the chapter's last verse number
+// (the row count when that is larger).
 std::map<QString, int> CountVerses(const VersionText& text);
 
 // Creates (or replaces) table `tableName` of the main database with the

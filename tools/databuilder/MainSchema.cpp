@@ -11,6 +11,7 @@ using dao::IndexDef;
 FieldDef Text(const char* name) { return {name, FieldType::Text}; }
 FieldDef Memo(const char* name) { return {name, FieldType::Memo}; }
 FieldDef Long(const char* name) { return {name, FieldType::Long}; }
+FieldDef AutoNumber(const char* name) { return {name, FieldType::AutoNumber}; }
 
 IndexDef Unique(const char* name, const char* field) { return {name, {field}, true}; }
 IndexDef Plain(const char* name, const char* field) { return {name, {field}, false}; }
@@ -38,13 +39,13 @@ std::vector<TableDef> MakeShippedTextTables() {
 }
 
 std::vector<TableDef> MakeUserTables() {
-    // "id" of "BookMark" and "MarkColor" is meant to be given on append; the
-    // database layer has no such field kind yet, so their writers set it.
+    // "id" of "BookMark" and "MarkColor" is given by the database on append:
+    // their writers never set it.
     return {
-        {"BookMark", {Long("id"), Text("title"), Text("date"), Memo("content")},
+        {"BookMark", {AutoNumber("id"), Text("title"), Text("date"), Memo("content")},
          {Unique("PrimaryKey", "id")}, {}, {}},
         {"MarkColor",
-         {Long("id"), Text("Nature"), Long("Volume"), Long("Chapter"), Text("Version"),
+         {AutoNumber("id"), Text("Nature"), Long("Volume"), Long("Chapter"), Text("Version"),
           Text("MarkArea"), Long("Color"), Long("status")},
          {Unique("Id", "id")}, {}, {}},
         {"NotePad",

@@ -40,7 +40,12 @@ const BarButton kBarButtons[] = {
     {613, Icon::ColourTool, QRect(3, 0, 22, 21), 603}, {614, Icon::Tips, QRect(25, 4, 14, 16), 603},
 };
 
-double IconSide(const QRectF& box) { return std::min(box.width(), box.height()) - 6; }
+// A 3-pixel margin on every side; the smallest buttons (the 14 x 16 tips
+// button) keep 1.5 so their glyph stays readable.
+double IconSide(const QRectF& box) {
+  const double side = std::min(box.width(), box.height());
+  return side < 18 ? side - 3 : side - 6;
+}
 
 QRectF IconBox(const QRectF& box) {
   const double side = IconSide(box);

@@ -2,6 +2,7 @@
 // logo, the search window and the colour tool.
 #include "tools/skingen/Drawings.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 
 #include "tools/skingen/Grounds.h"
@@ -25,7 +26,7 @@ void EtchedFrame(QPainter& p, const QRect& r, const QString& caption) {
   p.setPen(kFrame);
   p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
   if (caption.isEmpty()) return;
-  p.setFont(SkinFont(13));
+  p.setFont(CaptionFont(caption, 13));
   const int textWidth = p.fontMetrics().horizontalAdvance(caption);
   const QRect gap(r.left() + 8, r.top() - 8, textWidth + 8, 17);
   p.fillRect(gap, kPanel);
@@ -70,7 +71,11 @@ QImage DrawTitlePicture(int w, int h, int firstRow, Icon icon, const QString& ca
 QImage DrawLabel(int w, int h, const QString& text) {
   QImage img = Filled(w, h, kPanel);
   QPainter p(&img);
-  DrawCaption(p, QRectF(0, 0, w, h), text, std::min(13, h - 3), kText);
+  // The largest size up to 13 pixels whose caption leaves a free column at
+  // either edge, so no stroke is cut.
+  int size = std::min(13, h - 3);
+  while (size > 8 && QFontMetrics(CaptionFont(text, size)).horizontalAdvance(text) > w - 2) --size;
+  DrawCaption(p, QRectF(0, 0, w, h), text, size, kText);
   return img;
 }
 
@@ -151,12 +156,12 @@ QImage DrawLinkLine(bool hover, int w, int h) {
   QPainter p(&img);
   const QColor ink = hover ? kHoverText : kText;
   DrawIcon(p, Icon::Emblem, QRectF(4, 3, 17, 17), ink);
-  QFont font = SkinFont(14);
+  const QString text = QStringLiteral("访问 Lumora 网站 ›");
+  QFont font = CaptionFont(text, 14);
   font.setUnderline(hover);
   p.setFont(font);
   p.setPen(ink);
-  p.drawText(QRectF(26, 0, w - 26, h), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("访问 Lumora 网站 ›"));
+  p.drawText(QRectF(26, 0, w - 26, h), Qt::AlignLeft | Qt::AlignVCenter, text);
   return img;
 }
 

@@ -29,7 +29,12 @@ QColor BarColor(int row) {
   return Mix(QColor(226, 232, 237), QColor(197, 209, 218), (row - 1) / 21.0);
 }
 
-QColor StripColor(int row) { return row <= 0 ? kTitleHighlight : kTitleBar; }
+// Rows 0 to 24 are the strip; a title picture placed one row lower ends on
+// row 25, which belongs to the body.
+QColor StripColor(int row) {
+  if (row <= 0) return kTitleHighlight;
+  return row >= 25 ? kPanel : kTitleBar;
+}
 
 QColor AboutColor(int row) {
   return Mix(QColor(240, 244, 247), QColor(201, 213, 222), std::clamp(row / 246.0, 0.0, 1.0));
@@ -73,11 +78,21 @@ QFont SkinFont(int pixelSize, bool bold) {
   return font;
 }
 
+QFont CaptionFont(const QString& text, int pixelSize, bool bold) {
+  QFont font = SkinFont(pixelSize, bold);
+  // Small Chinese text is drawn from the CJK face's own bitmaps: smoothed
+  // outlines of its thin strokes turn grey and blur at these sizes.
+  const bool chinese = std::any_of(text.begin(), text.end(),
+                                   [](QChar c) { return c.unicode() >= 0x2E80; });
+  if (chinese && pixelSize <= 16) font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
 void DrawCaption(QPainter& p, const QRectF& box, const QString& text, int pixelSize,
                  const QColor& ink, int align, bool bold) {
   p.save();
   p.setRenderHint(QPainter::TextAntialiasing, true);
-  p.setFont(SkinFont(pixelSize, bold));
+  p.setFont(CaptionFont(text, pixelSize, bold));
   p.setPen(ink);
   p.drawText(box, align, text);
   p.restore();

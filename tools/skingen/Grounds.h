@@ -26,6 +26,8 @@ QImage AboutGround(int width, int height, int firstRow);
 
 // Interface font: a Latin face with a CJK fallback, at a pixel size.
 QFont SkinFont(int pixelSize, bool bold = false);
+// The font `text` is drawn in: SkinFont, without smoothing for small Chinese text.
+QFont CaptionFont(const QString& text, int pixelSize, bool bold = false);
 // Draws `text` in `box` with the given alignment.
 void DrawCaption(QPainter& p, const QRectF& box, const QString& text, int pixelSize,
                  const QColor& ink, int align = Qt::AlignCenter, bool bold = false);
