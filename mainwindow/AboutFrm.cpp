@@ -238,6 +238,8 @@ void Show() {
     AboutFrmState& s = State();
     if (!s.form) {
         s.form = std::make_unique<SkinForm>(MainFrm::Widget());
+        // As the start-up logo it has no owner yet, and still no task-bar entry.
+        if (!MainFrm::Widget()) s.form->SetSplashWindow(true);
         s.formDc = DcFromImage(&s.form->BackImage());
         s.form->onLoad = FormLoad;
         s.form->onActivate = FormActivate;

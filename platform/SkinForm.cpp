@@ -93,7 +93,10 @@ void SkinForm::ApplyWindowFlags() {
     // owner is a transient parent, not a Qt parent, so the form that holds
     // this host keeps sole ownership of it.
     Qt::WindowFlags flags = Qt::FramelessWindowHint;
-    flags |= owner_ ? Qt::Tool : Qt::Window;
+    // A splash window is a tool window too, rather than the platform's splash
+    // kind: window managers may never give that kind the focus, and the logo
+    // does its work at its first activation.
+    flags |= (owner_ || splash_) ? Qt::Tool : Qt::Window;
     bool wasVisible = isVisible();
     setWindowFlags(flags);
     ApplyTransientParent();
@@ -114,6 +117,11 @@ void SkinForm::ApplyTransientParent() {
 
 void SkinForm::SetOwner(QWidget* owner) {
     owner_ = owner;
+    ApplyWindowFlags();
+}
+
+void SkinForm::SetSplashWindow(bool on) {
+    splash_ = on;
     ApplyWindowFlags();
 }
 

@@ -131,6 +131,9 @@ public:
     void MoveTo(int left, int top, int width, int height);
     void BringToFront();
     void SetOwner(QWidget* owner);  // nullptr: main window again
+    // An unowned window without a task-bar entry, shown before the main window
+    // exists (the start-up logo). Ignored while the window has an owner.
+    void SetSplashWindow(bool on);
     void SetCaption(const QString& programText);
 
     // ---- Pointer ----
@@ -172,6 +175,7 @@ private:
     void UnloadOnQuit();
 
     QPointer<QWidget> owner_;
+    bool splash_ = false;
     QImage back_;
     QRgb backColor_ = qRgb(255, 255, 255);
     bool loaded_ = false;

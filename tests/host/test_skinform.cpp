@@ -276,4 +276,17 @@ TEST_F(SkinFormTest, ToolWindowStaysWithItsOwner) {
     EXPECT_EQ(form->windowType(), Qt::Window);
 }
 
+TEST_F(SkinFormTest, SplashWindowIsAToolWindowWithoutOwner) {
+    SkinForm logo;
+    logo.SetSplashWindow(true);
+    logo.Show();
+    EXPECT_EQ(logo.windowType(), Qt::Tool) << "a tool window has no task-bar entry";
+    EXPECT_EQ(logo.windowHandle()->transientParent(), nullptr);
+    EXPECT_TRUE(logo.windowFlags() & Qt::FramelessWindowHint);
+    form->Show();
+    logo.SetOwner(form.get());
+    EXPECT_EQ(logo.windowType(), Qt::Tool) << "an owned window is a tool window";
+    EXPECT_TRUE(logo.isVisible()) << "changing the kind keeps a shown window shown";
+}
+
 }  // namespace
