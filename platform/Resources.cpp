@@ -62,4 +62,6 @@ QCursor LoadResCursor(int number) {
 
 bool HasResPicture(int number) { return QFile::exists(PicturePath(number)); }
 
+QImage LoadProgramIcon() { return QImage(QStringLiteral(":/skin/icon.png")); }
+
 }  // namespace platform

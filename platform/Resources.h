@@ -13,5 +13,7 @@ QImage LoadResPicture(int number);
 QCursor LoadResCursor(int number);
 // Whether the set holds that picture.
 bool HasResPicture(int number);
+// The program's icon for its windows and the task bar.
+QImage LoadProgramIcon();
 
 }  // namespace platform

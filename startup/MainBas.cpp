@@ -1,5 +1,7 @@
 #include "startup/MainBas.h"
 
+#include "platform/Resources.h"
+
 #include "mainwindow/AboutFrm.h"
 #include "mainwindow/MainFrm.h"
 #include "panes/WindowBas.h"
@@ -16,6 +18,8 @@
 #include "startup/VersionBas.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QDir>
 #include <QFileInfo>
 
@@ -134,6 +138,7 @@ int RunProgram(const Edition& edition, int argc, char** argv) {
     SetCurrentEdition(edition);
     QApplication app(argc, argv);
     if (!platform::AcquireSingleInstance()) return 0;  // a second copy ends at once, silently
+    app.setWindowIcon(QIcon(QPixmap::fromImage(platform::LoadProgramIcon())));
 
     MainBasState& s = MainBas();
     s.BusyFlag = -1;

@@ -160,6 +160,14 @@ TEST(SkinSet, Release20NumbersGiveNoPicture) {
   }
 }
 
+TEST(SkinSet, ProgramIconIsSquareWithAPlateAndTransparentCorners) {
+    const QImage icon = platform::LoadProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.width(), icon.height());
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "the rounded plate leaves the corner clear";
+    EXPECT_EQ(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 255);
+}
+
 TEST(SkinSet, EveryCursorLoadsWithAHotSpotInside) {
   for (const ManifestRow& row : Manifest()) {
     if (row.kind != QLatin1String("cursor")) continue;

@@ -1,5 +1,7 @@
 #include "tools/skingen/Icons.h"
 
+#include "tools/skingen/Palette.h"
+
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
@@ -242,6 +244,21 @@ void DrawIcon(QPainter& p, Icon icon, const QRectF& box, const QColor& ink) {
     case Icon::Emblem: Emblem(p, ink); break;
   }
   p.restore();
+}
+
+}  // namespace skingen
+
+namespace skingen {
+
+QImage DrawProgramIcon(int size) {
+  QImage icon(size, size, QImage::Format_ARGB32);
+  icon.fill(Qt::transparent);
+  QPainter p(&icon);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF plate(1, 1, size - 2, size - 2);
+  DrawPlate(p, plate, kPanel, kMenuFrame);
+  DrawIcon(p, Icon::Emblem, plate.adjusted(size * 0.14, size * 0.14, -size * 0.14, -size * 0.14), kText);
+  return icon;
 }
 
 }  // namespace skingen

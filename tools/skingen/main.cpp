@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "tools/skingen/Icons.h"
 #include "tools/skingen/Manifest.h"
 #include "tools/skingen/Pictures.h"
 #include "tools/skingen/PixelArt.h"
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(QString::fromUtf8(e.what()));
   }
+
+  // The program's own icon (window and task bar), one size that scales well.
+  if (!skingen::DrawProgramIcon(64).save(out.filePath(QStringLiteral("icon.png"))))
+    return Fail(QStringLiteral("cannot write icon.png"));
+  files.append(QStringLiteral("icon.png"));
 
   if (!WriteText(out.filePath(QStringLiteral("cursors.txt")), hotSpots))
     return Fail(QStringLiteral("cannot write cursors.txt"));
