@@ -1,18 +1,6 @@
 #pragma once
 // The mark palette (MarkColorFrm): a stand-in holding its open flag until the window is
-// built. Hide leaves it loaded; Unload closes it.
+// built (see PopUpStandIn.h).
+#include "startup/PopUpStandIn.h"
 
-namespace MarkColorFrm {
-
-// Loads the window (its open flag becomes -1) and shows it.
-void Show();
-void Hide();
-// Repaints the window (nothing to paint yet).
-void Refresh();
-void Unload();
-// MarkColorFrmOpen: loaded.
-bool IsLoaded();
-// Shown (loaded and not hidden).
-bool IsShown();
-
-}  // namespace MarkColorFrm
+DECLARE_POP_UP_STAND_IN(MarkColorFrm)

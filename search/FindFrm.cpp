@@ -1,20 +1,3 @@
 #include "search/FindFrm.h"
 
-#include "startup/PopUpStandIn.h"
-
-namespace FindFrm {
-namespace {
-PopUpStandIn& Window() {
-    static PopUpStandIn window("FindFrm");
-    return window;
-}
-}  // namespace
-
-void Show() { Window().Show(); }
-void Hide() { Window().Hide(); }
-void Refresh() {}
-void Unload() { Window().Unload(); }
-bool IsLoaded() { return Window().IsLoaded(); }
-bool IsShown() { return Window().IsShown(); }
-
-}  // namespace FindFrm
+DEFINE_POP_UP_STAND_IN(FindFrm)

@@ -22,3 +22,39 @@ private:
     int open_ = 0;  // -1 from load to unload
     bool shown_ = false;
 };
+
+// A pop-up window that is not built yet offers the calls the pop-up group
+// makes, each backed by one PopUpStandIn:
+//   Show     loads the window (its open flag becomes -1) and shows it
+//   Hide     hides it; it stays loaded
+//   Refresh  repaints it (nothing to paint yet)
+//   Unload   closes it
+//   IsLoaded its open flag is -1
+//   IsShown  loaded and not hidden
+// Its header declares them with DECLARE_POP_UP_STAND_IN and its source file
+// defines them with DEFINE_POP_UP_STAND_IN; the real window replaces both.
+#define DECLARE_POP_UP_STAND_IN(Name) \
+    namespace Name {                  \
+    void Show();                      \
+    void Hide();                      \
+    void Refresh();                   \
+    void Unload();                    \
+    bool IsLoaded();                  \
+    bool IsShown();                   \
+    }
+
+#define DEFINE_POP_UP_STAND_IN(Name)                              \
+    namespace Name {                                              \
+    namespace {                                                   \
+    PopUpStandIn& Window() {                                      \
+        static PopUpStandIn window(#Name);                        \
+        return window;                                            \
+    }                                                             \
+    }                                                             \
+    void Show() { Window().Show(); }                              \
+    void Hide() { Window().Hide(); }                              \
+    void Refresh() {}                                             \
+    void Unload() { Window().Unload(); }                          \
+    bool IsLoaded() { return Window().IsLoaded(); }               \
+    bool IsShown() { return Window().IsShown(); }                 \
+    }
