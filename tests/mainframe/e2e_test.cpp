@@ -212,6 +212,13 @@ void RebuildMainDb(const KetrinFolder& k, const fixture::MainDbContent& content,
 
 QString CantOpen(const KetrinFolder& k) { return "Lumora 1.0\tCan't open " + k.Data() + "vorla.idx"; }
 
+// The fixture's main database without one of its start-up tables.
+void RebuildMainDbWithout(const KetrinFolder& k, bool fixture::MainDbContent::*table) {
+    fixture::MainDbContent content;
+    content.*table = false;
+    RebuildMainDb(k, content);
+}
+
 const FailureCase kFailures[] = {
     {"no data folder", [](const KetrinFolder& k) { QDir(k.Data()).removeRecursively(); },
      [](const KetrinFolder&) { return QString("Lumora 1.0\tPlease setup again!"); }},
@@ -220,26 +227,11 @@ const FailureCase kFailures[] = {
     {"vorla.idx not a database",
      [](const KetrinFolder& k) { k.Folder().WriteDataFile("vorla.idx", QByteArray(4096, 'x')); }, CantOpen},
     {"wrong password", [](const KetrinFolder& k) { RebuildMainDb(k, {}, "not-the-password"); }, CantOpen},
-    {"no string table",
-     [](const KetrinFolder& k) {
-         fixture::MainDbContent c;
-         c.stringTable = false;
-         RebuildMainDb(k, c);
-     },
+    {"no string table", [](const KetrinFolder& k) { RebuildMainDbWithout(k, &fixture::MainDbContent::stringTable); },
      CantOpen},
-    {"no volume table",
-     [](const KetrinFolder& k) {
-         fixture::MainDbContent c;
-         c.volumeTable = false;
-         RebuildMainDb(k, c);
-     },
+    {"no volume table", [](const KetrinFolder& k) { RebuildMainDbWithout(k, &fixture::MainDbContent::volumeTable); },
      CantOpen},
-    {"no contentsign table",
-     [](const KetrinFolder& k) {
-         fixture::MainDbContent c;
-         c.contentSignTable = false;
-         RebuildMainDb(k, c);
-     },
+    {"no contentsign table", [](const KetrinFolder& k) { RebuildMainDbWithout(k, &fixture::MainDbContent::contentSignTable); },
      CantOpen},
     {"no version.txt", [](const KetrinFolder& k) { k.Folder().RemoveDataFile("version.txt"); },
      [](const KetrinFolder& k) { return "Chinese Quillmere 1.0\tCan't find " + k.Data() + "version.txt"; }},
