@@ -40,6 +40,11 @@ case "${1:-}" in
     install_missing
     build
     shift
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display found: start it from a desktop session, or see the README's" >&2
+      echo "developer notes for running it under Xvfb." >&2
+      exit 1
+    fi
     exec ./build/Ketrin "$@"
     ;;
   test)
