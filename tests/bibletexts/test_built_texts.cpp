@@ -2,6 +2,7 @@
 // the paragraph lists, the cross-reference and footnote codes, the version
 // list, and a few texts.
 #include "tests/bibletexts/BuiltData.h"
+#include "tools/databuilder/BibleTextsModel.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -11,17 +12,9 @@
 #include <set>
 
 using namespace builtdata;
+using databuilder::LeadingNumber;
 
 namespace {
-
-int LeadingNumber(const QString& text) {
-    int n = 0;
-    for (const QChar c : text) {
-        if (!c.isDigit()) break;
-        n = n * 10 + c.digitValue();
-    }
-    return n;
-}
 
 struct Verse {
     QString content;

@@ -32,15 +32,6 @@ std::pair<int, QString> ChapterAndLabel(const QString& file, int line, const QSt
     return {chapter, label};
 }
 
-int LeadingNumber(const QString& text) {
-    int n = 0;
-    for (const QChar c : text) {
-        if (!c.isDigit()) break;
-        n = n * 10 + c.digitValue();
-    }
-    return n;
-}
-
 QString LabelOfItem(const QString& item) {
     const qsizetype colon = item.indexOf(':');
     return colon < 0 ? item : item.left(colon);

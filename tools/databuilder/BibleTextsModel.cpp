@@ -198,6 +198,15 @@ std::vector<ParagraphRow> BuildParagraphs(int chapter, const std::vector<SourceV
     return rows;
 }
 
+int LeadingNumber(const QString& text) {
+    int n = 0;
+    for (const QChar c : text) {
+        if (!c.isDigit()) break;
+        n = n * 10 + c.digitValue();
+    }
+    return n;
+}
+
 QString TagMarkKey(int book, int chapter, const QString& label) {
     return QString("%1:%2:%3").arg(book).arg(chapter).arg(label);
 }

@@ -90,6 +90,9 @@ struct SourceVerse {
 std::vector<ParagraphRow> BuildParagraphs(int chapter, const std::vector<SourceVerse>& verses,
                                           const QStringList& trailingTitle = {});
 
+// The number a text begins with ("16-17" gives 16, "3a" 3); 0 when none.
+int LeadingNumber(const QString& text);
+
 // "BB:CCC" + ":" key helpers shared by the tables.
 QString TagMarkKey(int book, int chapter, const QString& label);      // 43:3:16
 QString ParagraphKey(int chapter, int number);                        // 003:001
