@@ -52,6 +52,16 @@ void SetImgButnToolTips();
 // The toolbar action of image button `index` (0 .. LastButn).
 void ImgButnClick(int index);
 
+// ---- Panes -------------------------------------------------------------------
+
+// Computes every shown pane's rectangle for the display mode, paints the
+// splitters, sets the splitter drag zones, decides whether the outline pane
+// shows, and fixes FirstWin and ActiveWin. Draws no pane content.
+void ArrangeWindowSize();
+// Draws the frame of the pane at a display position (title strip, lock,
+// drop-down, number box, scroll bar) onto the window's image.
+void DrawWindow(int position);
+
 // ---- Placement ---------------------------------------------------------------
 
 constexpr int kTwipsPerPixel = 15;

@@ -1,11 +1,94 @@
 #pragma once
 // The pane set: five pane records (0 the outline pane, 1 to 4 the text panes),
-// the two order maps, the colour tables and the content signs read at start.
-// Only the stored fields and start values live here so far.
+// the two order maps, the colour tables, the content signs read at start, and
+// the registry of open version databases.
+//
+// What callers may rely on:
+//  - a pane is named by its display position k (FirstWin..WinCount); its
+//    record is PaneAt(k) = WinRec[WinRecIdx[WinSlot[k]]];
+//  - content arrays (Rows, Words, Lines, HotSpots, ColorMarks, Notes ...) hold
+//    their entries in 1..count; entry 0 stays empty; they grow without limit;
+//  - every offset and length inside a row counts characters as CharCount
+//    does (a GBK byte pair once in Palvo), held in 32-bit ints, so long
+//    paragraphs and introductions never wrap around;
+//  - a version database opens once per file and closes when no open pane
+//    uses it; an index into OpenDbList stays valid for the whole run.
+#include "platform/Dao.h"
 #include "platform/Gdi.h"
 
 #include <QString>
 #include <array>
+#include <memory>
+#include <vector>
+
+// ---- Sub-records -------------------------------------------------------------
+
+// One style mark of a row's text.
+struct MarkEntry {
+    int Start = 0;   // characters of the row text before the span
+    int Length = 0;  // characters marked
+    QString Code;    // tag code, upper case
+};
+
+// One commentary entry referenced from the Bible text of a pane.
+struct CommentRef {
+    QString Key;      // key in table "comment", as written in the mark
+    QString Content;  // the entry's text, lines joined by CR LF
+    QString TagMark;  // its TagMarkLines
+};
+
+// One row of a pane: a verse, a paragraph, a heading line, an introduction line.
+struct VerseEntry {
+    QString RowId;     // "3:16"; "P003:001" / "T003:001:1" in paragraph layout
+    QString Label;     // verse label: "16", "16-17"
+    QString Text;
+    QString Phonetic;  // release "2.0"
+    qint32 FirstLine = 0;
+    qint32 LastLine = 0;
+    std::vector<MarkEntry> Marks{MarkEntry()};  // 1..MarkCount
+    int MarkCount = 0;
+    qint32 FirstCell = 0;
+    qint32 LastCell = 0;
+};
+
+// One laid-out piece of text.
+struct WordEntry {
+    int X = 0;         // pixels from the text area's left
+    QString Text;
+    QString Tags;      // style codes joined by ","
+    int Width = 0;
+    int FirstSoundUnit = 0;
+    qint32 ItemNo = 0; // tree node or outline item
+};
+
+// One display line.
+struct LineEntry {
+    qint32 FirstWord = 0;
+    qint32 LastWord = 0;  // FirstWord - 1 for an empty line
+    int Node = 0;         // result-tree node ("SEARCH" panes)
+};
+
+// A clickable area of a drawn pane (window pixels).
+struct HotSpot {
+    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    QString Tag;
+    QString Pos;  // TextPos of the word (cross references)
+};
+
+struct TitleItem {
+    qint32 X = 0, Y = 0;  // where its text is drawn (window pixels)
+    qint32 Width = 0;     // text width
+    qint32 Height = 0;    // row height
+    QString Text;
+    std::array<int, 4> HitRect{};  // left, top, right, bottom of the drawn text
+    int Clickable = 0;
+};
+
+// Title arrows and the drop-down glyph: x, y, width, height. TextRect uses
+// the same four as left, top, width, height.
+struct ShortRect {
+    int X = 0, Y = 0, W = 0, H = 0;
+};
 
 struct ScrollRange {
     qint32 Max = 0;
@@ -15,35 +98,165 @@ struct ScrollRange {
     qint32 Value = 0;  // the pane's top line
 };
 
+// One colour mark of a pane (owned by the colour marks; the pane only holds
+// and frees them, and drawing paints their bands).
+struct MarkColorRec {
+    int FromX1 = 0, ToX1 = 0;  // extents on the first line, relative to the text origin
+    int FromX2 = 0, ToX2 = 0;  // extents on the last line
+    qint32 StartLine = 0;
+    qint32 EndLine = 0;
+    QString MarkArea;          // RangeText
+    platform::COLORREF Color = 0;
+};
+
+// One note pinned in the shown chapter (owned by the notes).
+struct NoteRec {
+    QString VersionId;
+    QString Nature;
+    int Version = 0;
+    int Volume = 0;
+    int Chapter = 0;
+    int IconX = 0, IconY = 0;  // icon offset from the anchor character
+    qint32 AnchorRow = 0;
+    qint32 AnchorChar = 0;
+    int LayoutStatus = 0;      // 1 verse layout, 2 paragraph layout or another kind
+    QString Date;
+    QString Content;
+    qint32 Id = 0;
+};
+
+// Release "2.0": a spoken unit of a recorded reading and a phonetic cell.
+struct SoundUnit {
+    qint32 StartPos = 0;  // 1/300 s
+    qint32 EndPos = 0;
+};
+struct PinyinCellRec {
+    int Kind = 0;
+    QString Text;
+    QString Phonetic;
+    int Width = 0;
+    qint32 Line = 0;
+};
+
+// ---- The pane record ---------------------------------------------------------
+
 struct WindowRec {
+    qint32 CurVerseLine = 0;  // where the verse pointer is drawn
+    int LockShown = 0;
+    int LeftMargin = 0;       // 20, 10, 5 or 3 by pane width
+    int LayoutWidth = 0;      // text width of the last layout
     int Inited = 0;
+    QString TitleText;        // extra title text of a "SEARCH" pane
+    qint32 TitleTextX = 0, TitleTextY = 0;
+    std::vector<NoteRec> Notes{NoteRec()};
+    int NoteCount = 0;
+    int CurNote = 0;
+    std::vector<platform::RECT> NoteRects{platform::RECT()};
+    int ParaghLineCount = 0;
+    std::vector<int> ParaghLineLen{0};
+    qint32 FirstRowId = 0;
     int WinClosed = 0;
     int WinId = 0;
+    platform::RECT IdRect;
+    int Chinese = 0;
     int SoundMode = 2;
+    int TitleRowHeight = 0;
+    std::array<platform::RECT, 6> TitleCells{};   // 1..5, pane coordinates
+    std::array<TitleItem, 6> TitleItems{};        // 1..5
+    std::array<ShortRect, 11> TitleArrows{};      // 1..10
+    int TitleItemCount = 0;
+    int DropDownState = 0;
     int DropDownFlag = -1;
+    ShortRect DropDownRect;
+    int HoverDropDown = 0;
+    int TitleHeight = 0;
     QString Code = "1:1:1";   // PositionText
     QString Nature;
     int Version = 1;
     int Volume = 1;
     int Chapter = 1;
     int Verse = 0;
+    int HoverTitleItem = 0;
+    int HoverTitleArrow = 0;
+    ShortRect TextRect;       // left, top, width, height
+    platform::RECT LockRect;
     int LockFlag = -1;
+    int HoverLock = 0;
+    qint32 Left = 0, Top = 0, Width = 0, Height = 0;
+    platform::RECT TrackRect;
+    platform::RECT ThumbRect;
+    std::array<platform::RECT, 3> ArrowRects{};   // 1 up, 2 down
+    int ThumbShown = 0;
+    int HasScroll = 0;
     ScrollRange Scroll;
+    int ThumbSize = 0;
     int BkgColorId = 1;
     int FontColorId = 1;
+    platform::HBRUSH Brush = 0;
     qint32 BkgColor = -1;
     qint32 TextColor = -1;
+    platform::COLORREF HotTextColor = 0;
+    platform::COLORREF HoverColor = 0;
+    platform::COLORREF L1Color = 0;
+    platform::COLORREF VerseNumColor = 0;
+    platform::COLORREF CommentTagColor = 0;
+    platform::COLORREF PhoneticColor = 0;
+    int DbIndex = 0;
+    std::unique_ptr<dao::Recordset> TagRs;   // "TagMark" (or "Intro"), kept between loads
+    QString TagRsState;                      // "OPEN" while TagRs is open
+    QString DbPath;
+    std::unique_ptr<dao::Recordset> CommentRs;  // "comment", open only during a load
+    int CommentRefCount = 0;
+    std::vector<CommentRef> CommentRefs{CommentRef()};
+    qint32 LineSpacing = 8;
+    qint32 LinesPerPage = 0;
+    qint32 LabelWidth = 0;
+    qint32 Indent = 0;
+    std::vector<VerseEntry> Rows{VerseEntry()};
+    std::vector<WordEntry> Words{WordEntry()};
+    std::vector<LineEntry> Lines{LineEntry()};
+    std::vector<PinyinCellRec> Cells{PinyinCellRec()};
+    std::vector<SoundUnit> SoundUnits{SoundUnit()};
+    qint32 RowCount = 0, WordCount = 0, LineCount = 0, CellCount = 0;
+    int SoundUnitCount = 0;
     QString FontName = "verdana";
     qint32 FontSize = 22;
+    platform::HFONT FontItalic = 0, FontBold = 0, FontTitle = 0, FontBoldItalic = 0, FontNormal = 0,
+                    FontSmall = 0, FontPinyin = 0, FontZhuyin = 0, FontArial = 0;
+    int CellWidth = 0;
+    int LineHeight = 0;
+    QString HotTag;
+    std::vector<HotSpot> HotSpots{HotSpot()};
+    qint32 HotSpotCount = 0;
+    qint32 HotSpotIndex = 0;
     int ParaghFlag = 0;
+    int HasParagh = 0;
+    int HasComment = 0;
+    int HasIntro = 0;
     int CommentFlag = 0;
     int NeedReload = 0;
+    int HotComment = 0;
+    QString HotCommentId;
+    QString MarkedPos;
+    qint32 FirstDrawnLine = 0, LastDrawnLine = 0;
     int CurSaveLine = 0;
+    QString TopPosition;      // RowPosition to restore after undo or a bookmark
+    std::vector<MarkColorRec> ColorMarks{MarkColorRec()};
+    int ColorMarkCount = 0;
 };
 
-// The one text selection; only its pane matters so far.
+// The one text selection of the main window. A pane outside FirstWin..WinCount
+// means no selection.
 struct TextSelection {
-    int Win = -1;  // display position; outside FirstWin..WinCount means none
+    int Win = -1;
+    QString RangeText;
+};
+
+// One version database of the registry.
+struct OpenDbEntry {
+    QString Path;
+    std::unique_ptr<dao::Database> Db;
+    QString State;  // "OPEN" or "CLOSE"
 };
 
 struct WindowBasState {
@@ -62,25 +275,87 @@ struct WindowBasState {
     platform::COLORREF SelectionColor = 0;
     int KeepSelection = 0;
     int PlainCopyFlag = 0;
+    std::vector<OpenDbEntry> OpenDbList{1};  // 1..OpenDbCount
     int OpenDbCount = 0;
     int FirstLoad = 0;
 };
 
 WindowBasState& WindowBas();
+// Closes every open version database and gives every field its start value.
 void ResetWindowBasForTests();
 
-// The pane record shown at a display position.
+// The pane record shown at a display position (0..4).
 WindowRec& PaneAt(int position);
+// The record index (0..4) of a display position.
+int RecordIndexAt(int position);
+
+// ---- Pane record and pane set ------------------------------------------------
 
 // Reads table "contentsign" of the main database (column by CharsetKind).
 // A code outside 0..10 or a database error throws to InitData's error path.
 void LoadContentSigns();
 // Fills BackColors and TextColors 1..4 (entry 0 stays black).
 void InitWindowColors();
+// First preparation of the pane record of a position (fonts, brush, colours,
+// title arrays); nothing when already prepared.
+void InitWindow(int position);
 // Rebuilds WinSlot from the open panes; falls back to one pane when the stored
 // arrangement does not hold WinCount open panes.
 void CompactWindowOrder();
-// Closes the pane at a display position (content, database, selection).
+// Closes the pane at a display position (content, database, selection); keeps
+// its place in Code so that reopening shows the same place.
 void CloseWindow(int position);
+// Frees the loaded content of the pane (rows, words, lines and the rest).
+void FreeWindowContent(int position);
+// Steps the background / text colour number 1..4 and redraws.
+void NextBackColor(int position);
+void NextTextColor(int position);
 // Frees every prepared record's fonts and brush and every open version database.
 void ReleaseAllWindows();
+
+// ---- Version database registry -----------------------------------------------
+
+// The file of a version's database: DataPath, the Chinese subfolder for a
+// Chinese version, DbName + ".idx".
+QString BibleDatabasePath(int version);
+// The index of the path's entry in OpenDbList, the database open on return.
+// A database that cannot be opened shows "Open <path> error!" and returns 0:
+// the pane stays empty and the program goes on.
+int OpenBibleDatabase(const QString& path);
+// The pane of the position gives up its database: closed unless another open
+// pane uses the same file.
+void CloseBibleDatabase(int position);
+// Closes entry `index` unless an open pane at positions 1..4 shows the same file.
+void CloseUnusedBibleDatabase(int index);
+// The open database of entry `index`; nullptr when it is not open.
+dao::Database* OpenDb(int index);
+
+// ---- Fonts, frame, loading ---------------------------------------------------
+
+// (Re)creates the pane's nine fonts and measures its Chinese character cell.
+void CreateWindowFonts(int position);
+// The small height of verse numbers: 2/3 of the size below 26, else 3/4.
+int SmallFontHeight(int fontSize);
+// Title strip, lock, text area, scroll-bar geometry and lines per page from the
+// pane rectangle; then the main window draws the frame.
+void LayoutWindowFrame(int position);
+// Loads the pane of the position by its kind.
+void LoadWindowContent(int position);
+// Reloads the active pane after a font change, keeping its reading place.
+void ReloadActiveWindow();
+// Fits a pane to a changed size (re-wrap when its text width changed).
+void RelayoutWindow(int position);
+
+// ---- Positions ---------------------------------------------------------------
+
+// The verse shown at the pane's top (1 for kinds other than the Bible's).
+int GetTopVerse(int position);
+// The display line of a verse (1 for other kinds and for verse 1).
+int GetLineOfVerse(int position, int verse);
+// The first row whose lines hold the display line; 0 when none.
+int GetVerseEntryOfLine(int position, int line);
+// Verse = top verse, Code = book:chapter:verse (Bible panes that are open).
+void UpdatePositionText(int position);
+// Reads a PositionText into book, chapter and verse; book 1:1:1 when the book
+// is out of range or the text cannot be read.
+void ReadPositionText(const QString& code, int& volume, int& chapter, int& verse);

@@ -23,3 +23,41 @@ void LoadVolumeTable();
 // Verses of a chapter in the version's "VerseSum_" table; 1 when the table has
 // no row for the chapter. A missing table throws to the caller.
 int GetVerseSum(int version, int book, int chapter);
+
+// ---- Tag marks ---------------------------------------------------------------
+// TagMarkText: items "start,length,code" joined by "|"; starts and lengths in
+// characters as CharCount counts them. TagMarkLines: CR LF lines "n)" + items.
+
+// Appends the marks of `text` to row `row` of the pane at CurDrawWin and sorts
+// the row's marks by Start. In a Bible pane of a version with commentary shown,
+// commentary labels are inserted into the row's text in parentheses, later
+// marks shifted, and the referenced entries copied into the pane's
+// CommentRefs. `text` is consumed. Malformed items never throw and never lose
+// the row's text.
+void ParseTagMark(qint32 row, QString& text);
+
+// The "cunpgod" text: UI text 162 replaced by UI text 163 in one left-to-right
+// pass. `marks` (a TagMarkText of `text`, may be empty) is rewritten so that
+// every mark still covers its own characters.
+QString ReplaceGodName(const QString& text, QString* marks = nullptr);
+// Whether a version shows the "cunpgod" replacement.
+bool UsesGodName(int version);
+
+// ---- Verse-by-verse chapter loader ---------------------------------------------
+
+// Loads the chapter of the pane at CurDrawWin, one row per verse, and lays it
+// out. The caller opened the database, TagRs and (with commentary) CommentRs.
+void LoadChapterVerses();
+int GetTopVerseOfVerses(int position);
+int GetVerseRowFirstLine(int position, int verse);
+// Whether word `word` belongs to the verse that the pane's MarkedPos names.
+bool IsMarkedVerseWord(int position, qint32 word);
+bool IsMarkedVerseWordInRows(int position, qint32 word);
+bool IsMarkedVerseWordInParagh(int position, qint32 word);
+// Width of the verse-number column of the pane at CurDrawWin (widest label + 10).
+int GetVerseLabelWidth();
+// The part of the text after its last ":"; the whole text without one.
+QString GetLastColonPart(const QString& text);
+// The decimal number a text begins with (leading blanks skipped); 0 when none.
+// Never overflows: values beyond the int range are clamped.
+int LeadingNumber(const QString& text);

@@ -5,6 +5,8 @@
 #include "platform/System.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 
 namespace {
@@ -42,6 +44,21 @@ int CharCount(const QString& text) {
         ++units;
     }
     return units;
+}
+
+int CharsToPositions(const QString& text, int chars) {
+    if (chars <= 0) return 0;
+    if (codepage::CharsPerHanzi() != 2) return static_cast<int>(std::min<qsizetype>(chars, text.size()));
+    qsizetype i = 0;
+    for (int taken = 0; taken < chars && i < text.size(); ++taken) i += IsLeadChar(text.at(i)) ? 2 : 1;
+    return static_cast<int>(std::min(i, text.size()));
+}
+
+QString CharMid(const QString& text, int start, int count) {
+    const int from = CharsToPositions(text, start);
+    if (count < 0) return text.mid(from);
+    const QString rest = text.mid(from);
+    return rest.left(CharsToPositions(rest, count));
 }
 
 bool IsLeadChar(QChar c) {

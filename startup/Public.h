@@ -22,6 +22,14 @@ void ResetPublicState();
 // one unit with the character after it (a last one counts alone). Every offset
 // and length of a position text counts this way.
 int CharCount(const QString& text);
+// String positions taken by the first `chars` characters of the text, counted
+// as CharCount counts them (a byte pair never split); the whole length when
+// the text has fewer characters. 0 for chars <= 0.
+int CharsToPositions(const QString& text, int chars);
+// The characters `start` (0-based, in characters) to start + count - 1 of the
+// text; count < 0 means to the end. Never splits a byte pair.
+QString CharMid(const QString& text, int start, int count = -1);
+inline QString CharLeft(const QString& text, int count) { return CharMid(text, 0, count); }
 // With CharsPerHanzi 2: whether `c` is the first byte of a double-byte
 // character (every GBK lead byte, 0x81 and up). Every routine that walks program
 // text character by character uses this one test.

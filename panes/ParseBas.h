@@ -1,0 +1,56 @@
+#pragma once
+// Line layout of a pane: rows cut into styled runs by their marks, placed piece
+// by piece into lines at the pane's text width; Chinese text breaks between
+// characters (closing signs never begin a line), other text between words.
+//
+// What callers may rely on:
+//  - layout always ends: a piece that fits nowhere (a character or a verse
+//    number wider than the text area) is placed on a line of its own;
+//  - the work tables grow with the row: no number of marks or runs is refused;
+//  - a face is selected into MemDC only when it differs from MemDCFont, which
+//    LayoutWindowText clears first;
+//  - one layout at a time (the work tables are shared with the search-result
+//    and commentary layouts); nothing lets window messages through.
+#include "panes/WindowBas.h"
+
+#include <QString>
+#include <vector>
+
+struct TextRun {
+    QString Text;
+    QString Tags;  // codes of the marks covering the run, joined by ","
+};
+
+struct ParseBasState {
+    std::vector<TextRun> RunTable{TextRun()};       // 1..RunCount
+    int RunCount = 0;
+    std::vector<MarkEntry> TagMarkTable{MarkEntry()};  // 1..TagMarkCount
+    int TagMarkCount = 0;
+    qint32 CurX = 0;  // where the next piece begins (pixels from the text area's left)
+};
+
+ParseBasState& ParseBas();
+void ResetParseBasForTests();
+
+// Lays out the whole pane at CurDrawWin: words, lines, each row's first and
+// last line, the scroll state, the top line and the verse-pointer line.
+void LayoutWindowText();
+// The same pane after a change of its size: a new layout only when the text
+// width changed (the verse at the top stays at the top), else only the scroll
+// state is renewed.
+void RelayoutWindowText();
+// The face that a style-code list gives in the pane of a position.
+platform::HFONT GetWordFont(int position, const QString& tags);
+
+// Cuts the row's text into runs (RunTable) by its marks (sorted by Start).
+void CutRowIntoRuns(const VerseEntry& row);
+// Lay out one row of the pane at CurDrawWin from CurX on the open line.
+void LayoutChineseParagraph(qint32 row);
+void LayoutEnglishParagraph(qint32 row);
+// Takes the trailing word off the current line; "" when the line is one word.
+QString TakeTrailingWord();
+
+// Exact membership in the sign lists ("hzsign", "rhzsign", "pysign.txt").
+int IsHzSign(const QString& text);
+int IsRhzSign(const QString& text);
+int IsPySign(const QString& text);
