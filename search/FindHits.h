@@ -1,0 +1,9 @@
+#pragma once
+// The marks of the kept search hits, read by the chapter loaders while search
+// results are shown.
+#include <QString>
+
+// The Tags of the first kept hit of `version` in `book` whose ChpVer is
+// `chpver` (an empty chpver: the first hit of the book, for introductions).
+// *found tells whether a hit matched; the result is "" when none did.
+QString KeptHitMarks(int version, int book, const QString& chpver, bool* found);
