@@ -36,11 +36,16 @@ protected:
         LoadWindowContent(1);
         return r;
     }
+    // Paragraph layout: paragraph rows ("P...") with their headings ("T..."),
+    // and no row keyed by chapter and verse.
     static bool ParagraphRows(const WindowRec& r) {
+        bool paragraph = false;
         for (int i = 1; i <= r.RowCount; ++i) {
-            if (!r.Rows[i].RowId.startsWith('P') && !r.Rows[i].RowId.startsWith('T')) return false;
+            const QString& id = r.Rows[i].RowId;
+            if (id.startsWith('P')) paragraph = true;
+            else if (!id.startsWith('T') && id.contains(':')) return false;
         }
-        return r.RowCount > 0;
+        return paragraph;
     }
     static bool VerseRows(const WindowRec& r) {
         for (int i = 1; i <= r.RowCount; ++i) {
