@@ -23,3 +23,10 @@ void ClearFindRange();
 void ReleaseFindResult();
 // Restores the view saved before the search (from CurSnapshot).
 void RestoreWindowsAfterFind();
+
+// Lays out the head of the search-result pane at a display position.
+void LayoutResultWindowHead(int position);
+// Lays out the result tree in the pane, `node` opened, from top line `top`.
+void LayoutResultTree(int position, int top, int node);
+// The result node that holds the pane's top line; 1 when none does.
+int ResultNodeAtTopLine(int position);
