@@ -806,3 +806,17 @@ RECT FrameZone(int zone) {
 }
 
 }  // namespace MainFrm
+
+// ---- State shared with the pane chrome ----------------------------------------------
+// Kept at the end, apart from the window's own code, with its header.
+
+#include "mainwindow/MainFrmState.h"
+
+namespace MainFrm {
+
+HDC FormDc() { return State().formDc; }
+skin::TmpPict& PanePict() { return State().TmpPict; }
+int FormWidth() { return State().FormW; }
+int FormHeight() { return State().FormH; }
+
+}  // namespace MainFrm
