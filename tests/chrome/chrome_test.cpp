@@ -401,12 +401,12 @@ TEST_F(PaneChrome, PaneNumberIsRedOnlyWhilePickedForAnExchange) {
     };
     for (const Case& c : cases) {
         WindowRec& r = Pane(1, 100, 60, 300, 200);
-        r.WinId = 3;
+        r.WinId = 4;  // the number shown, not the position
         WindowBas().SwapWin = c.swapWin;
         WindowBas().ActiveWin = c.activeWin;
         PaintForm({0, 0, 600, 400}, kStrip);
         MainFrm::DisplayWindowId(1);
-        const SIZE text = IdExtent(3);
+        const SIZE text = IdExtent(4);
         const RECT box{r.Left + 3, r.Top, r.Left + 3 + text.cx, r.Top + text.cy};
         const QImage face = Face();
         EXPECT_GT(CountColour(face, box, c.want), 0) << "SwapWin " << c.swapWin;
