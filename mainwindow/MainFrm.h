@@ -58,6 +58,9 @@ void ImgButnClick(int index);
 // splitters, sets the splitter drag zones, decides whether the outline pane
 // shows, and fixes FirstWin and ActiveWin. Draws no pane content.
 void ArrangeWindowSize();
+// Draws the frame of the pane at a display position (title strip, lock,
+// drop-down, number box, scroll bar) onto the window's image.
+void DrawWindow(int position);
 
 // ---- Pane chrome -------------------------------------------------------------
 // Each paints onto the window's persistent image without a refresh; every
@@ -65,12 +68,12 @@ void ArrangeWindowSize();
 // start outside the pane is not drawn. The hit rectangles they store are what
 // the mouse handlers test.
 
-// Paints a pane's frame: the title strip with its item backgrounds, the body
-// in the pane's brush, a results pane's caption, the title items, then the
-// active marker (active pane) or the pane number. The pane's text is not
-// drawn, except that the active Bible pane is redrawn to keep its verse
-// pointer in view.
-void DrawWindow(int position);
+// DrawWindow (above) paints the title strip with its item backgrounds, the
+// body in the pane's brush, a results pane's caption, the title items, then
+// the active marker (active pane) or the pane number. The pane's text, and
+// with it the lock, drop-down glyph and scroll bar, is drawn by its caller,
+// except that the active Bible pane is redrawn to keep its verse pointer in view.
+
 // One title item in its hover look (hot) or normal look; stores its HitRect.
 // An item that lies wholly outside the pane gets Width 0.
 void DisplayWindowTitle(int position, int item, bool hot);
