@@ -4,3 +4,8 @@
 #include "startup/PopUpStandIn.h"
 
 DECLARE_POP_UP_STAND_IN(DIYFrm)
+
+namespace DIYFrm {
+// Loads the active pane's text or background colour into the colour tool.
+void SetCurColor();
+}

@@ -917,15 +917,6 @@ void ArrangeWindowSize() {
     if (OutLineBas().OutLineVisible == -1) InitOutLineWindow(0);
 }
 
-// Stand-in: the pane chrome (title strip, lock, drop-down, number box, scroll
-// bar) replaces it; until then only the pane's background is painted.
-void DrawWindow(int position) {
-    MainFrmState& s = State();
-    const WindowRec& r = PaneAt(position);
-    if (!s.formDc || r.Brush == 0) return;
-    FillRect(s.formDc, RECT{r.Left, r.Top, r.Left + r.Width, r.Top + r.Height}, r.Brush);
-}
-
 FrameInfo Frame() {
     const MainFrmState& s = State();
     FrameInfo f;
@@ -956,5 +947,19 @@ RECT FrameZone(int zone) {
     const MainFrmState& s = State();
     return (zone >= 0 && zone < kFrameZoneSlots) ? s.FrameZones[zone] : RECT{};
 }
+
+}  // namespace MainFrm
+
+// ---- State shared with the pane chrome ----------------------------------------------
+// Kept at the end, apart from the window's own code, with its header.
+
+#include "mainwindow/MainFrmState.h"
+
+namespace MainFrm {
+
+HDC FormDc() { return State().formDc; }
+skin::TmpPict& PanePict() { return State().TmpPict; }
+int FormWidth() { return State().FormW; }
+int FormHeight() { return State().FormH; }
 
 }  // namespace MainFrm

@@ -73,6 +73,43 @@ PaneArrangement ArrangePanes(int formW, int formH, int leftBarWidth, int bottomB
 // drop-down, number box, scroll bar) onto the window's image.
 void DrawWindow(int position);
 
+// ---- Pane chrome -------------------------------------------------------------
+// Each paints onto the window's persistent image without a refresh; every
+// picture is cut at the pane's right and bottom edges, and one that would
+// start outside the pane is not drawn. The hit rectangles they store are what
+// the mouse handlers test.
+
+// DrawWindow (above) paints the title strip with its item backgrounds, the
+// body in the pane's brush, a results pane's caption, the title items, then
+// the active marker (active pane) or the pane number. The pane's text, and
+// with it the lock, drop-down glyph and scroll bar, is drawn by its caller,
+// except that the active Bible pane is redrawn to keep its verse pointer in view.
+
+// One title item in its hover look (hot) or normal look; stores its HitRect.
+// An item that lies wholly outside the pane gets Width 0.
+void DisplayWindowTitle(int position, int item, bool hot);
+// One title arrow (1..10; odd up, even down) in its enabled or disabled look.
+// Its Width and Height become the size drawn; 0 Width when none of it fits.
+void DisplayTitleButn(int position, int arrow, bool enabled);
+// The pane number, red while the pane is the one picked for an exchange, else
+// brown; stores IdRect. Nothing for the outline pane (position 0).
+void DisplayWindowId(int position);
+// The active pane gets its marker (not when it is the only pane shown) and,
+// with keepVerse on a Bible pane, its verse pointer brought back among the
+// drawn lines and its text redrawn; any other pane loses the marker. Then the
+// number, and the colour tool follows the active pane when it is open.
+void SetActiveWindow(int position, bool keepVerse);
+// The lock glyph, linked or not, over the pane's brush (clearBackground) or
+// over what the drawing surface holds; stores LockRect (empty when the glyph's
+// place lies outside the pane).
+void DisplayLock(int position, bool clearBackground);
+// The drop-down glyph in its hover or normal look; stores DropDownRect (Width 0
+// when none of it fits).
+void DisplayDropdown(int position, bool hot);
+// The scroll bar: arrow dots, track line and thumb; sets ThumbShown (-1 only
+// when the thumb was drawn whole) and ThumbRect's top and bottom.
+void DisplayScroll(int position);
+
 // ---- Placement ---------------------------------------------------------------
 
 constexpr int kTwipsPerPixel = 15;
