@@ -806,3 +806,13 @@ RECT FrameZone(int zone) {
 }
 
 }  // namespace MainFrm
+
+namespace MainFrm {
+
+platform::HDC FormDc() { return State().formDc; }
+
+void RefreshForm() {
+    if (State().form) State().form->Refresh();
+}
+
+}  // namespace MainFrm

@@ -61,6 +61,14 @@ void ArrangeWindowSize();
 // Draws the frame of the pane at a display position (title strip, lock,
 // drop-down, number box, scroll bar) onto the window's image.
 void DrawWindow(int position);
+// The lock glyph, the drop-down glyph and the scroll bar of a pane.
+void DisplayLock(int position, bool clearBackground);
+void DisplayDropdown(int position, bool hot);
+void DisplayScroll(int position);
+// A DC over the window's persistent image (0 while the window is not loaded)
+// and the repaint of the whole window from it.
+platform::HDC FormDc();
+void RefreshForm();
 
 // ---- Placement ---------------------------------------------------------------
 

@@ -20,3 +20,5 @@ void EraseOutLine() {
     LogStep("EraseOutLine");
     OutLineBas().OutLineItems.clear();
 }
+
+bool IsInSameOutLineItem(qint32 /*line1*/, qint32 /*line2*/) { return false; }

@@ -15,3 +15,7 @@ void ResetOutLineBasForTests();
 void InitOutLineVar();
 // Empties the outline's items and lines.
 void EraseOutLine();
+// Whether line2 belongs to the outline item that holds line1 (drawing keeps
+// an item's lines together). The outline loader replaces this; until then no
+// outline is ever laid out and each line stands alone.
+bool IsInSameOutLineItem(qint32 line1, qint32 line2);
