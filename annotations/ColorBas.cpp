@@ -1,7 +1,11 @@
 #include "annotations/ColorBas.h"
 
+#include "mainwindow/MainFrm.h"
 #include "startup/SettingsBas.h"
 #include "startup/StepLog.h"
+
+#include <algorithm>
+#include <cmath>
 
 using platform::RGB;
 
@@ -10,7 +14,15 @@ ColorBasState& ColorBas() {
     return state;
 }
 
-void ResetColorBasForTests() { ColorBas() = ColorBasState(); }
+CurMarkState& CurMark() {
+    static CurMarkState state;
+    return state;
+}
+
+void ResetColorBasForTests() {
+    ColorBas() = ColorBasState();
+    CurMark() = CurMarkState();
+}
 
 void InitMarkColor() {
     ColorBasState& s = ColorBas();
@@ -30,3 +42,59 @@ void ReadWindowMarkColor(int position) { LogStep(QString("ReadWindowMarkColor %1
 
 // Stand-in: the colour marks place their spans with RangeToSelection.
 void LocateWindowMarkColor(int position) { LogStep(QString("LocateWindowMarkColor %1").arg(position)); }
+
+namespace {
+
+// One band from x1 to x2 on a display line; nothing when x2 <= x1.
+void FillLineBand(const WindowRec& r, int xOrigin, int yOrigin, qint32 line, qint32 x1, qint32 x2,
+                  platform::HBRUSH brush) {
+    if (x2 <= x1 || line < r.FirstDrawnLine || line > r.LastDrawnLine) return;
+    const double y = yOrigin + double(line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing);
+    const int top = int(std::nearbyint(y - r.LineSpacing / 2.0));
+    const int bottom = int(std::nearbyint(y + r.LineHeight + r.LineSpacing / 2.0));
+    platform::FillRect(MemSurface().MemDC, platform::RECT{xOrigin + x1, top, xOrigin + x2, bottom}, brush);
+}
+
+// Right end of a line's last word; 0 for an empty line.
+qint32 LineRightEnd(const WindowRec& r, qint32 line) {
+    if (line < 1 || line > r.LineCount) return 0;
+    const LineEntry& l = r.Lines[line];
+    if (l.LastWord < l.FirstWord || l.LastWord < 1 || l.LastWord > r.WordCount) return 0;
+    const WordEntry& w = r.Words[l.LastWord];
+    return w.X + w.Width;
+}
+
+}  // namespace
+
+void DrawMarkColorRect(int xOrigin, int yOrigin, int position, const TextSelection& span,
+                       platform::COLORREF color) {
+    const WindowRec& r = PaneAt(position);
+    const qint32 upper = std::min(span.AnchorLine, span.CurLine);
+    const qint32 lower = std::max(span.AnchorLine, span.CurLine);
+    const platform::HBRUSH brush = platform::CreateSolidBrush(color);
+    if (upper == lower) {
+        FillLineBand(r, xOrigin, yOrigin, upper, span.FirstFromX, span.FirstToX, brush);
+    } else {
+        FillLineBand(r, xOrigin, yOrigin, upper, span.FirstFromX, span.FirstToX, brush);
+        // Only the drawn lines between need a band; the rest are off the page.
+        const qint32 from = std::max(upper + 1, r.FirstDrawnLine);
+        const qint32 to = std::min(lower - 1, r.LastDrawnLine);
+        for (qint32 line = from; line <= to; ++line) {
+            FillLineBand(r, xOrigin, yOrigin, line, 0, LineRightEnd(r, line), brush);
+        }
+        FillLineBand(r, xOrigin, yOrigin, lower, span.LastFromX, span.LastToX, brush);
+    }
+    platform::DeleteObject(brush);
+}
+
+TextSelection MarkSpan(const MarkColorRec& mark) {
+    TextSelection span;
+    span.FirstFromX = mark.FirstFromX;
+    span.FirstToX = mark.FirstToX;
+    span.LastFromX = mark.LastFromX;
+    span.LastToX = mark.LastToX;
+    span.AnchorLine = mark.StartLine;
+    span.CurLine = mark.EndLine;
+    span.Color = mark.Color;
+    return span;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The notes pinned in the text: which note the editor holds, loading a pane's
-// notes and storing an edited note.
+// notes, storing an edited note, and drawing the note icons of a pane.
 #include <QString>
+#include <QtGlobal>
 
 struct NotePadBasState {
     int NotePadPane = 0;   // display position of the pane whose note the editor holds
@@ -16,3 +17,9 @@ void ResetNotePadBasForTests();
 void LoadWindowNotes(int position);
 // Stores `content` into the note open in the editor and into table "NotePad".
 void SaveNoteContent(const QString& content);
+
+// Draws each note of the pane as an icon at its anchor character on MemDC
+// (picture 564 for the pane's current note, 563 for the others) and stores
+// each icon's hit rectangle (window pixels) in the pane's NoteRects. An icon
+// is drawn only while its top lies between -16 and the bottom of the text area.
+void DrawNoteIcons(qint32 xOrigin, qint32 yOrigin, int position);

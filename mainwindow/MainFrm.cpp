@@ -962,4 +962,8 @@ skin::TmpPict& PanePict() { return State().TmpPict; }
 int FormWidth() { return State().FormW; }
 int FormHeight() { return State().FormH; }
 
+void RefreshForm() {
+    if (State().form) State().form->Refresh();
+}
+
 }  // namespace MainFrm

@@ -72,6 +72,10 @@ PaneArrangement ArrangePanes(int formW, int formH, int leftBarWidth, int bottomB
 // Draws the frame of the pane at a display position (title strip, lock,
 // drop-down, number box, scroll bar) onto the window's image.
 void DrawWindow(int position);
+// A DC over the window's persistent image (0 while the window is not loaded)
+// and the repaint of the whole window from it.
+platform::HDC FormDc();
+void RefreshForm();
 
 // ---- Pane chrome -------------------------------------------------------------
 // Each paints onto the window's persistent image without a refresh; every

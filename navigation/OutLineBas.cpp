@@ -29,3 +29,5 @@ void InitOutLineWindow(int position) { LogStep(QString("InitOutLineWindow %1").a
 
 // Stand-in: the outline loader replaces it; until then the outline pane is empty.
 void LoadOutLine(int position) { LogStep(QString("LoadOutLine %1").arg(position)); }
+
+bool IsInSameOutLineItem(qint32 /*line1*/, qint32 /*line2*/) { return false; }

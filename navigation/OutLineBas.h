@@ -20,3 +20,8 @@ void EraseOutLine();
 void InitOutLineWindow(int position);
 // Loads the outline of the pane's book into the outline pane.
 void LoadOutLine(int position);
+
+// Whether line2 belongs to the outline item that holds line1 (drawing keeps
+// an item's lines together). The outline loader replaces this; until then no
+// outline is ever laid out and each line stands alone.
+bool IsInSameOutLineItem(qint32 line1, qint32 line2);

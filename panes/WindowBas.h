@@ -99,13 +99,14 @@ struct ScrollRange {
 };
 
 // One colour mark of a pane (owned by the colour marks; the pane only holds
-// and frees them, and drawing paints their bands).
+// and frees them, and drawing paints their bands). The extents are relative to
+// the text origin, as those of a selection.
 struct MarkColorRec {
-    int FromX1 = 0, ToX1 = 0;  // extents on the first line, relative to the text origin
-    int FromX2 = 0, ToX2 = 0;  // extents on the last line
+    qint32 FirstFromX = 0, FirstToX = 0;  // on the first line
+    qint32 LastFromX = 0, LastToX = 0;    // on the last line
     qint32 StartLine = 0;
     qint32 EndLine = 0;
-    QString MarkArea;          // RangeText
+    QString MarkArea;                     // RangeText
     platform::COLORREF Color = 0;
 };
 
@@ -245,11 +246,19 @@ struct WindowRec {
     int ColorMarkCount = 0;
 };
 
-// The one text selection of the main window. A pane outside FirstWin..WinCount
-// means no selection.
+// The one text selection of the main window. It holds a selection only while
+// FirstWin <= Win <= WinCount; clearing it sets Win to FirstWin - 1. Pixels are
+// relative to the pane's text area; lines index the pane's Lines.
 struct TextSelection {
     int Win = -1;
-    QString RangeText;
+    qint32 FirstFromX = 0, FirstToX = 0;  // selected part of the upper line
+    qint32 LastFromX = 0, LastToX = 0;    // selected part of the lower line
+    qint32 AnchorX = 0, AnchorY = 0;      // where the drag began
+    qint32 CurX = 0, CurY = 0;            // where the drag has reached
+    qint32 AnchorLine = 0;
+    qint32 CurLine = 0;
+    QString RangeText;                    // held while the pane is laid out anew
+    platform::COLORREF Color = 0;         // what the colour-mark commands apply
 };
 
 // One version database of the registry.

@@ -15,3 +15,5 @@ void RegisterMp3MciDriver() {
     // The Windows folder's stand-in is the program's own configuration folder.
     settings::WritePrivateProfileString("MCI", "mp3audio", "mciqtz.drv", GetWindowsFolder() + "system.ini");
 }
+
+void FollowReadingAfterScroll(int /*position*/) {}

@@ -22,3 +22,8 @@ void ResetSoundBasForTests();
 // the program's own per-user configuration folder (the Windows folder's
 // stand-in); the result is ignored.
 void RegisterMp3MciDriver();
+
+// Release "2.0": after the reading pane was scrolled by a drag, the playing
+// reading goes on from the first spoken unit on the page. Under "1.0" nothing
+// plays, so nothing is done; the reading player replaces this.
+void FollowReadingAfterScroll(int position);

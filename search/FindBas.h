@@ -13,6 +13,7 @@ struct FindBasState {
     QList<int> FindHistoryOrder;
     int FromBook = 0, FromChapter = 0, ToBook = 0, ToChapter = 0;  // search range
     int KeptFindHitCount = 0;
+    qint32 FindOpenNode = 0;   // last node of the result tree put on a line
 };
 
 FindBasState& FindBas();

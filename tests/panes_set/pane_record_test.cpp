@@ -146,12 +146,13 @@ TEST_F(PaneRecord, ColoursStepOneToFourAndRoundAndReplaceACustomColour) {
     r.BkgColorId = 4;
     r.BkgColor = 0x010203;
     r.FontColorId = 4;
-    const int live = platform::LiveGdiObjectCount();
+    const platform::HBRUSH oldBrush = r.Brush;
     NextBackColor(1);
     EXPECT_EQ(r.BkgColorId, 1);
     EXPECT_EQ(r.BkgColor, qint32(s.BackColors[1]));
     EXPECT_NE(r.Brush, 0);
-    EXPECT_EQ(platform::LiveGdiObjectCount(), live) << "the old brush is deleted";
+    EXPECT_NE(r.Brush, oldBrush);
+    EXPECT_FALSE(platform::DeleteObject(oldBrush)) << "the old brush is deleted";
     NextBackColor(1);
     EXPECT_EQ(r.BkgColorId, 2);
     EXPECT_EQ(r.BkgColor, qint32(platform::RGB(250, 251, 230)));

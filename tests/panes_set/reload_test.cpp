@@ -56,7 +56,7 @@ TEST_F(Relayout, AfterAFontChangeTheTopLineHoldsTheCharacterThatWasAtTheTop) {
         EXPECT_LE(above, before) << size;
         EXPECT_GT(above + CharsOn(r, top, top), before) << size;
         EXPECT_EQ(r.Code, "1:2:3");
-        EXPECT_TRUE(TakeSteps().contains("DrawWindowText 1 1"));
+        EXPECT_EQ(r.FirstDrawnLine, top) << "drawn again at the new top line";
         EXPECT_EQ(WindowBas().KeepSelection, 0);
     }
 }
