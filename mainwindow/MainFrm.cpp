@@ -1,4 +1,5 @@
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmState.h"
 
 #include "annotations/ColorBas.h"
 #include "mainwindow/AboutFrm.h"
@@ -75,59 +76,7 @@ TwipsPlace MaxPlacement(const QRect& workArea, const QSize& screenPixels) {
 
 namespace {
 
-// Release "1.0" has buttons 0..19; the reading buttons 20 and 21 come with "2.0".
-constexpr int kLastButnRelease1 = 19;
-constexpr int kLastButnRelease2 = 21;
-constexpr int kHandCursor = 203;
-
-// Frame zones 1..8 (edges and corners), 9..11 (splitters), 12 (note icon).
-constexpr int kFrameZoneSlots = 13;
-
-struct MainFrmState {
-    std::unique_ptr<SkinForm> form;
-    HDC formDc = 0;   // over the form's persistent image
-    skin::TmpPict TmpPict;  // one resource picture at a time
-
-    TwipsPlace maxPlace;  // MaxLeft, MaxTop, MaxWidth, MaxHeight
-    int UndoButn = 5;
-    int RedoButn = 6;
-    int BottomBarHeight = 25;
-    QString HoverTag;
-    int LeftBarWidth = 75;
-    bool FirstActivate = false;
-    int FormW = 0;
-    int FormH = 0;
-    int HotButn = -1;
-    int LastButn = kLastButnRelease1;
-    int MouseWin = 0;
-    std::array<RECT, kFrameZoneSlots> FrameZones{};
-    int FrameZoneCount = 11;
-    int NoteWin = 0;
-    int NoteIndex = 0;
-    int DragKind = 0;
-    bool DragActive = false;
-    int ArrowMode = 0;
-    bool ScrollStepped = false;
-    int ArrowDir = -1;
-    int PageCode = 0;
-    bool PageActive = false;
-
-    // The drawing surface and what it held before.
-    HBITMAP MemBitmap = 0;
-    HGDIOBJ MemOldBitmap = 0;
-    HGDIOBJ MemOldFont = 0;
-    HGDIOBJ MemOldPen = 0;
-
-    std::vector<std::unique_ptr<ImageButton>> ImgButn;  // 0..LastButn
-    std::array<QString, kLastButnRelease2 + 1> toolTips;
-
-    Timer ArrowTimer;
-    Timer ScrollTimer;
-    Timer CheckCommentTimer;
-    Timer CheckTimer;
-};
-
-MainFrmState& State() {
+MainFrmState& StateRef() {
     static MainFrmState state;
     return state;
 }
@@ -950,12 +899,11 @@ RECT FrameZone(int zone) {
 
 }  // namespace MainFrm
 
-// ---- State shared with the pane chrome ----------------------------------------------
-// Kept at the end, apart from the window's own code, with its header.
-
-#include "mainwindow/MainFrmState.h"
+// ---- State shared with the window's other modules ------------------------------------
 
 namespace MainFrm {
+
+MainFrmState& State() { return StateRef(); }
 
 HDC FormDc() { return State().formDc; }
 skin::TmpPict& PanePict() { return State().TmpPict; }

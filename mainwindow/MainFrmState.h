@@ -1,11 +1,80 @@
 #pragma once
-// What the main window's other modules (its pane chrome) need of its private
-// state. Internal to mainwindow/: other callers go through MainFrm.h.
-#include "mainwindow/SkinBas.h"
+// The main window's own state, shared by the modules of the window (its frame,
+// pane chrome, input and timers). Internal to mainwindow/: other callers go
+// through MainFrm.h.
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/SkinBas.h"
+#include "platform/Controls.h"
 #include "platform/Gdi.h"
+#include "platform/SkinForm.h"
+#include "platform/Timer.h"
+
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace MainFrm {
+
+using platform::HBITMAP;
+using platform::HDC;
+using platform::HGDIOBJ;
+using platform::RECT;
+
+// Release "1.0" has buttons 0..19; the reading buttons 20 and 21 come with "2.0".
+constexpr int kLastButnRelease1 = 19;
+constexpr int kLastButnRelease2 = 21;
+constexpr int kHandCursor = 203;
+
+// Frame zones 1..8 (edges and corners), 9..11 (splitters), 12 (note icon).
+constexpr int kFrameZoneSlots = 13;
+
+struct MainFrmState {
+    std::unique_ptr<platform::SkinForm> form;
+    HDC formDc = 0;   // over the form's persistent image
+    skin::TmpPict TmpPict;  // one resource picture at a time
+
+    TwipsPlace maxPlace;  // MaxLeft, MaxTop, MaxWidth, MaxHeight
+    int UndoButn = 5;
+    int RedoButn = 6;
+    int BottomBarHeight = 25;
+    QString HoverTag;
+    int LeftBarWidth = 75;
+    bool FirstActivate = false;
+    int FormW = 0;
+    int FormH = 0;
+    int HotButn = -1;
+    int LastButn = kLastButnRelease1;
+    int MouseWin = 0;
+    std::array<RECT, kFrameZoneSlots> FrameZones{};
+    int FrameZoneCount = 11;
+    int NoteWin = 0;
+    int NoteIndex = 0;
+    int DragKind = 0;
+    bool DragActive = false;
+    int ArrowMode = 0;
+    bool ScrollStepped = false;
+    int ArrowDir = -1;
+    int PageCode = 0;
+    bool PageActive = false;
+
+    // The drawing surface and what it held before.
+    HBITMAP MemBitmap = 0;
+    HGDIOBJ MemOldBitmap = 0;
+    HGDIOBJ MemOldFont = 0;
+    HGDIOBJ MemOldPen = 0;
+
+    std::vector<std::unique_ptr<platform::ImageButton>> ImgButn;  // 0..LastButn
+    std::array<QString, kLastButnRelease2 + 1> toolTips;
+
+    platform::Timer ArrowTimer;
+    platform::Timer ScrollTimer;
+    platform::Timer CheckCommentTimer;
+    platform::Timer CheckTimer;
+};
+
+// The window's one state (it exists whether or not the window is loaded).
+MainFrmState& State();
 
 // The window's picture holder, through which every resource picture is copied.
 skin::TmpPict& PanePict();
