@@ -176,6 +176,32 @@ void BM_ChineseChapterParagraphs(benchmark::State& state) {
 }
 BENCHMARK(BM_ChineseChapterParagraphs)->Arg(1)->Arg(2)->ArgName("CharsPerHanzi")->Unit(benchmark::kMillisecond);
 
+// The first layout after the pane's faces were made: every character is
+// measured on MemDC once before its width is known.
+void BM_ChineseChapterVersesNewFaces(benchmark::State& state) {
+    LayoutPane pane;
+    SetUpPane(pane, true);
+    AddVerseRows(pane, ChineseChapter());
+    for (auto _ : state) {
+        ParseBas().CharWidths.clear();
+        pane.Layout();
+        benchmark::DoNotOptimize(pane.Rec().LineCount);
+    }
+}
+BENCHMARK(BM_ChineseChapterVersesNewFaces)->Unit(benchmark::kMillisecond);
+
+void BM_KjvPsalm119VersesNewFaces(benchmark::State& state) {
+    LayoutPane pane;
+    SetUpPane(pane, false);
+    AddVerseRows(pane, LoadPsalm119().verses);
+    for (auto _ : state) {
+        ParseBas().CharWidths.clear();
+        pane.Layout();
+        benchmark::DoNotOptimize(pane.Rec().LineCount);
+    }
+}
+BENCHMARK(BM_KjvPsalm119VersesNewFaces)->Unit(benchmark::kMillisecond);
+
 // A width change: the pane re-wraps Psalm 119 at 560 and 600 pixels in turn.
 void BM_RewrapAfterWidthChange(benchmark::State& state) {
     LayoutPane pane;
