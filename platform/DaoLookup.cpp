@@ -12,9 +12,11 @@ public:
         QStringList names;
         for (const QString& column : columns_) names << QuoteName(column);
         const QString key = QuoteName(columns_[index.columns.front()]);
-        // The first row of the key in index order, as a table recordset's Seek finds it.
-        stmt_ = db_->Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 ORDER BY %3, rowid LIMIT 1")
-                                 .arg(names.join(QLatin1Char(',')), QuoteName(tableName_), key),
+        // The first row of the key in index order, as a table recordset's Seek
+        // finds it; a unique key has only one.
+        const QString first = index.unique ? QString() : QStringLiteral(" ORDER BY rowid LIMIT 1");
+        stmt_ = db_->Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1%4")
+                                 .arg(names.join(QLatin1Char(',')), QuoteName(tableName_), key, first),
                              true);
         row_.resize(static_cast<size_t>(columns_.size()));
     }

@@ -106,14 +106,14 @@ void AppendHit(int book, const QString& chpVer, const QString& text, int count, 
 
 // One candidate verse: its stored marks (one keyed read of "TagMark") and its occurrences.
 void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldRef& tagContent, int book,
-                   const QString& chpVer, const QString& text) {
+                   const QString& bookKey, const QString& chpVer, const QString& text) {
     const ScanText verse = PrepareScanText(text, run.occurrences.fold);
     if (!run.exact) {
         const bool sameForm = run.literal.fold == run.occurrences.fold;
         const ScanText literal = sameForm ? ScanText() : PrepareScanText(text, run.literal.fold);
         if (!RowMeetsQuery(run.literal, sameForm ? verse : literal)) return;
     }
-    tagMarks.Seek("=", QString::number(book) + ':' + chpVer);
+    tagMarks.Seek("=", bookKey + chpVer);
     QString marks = tagMarks.NoMatch() ? QString() : tagContent.Text();
     const int count = run.chinese ? CountChineseOccurrences(run.occurrences, text, verse, marks)
                                   : CountEnglishOccurrences(run.occurrences, text, verse, marks);
@@ -129,8 +129,9 @@ void RunExecutor(const ExecutorRun& run) {
         auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
         dao::FieldRef content = rows->Fields("content");
         dao::FieldRef chpVer = rows->Fields("ChpVer");
+        const QString bookKey = QString::number(unit.book) + ':';  // "TagMark" keys are book:chapter:verse
         for (; !rows->Eof(); rows->MoveNext())
-            ScanCandidate(run, *tagMarks, tagContent, unit.book, chpVer.Text(), content.Text());
+            ScanCandidate(run, *tagMarks, tagContent, unit.book, bookKey, chpVer.Text(), content.Text());
         rows->Close();
         query->Close();
     }

@@ -25,19 +25,38 @@ QChar FoldedSingle(QChar c, ScanFold fold, bool pairs) {
     return QChar(static_cast<char16_t>(QChar::toCaseFolded(u)));
 }
 
-// The number of characters before text position `pos`.
-int CharsBefore(const QString& text, qsizetype pos) {
-    if (codepage::CharsPerHanzi() != 2) return static_cast<int>(pos);
-    return CharCount(text.left(pos));
+// Writes a number's decimal digits at `out`; returns the end.
+char16_t* WriteNumber(char16_t* out, int value) {
+    char16_t digits[12];
+    int n = 0;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *out++ = u'-';
+    while (n > 0) *out++ = digits[--n];
+    return out;
 }
 
+// One "start,length,SEARCH" item for the match at folded position `at`, built
+// in place: a search of a common word writes tens of thousands of them.
 void AppendSearchMark(QString& marks, const QString& text, const ScanText& verse, qsizetype at, qsizetype length) {
     const qsizetype from = verse.Origin(at);
     const qsizetype to = verse.Origin(at + length);
-    const int start = CharsBefore(text, from);
-    const int chars = codepage::CharsPerHanzi() == 2 ? CharCount(text.mid(from, to - from)) : static_cast<int>(to - from);
-    if (!marks.isEmpty()) marks += QLatin1Char('|');
-    marks += QString::number(start) + QLatin1Char(',') + QString::number(chars) + QLatin1String(",SEARCH");
+    const bool pairs = codepage::CharsPerHanzi() == 2;
+    const int start = pairs ? CharCount(text.left(from)) : static_cast<int>(from);
+    const int chars = pairs ? CharCount(text.mid(from, to - from)) : static_cast<int>(to - from);
+    char16_t item[40];
+    char16_t* end = item;
+    if (!marks.isEmpty()) *end++ = u'|';
+    end = WriteNumber(end, start);
+    *end++ = u',';
+    end = WriteNumber(end, chars);
+    for (char16_t c : u",SEARCH") {
+        if (c != 0) *end++ = c;
+    }
+    marks.append(reinterpret_cast<const QChar*>(item), end - item);
 }
 
 bool IsWholeWord(const ScanTerm& term, const QString& folded, qsizetype at) {
@@ -45,6 +64,21 @@ bool IsWholeWord(const ScanTerm& term, const QString& folded, qsizetype at) {
     const bool left = !term.startsAlnum || at == 0 || !IsAsciiAlnum(folded.at(at - 1));
     const bool right = !term.endsAlnum || end >= folded.size() || !IsAsciiAlnum(folded.at(end));
     return left && right;
+}
+
+// Unicode text (Ketrin) keeps its length when folded.
+void FoldInPlace(QString& text, ScanFold fold) {
+    const bool caseless = fold == ScanFold::CaseAndApostrophe;
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = data[i];
+        if (u < 0x80) {
+            if (caseless && static_cast<char16_t>(u - u'A') < 26) data[i] = static_cast<char16_t>(u + 32);
+        } else {
+            data[i] = FoldedSingle(QChar(u), fold, false).unicode();
+        }
+    }
 }
 
 }  // namespace
@@ -71,8 +105,9 @@ QString WithPlainApostrophes(const QString& text) {
 ScanText PrepareScanText(const QString& text, ScanFold fold) {
     ScanText out;
     const bool pairs = codepage::CharsPerHanzi() == 2;
-    if (!pairs && fold == ScanFold::None) {
+    if (!pairs) {
         out.folded = text;
+        if (fold != ScanFold::None) FoldInPlace(out.folded, fold);
         return out;
     }
     const qsizetype n = text.size();
@@ -161,8 +196,9 @@ int CountChineseOccurrences(const ScanQuery& query, const QString& text, const S
 int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& marks) {
     int count = 0;
     for (const auto& group : query.groups) {
+        // The group's items go straight into the marks and are taken back when it fails.
+        const qsizetype marksBefore = marks.size();
         int groupCount = 0;
-        QString groupMarks;
         bool failed = false;
         for (const ScanTerm& term : group) {
             if (term.negated || term.folded.isEmpty()) continue;
@@ -171,7 +207,7 @@ int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const S
             for (qsizetype at = verse.folded.indexOf(term.folded); at >= 0; at = verse.folded.indexOf(term.folded, at + length)) {
                 if (!IsWholeWord(term, verse.folded, at)) continue;
                 ++termCount;
-                AppendSearchMark(groupMarks, text, verse, at, length);
+                AppendSearchMark(marks, text, verse, at, length);
             }
             if (termCount == 0) {
                 failed = true;
@@ -179,10 +215,8 @@ int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const S
             }
             groupCount += termCount;
         }
-        if (failed || groupCount == 0) continue;
-        count += groupCount;
-        if (!marks.isEmpty()) marks += QLatin1Char('|');
-        marks += groupMarks;
+        if (failed) marks.truncate(marksBefore);
+        else count += groupCount;
     }
     return count;
 }
