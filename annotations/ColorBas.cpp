@@ -1,6 +1,7 @@
 #include "annotations/ColorBas.h"
 
 #include "startup/SettingsBas.h"
+#include "startup/StepLog.h"
 
 using platform::RGB;
 
@@ -23,3 +24,9 @@ void InitMarkColor() {
     s.CurMarkColor = stored <= 1 || stored > s.MarkColorCount ? 2 : stored;
     for (int c = 1; c <= s.MarkColorCount; ++c) s.MarkNavPos[c] = 1;
 }
+
+// Stand-in: the colour-mark loader replaces it; until then a pane shows no marks.
+void ReadWindowMarkColor(int position) { LogStep(QString("ReadWindowMarkColor %1").arg(position)); }
+
+// Stand-in: the colour marks place their spans with RangeToSelection.
+void LocateWindowMarkColor(int position) { LogStep(QString("LocateWindowMarkColor %1").arg(position)); }

@@ -5,8 +5,11 @@
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
 #include "mainwindow/UndoBas.h"
+#include "navigation/OutLineBas.h"
 #include "navigation/SelBibleBas.h"
+#include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
+#include "panes/WindowDraw.h"
 #include "platform/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/Gdi.h"
@@ -20,6 +23,7 @@
 #include "startup/Public.h"
 #include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
+#include "startup/VersionBas.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -161,16 +165,38 @@ void TileDown(int number, int x, int from, int to) {
 // ---- Stand-ins for what later parts of the main window bring ---------------------
 // Each keeps the place and name of the call so the real one replaces it.
 
-// Pane arrangement: lays the panes out for FormW x FormH and WinCount. Until
-// the panes come, their whole area shows empty.
-void ArrangeWindowSize() {
-    const MainFrmState& s = State();
-    const HBRUSH empty = CreateSolidBrush(RGB(255, 255, 255));
-    FillRect(s.formDc, RECT{s.LeftBarWidth, 4, s.FormW - 2, s.FormH - s.BottomBarHeight}, empty);
-    DeleteObject(empty);
+void FillSplitters(const std::vector<RECT>& splitters) {
+    const HBRUSH brush = CreateSolidBrush(RGB(146, 167, 183));
+    for (const RECT& r : splitters) FillRect(State().formDc, r, brush);
+    DeleteObject(brush);
 }
-// First load and drawing of every shown pane at its saved top line.
-void FirstDrawThisForm() {}
+
+// First load and drawing of every shown pane; while FirstLoad is -1 each
+// layout restores the pane's saved top line.
+void FirstDrawThisForm() {
+    const WindowBasState& w = WindowBas();
+    for (int k = w.FirstWin; k <= w.WinCount; ++k) {
+        InitWindow(k);
+        LoadWindowContent(k);
+        DrawWindowText(k, false);
+    }
+}
+
+// Every shown pane fitted to the new size and drawn again, the selection kept.
+void RelayoutShownPanes() {
+    WindowBasState& w = WindowBas();
+    w.KeepSelection = -1;
+    const bool selected = w.CurSelection.Win >= w.FirstWin && w.CurSelection.Win <= w.WinCount;
+    if (selected) w.CurSelection.RangeText = SelectionToRange(w.CurSelection);
+    for (int k = w.FirstWin; k <= w.WinCount; ++k) {
+        if (!PaneAt(k).Inited) continue;
+        RelayoutWindow(k);
+        if (selected && w.CurSelection.Win == k) UpdateSelectionFromRange();
+        DrawWindowText(k, false);
+    }
+    w.KeepSelection = 0;
+}
+
 // The mouse-wheel procedure: the window host already turns each notch into one
 // Up or Down key press; the pane under the pointer is recorded with the panes.
 void HookWindow() {}
@@ -364,8 +390,8 @@ void PlaceWindow() {
     FitFaceToWindow(s.form.get());
 }
 
-// Places the window maximised or at its normal size and draws the frame and
-// the (empty) pane area anew; the panes' relayout comes with them.
+// Places the window maximised or at its normal size, draws the frame anew and
+// lays every shown pane out for its new rectangle.
 void ResizeAllWindows() {
     MainFrmState& s = State();
     // Hidden while the frame under them is redrawn; each gets its own
@@ -378,6 +404,7 @@ void ResizeAllWindows() {
     PlaceWindow();
     DrawForm();
     ArrangeWindowSize();
+    RelayoutShownPanes();
     s.form->Refresh();
     for (int i = 0; i < int(s.ImgButn.size()); ++i) s.ImgButn[i]->SetVisible(wasVisible[i]);
 }
@@ -772,6 +799,131 @@ void ImgButnClick(int index) {
     }
     m.BusyFlag = 0;
     SetHourglass(false);
+}
+
+// ---- Pane arrangement ------------------------------------------------------------
+
+namespace {
+
+void EmptyRect(RECT& zone) {
+    zone = RECT{};
+    zone.right = zone.left - 1;
+}
+
+void SetPaneRect(WindowRec& r, qint32 left, qint32 top, qint32 width, qint32 height) {
+    r.Left = left;
+    r.Top = top;
+    r.Width = width;
+    r.Height = height;
+}
+
+qint32 RightOf(const WindowRec& r) { return r.Left + r.Width; }
+qint32 BottomOf(const WindowRec& r) { return r.Top + r.Height; }
+
+// A share of `usable` pixels, kept `margin` pixels from either end (the lower
+// bound tested first).
+qint32 Share(qint32 usable, double rate, qint32 margin) {
+    qint32 size = qint32(std::nearbyint(usable * rate));  // halves to even
+    if (size < margin) size = margin;
+    else if (size > usable - margin) size = usable - margin;
+    return size;
+}
+
+bool OutlineFits(const WindowRec& first) {
+    const bool bibleKind = first.Nature == "BIBLE" || first.Nature == "PINYIN" || first.Nature == "ZHUYIN";
+    const VersionBasState& v = VersionBas();
+    const bool hasOutline = first.Version >= 1 && first.Version <= v.VersionCount &&
+                            v.VersionTable[first.Version].HasOutline;
+    return bibleKind && hasOutline;
+}
+
+}  // namespace
+
+PaneArrangement ArrangePanes(int formW, int formH, int leftBarWidth, int bottomBarHeight) {
+    WindowBasState& w = WindowBas();
+    OutLineBasState& o = OutLineBas();
+    const qint32 W = formW, H = formH, L = leftBarWidth, B = bottomBarHeight;
+    const qint32 U = W - L - 7;
+    const qint32 V = qint16(H - B - 9);
+    PaneArrangement a;
+    EmptyRect(a.zone9);
+    EmptyRect(a.zone10);
+    EmptyRect(a.zone11);
+    o.OutLineVisible = 0;
+    if (w.WinCount == 1) {
+        WindowRec& p1 = PaneAt(1);
+        if (OutlineFits(p1)) o.OutLineVisible = o.OutLineShown;
+        if (o.OutLineVisible) {
+            WindowRec& outline = w.WinRec[0];
+            SetPaneRect(outline, L, 4, Share(U, o.OutLineRate, 20), H - B - 4);
+            SetPaneRect(p1, RightOf(outline) + 5, outline.Top, 0, 0);
+            p1.Width = W - 2 - p1.Left;
+            p1.Height = H - B - p1.Top;
+            a.zone9 = RECT{p1.Left - 8, 0, p1.Left + 4, H};
+            a.splitters.push_back(RECT{RightOf(outline), outline.Top - 1, RightOf(outline) + 5, H - B});
+        } else {
+            SetPaneRect(p1, L, 4, W - 2 - L, H - B - 4);
+        }
+    } else if (w.WinCount >= 2 && w.WinCount <= 4) {
+        WindowRec& p1 = PaneAt(1);
+        WindowRec& p2 = PaneAt(2);
+        const qint32 left = Share(U, SettingsBas().WinRate1, 20);
+        if (w.WinCount == 2) {
+            SetPaneRect(p1, L, 4, left, H - B - 4);
+            SetPaneRect(p2, RightOf(p1) + 5, p1.Top, 0, 0);
+            p2.Width = W - 2 - p2.Left;
+            p2.Height = H - B - p2.Top;
+            a.zone9 = RECT{p2.Left - 8, 0, p2.Left + 4, H};
+            a.splitters.push_back(RECT{RightOf(p1), p1.Top - 1, RightOf(p1) + 5, H - B});
+        } else {
+            WindowRec& p3 = PaneAt(3);
+            const qint32 top = Share(V, SettingsBas().WinRate2, 40);
+            SetPaneRect(p1, L, 4, left, top);
+            SetPaneRect(p2, RightOf(p1) + 5, p1.Top, 0, p1.Height);
+            p2.Width = W - 2 - p2.Left;
+            SetPaneRect(p3, p1.Left, BottomOf(p1) + 5, 0, 0);
+            a.zone10 = RECT{p1.Left, BottomOf(p1) - 5, RightOf(p1), BottomOf(p1) + 10};
+            a.splitters.push_back(RECT{p1.Left, BottomOf(p1), W - 2, BottomOf(p1) + 5});
+            if (w.WinCount == 3) {
+                p3.Width = W - 2 - p3.Left;
+                p3.Height = H - B - p3.Top;
+                a.zone9 = RECT{p2.Left - 8, 0, p2.Left + 4, p3.Top};
+                a.zone11 = RECT{p2.Left, BottomOf(p2), RightOf(p2), BottomOf(p2) + 5};
+                a.splitters.insert(a.splitters.begin(), RECT{RightOf(p1), p1.Top - 1, RightOf(p1) + 5, p3.Top});
+            } else {
+                WindowRec& p4 = PaneAt(4);
+                p3.Width = p1.Width;
+                p3.Height = H - B - p3.Top;
+                SetPaneRect(p4, p2.Left, p3.Top, p2.Width, p3.Height);
+                a.zone9 = RECT{p2.Left - 8, 0, p2.Left + 4, H};
+                a.zone11 = RECT{p2.Left, BottomOf(p2) - 5, RightOf(p2), BottomOf(p2) + 10};
+                a.splitters.insert(a.splitters.begin(), RECT{RightOf(p1), p1.Top - 1, RightOf(p1) + 5, H - B});
+            }
+        }
+    }
+    w.FirstWin = o.OutLineVisible == -1 ? 0 : 1;
+    if (w.ActiveWin < w.FirstWin || w.ActiveWin > w.WinCount) w.ActiveWin = w.FirstWin;
+    return a;
+}
+
+void ArrangeWindowSize() {
+    MainFrmState& s = State();
+    const PaneArrangement a = ArrangePanes(s.FormW, s.FormH, s.LeftBarWidth, s.BottomBarHeight);
+    s.FrameZones[9] = a.zone9;
+    s.FrameZones[10] = a.zone10;
+    s.FrameZones[11] = a.zone11;
+    if (s.formDc) FillSplitters(a.splitters);
+    // The outline pane's frame is laid out and drawn with the arrangement.
+    if (OutLineBas().OutLineVisible == -1) InitOutLineWindow(0);
+}
+
+// Stand-in: the pane chrome (title strip, lock, drop-down, number box, scroll
+// bar) replaces it; until then only the pane's background is painted.
+void DrawWindow(int position) {
+    MainFrmState& s = State();
+    const WindowRec& r = PaneAt(position);
+    if (!s.formDc || r.Brush == 0) return;
+    FillRect(s.formDc, RECT{r.Left, r.Top, r.Left + r.Width, r.Top + r.Height}, r.Brush);
 }
 
 FrameInfo Frame() {

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -56,8 +57,18 @@ void ImgButnClick(int index);
 
 // Computes every shown pane's rectangle for the display mode, paints the
 // splitters, sets the splitter drag zones, decides whether the outline pane
-// shows, and fixes FirstWin and ActiveWin. Draws no pane content.
+// shows, and fixes FirstWin and ActiveWin. Draws no pane content (the outline
+// pane's frame excepted).
 void ArrangeWindowSize();
+
+// What ArrangeWindowSize paints and sets besides the pane records.
+struct PaneArrangement {
+    platform::RECT zone9, zone10, zone11;   // splitter drag zones; empty: right < left
+    std::vector<platform::RECT> splitters;  // filled in RGB(146,167,183), right and bottom exclusive
+};
+// The arrangement for a client area of formW x formH pixels: writes the shown
+// panes' rectangles, OutLineVisible, FirstWin and ActiveWin; paints nothing.
+PaneArrangement ArrangePanes(int formW, int formH, int leftBarWidth, int bottomBarHeight);
 // Draws the frame of the pane at a display position (title strip, lock,
 // drop-down, number box, scroll bar) onto the window's image.
 void DrawWindow(int position);

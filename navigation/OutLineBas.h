@@ -15,3 +15,8 @@ void ResetOutLineBasForTests();
 void InitOutLineVar();
 // Empties the outline's items and lines.
 void EraseOutLine();
+
+// Lays out the outline pane's frame at a display position and draws it.
+void InitOutLineWindow(int position);
+// Loads the outline of the pane's book into the outline pane.
+void LoadOutLine(int position);

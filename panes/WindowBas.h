@@ -312,6 +312,8 @@ void NextBackColor(int position);
 void NextTextColor(int position);
 // Frees every prepared record's fonts and brush and every open version database.
 void ReleaseAllWindows();
+// Deletes the record's nine fonts (those not 0) and sets their handles to 0.
+void DeleteWindowFonts(WindowRec& r);
 
 // ---- Version database registry -----------------------------------------------
 
@@ -329,6 +331,8 @@ void CloseBibleDatabase(int position);
 void CloseUnusedBibleDatabase(int index);
 // The open database of entry `index`; nullptr when it is not open.
 dao::Database* OpenDb(int index);
+// Closes every entry still open (at exit); the list keeps its entries.
+void CloseAllBibleDatabases();
 
 // ---- Fonts, frame, loading ---------------------------------------------------
 

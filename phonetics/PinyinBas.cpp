@@ -83,3 +83,9 @@ void RemovePinyinFont() {
     PinyinBas().PinyinFontId = -1;
     PinyinBas().PinyinFontPath.clear();
 }
+
+// The ruby layout and the zhuyin conversion replace these four (release "2.0").
+void MeasurePinyinCell(int) {}
+void BreakPinyinLine(qint32) {}
+void OpenZhuyinTable() {}
+void CloseZhuyinTable() {}

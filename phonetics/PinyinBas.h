@@ -2,6 +2,7 @@
 // Phonetic text: the syllable table and the phonetic font. Under release "1.0"
 // only the start and exit steps run (table filled, font neither added nor kept).
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <array>
 #include <memory>
@@ -29,3 +30,16 @@ void InitPinyinTable();
 bool AddPinyinFont();
 // Removes the phonetic font when one was installed; failures are ignored.
 void RemovePinyinFont();
+
+// ---- Ruby layout (release "2.0"; never reached under "1.0") -------------------
+
+// Measures the phonetic cell of the pane at a position before its rows are laid
+// out. Stand-in until the ruby layout is built.
+void MeasurePinyinCell(int position);
+// Lays out one row of a phonetic pane at CurDrawWin. Stand-in until the ruby
+// layout is built.
+void BreakPinyinLine(qint32 row);
+// Opens and closes the table "py_zy" that the zhuyin conversion reads while a
+// "ZHUYIN" pane is laid out. Stand-ins until the zhuyin conversion is built.
+void OpenZhuyinTable();
+void CloseZhuyinTable();

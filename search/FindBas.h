@@ -217,3 +217,12 @@ void LoadFindHistory();
 int SaveFindRecord(const QString& typedQuery);
 // The scope items' ticked flags as the history stores them: 13 of "1"/"0".
 QString SelFindText();
+
+// ---- Results pane ----------------------------------------------------------------------
+
+// Lays out the head of the search-result pane at a display position.
+void LayoutResultWindowHead(int position);
+// Lays out the result tree in the pane, `node` opened, from top line `top`.
+void LayoutResultTree(int position, int top, int node);
+// The result node that holds the pane's top line; 1 when none does.
+int ResultNodeAtTopLine(int position);

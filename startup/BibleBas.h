@@ -3,6 +3,10 @@
 // table "volume" of the main database, and the verse counts per chapter.
 #include <QString>
 #include <array>
+#include <vector>
+
+struct WindowRec;
+namespace dao { class Database; }
 
 struct BibleBasState {
     // Indexed by book number 1..66; element 0 stays empty.
@@ -42,6 +46,24 @@ void ParseTagMark(qint32 row, QString& text);
 QString ReplaceGodName(const QString& text, QString* marks = nullptr);
 // Whether a version shows the "cunpgod" replacement.
 bool UsesGodName(int version);
+// Where the character at `offset` (in characters) of `original` lies in
+// ReplaceGodName(original); an offset inside a replaced word stays inside its
+// replacement.
+int MapGodNameOffset(const QString& original, int offset);
+
+// One item of a TagMarkText as ParseTagMark reads it: an item short of its
+// two commas keeps the previous item's numbers; numbers are read from the
+// front of their field (0 when none) and clamped far below the int range;
+// the code is upper-cased (ASCII letters only, so byte-pair text is safe).
+// Items with an empty code are left out.
+struct TagMarkItem {
+    qint64 Start = 0;
+    qint64 Length = 0;
+    QString Code;
+};
+std::vector<TagMarkItem> ReadTagMarkItems(const QString& text);
+// The items written back as a TagMarkText.
+QString JoinTagMarkItems(const std::vector<TagMarkItem>& items);
 
 // ---- Verse-by-verse chapter loader ---------------------------------------------
 
@@ -61,3 +83,12 @@ QString GetLastColonPart(const QString& text);
 // The decimal number a text begins with (leading blanks skipped); 0 when none.
 // Never overflows: values beyond the int range are clamped.
 int LeadingNumber(const QString& text);
+
+// ---- Shared by the chapter loaders ---------------------------------------------
+
+// The open version database of the pane; throws dao::DaoError when the
+// registry holds none for its DbIndex.
+dao::Database& PaneDatabase(const WindowRec& r);
+// Field "content" of the row of the pane's TagRs whose key is `key`; "" when
+// TagRs is not open or holds no such row.
+QString StoredTagMark(WindowRec& r, const QString& key);

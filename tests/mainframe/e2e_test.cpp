@@ -1,6 +1,7 @@
 // The real Ketrin, started headless beside a small data folder: it reaches
 // idle and quits by every road with the settings written; bad input ends it
 // with the right message and touches nothing of the user's.
+#include "tests/panes_set/VersionDbFixture.h"
 #include "tests/startup/StartupFixture.h"
 
 #include <QDir>
@@ -35,6 +36,8 @@ public:
         const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + edition;
         QFile::copy(exe, App() + edition);
         QFile::setPermissions(App() + edition, QFile::permissions(exe));
+        // The version the first pane shows.
+        fixture::WriteVersionDb(Data() + "kjv.idx");
     }
 
     const fixture::ProgramFolder& Folder() const { return folder_; }
@@ -277,6 +280,8 @@ const SurvivableCase kSurvivable[] = {
      [](const KetrinFolder& k) {
          k.Folder().WriteDataFile("version.txt", "no comma here\n\n   \nkjv,kjv,King James Version\n,,,,,,\n"
                                                  "kjv,kjv,King James Version,kjv,0,0,0\n");
+         // The pane shows the one whole line; the others name no database.
+         k.SetSetting("Version1", "3");
      },
      "key:Escape"},
     {"no hzsign table",

@@ -4,6 +4,7 @@
 #include "panes/WindowBas.h"
 #include "platform/CodePage.h"
 #include "search/FindBas.h"
+#include "search/FindHits.h"
 #include "startup/BibleBas.h"
 #include "startup/Edition.h"
 #include "startup/VersionBas.h"
@@ -153,6 +154,23 @@ TEST_F(EnglishSearch, KeptResultsOutliveTheWorkingListsAndARefusedSearch) {
     EXPECT_EQ(FindBas().FindHitCount, 0);
     EXPECT_EQ(FindBas().KeptFindHitCount, 2);
     EXPECT_EQ(FindBas().KeptFindHits[1].ChpVer, "1:1");
+}
+
+TEST_F(EnglishSearch, KeptHitsGiveTheChapterLoadersTheirMarks) {
+    Find("love<AND>kind");
+    KeepFindResult();
+    ReleaseFindWork();
+    bool found = false;
+    EXPECT_EQ(KeptHitMarks(kEnglish, 1, "1:2", &found), "0,4,B|8,4,SEARCH|0,4,SEARCH");
+    EXPECT_TRUE(found);
+    for (const auto& [version, book, chpver] : std::vector<std::tuple<int, int, QString>>{
+             {kEnglish, 1, "1:3"}, {kChinese, 1, "1:2"}, {kEnglish, 2, "1:2"}, {kEnglish, 1, ""}}) {
+        EXPECT_EQ(KeptHitMarks(version, book, chpver, &found), "");
+        EXPECT_FALSE(found) << version << " " << book << " " << qPrintable(chpver);
+    }
+    ReleaseFindResult();
+    KeptHitMarks(kEnglish, 1, "1:2", &found);
+    EXPECT_FALSE(found);
 }
 
 TEST_F(EnglishSearch, MissingBookTableIsReportedAndKeepsTheShownResults) {

@@ -1,0 +1,662 @@
+#include "panes/ParseBas.h"
+
+#include "mainwindow/MainFrm.h"
+#include "phonetics/PinyinBas.h"
+#include "platform/Gdi.h"
+#include "startup/MainBas.h"
+#include "startup/Public.h"
+#include "startup/TextTables.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+ParseBasState& ParseBas() {
+    static ParseBasState state;
+    return state;
+}
+
+void ResetParseBasForTests() { ParseBas() = ParseBasState(); }
+
+namespace {
+
+// ---- Pane and measuring --------------------------------------------------------
+
+WindowRec& CurPane() { return PaneAt(WindowBas().CurDrawWin); }
+int TextWidth(const WindowRec& r) { return r.TextRect.W; }
+
+bool IsPhoneticPane(const WindowRec& r) {
+    return MainBas().ReleaseVersion != "1.0" && (r.Nature == "PINYIN" || r.Nature == "ZHUYIN");
+}
+
+void SelectMeasureFont(platform::HFONT face) {
+    MemSurfaceState& m = MemSurface();
+    if (face == m.MemDCFont) return;
+    platform::SelectObject(m.MemDC, face);
+    m.MemDCFont = face;
+}
+
+int Measure(const QString& text) {
+    if (text.isEmpty()) return 0;
+    return platform::GetTextExtentPoint32(MemSurface().MemDC, text).cx;
+}
+
+// Measures in another face and puts the face that was selected back.
+int MeasureInFace(const QString& text, platform::HFONT face) {
+    const platform::HFONT previous = MemSurface().MemDCFont;
+    SelectMeasureFont(face);
+    const int width = Measure(text);
+    SelectMeasureFont(previous);
+    return width;
+}
+
+// ---- Characters (a GBK byte pair is one character when CharsPerHanzi is 2) -----
+
+QString FirstChar(const QString& text) { return text.left(CharsToPositions(text, 1)); }
+
+// Where the last character begins; found walking forward, since a GBK trail
+// byte can look like a plain character.
+qsizetype LastCharPos(const QString& text) {
+    const int chars = CharCount(text);
+    return chars == 0 ? 0 : CharsToPositions(text, chars - 1);
+}
+
+QString LastChar(const QString& text) { return text.mid(LastCharPos(text)); }
+
+// A word character of the English breaking: one code unit A-Z, a-z or 0-9.
+bool IsWordChar(const QString& ch) {
+    if (ch.size() != 1) return false;
+    const char16_t c = ch.at(0).unicode();
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+int InSignList(const QStringList& list, const QString& text) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i) == text) return -1;
+    }
+    return 0;
+}
+
+// ---- Style codes ---------------------------------------------------------------
+
+enum class FaceKind { Normal, Small, Arial };
+
+struct RunStyle {
+    FaceKind Kind = FaceKind::Normal;
+    bool Bold = false;
+    bool Italic = false;
+    bool Unsplittable = false;  // a verse-number or comment-tag run
+};
+
+// Reads the codes left to right; `atLineStart` applies the codes that move the
+// first piece of a line.
+RunStyle ReadStyleCodes(WindowRec& r, const QString& tags, bool atLineStart) {
+    RunStyle style;
+    if (tags.isEmpty()) return style;
+    qint32& curX = ParseBas().CurX;
+    const int width = TextWidth(r);
+    for (const QString& code : tags.split(',')) {
+        if (code == "VERSE") {
+            style.Kind = FaceKind::Small;
+            style.Unsplittable = true;
+        } else if (code == "H1" || code == "L1") {
+            style.Bold = true;
+            if (atLineStart) curX = 0;
+        } else if (code == "L0" || code == "K1") {
+            if (atLineStart) curX = 0;
+        } else if (code == "L2") {
+            style.Bold = true;
+            if (atLineStart) curX = 2 * r.CellWidth > width ? 0 : r.CellWidth;
+        } else if (code == "I") {
+            style.Bold = true;
+            style.Italic = true;
+        } else if (code == "B") {
+            style.Bold = true;
+        } else if (code == "INOTB") {
+            // Drawn in the italic face, so measured in it too.
+            style.Italic = true;
+        } else if (code.startsWith('C')) {
+            style.Kind = FaceKind::Arial;
+            style.Unsplittable = true;
+        }
+    }
+    return style;
+}
+
+platform::HFONT FaceOf(const WindowRec& r, const RunStyle& style) {
+    switch (style.Kind) {
+        case FaceKind::Small: return r.FontSmall;
+        case FaceKind::Arial: return r.FontArial;
+        case FaceKind::Normal: break;
+    }
+    if (style.Bold && style.Italic) return r.FontBoldItalic;
+    if (style.Bold) return r.FontBold;
+    if (style.Italic) return r.FontItalic;
+    return r.FontNormal;
+}
+
+bool IsUnsplittablePiece(WindowRec& r, const WordEntry& piece) {
+    return ReadStyleCodes(r, piece.Tags, false).Unsplittable;
+}
+
+// ---- Pieces and lines ----------------------------------------------------------
+
+WordEntry& AppendWord(WindowRec& r, int x, const QString& tags) {
+    WordEntry piece;
+    piece.X = x;
+    piece.Tags = tags;
+    r.Words.push_back(std::move(piece));
+    ++r.WordCount;
+    return r.Words.back();
+}
+
+void DropLastWord(WindowRec& r) {
+    r.Words.pop_back();
+    --r.WordCount;
+}
+
+WordEntry& CurrentWord(WindowRec& r) { return r.Words[r.WordCount]; }
+LineEntry& CurrentLine(WindowRec& r) { return r.Lines[r.LineCount]; }
+
+void OpenLine(WindowRec& r, qint32 firstWord) {
+    LineEntry line;
+    line.FirstWord = firstWord;
+    line.LastWord = firstWord - 1;
+    r.Lines.push_back(line);
+    ++r.LineCount;
+}
+
+void CloseLine(WindowRec& r, qint32 lastWord) { CurrentLine(r).LastWord = lastWord; }
+
+bool LineHasText(const WindowRec& r) {
+    for (qint32 i = r.Lines[r.LineCount].FirstWord; i <= r.WordCount; ++i) {
+        if (!r.Words[i].Text.isEmpty()) return true;
+    }
+    return false;
+}
+
+void AddToCurrentWord(WindowRec& r, const QString& text, int width) {
+    WordEntry& piece = CurrentWord(r);
+    piece.Text += text;
+    piece.Width += width;
+    ParseBas().CurX += width;
+}
+
+// Where continuation lines of the row begin.
+int IndentAtBreak(const WindowRec& r) {
+    return r.Indent + r.CellWidth > TextWidth(r) ? 0 : r.Indent;
+}
+
+// A new line for the rest of a run. A piece holding text stays on the line it
+// closes, even one that measures 0 pixels.
+void StartNewLine(WindowRec& r, const QString& runTags) {
+    if (!CurrentWord(r).Text.isEmpty()) {
+        CloseLine(r, r.WordCount);
+        AppendWord(r, 0, runTags);
+    } else {
+        CloseLine(r, r.WordCount - 1);
+    }
+    WordEntry& piece = CurrentWord(r);
+    piece.X = ParseBas().CurX;
+    piece.Width = 0;
+    piece.Text.clear();
+    piece.Tags = runTags;
+    OpenLine(r, r.WordCount);
+}
+
+// ---- Cutting a row into runs ---------------------------------------------------
+
+void AppendRun(const QString& text, const QString& tags) {
+    ParseBasState& s = ParseBas();
+    s.RunTable.push_back(TextRun{text, tags});
+    ++s.RunCount;
+}
+
+// The row's marks in Start order, every start and length at least 0 (a start
+// before the text keeps only the marked part inside it).
+void CopyMarks(const VerseEntry& row) {
+    ParseBasState& s = ParseBas();
+    const int count = std::max(0, std::min(row.MarkCount, int(row.Marks.size()) - 1));
+    s.TagMarkTable.assign(1, MarkEntry());
+    s.TagMarkTable.reserve(count + 1);
+    for (int k = 1; k <= count; ++k) {
+        MarkEntry mark = row.Marks[k];
+        if (mark.Start < 0) {
+            mark.Length = mark.Length > 0 ? std::max(0, mark.Length + mark.Start) : 0;
+            mark.Start = 0;
+        }
+        mark.Length = std::max(mark.Length, 0);
+        s.TagMarkTable.push_back(mark);
+    }
+    std::stable_sort(s.TagMarkTable.begin() + 1, s.TagMarkTable.end(),
+                     [](const MarkEntry& a, const MarkEntry& b) { return a.Start < b.Start; });
+    s.TagMarkCount = count;
+}
+
+QString TakeChars(QString& rest, int chars) {
+    const int units = CharsToPositions(rest, chars);
+    QString taken = rest.left(units);
+    rest.remove(0, units);
+    return taken;
+}
+
+}  // namespace
+
+void CutRowIntoRuns(const VerseEntry& row) {
+    ParseBasState& s = ParseBas();
+    CopyMarks(row);
+    s.RunTable.resize(1);
+    s.RunCount = 0;
+    std::vector<MarkEntry>& marks = s.TagMarkTable;
+    QString rest = row.Text;
+    int j = 1;
+    while (j <= s.TagMarkCount) {
+        if (marks[j].Start > 0) {
+            const int before = marks[j].Start;
+            AppendRun(TakeChars(rest, before), "");
+            for (int k = j; k <= s.TagMarkCount; ++k) marks[k].Start -= before;
+            continue;
+        }
+        if (marks[j].Length == 0) {
+            ++j;
+            continue;
+        }
+        QStringList codes;
+        // With no text left there is nothing to cut into 9999-character runs.
+        int m = rest.isEmpty() ? marks[j].Length : 9999;
+        for (int k = j; k <= s.TagMarkCount; ++k) {
+            if (marks[k].Start == 0 && marks[k].Length > 0) {
+                codes << marks[k].Code;
+                m = std::min(m, marks[k].Length);
+            } else if (k > j && marks[k].Start > 0) {
+                m = std::min(m, marks[k].Start);
+            }
+        }
+        AppendRun(TakeChars(rest, m), codes.join(','));
+        for (int k = j; k <= s.TagMarkCount; ++k) {
+            if (marks[k].Start == 0 && marks[k].Length > 0) {
+                marks[k].Length -= m;
+            } else if (marks[k].Start != 0) {
+                marks[k].Start -= m;
+            }
+        }
+        if (marks[j].Length == 0) ++j;
+    }
+    if (!rest.isEmpty()) AppendRun(rest, "");
+}
+
+namespace {
+
+// ---- Placing runs --------------------------------------------------------------
+
+enum class Breaking { Chinese, English };
+
+// One character at which a Chinese line is full: it hangs into the margin or
+// the line breaks before it.
+bool ChineseCharHangs(const WindowRec& r, const QString& ch, int w) {
+    const int room = TextWidth(r) + r.LeftMargin;
+    const qint32 curX = ParseBas().CurX;
+    if (IsRhzSign(ch)) return curX + w <= room + 1;
+    return curX + w <= room - w / 2.0;
+}
+
+enum class EnglishOutcome { Hang, Break, TakeWord };
+
+EnglishOutcome EnglishCharOutcome(const WindowRec& r, const QString& ch, int w, const QString& rest) {
+    const WordEntry& piece = r.Words[r.WordCount];
+    const QString last = LastChar(piece.Text);  // "" when the piece has no text yet
+    if (ch == "\"") return w <= 10 && last != " " ? EnglishOutcome::Hang : EnglishOutcome::Break;
+    if (ch == " ") return EnglishOutcome::Hang;
+    static const QStringList kClosing = {",", ";", ".", "?", "!", "]", ")", "}"};
+    if (kClosing.contains(ch)) return w <= 10 ? EnglishOutcome::Hang : EnglishOutcome::Break;
+    static const QStringList kOpening = {"=", ":", "(", "[", "{"};
+    if (kOpening.contains(ch)) return EnglishOutcome::Break;
+    const bool joiner = ch == "'" || ch == "/" || ch == "-";
+    if (joiner && !IsWordChar(FirstChar(rest))) return EnglishOutcome::Hang;
+    return IsWordChar(last) ? EnglishOutcome::TakeWord : EnglishOutcome::Break;
+}
+
+// The trailing word goes to the next line with `ch`; returns the new text to place.
+QString TakeWordBack(WindowRec& r, int position, const QString& ch) {
+    const QString word = TakeTrailingWord();
+    WordEntry& piece = CurrentWord(r);
+    if (!piece.Text.isEmpty() && !word.isEmpty()) {
+        piece.Width = MeasureInFace(piece.Text, GetWordFont(position, piece.Tags));
+    }
+    return word + ch;
+}
+
+// Chinese carrying back: the last character of the line (with the signs after
+// it) moves down so that a closing sign does not begin the next line. Returns
+// false when nothing can be carried; the caller then starts the line normally.
+bool CarryBackForClosingSign(WindowRec& r, int position, const QString& runTags) {
+    const qint32 lineFirst = CurrentLine(r).FirstWord;
+    if (CurrentWord(r).Text.isEmpty() && r.WordCount > lineFirst) DropLastWord(r);
+    WordEntry& source = CurrentWord(r);
+    // Verse numbers and comment tags are never split.
+    if (source.Text.isEmpty() || IsUnsplittablePiece(r, source)) return false;
+    QString carried;
+    QString taken;
+    do {
+        const qsizetype at = LastCharPos(source.Text);
+        taken = source.Text.mid(at);
+        source.Text.truncate(at);
+        carried.prepend(taken);
+    } while (IsHzSign(taken) && !source.Text.isEmpty());
+    const QString tags = source.Tags;
+    const platform::HFONT face = GetWordFont(position, tags);
+    if (!source.Text.isEmpty()) {
+        source.Width = MeasureInFace(source.Text, face);
+    } else if (r.WordCount == lineFirst) {
+        source.Text = carried;
+        return false;
+    } else {
+        DropLastWord(r);
+    }
+    ParseBasState& s = ParseBas();
+    s.CurX = IndentAtBreak(r);
+    CloseLine(r, r.WordCount);
+    const int width = MeasureInFace(carried, face);
+    WordEntry& moved = AppendWord(r, s.CurX, tags);
+    moved.Text = carried;
+    moved.Width = width;
+    OpenLine(r, r.WordCount);
+    s.CurX += width;
+    AppendWord(r, s.CurX, runTags);
+    return true;
+}
+
+// The Chinese line break: closing signs at the head of `toPlace` hang while
+// they fit the margin, else text is carried back. False when the run is done.
+bool ChineseLineBreak(WindowRec& r, int position, const QString& runTags, QString& toPlace) {
+    ParseBasState& s = ParseBas();
+    const int room = TextWidth(r) + r.LeftMargin;
+    while (true) {
+        const QString f = FirstChar(toPlace);
+        if (IsRhzSign(f)) {
+            const int w = Measure(f);
+            if (s.CurX + w <= room + 1) {
+                AddToCurrentWord(r, f, w);
+                toPlace.remove(0, f.size());
+                if (toPlace.isEmpty()) return false;
+                continue;
+            }
+            if (CarryBackForClosingSign(r, position, runTags)) return true;
+        }
+        s.CurX = IndentAtBreak(r);
+        StartNewLine(r, runTags);
+        return true;
+    }
+}
+
+void EndRun(WindowRec& r, const QString& tags) {
+    const WordEntry& last = CurrentWord(r);
+    const int width = TextWidth(r);
+    if (tags == "L1" || tags == "L2") {
+        if (last.X + last.Width + r.CellWidth <= width) r.Indent = last.X + last.Width;
+    } else if (tags == "K1" && 2 * r.CellWidth <= width) {
+        r.Indent = r.CellWidth;
+    }
+}
+
+void PlaceRun(WindowRec& r, int position, const TextRun& run, Breaking breaking) {
+    ParseBasState& s = ParseBas();
+    const bool atLineStart = CurrentLine(r).FirstWord == r.WordCount + 1;
+    const RunStyle style = ReadStyleCodes(r, run.Tags, atLineStart);
+    SelectMeasureFont(FaceOf(r, style));
+    AppendWord(r, s.CurX, run.Tags);
+    const int width = TextWidth(r);
+    QString toPlace = run.Text;
+    QString rest;
+    while (!toPlace.isEmpty()) {
+        const int w = Measure(toPlace);
+        if (s.CurX + w <= width) {
+            AddToCurrentWord(r, toPlace, w);
+            toPlace = rest;
+            rest.clear();
+            continue;
+        }
+        const int chars = style.Unsplittable ? 1 : CharCount(toPlace);
+        if (chars >= 2) {
+            const int keep = CharsToPositions(toPlace, chars / 2);
+            rest.prepend(toPlace.mid(keep));
+            toPlace.truncate(keep);
+            continue;
+        }
+        if (!LineHasText(r)) {
+            // Fits nowhere: it takes the empty line anyway, so layout ends.
+            AddToCurrentWord(r, toPlace, w);
+            toPlace.clear();
+        } else if (!style.Unsplittable) {
+            if (breaking == Breaking::Chinese) {
+                if (ChineseCharHangs(r, toPlace, w)) {
+                    AddToCurrentWord(r, toPlace, w);
+                    toPlace.clear();
+                }
+            } else {
+                switch (EnglishCharOutcome(r, toPlace, w, rest)) {
+                    case EnglishOutcome::Hang:
+                        AddToCurrentWord(r, toPlace, w);
+                        toPlace.clear();
+                        break;
+                    case EnglishOutcome::TakeWord: toPlace = TakeWordBack(r, position, toPlace); break;
+                    case EnglishOutcome::Break: break;
+                }
+            }
+        }
+        toPlace += rest;
+        rest.clear();
+        if (toPlace.isEmpty()) break;
+        if (breaking == Breaking::Chinese && !style.Unsplittable) {
+            if (!ChineseLineBreak(r, position, run.Tags, toPlace)) break;
+        } else {
+            s.CurX = IndentAtBreak(r);
+            StartNewLine(r, run.Tags);
+        }
+    }
+    EndRun(r, run.Tags);
+}
+
+void LayoutRowRuns(qint32 row, Breaking breaking) {
+    const int position = WindowBas().CurDrawWin;
+    WindowRec& r = PaneAt(position);
+    CutRowIntoRuns(r.Rows[row]);
+    ParseBasState& s = ParseBas();
+    for (int i = 1; i <= s.RunCount; ++i) PlaceRun(r, position, s.RunTable[i], breaking);
+    CloseLine(r, r.WordCount);
+}
+
+// ---- Whole pane ----------------------------------------------------------------
+
+void ClearLayout(WindowRec& r) {
+    r.Words.assign(1, WordEntry());
+    r.Lines.assign(1, LineEntry());
+    r.Cells.assign(1, PinyinCellRec());
+    r.HotSpots.assign(1, HotSpot());
+    r.SoundUnits.assign(1, SoundUnit());
+    r.LayoutWidth = TextWidth(r);
+    r.WordCount = 0;
+    r.LineCount = 0;
+    r.CellCount = 0;
+    r.HotSpotCount = 0;
+    r.SoundUnitCount = 0;
+}
+
+// Row start: the label piece or the first-line indent.
+void BeginRow(WindowRec& r, const VerseEntry& v) {
+    qint32& curX = ParseBas().CurX;
+    const int width = TextWidth(r);
+    if (r.LabelWidth <= 0) {
+        r.Indent = 0;
+        curX = r.Chinese != 0 ? 2 * r.CellWidth : r.CellWidth;
+        if (curX + r.CellWidth > width || v.RowId.startsWith('T')) curX = 0;
+        return;
+    }
+    WordEntry& label = AppendWord(r, 0, "VERSE");
+    label.Text = v.Label;
+    label.Width = r.LabelWidth;
+    if (r.LabelWidth + r.CellWidth > width) {
+        CloseLine(r, r.WordCount);
+        OpenLine(r, r.WordCount + 1);
+        r.Indent = 0;
+    } else {
+        r.Indent = r.LabelWidth;
+    }
+    curX = r.LabelWidth;
+}
+
+void LayoutRow(WindowRec& r, qint32 row) {
+    VerseEntry& v = r.Rows[row];
+    v.FirstLine = r.LineCount + 1;
+    OpenLine(r, r.WordCount + 1);
+    if (v.Text.isEmpty()) {
+        AppendWord(r, 0, "");
+        CloseLine(r, r.WordCount);
+    } else {
+        BeginRow(r, v);
+        if (IsPhoneticPane(r)) {
+            BreakPinyinLine(row);
+        } else if (r.Chinese != 0) {
+            LayoutChineseParagraph(row);
+        } else {
+            LayoutEnglishParagraph(row);
+        }
+    }
+    r.Rows[row].LastLine = r.LineCount;
+}
+
+// The leading decimal number of a label up to its first "-", rounded.
+int LabelNumber(const QString& text) {
+    const QString head = text.section('-', 0, 0).trimmed();
+    qsizetype end = 0;
+    while (end < head.size() && (head.at(end).isDigit() || head.at(end) == '.')) ++end;
+    bool ok = false;
+    const double value = head.left(end).toDouble(&ok);
+    return ok ? int(std::nearbyint(value)) : 0;
+}
+
+bool HasVerseCode(const QString& tags) { return tags.split(',').contains("VERSE"); }
+
+qint32 VersePointerLine(const WindowRec& r, qint32 top) {
+    if (r.Nature != "BIBLE" && r.Nature != "PINYIN" && r.Nature != "ZHUYIN") return 0;
+    qint32 firstFound = 0;
+    for (qint32 line = std::max(top, 1); line <= r.LineCount; ++line) {
+        const LineEntry& l = r.Lines[line];
+        for (qint32 w = l.FirstWord; w <= l.LastWord; ++w) {
+            if (!HasVerseCode(r.Words[w].Tags)) continue;
+            if (firstFound == 0) firstFound = line;
+            if (LabelNumber(r.Words[w].Text) == r.Verse) return line;
+        }
+    }
+    return firstFound != 0 ? firstFound : top;
+}
+
+// Scroll range for more lines than a page; the top line kept inside it.
+void SetScrollRange(WindowRec& r) {
+    r.HasScroll = -1;
+    r.Scroll.Min = 1;
+    r.Scroll.Step = 1;
+    r.Scroll.Page = r.LinesPerPage;
+    r.Scroll.Max = r.LineCount - r.LinesPerPage + 1;
+}
+
+void SetScrollAndTopLine(WindowRec& r, int position) {
+    qint32 top = 1;
+    if (r.LineCount > r.LinesPerPage) {
+        const bool restoreSaved = WindowBas().FirstLoad == -1 && r.CurSaveLine > 0;
+        top = restoreSaved ? r.CurSaveLine : GetLineOfVerse(position, r.Verse);
+        if (top + r.LinesPerPage - 1 > r.LineCount) top = r.LineCount - r.LinesPerPage + 1;
+        // A failed verse lookup gives 0: the page still starts at a real line.
+        top = std::clamp<qint32>(top, 1, r.LineCount);
+        SetScrollRange(r);
+    } else {
+        r.HasScroll = 0;
+    }
+    r.Scroll.Value = top;
+    r.CurVerseLine = VersePointerLine(r, top);
+}
+
+}  // namespace
+
+void LayoutChineseParagraph(qint32 row) { LayoutRowRuns(row, Breaking::Chinese); }
+
+void LayoutEnglishParagraph(qint32 row) { LayoutRowRuns(row, Breaking::English); }
+
+QString TakeTrailingWord() {
+    WindowRec& r = CurPane();
+    const qint32 first = CurrentLine(r).FirstWord;
+    if (r.WordCount < first) return "";
+    std::vector<QString> saved;
+    for (qint32 i = first; i <= r.WordCount; ++i) saved.push_back(r.Words[i].Text);
+    const QString tags = r.Words[r.WordCount].Tags;
+    QString word;
+    qint32 i = r.WordCount;
+    for (; i >= first; --i) {
+        WordEntry& piece = r.Words[i];
+        if (piece.Tags != tags) break;
+        bool beginningFound = false;
+        while (!piece.Text.isEmpty()) {
+            const qsizetype at = LastCharPos(piece.Text);
+            const QString ch = piece.Text.mid(at);
+            if (!IsWordChar(ch)) {
+                beginningFound = true;
+                break;
+            }
+            word.prepend(ch);
+            piece.Text.truncate(at);
+        }
+        if (beginningFound) break;
+    }
+    if (i < first) {
+        for (qint32 k = first; k <= r.WordCount; ++k) r.Words[k].Text = saved[k - first];
+        return "";
+    }
+    r.Words.resize(i + 1);
+    r.WordCount = i;
+    return word;
+}
+
+platform::HFONT GetWordFont(int position, const QString& tags) {
+    WindowRec& r = PaneAt(position);
+    return FaceOf(r, ReadStyleCodes(r, tags, false));
+}
+
+int IsHzSign(const QString& text) { return InSignList(TextTables().HanziSigns, text); }
+int IsRhzSign(const QString& text) { return InSignList(TextTables().RHanziSigns, text); }
+int IsPySign(const QString& text) { return InSignList(TextTables().PinyinSigns, text); }
+
+void LayoutWindowText() {
+    const int position = WindowBas().CurDrawWin;
+    WindowRec& r = PaneAt(position);
+    ClearLayout(r);
+    const int width = TextWidth(r);
+    if (width - 3 < r.LabelWidth || width - 3 < r.CellWidth) {
+        r.HasScroll = 0;
+        return;
+    }
+    const bool zhuyin = MainBas().ReleaseVersion != "1.0" && r.Nature == "ZHUYIN";
+    if (zhuyin) OpenZhuyinTable();
+    MemSurface().MemDCFont = 0;
+    if (IsPhoneticPane(r)) MeasurePinyinCell(position);
+    const qint32 rows = std::min<qint32>(r.RowCount, qint32(r.Rows.size()) - 1);
+    for (qint32 row = 1; row <= rows; ++row) LayoutRow(r, row);
+    if (zhuyin) CloseZhuyinTable();
+    SetScrollAndTopLine(r, position);
+}
+
+void RelayoutWindowText() {
+    const int position = WindowBas().CurDrawWin;
+    WindowRec& r = PaneAt(position);
+    r.Verse = GetTopVerse(position);
+    if (r.LayoutWidth != TextWidth(r)) {
+        LayoutWindowText();
+        return;
+    }
+    if (r.LineCount <= r.LinesPerPage) {
+        r.Scroll.Value = 1;
+        r.HasScroll = 0;
+        return;
+    }
+    SetScrollRange(r);
+    if (r.Scroll.Value > r.Scroll.Max) r.Scroll.Value = r.Scroll.Max;
+}

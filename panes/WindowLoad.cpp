@@ -1,0 +1,267 @@
+// Loading a pane by its kind, reloading the active pane after a font change
+// and fitting a pane to a new size.
+#include "panes/WindowBas.h"
+
+#include "annotations/ColorBas.h"
+#include "annotations/NotePadBas.h"
+#include "navigation/OutLineBas.h"
+#include "panes/ParseBas.h"
+#include "panes/TextSelection.h"
+#include "panes/WindowDraw.h"
+#include "phonetics/PinyinBas.h"
+#include "search/FindBas.h"
+#include "startup/BibleBas.h"
+#include "startup/BibleParagh.h"
+#include "startup/IntroCommentBas.h"
+#include "startup/MainBas.h"
+#include "startup/Passwords.h"
+#include "startup/VersionBas.h"
+
+namespace {
+
+bool ShowsBibleText(const QString& kind) { return kind == "BIBLE" || kind == "PINYIN" || kind == "ZHUYIN"; }
+
+bool SelectionIn(int position) { return WindowBas().CurSelection.Win == position; }
+
+void ClearSelectionIn(int position) {
+    WindowBasState& s = WindowBas();
+    if (SelectionIn(position)) s.CurSelection.Win = s.FirstWin - 1;
+}
+
+void CloseTagRs(WindowRec& r) {
+    if (r.TagRs) r.TagRs->Close();
+    r.TagRs.reset();
+    r.TagRsState.clear();
+}
+
+// A Chinese text reads at 22 pixels, a Latin one at 18; other heights are the user's.
+void FollowLanguageHeight(int position, WindowRec& r) {
+    if (MainBas().SelectingFont) return;
+    if (r.Chinese && r.FontSize == 18) r.FontSize = 22;
+    else if (!r.Chinese && r.FontSize == 22) r.FontSize = 18;
+    else return;
+    CreateWindowFonts(position);
+}
+
+// The kind and the flags that the version's identity decides.
+void ApplyVersionRules(WindowRec& r, const VersionRec& v) {
+    if (r.Nature == "COMMENT") r.Nature = "BIBLE";
+    const QString& id = v.Id;
+    if (id == "tcv" || id == "gnt") {
+        r.HasIntro = -1;
+        r.HasComment = -1;
+        return;
+    }
+    r.HasIntro = r.HasComment = r.CommentFlag = 0;
+    if (id == "cunpshen" || id == "cunpgod") {
+        if (!ShowsBibleText(r.Nature)) r.Nature = "BIBLE";
+    } else if (id == "nrsv" || id == "kjv") {
+        r.Nature = "BIBLE";
+    } else {
+        r.ParaghFlag = 0;  // verse layout only
+    }
+}
+
+// Release "2.0": the phonetic database, opened once for the run.
+void OpenPhoneticDatabase(const WindowRec& r) {
+    PinyinBasState& p = PinyinBas();
+    if (MainBas().ReleaseVersion != "2.0" || p.PyDbOpen == -1) return;
+    if (r.Nature != "PINYIN" && r.Nature != "ZHUYIN") return;
+    try {
+        p.PyDb = dao::OpenDatabase(MainBas().DataPath + "py.dll", true, true, BibleDbConnect());
+        p.PyDbOpen = -1;
+    } catch (const dao::DaoError&) {
+    }
+}
+
+void LoadBibleRows(WindowRec& r, dao::Database& db) {
+    CloseTagRs(r);
+    r.TagRs = db.OpenRecordset("TagMark", dao::dbOpenTable);
+    r.TagRs->SetIndex("PrimaryKey");
+    r.TagRsState = "OPEN";
+    r.CommentFlag = r.HasComment;
+    if (r.CommentFlag) {
+        r.CommentRs = db.OpenRecordset("comment", dao::dbOpenTable);
+        r.CommentRs->SetIndex("PrimaryKey");
+    }
+    if (r.ParaghFlag) LoadChapterParagraphs();
+    else LoadChapterVerses();
+    if (r.CommentRs) r.CommentRs->Close();
+    r.CommentRs.reset();
+}
+
+void LoadIntro(WindowRec& r, dao::Database& db) {
+    CloseTagRs(r);
+    r.TagRs = db.OpenRecordset("Intro", dao::dbOpenTable);
+    r.TagRs->SetIndex("PrimaryKey");
+    r.TagRsState = "OPEN";
+    r.HasIntro = 0;
+    r.ParaghFlag = -1;
+    LoadIntroRows();
+}
+
+// A pane whose database cannot be opened shows nothing; its top line stays
+// the one it is to come back to, so the settings keep it.
+void LeaveEmpty(WindowRec& r) {
+    CloseTagRs(r);
+    r.HasScroll = 0;
+    if (WindowBas().FirstLoad == -1) r.Scroll.Value = r.CurSaveLine;
+}
+
+// ---- The reading place across a font change ----------------------------------
+
+struct TopPlace {
+    bool kept = false;
+    qint32 row = 0;
+    qint32 lineInRow = 0;  // 1-based place of the top line within its row
+    qint32 chars = 0;      // characters of the row's lines above the top line
+};
+
+qint32 CharsOfLines(const WindowRec& r, qint32 from, qint32 to) {
+    QString text;
+    for (qint32 line = from; line <= to; ++line) {
+        for (qint32 w = r.Lines[line].FirstWord; w <= r.Lines[line].LastWord; ++w) text += r.Words[w].Text;
+    }
+    return qint32(text.size());
+}
+
+TopPlace RememberTopPlace(const WindowRec& r) {
+    TopPlace place;
+    const qint32 top = r.Scroll.Value;
+    if (!ShowsBibleText(r.Nature) || top < 2) return place;
+    for (qint32 c = 1; c <= r.RowCount; ++c) {
+        const VerseEntry& row = r.Rows[c];
+        if (row.FirstLine <= top && top <= row.LastLine) {
+            place.kept = true;
+            place.row = c;
+            place.lineInRow = top - row.FirstLine + 1;
+            place.chars = place.lineInRow >= 2 ? CharsOfLines(r, row.FirstLine, top - 1) : 0;
+            return place;
+        }
+    }
+    return place;
+}
+
+void RestoreTopPlace(WindowRec& r, const TopPlace& place) {
+    if (!r.HasScroll || !place.kept || place.row > r.RowCount) return;
+    const VerseEntry& row = r.Rows[place.row];
+    qint32 top = row.FirstLine;
+    if (row.FirstLine != row.LastLine && place.lineInRow != 1) {
+        // The line that now holds the character that stood first on the page.
+        QString text;
+        for (qint32 line = row.FirstLine; line <= row.LastLine; ++line) {
+            for (qint32 w = r.Lines[line].FirstWord; w <= r.Lines[line].LastWord; ++w) text += r.Words[w].Text;
+            top = line;
+            if (text.size() > place.chars) break;
+        }
+    }
+    r.Scroll.Value = std::min(top, r.Scroll.Max);
+}
+
+}  // namespace
+
+void LoadWindowContent(int position) {
+    WindowBasState& s = WindowBas();
+    s.CurDrawWin = position;
+    FreeWindowContent(position);
+    WindowRec& r = PaneAt(position);
+    r.WinClosed = 0;
+    r.HotTag.clear();
+    r.HotSpotCount = 0;
+    r.HotSpotIndex = 0;
+    r.NeedReload = 0;
+    r.Nature = r.Nature.toUpper();
+    r.HotComment = 0;
+    r.HotCommentId.clear();
+    if (r.Nature == "SEARCH") {
+        LayoutResultWindowHead(position);
+        LayoutResultTree(position, 0, 1);
+        return;
+    }
+    if (r.Nature == "OUTLINE") {
+        InitOutLineWindow(position);
+        LoadOutLine(position);
+        return;
+    }
+    if (!s.KeepSelection) ClearSelectionIn(position);
+    const VersionBasState& versions = VersionBas();
+    if (versions.VersionCount < 1) {
+        // No version installed: nothing to show.
+        LeaveEmpty(r);
+        return;
+    }
+    if (r.Version < 1 || r.Version > versions.VersionCount) r.Version = 1;
+    const VersionRec& v = versions.VersionTable.at(r.Version);
+    const int b = RecordIndexAt(position);
+    r.Nature = v.Nature[b];
+    r.Chinese = v.Chinese;
+    FollowLanguageHeight(position, r);
+    r.DbPath = BibleDatabasePath(r.Version);
+    r.DbIndex = OpenBibleDatabase(r.DbPath);
+    r.HasParagh = v.HasParagh;
+    r.ParaghFlag = r.HasParagh ? v.ParaghFlag[b] : 0;
+    ApplyVersionRules(r, v);
+    OpenPhoneticDatabase(r);
+    if (ShowsBibleText(r.Nature)) ReadPositionText(r.Code, r.Volume, r.Chapter, r.Verse);
+    LayoutWindowFrame(position);
+    dao::Database* db = OpenDb(r.DbIndex);
+    if (!db) {
+        LeaveEmpty(r);
+        return;
+    }
+    if (ShowsBibleText(r.Nature)) LoadBibleRows(r, *db);
+    else if (r.Nature == "INTRO") LoadIntro(r, *db);
+    ReadWindowMarkColor(position);
+    LoadWindowNotes(position);
+}
+
+void ReloadActiveWindow() {
+    WindowBasState& s = WindowBas();
+    const int position = s.ActiveWin;
+    WindowRec& r = PaneAt(position);
+    const TopPlace place = RememberTopPlace(r);
+    if (r.Nature == "SEARCH") ClearSelectionIn(position);
+    s.KeepSelection = -1;
+    if (SelectionIn(position)) s.CurSelection.RangeText = SelectionToRange(s.CurSelection);
+    UpdatePositionText(position);
+    CreateWindowFonts(position);
+    LoadWindowContent(position);
+    RestoreTopPlace(r, place);
+    if (SelectionIn(position)) UpdateSelectionFromRange();
+    DrawWindowText(position, true);
+    s.KeepSelection = 0;
+}
+
+void RelayoutWindow(int position) {
+    WindowBasState& s = WindowBas();
+    s.CurDrawWin = position;
+    WindowRec& r = PaneAt(position);
+    r.HotTag.clear();
+    r.HotSpotCount = 0;
+    r.HotSpotIndex = 0;
+    LayoutWindowFrame(position);
+    if (r.Nature == "OUTLINE") {
+        LoadWindowContent(position);
+        return;
+    }
+    if (r.Nature != "SEARCH") {
+        RelayoutWindowText();
+        LocateWindowMarkColor(position);
+        return;
+    }
+    if (r.LayoutWidth == r.TextRect.W) {
+        if (r.LineCount > r.LinesPerPage) {
+            r.HasScroll = -1;
+            r.Scroll.Min = 1;
+            r.Scroll.Step = 1;
+            r.Scroll.Page = int(r.LinesPerPage);
+            r.Scroll.Max = r.LineCount - r.LinesPerPage + 1;
+            r.Scroll.Value = std::min(r.Scroll.Value, r.Scroll.Max);
+        } else {
+            r.Scroll.Value = 1;
+            r.HasScroll = 0;
+        }
+        return;
+    }
+    LayoutResultTree(position, 0, ResultNodeAtTopLine(position));
+}

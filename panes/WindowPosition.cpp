@@ -1,0 +1,67 @@
+// A pane's place in its text: the position text, the verse at the top, the
+// line of a verse and the row of a line.
+#include "panes/WindowBas.h"
+
+#include "startup/BibleBas.h"
+#include "startup/BibleParagh.h"
+
+namespace {
+
+bool ShowsBibleText(const WindowRec& r) {
+    return r.Nature == "BIBLE" || r.Nature == "PINYIN" || r.Nature == "ZHUYIN";
+}
+
+int ClampToInteger(int value) { return std::clamp(value, -32768, 32767); }
+
+}  // namespace
+
+void ReadPositionText(const QString& code, int& volume, int& chapter, int& verse) {
+    const QString text = code.section(',', 0, 0);
+    const int colon = text.indexOf(':');
+    if (colon < 0) {
+        // No book before a ":": the nearest reading is the first verse of the Bible.
+        volume = chapter = verse = 1;
+        return;
+    }
+    volume = ClampToInteger(LeadingNumber(text.left(colon)));
+    const QString rest = text.mid(colon + 1);
+    const int second = rest.indexOf(':');
+    if (second >= 0) {
+        chapter = ClampToInteger(LeadingNumber(rest.left(second)));
+        verse = ClampToInteger(LeadingNumber(rest.mid(second + 1).section('-', 0, 0)));
+    } else {
+        chapter = ClampToInteger(LeadingNumber(rest));
+        verse = 1;
+    }
+    if (volume < 1 || volume > 66) volume = chapter = verse = 1;
+}
+
+int GetTopVerse(int position) {
+    const WindowRec& r = PaneAt(position);
+    if (!ShowsBibleText(r)) return 1;
+    // A pane that shows no rows (its chapter or its database is missing) stays
+    // at the verse it was asked for, so its position text is not lost.
+    if (r.RowCount == 0) return r.Verse > 0 ? r.Verse : 1;
+    return r.ParaghFlag ? GetTopVerseParagh(position) : GetTopVerseOfVerses(position);
+}
+
+int GetLineOfVerse(int position, int verse) {
+    const WindowRec& r = PaneAt(position);
+    if (!ShowsBibleText(r) || verse == 1) return 1;
+    return r.ParaghFlag ? GetLineOfVerseParagh(position, verse) : GetVerseRowFirstLine(position, verse);
+}
+
+int GetVerseEntryOfLine(int position, int line) {
+    const WindowRec& r = PaneAt(position);
+    for (qint32 row = 1; row <= r.RowCount && row < qint32(r.Rows.size()); ++row) {
+        if (r.Rows[row].FirstLine <= line && line <= r.Rows[row].LastLine) return row;
+    }
+    return 0;
+}
+
+void UpdatePositionText(int position) {
+    WindowRec& r = PaneAt(position);
+    if (!r.Inited || r.WinClosed || !ShowsBibleText(r)) return;
+    r.Verse = GetTopVerse(position);
+    r.Code = QString("%1:%2:%3").arg(r.Volume).arg(r.Chapter).arg(r.Verse);
+}

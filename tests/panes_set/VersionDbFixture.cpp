@@ -1,0 +1,37 @@
+#include "tests/panes_set/VersionDbFixture.h"
+
+#include "startup/Passwords.h"
+#include "tools/databuilder/BibleTextsModel.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace fixture {
+
+void WriteVersionDb(const QString& path, const VersionDbContent& content) {
+    databuilder::BookTable books;
+    for (int b = 1; b <= 66; ++b) {
+        books.tableName[b] = QString("book%1").arg(b);
+        books.chapters[b] = b == 1 ? content.chapters : 1;
+    }
+    databuilder::VersionText text;
+    for (int c = 1; c <= content.chapters; ++c) {
+        std::vector<databuilder::SourceVerse> source;
+        for (int v = 1; v <= content.versesPerChapter; ++v) {
+            QStringList words;
+            for (int w = 1; w <= content.wordsPerVerse; ++w) words << QString("word%1x%2").arg(v).arg(w);
+            text.books[1].verses.push_back({c, QString::number(v), words.join(' '), ""});
+            databuilder::SourceVerse sv;
+            sv.label = QString::number(v);
+            sv.content = words.join(' ');
+            if (v == 1 || v == 7) sv.breaks.push_back({0, {QString("Heading %1").arg(v)}});
+            source.push_back(sv);
+        }
+        for (const auto& p : databuilder::BuildParagraphs(c, source)) text.books[1].paragraphs.push_back(p);
+    }
+    text.intros[1] = databuilder::IntroRow{"Introduction line one\r\nIntroduction line two", ""};
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    databuilder::WriteVersionDatabase(path, BibleDbConnect().mid(QString(";pwd=").size()), books, text);
+}
+
+}  // namespace fixture

@@ -1,0 +1,112 @@
+// The real main window, headless: its load arranges the panes, loads every
+// shown pane and paints the splitters; a resize lays the panes out again.
+#include "tests/panes_set/PaneFixture.h"
+
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/TipsBas.h"
+#include "panes/WindowBas.h"
+#include "startup/MainBas.h"
+#include "startup/SettingsBas.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QFile>
+#include <QWidget>
+#include <functional>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+class MainWindowPanes : public fixture::PaneTest {
+protected:
+    void SetUp() override {
+        PaneTest::SetUp();
+        TipsBas().LoadTipsFlag = 0;
+        WriteSetting("LoadTipsFlag", "False");
+        folder.WriteDataFile("version.txt", "kjv,kjv,King James Version,kjv,0,1,0\n");
+        ASSERT_TRUE(LoadVersionTable());
+        WriteDb("kjv");
+    }
+    void TearDown() override {
+        if (MainFrm::IsLoaded()) MainFrm::Unload();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PaneTest::TearDown();
+    }
+    void ShowAndActivate() {
+        MainFrm::Show();
+        QWidget* w = MainFrm::Widget();
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+    }
+    QImage Face() const { return MainFrm::Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+TEST_F(MainWindowPanes, TheLoadArrangesAndLoadsEveryShownPaneAndPaintsTheSplitter) {
+    WriteSetting("DisplayMode", "2");
+    WriteSetting("WinClosed2", "False");
+    WriteSetting("Code1", "1:2:1");
+    WriteSetting("Code2", "1:3:1");
+    ShowAndActivate();
+    const int W = MainFrm::Frame().formW;
+    const int H = MainFrm::Frame().formH;
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    const WindowRec& p1 = PaneAt(1);
+    const WindowRec& p2 = PaneAt(2);
+    EXPECT_EQ(p1.Left, 75);
+    EXPECT_EQ(p1.Top, 4);
+    EXPECT_EQ(p2.Left, p1.Left + p1.Width + 5);
+    EXPECT_EQ(p2.Left + p2.Width, W - 2);
+    EXPECT_EQ(p1.Height, H - 25 - 4);
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_TRUE(PaneAt(k).Inited) << k;
+        EXPECT_FALSE(PaneAt(k).NeedReload) << k;
+        EXPECT_GT(PaneAt(k).RowCount, 0) << k;
+        EXPECT_EQ(PaneAt(k).TitleHeight, 27) << k;
+    }
+    EXPECT_EQ(p1.Chapter, 2);
+    EXPECT_EQ(p2.Chapter, 3);
+    const platform::RECT zone = MainFrm::FrameZone(9);
+    EXPECT_EQ(zone.left, p2.Left - 8);
+    EXPECT_EQ(zone.right, p2.Left + 4);
+    EXPECT_EQ(zone.bottom, H);
+    EXPECT_LT(MainFrm::FrameZone(10).right, MainFrm::FrameZone(10).left);
+
+    const QImage face = Face();
+    const QRgb splitter = qRgb(146, 167, 183);
+    EXPECT_EQ(face.pixel(p1.Left + p1.Width + 2, H / 2) | 0xFF000000u, splitter);
+    // The stand-in chrome paints each pane's background.
+    const auto background = platform::COLORREF(p1.BkgColor);
+    EXPECT_EQ(face.pixel(p1.Left + p1.Width / 2, p1.Top + p1.Height / 2) | 0xFF000000u,
+              qRgb(platform::GetRValue(background), platform::GetGValue(background), platform::GetBValue(background)));
+    EXPECT_NE(OpenDb(1), nullptr);
+    EXPECT_EQ(WindowBas().OpenDbCount, 1) << "both panes share the version's database";
+}
+
+TEST_F(MainWindowPanes, AVersionDatabaseThatCannotBeOpenedLeavesThePaneEmptyAndTheProgramRunning) {
+    WriteSetting("Code1", "1:2:5");
+    QFile::remove(folder.Data() + "kjv.idx");
+    ShowAndActivate();
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "Open " + folder.Data() + "kjv.idx error!");
+    EXPECT_EQ(PaneAt(1).RowCount, 0);
+    EXPECT_TRUE(MainFrm::IsLoaded());
+    MainFrm::Unload();
+    EXPECT_EQ(ReadTextSetting("Code1", ""), "1:2:5");
+    EXPECT_EQ(ReadTextSetting("WinClosed1", ""), "False");
+}
+
+}  // namespace
