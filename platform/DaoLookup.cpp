@@ -25,8 +25,17 @@ public:
         if (comparison.trimmed() != QLatin1String("="))
             Fail(QStringLiteral("Seek supports only \"=\", not \"%1\"").arg(comparison));
         sqlite3_stmt* stmt = stmt_.get();
-        ResetOnExit reset(stmt);
-        BindCell(stmt, 1, CellFromVariant(key));
+        // The key stays bound until the next Seek: bound in place, not copied
+        // (the statement is reset at once, so no read stays open).
+        key_ = CellFromVariant(key);
+        struct Reset {
+            sqlite3_stmt* stmt;
+            ~Reset() { sqlite3_reset(stmt); }
+        } reset{stmt};
+        if (key_.kind == Cell::Text)
+            sqlite3_bind_text(stmt, 1, key_.bytes.constData(), static_cast<int>(key_.bytes.size()), SQLITE_STATIC);
+        else
+            BindCell(stmt, 1, key_);
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
             for (int i = 0; i < static_cast<int>(row_.size()); ++i) row_[static_cast<size_t>(i)] = CellFromColumn(stmt, i);
@@ -65,6 +74,7 @@ private:
     QString tableName_;
     QStringList columns_;
     Statement stmt_;
+    Cell key_;
     std::vector<Cell> row_;
     bool sought_ = false;
     bool found_ = false;

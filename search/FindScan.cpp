@@ -1,6 +1,8 @@
 // Comparison forms of verse texts and terms, and the occurrence counts.
 #include "search/FindScan.h"
 
+#include <string_view>
+
 namespace {
 
 // Trail bytes of GBK pairs move to the private-use area in the comparison
@@ -57,6 +59,16 @@ void AppendSearchMark(QString& marks, const QString& text, const ScanText& verse
         if (c != 0) *end++ = c;
     }
     marks.append(reinterpret_cast<const QChar*>(item), end - item);
+}
+
+// The first occurrence of `term` in `text` from `from`, -1 when none. Terms
+// are a few characters, texts a verse: a plain first-character scan beats a
+// general string search here.
+qsizetype FindTerm(const QString& text, const QString& term, qsizetype from) {
+    const std::u16string_view hay(reinterpret_cast<const char16_t*>(text.constData()), static_cast<size_t>(text.size()));
+    const std::u16string_view needle(reinterpret_cast<const char16_t*>(term.constData()), static_cast<size_t>(term.size()));
+    const size_t at = hay.find(needle, static_cast<size_t>(from));
+    return at == std::u16string_view::npos ? -1 : static_cast<qsizetype>(at);
 }
 
 bool IsWholeWord(const ScanTerm& term, const QString& folded, qsizetype at) {
@@ -184,7 +196,7 @@ int CountChineseOccurrences(const ScanQuery& query, const QString& text, const S
         for (const ScanTerm& term : group) {
             if (term.negated || term.folded.isEmpty()) continue;
             const qsizetype length = term.folded.size();
-            for (qsizetype at = verse.folded.indexOf(term.folded); at >= 0; at = verse.folded.indexOf(term.folded, at + length)) {
+            for (qsizetype at = FindTerm(verse.folded, term.folded, 0); at >= 0; at = FindTerm(verse.folded, term.folded, at + length)) {
                 ++count;
                 AppendSearchMark(marks, text, verse, at, length);
             }
@@ -204,7 +216,7 @@ int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const S
             if (term.negated || term.folded.isEmpty()) continue;
             const qsizetype length = term.folded.size();
             int termCount = 0;
-            for (qsizetype at = verse.folded.indexOf(term.folded); at >= 0; at = verse.folded.indexOf(term.folded, at + length)) {
+            for (qsizetype at = FindTerm(verse.folded, term.folded, 0); at >= 0; at = FindTerm(verse.folded, term.folded, at + length)) {
                 if (!IsWholeWord(term, verse.folded, at)) continue;
                 ++termCount;
                 AppendSearchMark(marks, text, verse, at, length);
