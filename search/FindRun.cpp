@@ -92,21 +92,32 @@ struct ExecutorRun {
     ScanQuery occurrences;   // the query the occurrences are counted with
 };
 
-void AppendHit(int book, const QString& chpVer, const QString& text, int count, const QString& marks) {
+// The stored marks followed by the "SEARCH" items, in one allocation.
+QString HitTags(const QString& stored, const QString& items) {
+    QString tags;
+    tags.reserve(stored.size() + 1 + items.size());
+    tags += stored;
+    if (!stored.isEmpty()) tags += QLatin1Char('|');
+    tags += items;
+    return tags;
+}
+
+void AppendHit(int book, const QString& chpVer, const QString& text, int count, QString marks) {
     FindBasState& s = FindBas();
     FindHit hit;
     hit.Volume = book;
     hit.ChpVer = chpVer;
     hit.Text = text;
     hit.Count = count;
-    hit.Tags = marks;
+    hit.Tags = std::move(marks);
     s.FindHits.push_back(std::move(hit));
     ++s.FindHitCount;
 }
 
 // One candidate verse: its stored marks (one keyed read of "TagMark") and its occurrences.
+// `items` is the executor's buffer for the "SEARCH" items: a row without hits allocates nothing.
 void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldRef& tagContent, int book,
-                   const QString& bookKey, const QString& chpVer, const QString& text) {
+                   const QString& bookKey, const QString& chpVer, const QString& text, QString& items) {
     const ScanText verse = PrepareScanText(text, run.occurrences.fold);
     if (!run.exact) {
         const bool sameForm = run.literal.fold == run.occurrences.fold;
@@ -114,16 +125,18 @@ void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldR
         if (!RowMeetsQuery(run.literal, sameForm ? verse : literal)) return;
     }
     tagMarks.Seek("=", bookKey + chpVer);
-    QString marks = tagMarks.NoMatch() ? QString() : tagContent.Text();
-    const int count = run.chinese ? CountChineseOccurrences(run.occurrences, text, verse, marks)
-                                  : CountEnglishOccurrences(run.occurrences, text, verse, marks);
-    if (count > 0) AppendHit(book, chpVer, text, count, marks);
+    const QString marks = tagMarks.NoMatch() ? QString() : tagContent.Text();
+    items.resize(0);
+    const int count = run.chinese ? CountChineseOccurrences(run.occurrences, text, verse, items)
+                                  : CountEnglishOccurrences(run.occurrences, text, verse, items);
+    if (count > 0) AppendHit(book, chpVer, text, count, HitTags(marks, items));
 }
 
 // Both executors: the same candidates, the same marks, their own occurrence rules.
 void RunExecutor(const ExecutorRun& run) {
     auto tagMarks = run.db->OpenLookup("TagMark", "PrimaryKey");
     dao::FieldRef tagContent = tagMarks->Fields("content");
+    QString items;
     for (const FindUnit& unit : CoverageUnits()) {
         auto query = run.db->CreateQueryDef(QString(), UnitQuery(unit, run.condition));
         auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
@@ -131,7 +144,7 @@ void RunExecutor(const ExecutorRun& run) {
         dao::FieldRef chpVer = rows->Fields("ChpVer");
         const QString bookKey = QString::number(unit.book) + ':';  // "TagMark" keys are book:chapter:verse
         for (; !rows->Eof(); rows->MoveNext())
-            ScanCandidate(run, *tagMarks, tagContent, unit.book, bookKey, chpVer.Text(), content.Text());
+            ScanCandidate(run, *tagMarks, tagContent, unit.book, bookKey, chpVer.Text(), content.Text(), items);
         rows->Close();
         query->Close();
     }

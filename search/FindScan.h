@@ -56,12 +56,12 @@ ScanQuery PrepareScanQuery(ScanFold fold);
 // Whether a verse meets the query with every term taken literally.
 bool RowMeetsQuery(const ScanQuery& query, const ScanText& verse);
 // Occurrences of the Chinese executor: every term that is not negated, in
-// every group, exactly and without overlap. Appends one "SEARCH" item per
-// occurrence to `marks` and returns the count.
-int CountChineseOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& marks);
+// every group, exactly and without overlap. Appends one "start,length,SEARCH"
+// item per occurrence to `items` (joined by "|") and returns the count.
+int CountChineseOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& items);
 // Occurrences of the other executor: whole words only; a group counts only
 // when each of its terms that is not negated occurs.
-int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& marks);
+int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& items);
 
 // ---- Template definition ----
 
