@@ -115,15 +115,24 @@ void AppendHit(int book, const QString& chpVer, const QString& text, int count, 
 }
 
 // One candidate verse: its stored marks (one keyed read of "TagMark") and its occurrences.
-// `items` is the executor's buffer for the "SEARCH" items: a row without hits allocates nothing.
+// Buffers of one executor run, used again for every row: a row without
+// hits allocates nothing.
+struct RowBuffers {
+    ScanText verse;
+    ScanText literal;
+    QString items;
+};
+
 void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldRef& tagContent, int book,
-                   const QString& bookKey, const QString& chpVer, const QString& text, QString& items) {
-    const ScanText verse = PrepareScanText(text, run.occurrences.fold);
+                   const QString& bookKey, const QString& chpVer, const QString& text, RowBuffers& buffers) {
+    const ScanText& verse = buffers.verse;
+    PrepareScanText(text, run.occurrences.fold, buffers.verse);
     if (!run.exact) {
         const bool sameForm = run.literal.fold == run.occurrences.fold;
-        const ScanText literal = sameForm ? ScanText() : PrepareScanText(text, run.literal.fold);
-        if (!RowMeetsQuery(run.literal, sameForm ? verse : literal)) return;
+        if (!sameForm) PrepareScanText(text, run.literal.fold, buffers.literal);
+        if (!RowMeetsQuery(run.literal, sameForm ? verse : buffers.literal)) return;
     }
+    QString& items = buffers.items;
     tagMarks.Seek("=", bookKey + chpVer);
     const QString marks = tagMarks.NoMatch() ? QString() : tagContent.Text();
     items.resize(0);
@@ -136,7 +145,7 @@ void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldR
 void RunExecutor(const ExecutorRun& run) {
     auto tagMarks = run.db->OpenLookup("TagMark", "PrimaryKey");
     dao::FieldRef tagContent = tagMarks->Fields("content");
-    QString items;
+    RowBuffers buffers;
     for (const FindUnit& unit : CoverageUnits()) {
         auto query = run.db->CreateQueryDef(QString(), UnitQuery(unit, run.condition));
         auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
@@ -144,7 +153,7 @@ void RunExecutor(const ExecutorRun& run) {
         dao::FieldRef chpVer = rows->Fields("ChpVer");
         const QString bookKey = QString::number(unit.book) + ':';  // "TagMark" keys are book:chapter:verse
         for (; !rows->Eof(); rows->MoveNext())
-            ScanCandidate(run, *tagMarks, tagContent, unit.book, bookKey, chpVer.Text(), content.Text(), items);
+            ScanCandidate(run, *tagMarks, tagContent, unit.book, bookKey, chpVer.Text(), content.Text(), buffers);
         rows->Close();
         query->Close();
     }

@@ -78,18 +78,18 @@ bool IsWholeWord(const ScanTerm& term, const QString& folded, qsizetype at) {
     return left && right;
 }
 
-// Unicode text (Ketrin) keeps its length when folded.
-void FoldInPlace(QString& text, ScanFold fold) {
+// Unicode text (Ketrin) keeps its length when folded. `out` keeps its
+// buffer from row to row.
+void FoldInto(const QString& text, ScanFold fold, QString& out) {
     const bool caseless = fold == ScanFold::CaseAndApostrophe;
-    char16_t* data = reinterpret_cast<char16_t*>(text.data());
     const qsizetype n = text.size();
+    out.resize(n);
+    const char16_t* read = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t* write = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = data[i];
-        if (u < 0x80) {
-            if (caseless && static_cast<char16_t>(u - u'A') < 26) data[i] = static_cast<char16_t>(u + 32);
-        } else {
-            data[i] = FoldedSingle(QChar(u), fold, false).unicode();
-        }
+        const char16_t u = read[i];
+        if (u < 0x80) write[i] = caseless && static_cast<char16_t>(u - u'A') < 26 ? static_cast<char16_t>(u + 32) : u;
+        else write[i] = FoldedSingle(QChar(u), fold, false).unicode();
     }
 }
 
@@ -116,11 +116,17 @@ QString WithPlainApostrophes(const QString& text) {
 
 ScanText PrepareScanText(const QString& text, ScanFold fold) {
     ScanText out;
+    PrepareScanText(text, fold, out);
+    return out;
+}
+
+void PrepareScanText(const QString& text, ScanFold fold, ScanText& out) {
+    out.origin.clear();
     const bool pairs = codepage::CharsPerHanzi() == 2;
     if (!pairs) {
-        out.folded = text;
-        if (fold != ScanFold::None) FoldInPlace(out.folded, fold);
-        return out;
+        if (fold == ScanFold::None) out.folded = text;
+        else FoldInto(text, fold, out.folded);
+        return;
     }
     const qsizetype n = text.size();
     const QChar* read = text.constData();
@@ -154,7 +160,6 @@ ScanText PrepareScanText(const QString& text, ScanFold fold) {
         if (w == n) out.origin.clear();
         else out.origin.push_back(n);
     }
-    return out;
 }
 
 ScanQuery PrepareScanQuery(ScanFold fold) {

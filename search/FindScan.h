@@ -28,6 +28,8 @@ struct ScanText {
     qsizetype Origin(qsizetype pos) const { return origin.empty() ? pos : origin[static_cast<size_t>(pos)]; }
 };
 ScanText PrepareScanText(const QString& text, ScanFold fold);
+// The same into `out`, whose buffers are used again (one per executor run).
+void PrepareScanText(const QString& text, ScanFold fold, ScanText& out);
 
 // U+2019 in program text (a GBK pair in Palvo).
 QString TypographicApostrophe();
