@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry for newcomers and CI:
 #   ./lumora.sh run    install what is missing, build, build the data, start Ketrin
-#   ./lumora.sh test   install what is missing, build, build the data, run every test
+#   ./lumora.sh test   install what is missing, build, build the data, run every test;
+#                      then the same build and tests again under ASan + UBSan (build-asan/)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -35,6 +36,26 @@ build() {
   cmake --build build -j"$(nproc)"
 }
 
+# Every finding of the checked build is fatal. Leaks are reported, except the
+# few caches of fontconfig and Qt listed in tests/lsan.supp. Set before that
+# build too: it runs its own tools and lists the tests by running them.
+sanitizer_env() {
+  export ASAN_OPTIONS="detect_leaks=1"
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}
+
+# The whole tree again with AddressSanitizer and UndefinedBehaviorSanitizer,
+# in build-asan/ (with its own data set).
+build_sanitized() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON
+  cmake --build build-asan -j"$(nproc)"
+}
+
+run_tests() {
+  (cd "$1" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -51,8 +72,15 @@ case "${1:-}" in
     install_missing
     build
     export QT_QPA_PLATFORM=offscreen
-    cd build
-    exec ctest --output-on-failure -j"$(nproc)" --timeout 600
+    status=0
+    run_tests build || status=1
+    sanitizer_env
+    build_sanitized
+    run_tests build-asan || status=1
+    if ((status)); then
+      echo "Tests failed (see above: build/ is the normal build, build-asan/ the sanitized one)." >&2
+    fi
+    exit "$status"
     ;;
   *)
     echo "usage: $0 run|test" >&2

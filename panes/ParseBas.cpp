@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainFrm.h"
 #include "phonetics/PinyinBas.h"
+#include "platform/CodePage.h"
 #include "platform/Gdi.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
@@ -36,9 +37,58 @@ void SelectMeasureFont(platform::HFONT face) {
     m.MemDCFont = face;
 }
 
+constexpr qsizetype kMaxCachedFaces = 64;   // a long session's font changes stay bounded
+constexpr quint32 kPairKeys = 0x10000;      // byte-pair keys follow the code-unit keys
+
+int MeasureOnMemDC(QStringView text) {
+    return platform::GetTextExtentPoint32(MemSurface().MemDC, text.toString()).cx;
+}
+
+int CachedCharWidth(FaceCharWidths& cache, quint32 key, QStringView ch) {
+    std::vector<qint32>& page = cache.Pages[key >> 8];
+    if (page.empty()) page.assign(256, -1);
+    qint32& width = page[key & 0xFF];
+    if (width < 0) width = MeasureOnMemDC(ch);
+    return width;
+}
+
+FaceCharWidths* WidthsOfSelectedFace() {
+    const MemSurfaceState& m = MemSurface();
+    if (m.MemDC == 0 || m.MemDCFont == 0) return nullptr;  // nothing known to measure with
+    ParseBasState& s = ParseBas();
+    auto& faces = s.CharWidths;
+    const int edition = codepage::CharsPerHanzi();
+    const bool full = faces.size() >= kMaxCachedFaces && !faces.count(m.MemDCFont);
+    if (full || s.CharWidthsEdition != edition) faces.clear();
+    s.CharWidthsEdition = edition;
+    FaceCharWidths& cache = faces[m.MemDCFont];
+    if (cache.Pages.empty()) cache.Pages.resize(2 * kPairKeys / 256);
+    return &cache;
+}
+
+// Width of a text in the face selected through the cache (MemDCFont).
 int Measure(const QString& text) {
     if (text.isEmpty()) return 0;
-    return platform::GetTextExtentPoint32(MemSurface().MemDC, text).cx;
+    FaceCharWidths* cache = WidthsOfSelectedFace();
+    if (!cache) return MeasureOnMemDC(text);
+    const bool pairs = codepage::CharsPerHanzi() == 2;
+    const qsizetype n = text.size();
+    int width = 0;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t unit = text.at(i).unicode();
+        if (pairs && IsLeadChar(text.at(i)) && i + 1 < n) {
+            const char16_t trail = text.at(i + 1).unicode();
+            const QStringView ch = QStringView(text).mid(i, 2);
+            width += unit <= 0xFF && trail <= 0xFF
+                         ? CachedCharWidth(*cache, kPairKeys | quint32(unit) << 8 | trail, ch)
+                         : MeasureOnMemDC(ch);
+            i += 2;
+        } else {
+            width += CachedCharWidth(*cache, unit, QStringView(text).mid(i, 1));
+            ++i;
+        }
+    }
+    return width;
 }
 
 // Measures in another face and puts the face that was selected back.

@@ -8,17 +8,27 @@
 //    number wider than the text area) is placed on a line of its own;
 //  - the work tables grow with the row: no number of marks or runs is refused;
 //  - a face is selected into MemDC only when it differs from MemDCFont, which
-//    LayoutWindowText clears first;
+//    LayoutWindowText clears first; widths are those GetTextExtentPoint32
+//    gives on MemDC (summed per character, see FaceCharWidths);
 //  - one layout at a time (the work tables are shared with the search-result
 //    and commentary layouts); nothing lets window messages through.
 #include "panes/WindowBas.h"
 
 #include <QString>
+#include <map>
 #include <vector>
 
 struct TextRun {
     QString Text;
     QString Tags;  // codes of the marks covering the run, joined by ","
+};
+
+// Widths of single characters in one face, each measured once on MemDC with
+// GetTextExtentPoint32. The drawing layer measures a text as the sum of its
+// characters, so a text's width is the sum of these: the layout keeps its
+// measure-then-halve search without a font-engine call per measurement.
+struct FaceCharWidths {
+    std::vector<std::vector<qint32>> Pages;  // by key / 256; -1 = not measured yet
 };
 
 struct ParseBasState {
@@ -27,6 +37,9 @@ struct ParseBasState {
     std::vector<MarkEntry> TagMarkTable{MarkEntry()};  // 1..TagMarkCount
     int TagMarkCount = 0;
     qint32 CurX = 0;  // where the next piece begins (pixels from the text area's left)
+    // By face handle (handles are never reused, so an entry never goes stale).
+    std::map<platform::HFONT, FaceCharWidths> CharWidths;
+    int CharWidthsEdition = 0;  // CharsPerHanzi the widths were keyed for
 };
 
 ParseBasState& ParseBas();

@@ -31,10 +31,12 @@ void LoadContentSigns() {
     auto rs = MainBas().MainDb->OpenRecordset("contentsign", dao::dbOpenTable);
     rs->SetIndex("code");
     while (!rs->Eof()) {
-        const qint64 code = qRound64(rs->Fields("code").Number());
-        if (code < 0 || code > 10) {
+        // Checked before rounding: NaN or a value beyond 64 bits has no integer.
+        const double number = rs->Fields("code").Number();
+        if (!(number > -0.5 && number < 10.5)) {
             throw dao::DaoError(MainBas().MainDb->Path(), "contentsign code out of range");
         }
+        const qint64 code = qRound64(number);
         s.ContentSign[code] = rs->Fields(column).Text();
         rs->MoveNext();
     }

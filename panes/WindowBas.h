@@ -352,7 +352,8 @@ void RelayoutWindow(int position);
 
 // ---- Positions ---------------------------------------------------------------
 
-// The verse shown at the pane's top (1 for kinds other than the Bible's).
+// The verse shown at the pane's top (1 for kinds other than the Bible's); a
+// Bible pane without rows (its chapter or database missing) keeps its Verse.
 int GetTopVerse(int position);
 // The display line of a verse (1 for other kinds and for verse 1).
 int GetLineOfVerse(int position, int verse);

@@ -9,6 +9,7 @@
 #include "panes/TextSelection.h"
 #include "panes/WindowDraw.h"
 #include "phonetics/PinyinBas.h"
+#include "platform/MsgBox.h"
 #include "search/FindBas.h"
 #include "startup/BibleBas.h"
 #include "startup/BibleParagh.h"
@@ -209,8 +210,20 @@ void LoadWindowContent(int position) {
         LeaveEmpty(r);
         return;
     }
-    if (ShowsBibleText(r.Nature)) LoadBibleRows(r, *db);
-    else if (r.Nature == "INTRO") LoadIntro(r, *db);
+    try {
+        if (ShowsBibleText(r.Nature)) LoadBibleRows(r, *db);
+        else if (r.Nature == "INTRO") LoadIntro(r, *db);
+    } catch (const dao::DaoError&) {
+        // A database that opens but cannot be read (a table or field missing)
+        // is reported like one that cannot be opened; the pane stays empty.
+        platform::MsgBox("Open " + r.DbPath + " error!", "Chinese Quillmere 1.0");
+        if (r.CommentRs) r.CommentRs->Close();
+        r.CommentRs.reset();
+        FreeWindowContent(position);
+        r.NeedReload = 0;
+        LeaveEmpty(r);
+        return;
+    }
     ReadWindowMarkColor(position);
     LoadWindowNotes(position);
 }

@@ -151,7 +151,12 @@ qint64 FieldRef::Long() const {
     const Cell& cell = rs_->Read(column_);
     if (cell.kind == Cell::Integer) return cell.i;
     // Whole numbers round half to even, as the program's numbers always did.
-    return static_cast<qint64>(std::nearbyint(CellNumber(*rs_, column_, cell)));
+    const double rounded = std::nearbyint(CellNumber(*rs_, column_, cell));
+    // Checked first: converting NaN or a value beyond 64 bits is undefined.
+    if (!(rounded >= -0x1p63 && rounded < 0x1p63)) {
+        rs_->Fail(QStringLiteral("field \"%1\" holds a number outside the whole-number range").arg(rs_->ColumnName(column_)));
+    }
+    return static_cast<qint64>(rounded);
 }
 
 double FieldRef::Number() const {

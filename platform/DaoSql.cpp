@@ -27,8 +27,9 @@ namespace {
 // run on bytes. Malformed bytes become U+FFFD, which matches only itself.
 void AppendFolded(std::string& out, const unsigned char* utf8, int length) {
     const size_t start = out.size();
-    // A folded character takes at most 1.5 times its bytes, plus one U+FFFD.
-    out.resize(start + static_cast<size_t>(length) * 2 + 4);
+    // Worst case: every byte malformed, each one a 3-byte U+FFFD (a folded
+    // well-formed character takes at most 1.5 times its bytes).
+    out.resize(start + static_cast<size_t>(length) * 3 + 4);
     char* write = out.data() + start;
     const auto put = [&write](char32_t code) {
         if (code < 0x80) {
@@ -173,6 +174,8 @@ public:
         QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), QuoteName(table_->name));
         if (IsWord("where")) {
             Next();
+            // Said plainly: a field named "order" or a trailing fault would hide it.
+            if (token_.type == Token::End || StartsOrderBy()) EmptyWhere();
             sql += QStringLiteral(" WHERE ") + Or(0);
         }
         QStringList order;
@@ -194,6 +197,23 @@ private:
         const QString near = token_.type == Token::End ? QStringLiteral("at its end")
                                                        : QStringLiteral("at \"%1\"").arg(sql_.mid(tokenStart_, 40));
         db_.Fail(QStringLiteral("unsupported SQL %1: %2").arg(near, sql_));
+    }
+
+    [[noreturn]] void EmptyWhere() const {
+        db_.Fail(QStringLiteral("unsupported SQL: the where clause is empty: %1").arg(sql_));
+    }
+
+    // "order by" next, looking one word ahead without moving.
+    bool StartsOrderBy() {
+        if (!IsWord("order")) return false;
+        const qsizetype pos = pos_, start = tokenStart_;
+        const Token token = token_;
+        Next();
+        const bool orderBy = IsWord("by");
+        pos_ = pos;
+        tokenStart_ = start;
+        token_ = token;
+        return orderBy;
     }
 
     bool IsWord(const char* word) const {
@@ -244,6 +264,7 @@ private:
         if (IsSymbol("(")) {
             if (depth >= kMaxDepth) Unsupported();
             Next();
+            if (IsSymbol(")")) EmptyWhere();
             const QString inner = Or(depth + 1);
             if (!IsSymbol(")")) Unsupported();
             Next();

@@ -184,11 +184,13 @@ GdiObject MakeFont(const LOGFONT& lf) {
   font.setItalic(lf.lfItalic != 0);
   font.setUnderline(lf.lfUnderline != 0);
   font.setStrikeOut(lf.lfStrikeOut != 0);
-  // Whole-pixel advances and no pair kerning, as the Windows calls measure:
-  // the width of a text is the sum of its pieces' widths.
+  // Whole-pixel advances, no pair kerning and no shaping (no "fi", "ffl"...
+  // ligatures), as the Windows calls measure: the width of a text is the sum
+  // of its pieces' widths, down to single letters.
   font.setHintingPreference(QFont::PreferFullHinting);
   font.setKerning(false);
-  font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+  font.setStyleStrategy(
+      QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias | QFont::PreferNoShaping));
 
   int height = lf.lfHeight == 0 ? 16 : int(lf.lfHeight);
   int pixelSize = height < 0 ? -height : int(std::lround(height / CellToEmRatio(font)));

@@ -6,10 +6,11 @@
 
 namespace {
 
+// Rounded half away from zero. The range is checked on the double, before any
+// conversion: NaN or a value beyond 64 bits has no integer to round to.
 qint16 ToInteger(double value, const QString& path) {
-    const double rounded = qRound64(value);
-    if (rounded < -32768 || rounded > 32767) throw dao::DaoError(path, "number out of range");
-    return qint16(rounded);
+    if (!(value > -32768.5 && value < 32767.5)) throw dao::DaoError(path, "number out of range");
+    return qint16(qRound64(value));
 }
 
 QString VerseSumTable(const QString& versionId) {

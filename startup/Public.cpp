@@ -17,6 +17,16 @@ constexpr int kWideCharAbove = 160;
 // 0-based search start for a 1-based scan position.
 qsizetype SearchFrom(int scanPos) { return scanPos < 1 ? 0 : scanPos - 1; }
 
+// Mark names are ASCII: only a..z change. Palvo text holds GBK bytes as the
+// characters 0x80..0xFF, which a Unicode upper-casing would alter (0xDF even
+// becomes "SS").
+QString AsciiUpper(QString text) {
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - ('a' - 'A'));
+    }
+    return text;
+}
+
 QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
 
 // A listing of the root finds at least one entry (folders included).
@@ -91,7 +101,7 @@ QString NextTagName(const QString& text) {
     qsizetype first = 0, last = name.size();
     while (first < last && name.at(first) == ' ') ++first;
     while (last > first && name.at(last - 1) == ' ') --last;
-    return name.mid(first, last - first).toUpper();
+    return AsciiUpper(name.mid(first, last - first));
 }
 
 QString NextTextPiece(const QString& text) {

@@ -43,8 +43,10 @@ void LoadUiStrings() {
     auto rs = MainBas().MainDb->OpenRecordset("string", dao::dbOpenTable);
     rs->SetIndex("code");
     while (!rs->Eof()) {
-        const qint64 code = qRound64(rs->Fields("code").Number());
-        if (code < 0 || code > 32767) throw dao::DaoError(MainBas().MainDb->Path(), "string code out of range");
+        // Checked before rounding: NaN or a value beyond 64 bits has no integer.
+        const double number = rs->Fields("code").Number();
+        if (!(number > -0.5 && number < 32767.5)) throw dao::DaoError(MainBas().MainDb->Path(), "string code out of range");
+        const qint64 code = qRound64(number);
         texts.resize(code + 1);  // the table ends at the last row's code
         texts[code] = rs->Fields(column).Text();
         rs->MoveNext();

@@ -111,7 +111,8 @@ TEST(ChineseSampleSources, BuildInBothScriptsAndBothEditions) {
     ASSERT_TRUE(editions.count("cunpgod"));
     EXPECT_EQ(sample.verses.size(), 31u + 6u + 36u + 13u);
     for (const auto& [id, edition] : editions) {
-        const ChineseSample traditional = ConvertSample(sample, [&](const QStringList& t) {
+        // Captured through an init-capture: clang before 16 cannot capture a structured binding.
+        const ChineseSample traditional = ConvertSample(sample, [&edition = edition](const QStringList& t) {
             return ApplyEdition(edition, t);
         });
         const VersionText general = BuildChineseVersion(traditional);

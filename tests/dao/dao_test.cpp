@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace daotest;
 
@@ -322,6 +323,30 @@ TEST_F(DaoTest, AnyOtherSqlIsRefusedAndChangesNothing) {
     EXPECT_EQ(db->OpenRecordset(QStringLiteral("Verses"))->RecordCount(), 9);
 }
 
+// A where clause built from nothing (a query of marks only) says so, rather
+// than naming a missing field or a fault at the end.
+TEST_F(DaoTest, AnEmptyWhereClauseIsNamed) {
+    const char* statements[] = {
+        "select * from Verses where",
+        "select * from Verses where ",
+        "select * from Verses WHERE \t\n",
+        "select * from Verses where order by id",
+        "select content from Verses where Order By chpver, id",
+        "select * from Verses where ()",
+        "select * from Verses where (( ))",
+        "select * from Verses where id = 1 and ()",
+    };
+    auto db = Open(true);
+    for (const char* sql : statements) {
+        const QString text = QString::fromUtf8(sql);
+        EXPECT_EQ(ReasonOf([&] { QueryIds(*db, text); }), QStringLiteral("unsupported SQL: the where clause is empty: ") + text)
+            << sql;
+    }
+    // Only "order by" ends it: a field may be named "order".
+    EXPECT_EQ(ReasonOf([&] { QueryIds(*db, QStringLiteral("select * from Verses where order = 1")); }),
+              QStringLiteral("missing field \"order\" in table \"Verses\""));
+}
+
 TEST_F(DaoTest, MissingTablesAndFieldsAreNamed) {
     auto db = Open(true);
     EXPECT_EQ(ReasonOf([&] { db->OpenRecordset(QStringLiteral("Nope")); }), QStringLiteral("missing table \"Nope\""));
@@ -392,6 +417,45 @@ TEST_F(DaoTest, NumbersReadFromTextAndRefuseOtherText) {
     rs->Update();
     EXPECT_EQ(ReasonOf([&] { rs->Fields(QStringLiteral("note")).Long(); }),
               QStringLiteral("field \"note\" holds text that is not a number"));
+}
+
+// Long() rounds to a whole number; a value no 64-bit number holds (or NaN) is
+// refused rather than converted, while Number() still reads it as it is.
+TEST_F(DaoTest, LongRefusesNumbersOutsideTheWholeNumberRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* field;
+        QVariant stored;
+    } outside[] = {
+        {"weight", 1e19},  {"weight", -1e19},        {"weight", 1e300},         {"weight", inf},
+        {"weight", -inf},  {"weight", 0x1p63},       {"note", QString("nan")},  {"note", QString("1e300")},
+        {"note", QString("-inf")},
+    };
+    auto db = Open();
+    auto rs = db->OpenRecordset(QStringLiteral("Verses"));
+    for (const auto& c : outside) {
+        rs->Edit();
+        rs->Fields(c.field) = c.stored;
+        rs->Update();
+        EXPECT_EQ(ReasonOf([&] { rs->Fields(c.field).Long(); }),
+                  QStringLiteral("field \"%1\" holds a number outside the whole-number range").arg(c.field))
+            << c.stored.toString().toStdString();
+    }
+    const struct {
+        double stored;
+        qint64 read;
+    } inside[] = {
+        {9.2e18, 9200000000000000000LL},
+        {-0x1p63, std::numeric_limits<qint64>::min()},
+        {-2.5, -2},  // half to even
+    };
+    for (const auto& c : inside) {
+        rs->Edit();
+        rs->Fields(QStringLiteral("weight")) = c.stored;
+        rs->Update();
+        EXPECT_EQ(rs->Fields(QStringLiteral("weight")).Long(), c.read) << c.stored;
+        EXPECT_EQ(rs->Fields(QStringLiteral("weight")).Number(), c.stored);
+    }
 }
 
 // ------------------------------------------------------------ writing
@@ -614,6 +678,61 @@ TEST_F(DaoTest, BytePairTextRoundTripsAndFindsRows) {
     rs->Seek(QStringLiteral("="), title);
     ASSERT_FALSE(rs->NoMatch());
     EXPECT_EQ(rs->Fields(QStringLiteral("title")).Text(), title);
+}
+
+// ------------------------------------------------------------ values that are not UTF-8
+
+// Files written by other tools may hold raw GBK bytes in a text field. LIKE
+// must read them (each bad byte folds to U+FFFD, three bytes for one) without
+// writing past its buffer, and still see the well-formed text after them.
+TEST_F(DaoTest, LikeReadsTextThatIsNotUtf8) {
+    const std::string gbkRun = [] {
+        std::string run;
+        for (int i = 0; i < 200; ++i) run += "\xC9\xF1";  // GBK for one hanzi
+        return run;
+    }();
+    const struct {
+        qint64 id;
+        std::string bytes;
+    } rows[] = {
+        {101, std::string(300, '\xB5') + "Amen"},
+        {102, gbkRun + " the end"},
+        {103, "abc\xE4"},  // a lead byte cut short at the end
+    };
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO \"Verses\" (id, chpver, content) VALUES (?1, ?2, ?3)", -1, &insert,
+                                     nullptr),
+                  SQLITE_OK);
+        for (const auto& row : rows) {
+            const std::string chpver = "9:" + std::to_string(row.id);
+            sqlite3_bind_int64(insert, 1, row.id);
+            sqlite3_bind_text(insert, 2, chpver.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, row.bytes.data(), static_cast<int>(row.bytes.size()), SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_close(raw);
+    }
+    const struct {
+        const char* where;
+        std::vector<qint64> ids;
+    } cases[] = {
+        {"content like '*amen'", {101}},
+        {"content like '*the end'", {102}},
+        {"content like 'abc*'", {103}},
+        {"content like 'abc'", {}},                      // the cut byte is not nothing
+        {"content like '\xEF\xBF\xBD*'", {101, 102}},  // U+FFFD matches a bad byte
+        {"content like '*\xE7\xA5\x9E*'", {30}},       // only the stored hanzi, not its GBK bytes
+    };
+    auto db = Open(true);
+    for (const auto& c : cases) {
+        EXPECT_EQ(QueryIds(*db, QStringLiteral("select * from Verses where ") + QString::fromUtf8(c.where)), c.ids)
+            << c.where;
+    }
 }
 
 // ------------------------------------------------------------ the pattern match itself

@@ -410,6 +410,35 @@ TEST_F(GdiTest, TextExtentGrowsWithTextAndHeightAndCyIsTheCellHeight) {
   EXPECT_EQ(GetTextExtentPoint32(12345, "x").cx, 0);
 }
 
+// Words that shaping would join into ligatures ("fi", "fl", "ff", "ffl")
+// measure exactly as the sum of their letters in every mapped Latin face; a
+// Chinese character from the fallback face keeps its width inside a text.
+TEST_F(GdiTest, AWordMeasuresAsTheSumOfItsLetters) {
+  const char* const words[] = {"firmament", "office", "affliction", "baffled", "flee"};
+  const QString hanzi = QString::fromUtf8("神");
+  HDC dc = MakeSurface(10, 10);
+  for (const char* face : {"Verdana", "Times New Roman", "Arial", "MS Sans Serif"}) {
+    for (int height : {11, 16, 22, 36}) {
+      SelectObject(dc, MakeFont(face, height));
+      const auto letterSum = [&](const QString& text) {
+        int sum = 0;
+        for (QChar c : text) sum += GetTextExtentPoint32(dc, QString(c)).cx;
+        return sum;
+      };
+      for (const char* word : words) {
+        EXPECT_EQ(GetTextExtentPoint32(dc, word).cx, letterSum(word)) << face << " " << height << " " << word;
+      }
+      const int alone = GetTextExtentPoint32(dc, hanzi).cx;
+      EXPECT_GE(alone, height * 3 / 4) << face << " " << height;
+      const QString around = QString::fromUtf8("fi神ffl");
+      EXPECT_EQ(GetTextExtentPoint32(dc, around).cx, letterSum(around)) << face << " " << height;
+      EXPECT_EQ(GetTextExtentPoint32(dc, around).cx,
+                GetTextExtentPoint32(dc, "fi").cx + alone + GetTextExtentPoint32(dc, "ffl").cx)
+          << face << " " << height;
+    }
+  }
+}
+
 TEST_F(GdiTest, TextDrawsInTheTextColourInsideItsExtentOnly) {
   const COLORREF ink = RGB(8, 32, 52);
   for (const char* face : {"Verdana", "Times New Roman", "Arial", "MS Sans Serif", "MingLiU"}) {

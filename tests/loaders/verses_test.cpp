@@ -3,6 +3,7 @@
 #include "tests/loaders/LoaderFixture.h"
 
 #include "platform/CodePage.h"
+#include "platform/Dao.h"
 #include "search/FindBas.h"
 #include "startup/BibleBas.h"
 #include "startup/Public.h"
@@ -155,6 +156,28 @@ TEST_P(VerseLoader, CunpgodShowsTheNameAndTheMarksFollow) {
         EXPECT_EQ(codepage::ToUnicode(shen.Rows[1].Text), "起初神创造天地。");
         ClosePane();
     }
+}
+
+TEST_P(VerseLoader, PhoneticKindsShowTheStoredTextWithoutTheName) {
+    Names("神", "上帝");
+    PaneSpec spec;
+    spec.dbPath = chinese_->Path();
+    spec.version = 4;
+    spec.nature = "PINYIN";
+    WindowRec& r = OpenPane(spec);
+    LoadChapterVerses();
+    ASSERT_EQ(r.RowCount, 2);
+    EXPECT_EQ(codepage::ToUnicode(r.Rows[1].Text), "起初神创造天地。");
+    EXPECT_EQ(r.Rows[1].Phonetic, "") << "no phonetic database under this release";
+}
+
+TEST_P(VerseLoader, APaneWithoutItsDatabaseIsAnErrorForThePaneLoading) {
+    PaneSpec spec;
+    spec.dbPath = english_->Path();
+    WindowRec& r = OpenPane(spec);
+    r.DbIndex = 5;
+    EXPECT_THROW(LoadChapterVerses(), dao::DaoError);
+    EXPECT_EQ(r.RowCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, VerseLoader, ::testing::Values(1, 2),

@@ -189,3 +189,23 @@ TEST_F(Registry, APaneWhoseDatabaseCannotBeOpenedStaysEmptyAndItsSettingsSurvive
 }
 
 }  // namespace
+
+namespace {
+
+// A version database that opens but lacks its tables: reported, the pane
+// stays empty and the program goes on.
+TEST_F(Registry, ADatabaseWithoutItsTablesLeavesThePaneEmptyToo) {
+    Start("kjv,kjv,King James Version,kjv,0,0,0\n");
+    dao::CreateDatabase(folder.Data() + "kjv.idx", BibleDbConnect().mid(5))->Close();
+    ShowPanes(1);
+    PaneAt(1).Code = "1:1:1";
+    LoadWindowContent(1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, "Open " + folder.Data() + "kjv.idx error!");
+    EXPECT_EQ(PaneAt(1).RowCount, 0);
+    EXPECT_EQ(PaneAt(1).TagRsState, "");
+    EXPECT_FALSE(PaneAt(1).NeedReload);
+    EXPECT_EQ(PaneAt(1).Code, "1:1:1");
+}
+
+}  // namespace

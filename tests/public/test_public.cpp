@@ -114,6 +114,28 @@ TEST_F(PublicTest, NextTagNameTrimsSpacesAndUpperCases) {
     EXPECT_EQ(NextTagName("<\tnot\t>"), "\tNOT\t") << "only spaces are trimmed";
 }
 
+// Palvo holds GBK bytes as the characters 0x80..0xFF; a mark name carrying
+// them keeps every byte as it is, and only a..z are upper-cased.
+TEST_F(PublicTest, NextTagNameUpperCasesOnlyAsciiLettersAndKeepsGbkBytes) {
+    codepage::SetCharsPerHanzi(2);
+    const struct {
+        QString name;
+        QString expected;
+    } cases[] = {
+        {Bytes({0xC9, 0xF1}), Bytes({0xC9, 0xF1})},                      // 神
+        {Bytes({0xB5, 0xC0}), Bytes({0xB5, 0xC0})},                      // 道: 0xB5 would become U+039C
+        {Bytes({0xCE, 0xDF}), Bytes({0xCE, 0xDF})},                      // 0xDF would become "SS"
+        {Bytes({0xFF, 0xE0, 0xFE, 0xE9}), Bytes({0xFF, 0xE0, 0xFE, 0xE9})},  // 0xFF would become U+0178
+        {"fr" + Bytes({0xD5, 0xC2}) + "z", "FR" + Bytes({0xD5, 0xC2}) + "Z"},
+        {"a-z{}`~", "A-Z{}`~"},
+    };
+    for (const auto& c : cases) {
+        Public().TagScanPos = 1;
+        EXPECT_EQ(NextTagName("x<" + c.name + ">y"), c.expected) << c.name.toStdString();
+        EXPECT_EQ(Public().TagScanPos, c.name.size() + 4);
+    }
+}
+
 TEST_F(PublicTest, NextTagNameWithoutAMarkLeavesThePosition) {
     const QString texts[] = {"", "plain", "open < only", "x>y"};
     for (const QString& t : texts) {

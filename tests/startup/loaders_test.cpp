@@ -16,6 +16,8 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -223,6 +225,44 @@ TEST_F(Loaders, AContentSignCodeAbove10IsAnError) {
         rs->Close();
     }
     EXPECT_THROW(LoadContentSigns(), dao::DaoError);
+}
+
+// A number stored as a double beyond the whole numbers (or NaN, as text) has no
+// integer to round to: each loader refuses it as a loading error instead of
+// converting it.
+TEST_F(Loaders, NumbersOutsideTheWholeNumberRangeAreLoadingErrors) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVariant values[] = {1e19, -1e19, 1e300, inf, -inf, QString("nan"), QString("1e300")};
+    struct Loader {
+        const char* table;
+        const char* field;
+        bool appendRow;  // else the first row is changed
+        std::function<void()> load;
+    };
+    const Loader loaders[] = {
+        {"string", "code", true, [] { LoadUiStrings(); }},
+        {"contentsign", "code", true, [] { LoadContentSigns(); }},
+        {"volume", "chaptersum", false, [] { LoadVolumeTable(); }},
+        {"VerseSum_kjv", "versesum", false, [] { GetVerseSum(1, 1, 1); }},
+    };
+    int file = 0;
+    for (const Loader& loader : loaders) {
+        for (const QVariant& value : values) {
+            MainBas().MainDb->Close();
+            const QString path = folder.Data() + QString("range%1.idx").arg(++file);
+            fixture::BuildMainDb(path);
+            fixture::OpenMainDb(path);
+            WithVersions("kjv,kjv,KJV,kjv,0,0,0\n");
+            {
+                auto rs = MainBas().MainDb->OpenRecordset(loader.table);
+                if (loader.appendRow) rs->AddNew(); else rs->Edit();
+                rs->Fields(loader.field) = value;
+                rs->Update();
+                rs->Close();
+            }
+            EXPECT_THROW(loader.load(), dao::DaoError) << loader.table << " " << value.toString().toStdString();
+        }
+    }
 }
 
 TEST(PinyinTable, Holds430SyllablesInRowsByFirstLetter) {
