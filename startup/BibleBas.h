@@ -37,7 +37,8 @@ int GetVerseSum(int version, int book, int chapter);
 // commentary labels are inserted into the row's text in parentheses, later
 // marks shifted, and the referenced entries copied into the pane's
 // CommentRefs. `text` is consumed. Malformed items never throw and never lose
-// the row's text.
+// the row's text; every mark of the row ends up inside the text (a start before
+// it moves to 0, a span past its end is cut there).
 void ParseTagMark(qint32 row, QString& text);
 
 // The "cunpgod" text: UI text 162 replaced by UI text 163 in one left-to-right

@@ -91,11 +91,11 @@ WindowRec& OpenPane(const PaneSpec& spec) {
         r.CommentRs = db.OpenRecordset("comment", dao::dbOpenTable);
         r.CommentRs->SetIndex("PrimaryKey");
     }
-    if (!r.FontSmall) {
-        platform::LOGFONT lf;
-        lf.lfHeight = 14;
-        r.FontSmall = platform::CreateFontIndirect(lf);
-    }
+    // A text area the layout can fill.
+    CreateWindowFonts(1);
+    r.TextRect.W = 600;
+    r.TextRect.H = 400;
+    r.LinesPerPage = 16;
     return r;
 }
 
@@ -145,6 +145,10 @@ QString MarkDump(const VerseEntry& row) {
 
 QString MarkedText(const VerseEntry& row, int mark) {
     return codepage::ToUnicode(CharMid(row.Text, row.Marks[mark].Start, row.Marks[mark].Length));
+}
+
+bool LaidOut(const WindowRec& r) {
+    return r.RowCount > 0 && r.LineCount > 0 && r.Rows[1].FirstLine == 1 && r.Rows[r.RowCount].LastLine == r.LineCount;
 }
 
 QString P(const QString& unicode) { return codepage::ToProgramText(unicode); }

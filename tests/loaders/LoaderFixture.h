@@ -70,6 +70,9 @@ QString MarkDump(const VerseEntry& row);
 // The text a mark covers.
 QString MarkedText(const VerseEntry& row, int mark);
 
+// The loader ended in the layout: the rows hold every line.
+bool LaidOut(const WindowRec& r);
+
 // Unicode fixture text in the program's form of the current edition.
 QString P(const QString& unicode);
 

@@ -91,7 +91,7 @@ TEST_P(VerseLoader, OneRowPerVerseInTheOrderOfTheTable) {
     EXPECT_EQ(MarkDump(r.Rows[4]), "4,6,B");
     EXPECT_EQ(MarkDump(r.Rows[5]), "0,5,X,Y");
     EXPECT_GT(r.LabelWidth, 10);
-    EXPECT_EQ(r.LineCount, 99) << "the layout, not the loader, sets the lines of a chapter with rows";
+    EXPECT_TRUE(LaidOut(r));
 }
 
 TEST_P(VerseLoader, FirstRowIdIsTheIdOfTheChaptersFirstVerse) {

@@ -68,6 +68,12 @@ TEST_F(EnglishBreaking, LineEndsFollowTheCharacterRules) {
     for (const EnglishCase& c : cases) EXPECT_EQ(LayOut(c.text, c.marks), c.lines) << c.name;
 }
 
+TEST_F(EnglishBreaking, AVerseNumberRunIsNeverHalvedButMovesWhole) {
+    const int digit = pane_.Measure("1", pane_.Rec().FontSmall);
+    ASSERT_LE(9 * cw_ + digit, 10 * cw_) << "\"1\" alone would still fit after nine characters";
+    EXPECT_EQ(LayOut("aaaaaaaa 12 bb", {{9, 2, "VERSE"}}), QStringList({"aaaaaaaa ", "12| bb"}));
+}
+
 TEST_F(EnglishBreaking, PunctuationWiderThanTenPixelsDoesNotHang) {
     pane_.SetFonts("DejaVu Sans Mono", 22);
     const int cw = pane_.Measure(",", pane_.Rec().FontNormal);

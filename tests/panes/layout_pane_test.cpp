@@ -288,6 +288,42 @@ TEST_F(PaneLayout, WithoutVerseLabelsThePointerIsTheTopLine) {
     EXPECT_EQ(Rec().CurVerseLine, 2);
 }
 
+TEST_F(PaneLayout, ABiblePaneOpensAtTheLineOfItsVerseWithinTheLastPage) {
+    struct VerseCase {
+        int verse;
+        qint32 top;
+    };
+    // 20 verses of two lines each, 6 lines per page: the range ends at line 35.
+    const VerseCase cases[] = {{1, 1}, {7, 13}, {17, 33}, {20, 35}};
+    for (const VerseCase& c : cases) {
+        pane_.ClearRows();
+        Rec().LabelWidth = 2 * cw_;
+        Rec().LinesPerPage = 6;
+        Rec().Verse = c.verse;
+        WindowBas().FirstLoad = 0;
+        AddRows(20, "aaaa bbbb");
+        pane_.Layout();
+        ASSERT_EQ(Rec().LineCount, 40);
+        EXPECT_EQ(Rec().Scroll.Value, c.top) << c.verse;
+        EXPECT_EQ(Rec().Scroll.Max, 35) << c.verse;
+        EXPECT_EQ(Rec().CurVerseLine, Rec().Rows[c.verse].FirstLine) << c.verse;
+    }
+}
+
+TEST_F(PaneLayout, ARewrapKeepsTheVerseAtTheTopOfABiblePane) {
+    Rec().LabelWidth = 2 * cw_;
+    Rec().LinesPerPage = 6;
+    Rec().Verse = 1;
+    AddRows(20, "aaaa bbbb");
+    pane_.Layout();
+    Rec().FirstDrawnLine = Rec().Rows[9].FirstLine;  // what drawing last showed at the top
+    pane_.SetTextWidth(20 * cw_);                     // every verse now takes one line
+    pane_.Relayout();
+    ASSERT_EQ(Rec().LineCount, 20);
+    EXPECT_EQ(Rec().Verse, 9);
+    EXPECT_EQ(Rec().Scroll.Value, 9);
+}
+
 TEST_F(PaneLayout, ARelayoutAtTheSameWidthKeepsThePiecesAndClampsTheTopLine) {
     Rec().Nature = "INTRO";
     Rec().LinesPerPage = 4;
