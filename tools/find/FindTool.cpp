@@ -38,14 +38,13 @@ bool ChooseVersion(const QString& id, QString& error) {
     return true;
 }
 
-bool TickScope(const QString& scope, QString& error) {
-    if (scope.isEmpty()) return true;
-    if (scope.size() != kSelFindCount || scope.contains(QRegularExpression("[^01]"))) {
-        error = "the scope must be 13 characters of 0 and 1";
-        return false;
-    }
+bool IsScopeText(const QString& scope) {
+    return scope.isEmpty() || (scope.size() == kSelFindCount && !scope.contains(QRegularExpression("[^01]")));
+}
+
+void TickScope(const QString& scope) {
+    if (scope.isEmpty()) return;
     for (int k = 1; k <= kSelFindCount; ++k) FindBas().SelFind[k].Ticked = scope[k - 1] == '1' ? -1 : 0;
-    return true;
 }
 
 }  // namespace
@@ -81,6 +80,15 @@ bool ParseArguments(const QStringList& args, Options& options, QString& error) {
         error = "no query given";
         return false;
     }
+    if (!IsScopeText(options.scope)) {
+        error = "the scope must be 13 characters of 0 and 1";
+        return false;
+    }
+    int book = 0, chapter = 0;
+    if (!ReadRangeEnd(options.from, book, chapter) || !ReadRangeEnd(options.to, book, chapter)) {
+        error = "a range end is written book:chapter, both 1 or more";
+        return false;
+    }
     return true;
 }
 
@@ -101,11 +109,13 @@ bool ApplyConditions(const Options& options, QString& error) {
     ClearFindRange();
     InitFindCondition();
     FindBasState& s = FindBas();
-    if (!ChooseVersion(options.version, error) || !TickScope(options.scope, error)) return false;
-    if (!ReadRangeEnd(options.from, s.FromBook, s.FromChapter) || !ReadRangeEnd(options.to, s.ToBook, s.ToChapter)) {
-        error = "a range end is written book:chapter, both 1 or more";
+    if (!ChooseVersion(options.version, error)) return false;
+    if (!IsScopeText(options.scope) || !ReadRangeEnd(options.from, s.FromBook, s.FromChapter) ||
+        !ReadRangeEnd(options.to, s.ToBook, s.ToChapter)) {
+        error = "malformed scope or range";
         return false;
     }
+    TickScope(options.scope);
     s.MatchCaseFlag = options.matchCase ? -1 : 0;
     bool anyTicked = false;
     for (int k = 1; k <= kSelFindCount; ++k) anyTicked = anyTicked || s.SelFind[k].Ticked == -1;

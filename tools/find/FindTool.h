@@ -20,7 +20,7 @@ struct Options {
 };
 
 // Reads the command line (without the program name). False with `error` set
-// on a malformed or missing argument.
+// on a malformed or missing argument (a scope or range end included).
 bool ParseArguments(const QStringList& args, Options& options, QString& error);
 
 // Opens the data folder of the program folder ($LUMORA_APP_DIR, else the
@@ -32,7 +32,7 @@ bool OpenProgramData(QString& error);
 // The search window's conditions from the options: its first-use defaults,
 // then the version, the scope ticks, the range and match case; no tick and no
 // range means the whole Bible, as the window decides. False with `error` set
-// for an unknown version or a malformed scope or range.
+// for an unknown version (or a scope or range that ParseArguments refuses).
 bool ApplyConditions(const Options& options, QString& error);
 
 // Starts a search as the window does (query texts, the chosen version) and
