@@ -114,7 +114,6 @@ void AppendHit(int book, const QString& chpVer, const QString& text, int count, 
     ++s.FindHitCount;
 }
 
-// One candidate verse: its stored marks (one keyed read of "TagMark") and its occurrences.
 // Buffers of one executor run, used again for every row: a row without
 // hits allocates nothing.
 struct RowBuffers {
@@ -123,6 +122,9 @@ struct RowBuffers {
     QString items;
 };
 
+// One row of a candidate query. A row that the database selected only because
+// its LIKE could not say the query exactly is checked first; a candidate gets
+// its stored marks (one keyed read of "TagMark") and its occurrences.
 void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldRef& tagContent, int book,
                    const QString& bookKey, const QString& chpVer, const QString& text, RowBuffers& buffers) {
     const ScanText& verse = buffers.verse;

@@ -89,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         EnglishCase{"Lord's", false, {"1:1:8 4,6", "1:1:14 4,6"}},
         EnglishCase{QString::fromUtf8("Lord’s"), false, {"1:1:8 4,6", "1:1:14 4,6"}},
         EnglishCase{"jacob's", false, {"1:1:9 0,7"}},
+        // Quotes cannot end the pattern: the whole term is looked for.
+        EnglishCase{"is') Or (content like '*", false, {}},
+        EnglishCase{"\"love\"", false, {}},
         // "*" is a plain character: "axb" and "Jacob" are no occurrences of a*b.
         EnglishCase{"a*b", false, {"1:1:10 0,3", "1:1:13 5,3"}},
         // A term ending in a comma has no right-hand test.
