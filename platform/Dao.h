@@ -43,7 +43,7 @@ class DatabaseImpl;
 class FieldRef {
 public:
     QString Text() const;       // "" when the field holds no value
-    qint64 Long() const;        // 0 when the field holds no value
+    qint64 Long() const;        // 0 when no value; fails on NaN or beyond 64 bits
     double Number() const;      // 0 when the field holds no value
     QByteArray Bytes() const;   // stored pictures; empty when no value
     bool IsNull() const;
@@ -111,7 +111,7 @@ private:
 // optional where of `=`, `like`, `not like` joined by and/or, grouped by
 // parentheses if need be (values in single or double quotes, or bare
 // numbers; "*" in a pattern is any run of characters) and an optional
-// order by.
+// order by. A where with no condition (nothing, or "()") fails and says so.
 class QueryDef {
 public:
     ~QueryDef();

@@ -174,7 +174,7 @@ public:
         QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), QuoteName(table_->name));
         if (IsWord("where")) {
             Next();
-            // Said plainly: a field named "order" or a trailing fault would hide it.
+            // Named as such, not as a field "order" or a fault at the end.
             if (token_.type == Token::End || StartsOrderBy()) EmptyWhere();
             sql += QStringLiteral(" WHERE ") + Or(0);
         }

@@ -231,36 +231,36 @@ TEST_F(Loaders, AContentSignCodeAbove10IsAnError) {
 // integer to round to: each loader refuses it as a loading error instead of
 // converting it.
 TEST_F(Loaders, NumbersOutsideTheWholeNumberRangeAreLoadingErrors) {
+    WithVersions("kjv,kjv,KJV,kjv,0,0,0\n");
     const double inf = std::numeric_limits<double>::infinity();
     const QVariant values[] = {1e19, -1e19, 1e300, inf, -inf, QString("nan"), QString("1e300")};
     struct Loader {
         const char* table;
-        const char* field;
-        bool appendRow;  // else the first row is changed
+        const char* field;  // of the table's first row
         std::function<void()> load;
     };
     const Loader loaders[] = {
-        {"string", "code", true, [] { LoadUiStrings(); }},
-        {"contentsign", "code", true, [] { LoadContentSigns(); }},
-        {"volume", "chaptersum", false, [] { LoadVolumeTable(); }},
-        {"VerseSum_kjv", "versesum", false, [] { GetVerseSum(1, 1, 1); }},
+        {"string", "code", [] { LoadUiStrings(); }},
+        {"contentsign", "code", [] { LoadContentSigns(); }},
+        {"volume", "chaptersum", [] { LoadVolumeTable(); }},
+        {"VerseSum_kjv", "versesum", [] { GetVerseSum(1, 1, 1); }},
     };
-    int file = 0;
+    const auto setFirstRow = [](const Loader& loader, const QVariant& value) {
+        auto rs = MainBas().MainDb->OpenRecordset(loader.table);
+        rs->MoveFirst();
+        const QVariant before = rs->Fields(loader.field).Value();
+        rs->Edit();
+        rs->Fields(loader.field) = value;
+        rs->Update();
+        rs->Close();
+        return before;
+    };
     for (const Loader& loader : loaders) {
+        ASSERT_NO_THROW(loader.load()) << loader.table;
         for (const QVariant& value : values) {
-            MainBas().MainDb->Close();
-            const QString path = folder.Data() + QString("range%1.idx").arg(++file);
-            fixture::BuildMainDb(path);
-            fixture::OpenMainDb(path);
-            WithVersions("kjv,kjv,KJV,kjv,0,0,0\n");
-            {
-                auto rs = MainBas().MainDb->OpenRecordset(loader.table);
-                if (loader.appendRow) rs->AddNew(); else rs->Edit();
-                rs->Fields(loader.field) = value;
-                rs->Update();
-                rs->Close();
-            }
+            const QVariant before = setFirstRow(loader, value);
             EXPECT_THROW(loader.load(), dao::DaoError) << loader.table << " " << value.toString().toStdString();
+            setFirstRow(loader, before);
         }
     }
 }
