@@ -52,10 +52,13 @@ void LayoutWindowText();
 // width changed (the verse at the top stays at the top), else only the scroll
 // state is renewed.
 void RelayoutWindowText();
-// The face that a style-code list gives in the pane of a position.
+// The face that a style-code list gives in the pane of a position ("INOTB",
+// drawn in the italic face, gives FontItalic).
 platform::HFONT GetWordFont(int position, const QString& tags);
 
-// Cuts the row's text into runs (RunTable) by its marks (sorted by Start).
+// Cuts the row's text into runs (RunTable) by its marks, taken in Start order;
+// the part of a mark before the text and a mark of negative length are
+// ignored, so damaged marks never stop the cutting.
 void CutRowIntoRuns(const VerseEntry& row);
 // Lay out one row of the pane at CurDrawWin from CurX on the open line.
 void LayoutChineseParagraph(qint32 row);

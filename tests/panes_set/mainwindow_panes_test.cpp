@@ -109,4 +109,27 @@ TEST_F(MainWindowPanes, AVersionDatabaseThatCannotBeOpenedLeavesThePaneEmptyAndT
     EXPECT_EQ(ReadTextSetting("WinClosed1", ""), "False");
 }
 
+TEST_F(MainWindowPanes, EachPaneOpensAtItsSavedTopLineAndIsReWrappedWhenTheWindowChangesSize) {
+    QFile::remove(folder.Data() + "kjv.idx");
+    WriteDb("kjv", false, {3, 40, 30});  // a chapter longer than the page
+    WriteSetting("Code1", "1:1:1");
+    WriteSetting("CurSaveLine1", "6");
+    ShowAndActivate();
+    WindowRec& r = PaneAt(1);
+    ASSERT_TRUE(r.HasScroll);
+    EXPECT_EQ(r.Scroll.Value, 6);
+    const qint32 lines = r.LineCount;
+    const int oldWidth = r.TextRect.W;
+
+    MainFrm::ImgButnClick(3);  // maximised and normal size swap
+    ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+    const int W = MainFrm::Frame().formW;
+    EXPECT_EQ(r.Width, W - 2 - 75);
+    EXPECT_EQ(r.TextRect.W, r.Width - 11 - 2 * r.LeftMargin);
+    EXPECT_NE(r.TextRect.W, oldWidth);
+    EXPECT_EQ(r.LayoutWidth, r.TextRect.W) << "laid out at the new width";
+    EXPECT_NE(r.LineCount, lines);
+    EXPECT_EQ(WindowBas().KeepSelection, 0);
+}
+
 }  // namespace
