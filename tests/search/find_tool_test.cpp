@@ -1,11 +1,14 @@
 // lumora-find over the built data: its hits for a query agree with a count
 // made straight from the verse tables, and a refused query fails loudly.
+// (The tool's own folder rule, data/ beside the executable, is the program's
+// InitData, tested with the start-up.)
 #include "tests/bibletexts/BuiltData.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 namespace {
@@ -16,14 +19,29 @@ struct ToolRun {
     QString errors;
 };
 
+// A copy of a folder with its subfolders.
+bool CopyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !CopyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target)) return false;
+    }
+    return true;
+}
+
+// The tool runs in a program folder of its own holding a copy of the built
+// data: it opens the main database exclusively, as the program does, and
+// other tests read the built data at the same time.
 ToolRun RunTool(const QStringList& args) {
     const QString build = qEnvironmentVariable("LUMORA_BUILD_DIR", LUMORA_BUILD_DIR_DEFAULT);
+    QTemporaryDir programFolder;
+    ToolRun run;
+    if (!builtdata::DataDir().isEmpty() && !CopyFolder(builtdata::DataDir(), programFolder.filePath("data"))) return run;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("LUMORA_APP_DIR");  // the program folder is the tool's own
+    env.insert("LUMORA_APP_DIR", programFolder.path());
     process.setProcessEnvironment(env);
     process.start(QDir(build).filePath("lumora-find"), args);
-    ToolRun run;
     if (!process.waitForFinished(60000)) return run;
     run.exitCode = process.exitCode();
     run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
