@@ -183,10 +183,11 @@ bool ParsedQueryHasTerm();
 // checks every row the database returns. "" when the query has no term.
 QString MakeLikeCondition(const QString& field);
 bool LikeConditionIsExact();
-// Steps 5 and 6 of starting a search from the window: the typed text becomes
+// What the search window does with the typed query before a run: it becomes
 // TypedFindCondition and FindCondition (for "cunpgod", UI text 163 replaced by
 // UI text 162 in one pass), ConditionHasHanzi is set, and FindVersions gets
-// the chosen version (the first with FindChecked -1) with one "BIBLE" target.
+// every chosen version (FindChecked -1; the window keeps one) with one
+// "BIBLE" target.
 void PrepareFindRun(const QString& typedQuery);
 
 // ---- Running a search ----------------------------------------------------------------
