@@ -504,9 +504,23 @@ void ReleaseSlider(int x, int y) {
     else if (RightOfThumb(b, x, y)) ReleaseOnTrack(b, x, skin::kPageTowardEnd);
 }
 
+// The end of a gesture made with another button: its repeat or drag stops,
+// with no step, instead of running on with no button held.
+void EndOtherButtonGesture() {
+    DIYFrmState& s = State();
+    StopArrowTimer();
+    s.Dragging = false;
+    s.PagePress = false;
+    s.PressedBar = 0;
+}
+
 void FormMouseUp(int button, int, int x, int y) {
     DIYFrmState& s = State();
-    if (button != kLeftButton || Busy()) return;
+    if (Busy()) return;
+    if (button != kLeftButton) {
+        EndOtherButtonGesture();
+        return;
+    }
     s.Dragging = false;
     if (s.HoverOption) {
         MainBas().BusyFlag = -1;

@@ -12,7 +12,9 @@
 // until the thumb would pass the pressed point and then the thumb follows the
 // mouse, centred under it. A dragged thumb gives 0 and 255 past the ends;
 // leaving the window ends a drag. A release away from the pressed arrow (on
-// the track, say) makes no step.
+// the track, say) makes no step. A gesture made with the right or middle
+// button repeats or drags like the left one, and its release ends it without
+// a step of its own.
 //
 // Number boxes: only digits and Backspace are taken; Enter applies the number
 // typed: none gives 0, anything above 255 gives 255.

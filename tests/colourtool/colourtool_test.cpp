@@ -226,6 +226,30 @@ TEST_F(ColourTool, AReleaseOnTheTrackAfterAPressOnAnArrowMakesNoStep) {
     EXPECT_FALSE(DIYFrm::ArrowTimer().Enabled());
 }
 
+TEST_F(ColourTool, TheReleaseOfAnotherButtonEndsItsRepeatAndItsDrag) {
+    OpenTool();
+    StartAt(1, 100);
+    QWidget* tool = DIYFrm::Form();
+    const QPoint arrow(kLeftArrowX, kSliderY[1]);
+    Move(arrow);
+    Send(tool, QEvent::MouseButtonPress, arrow, Qt::RightButton, Qt::RightButton);
+    ASSERT_TRUE(DIYFrm::ArrowTimer().Enabled()) << "any button presses the arrow";
+    Send(tool, QEvent::MouseButtonRelease, arrow, Qt::RightButton, Qt::NoButton);
+    EXPECT_FALSE(DIYFrm::ArrowTimer().Enabled()) << "no repeat running on with no button held";
+    EXPECT_EQ(DIYFrm::SliderValue(1), 100);
+
+    const platform::RECT thumb = DIYFrm::ThumbRect(1);
+    const QPoint onThumb(thumb.left + 4, kSliderY[1]);
+    Move(onThumb);
+    Send(tool, QEvent::MouseButtonPress, onThumb, Qt::RightButton, Qt::RightButton);
+    Move(QPoint(onThumb.x() + 20, kSliderY[1]), Qt::RightButton);
+    const int dragged = DIYFrm::SliderValue(1);
+    EXPECT_GT(dragged, 100);
+    Send(tool, QEvent::MouseButtonRelease, QPoint(onThumb.x() + 20, kSliderY[1]), Qt::RightButton, Qt::NoButton);
+    Move(QPoint(onThumb.x() + 60, kSliderY[1]));
+    EXPECT_EQ(DIYFrm::SliderValue(1), dragged) << "the thumb no longer follows the pointer";
+}
+
 // ---- Track ----------------------------------------------------------------------------
 
 TEST_F(ColourTool, AClickOnTheTrackPagesByTenTowardTheClick) {
