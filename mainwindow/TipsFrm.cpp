@@ -101,10 +101,6 @@ void RestoreBody(const RECT& area) {
     }
 }
 
-void ClearFormBkg(int x, int y, int width, int height) {
-    skin::ClearFormBkg(State().formDc, State().TmpPict, x, y, width, height);
-}
-
 void DrawText(const QString& text, int x, int y, COLORREF color) {
     const HDC dc = State().formDc;
     SetBkMode(dc, TRANSPARENT);
