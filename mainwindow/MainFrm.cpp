@@ -3,8 +3,10 @@
 
 #include "annotations/ColorBas.h"
 #include "mainwindow/AboutFrm.h"
+#include "mainwindow/DIYFrm.h"
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
+#include "mainwindow/TipsFrm.h"
 #include "mainwindow/UndoBas.h"
 #include "navigation/OutLineBas.h"
 #include "navigation/SelBibleBas.h"
@@ -29,6 +31,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QKeySequence>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -449,6 +453,58 @@ void InitButton() {
 //   grab:PATH    the screen (or, where it cannot be grabbed, the main window) as a PNG
 //   touch:PATH   an empty file (tells a test the program is idle)
 //   wait:MS      a pause
+//   press:NAME:X,Y   a left click at client pixel (X, Y) of the loaded window
+//                    named NAME (a tool window such as "DIYFrm"), on the
+//                    control there if there is one; the pointer moves there first
+//   keys:NAME:K K .. key presses ("2", "Backspace", "Return" ...) to the control
+//                    of window NAME that a press: action clicked last, else to
+//                    the window
+
+QWidget* LoadedWindowNamed(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
+void SendMouse(QWidget* to, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &event);
+}
+
+// The control a test action pressed last: where its keys go.
+QPointer<QWidget>& PressedControl() {
+    static QPointer<QWidget> control;
+    return control;
+}
+
+void PressInWindow(const QString& name, const QString& where) {
+    QWidget* window = LoadedWindowNamed(name);
+    if (!window) return;
+    const QPoint at(where.section(',', 0, 0).toInt(), where.section(',', 1, 1).toInt());
+    QWidget* target = window->childAt(at);
+    if (!target) target = window;
+    const QPoint local = target->mapFrom(window, at);
+    QPointer<QWidget> alive(target);
+    PressedControl() = target == window ? nullptr : target;
+    if (target != window && (target->focusPolicy() & Qt::ClickFocus)) target->setFocus(Qt::MouseFocusReason);
+    SendMouse(target, QEvent::MouseMove, local, Qt::NoButton, Qt::NoButton);
+    if (alive) SendMouse(target, QEvent::MouseButtonPress, local, Qt::LeftButton, Qt::LeftButton);
+    if (alive) SendMouse(target, QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton);
+}
+
+void KeysToWindow(const QString& name, const QString& keys) {
+    QWidget* window = LoadedWindowNamed(name);
+    if (!window) return;
+    for (const QString& key : keys.split(' ', Qt::SkipEmptyParts)) {
+        const QKeySequence sequence = QKeySequence::fromString(key);
+        if (sequence.isEmpty()) continue;
+        const QKeyCombination combo = sequence[0];
+        const QString text = key.size() == 1 ? key : QString();
+        QWidget* to = PressedControl() && PressedControl()->window() == window ? PressedControl().data() : window;
+        QKeyEvent press(QEvent::KeyPress, combo.key(), combo.keyboardModifiers(), text);
+        QCoreApplication::sendEvent(to, &press);
+    }
+}
 
 void RunTestAction(const QString& action) {
     SkinForm* form = State().form.get();
@@ -472,6 +528,10 @@ void RunTestAction(const QString& action) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) shot = screen->grabWindow(0);
         if (shot.isNull()) shot = form->grab();
         shot.save(arg, "PNG");
+    } else if (verb == "press") {
+        PressInWindow(arg.section(':', 0, 0), arg.section(':', 1));
+    } else if (verb == "keys") {
+        KeysToWindow(arg.section(':', 0, 0), arg.section(':', 1));
     } else if (verb == "touch") {
         QFile file(arg);
         file.open(QIODevice::WriteOnly);
@@ -677,6 +737,10 @@ void DrawForm() {
     State().form->Refresh();
 }
 
+void PassedMouseMove() {
+    if (IsLoaded()) FormMouseMove(0, 0, 0, 0);
+}
+
 void ShowMarkColorButton(bool hot) {
     MainFrmState& s = State();
     ImageButton* b = Butn(13);
@@ -742,6 +806,26 @@ void ImgButnClick(int index) {
             ExitProgram();
             Unload();
             return;  // BusyFlag stays -1: the program ends
+        case 18:
+            CloseOtherSubForms(7);
+            if (TipsFrm::IsLoaded()) {
+                TipsFrm::Hide();
+                TipsFrm::Refresh();
+                TipsFrm::Unload();
+                break;
+            }
+            TipsFrm::Show();
+            return;  // the tips window clears BusyFlag at its first activation
+        case 19:
+            CloseOtherSubForms(8);
+            if (DIYFrm::IsLoaded()) {
+                DIYFrm::Hide();
+                DIYFrm::Refresh();
+                DIYFrm::Unload();
+                break;
+            }
+            DIYFrm::Show();
+            return;  // the colour tool clears BusyFlag at its first activation
         default:
             // The other commands come with the panes and the tool windows.
             break;

@@ -52,6 +52,9 @@ void ShowMarkColorButton(bool hot);
 void SetImgButnToolTips();
 // The toolbar action of image button `index` (0 .. LastButn).
 void ImgButnClick(int index);
+// A mouse move over another window, passed on with no position: the main
+// window drops its own hover look and tooltip.
+void PassedMouseMove();
 
 // ---- Panes -------------------------------------------------------------------
 

@@ -12,8 +12,8 @@ void UnloadSubForms();
 // Closes every loaded pop-up but number `keep` (AboutFrm too unless keep is 0).
 void CloseOtherSubForms(int keep);
 // Esc in the main window: hides the first loaded pop-up (AboutFrm, then 1..10);
-// AboutFrm, NotePadFrm and CommentFrm are unloaded too. -1 when one was
-// closed, 0 when none was loaded.
+// AboutFrm, TipsFrm, DIYFrm, NotePadFrm and CommentFrm are unloaded too. -1
+// when one was closed, 0 when none was loaded.
 int CloseTopSubForm();
 // Deletes every ordinary file "Export*.txt" in the program folder.
 void DeleteExportFiles();

@@ -1,0 +1,110 @@
+// The real Ketrin started headless beside a small data folder: the colour
+// tool opened from the toolbar sets pane 1's background, Esc closes the tool
+// and then quits, the settings hold the colour, and the next start paints it.
+#include "platform/Gdi.h"
+#include "tests/panes_set/VersionDbFixture.h"
+#include "tests/startup/StartupFixture.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRunTimeoutMs = 30000;
+
+class KetrinRun {
+public:
+    KetrinRun() {
+        fixture::EnsureApp();
+        const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/Ketrin";
+        QFile::copy(exe, folder_.App() + "Ketrin");
+        QFile::setPermissions(folder_.App() + "Ketrin", QFile::permissions(exe));
+        fixture::WriteVersionDb(folder_.Data() + "kjv.idx");
+    }
+
+    void SetSetting(const QString& key, const QString& value) const {
+        QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
+        ini.setValue("Lumora 1.0/" + key, value);
+    }
+    QString StoredSetting(const QString& key) const {
+        QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
+        return ini.value("Lumora 1.0/" + key).toString();
+    }
+    QString File(const QString& name) const { return folder_.App() + name; }
+
+    // Runs the program without the logo; `actions` run once it is idle.
+    // The exit code, or -1 when it did not end by itself.
+    int Run(const QString& actions) const {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LUMORA_CONFIG_DIR", folder_.Config());
+        env.insert("LUMORA_MSGBOX_LOG", folder_.Config() + "../msgbox.log");
+        env.insert("LUMORA_LCID", "1033");
+        env.insert("LUMORA_TEST_ACTIONS", actions);
+        env.remove("LUMORA_APP_DIR");
+        process.setProcessEnvironment(env);
+        process.setProgram(folder_.App() + "Ketrin");
+        process.setArguments({"nologo"});
+        process.start();
+        if (!process.waitForFinished(kRunTimeoutMs)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+private:
+    fixture::ProgramFolder folder_;
+};
+
+int CountColour(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+    return n;
+}
+
+// Select all of a number box's text and type a number over it, then Enter.
+QString TypeInto(const QString& boxCentre, int value) {
+    return "press:DIYFrm:" + boxCentre + ";keys:DIYFrm:End Backspace Backspace Backspace " +
+           QString::number(value).split("", Qt::SkipEmptyParts).join(' ') + " Return";
+}
+
+TEST(ColourToolEndToEnd, ABackgroundSetInTheToolIsStoredAndShownAtTheNextStart) {
+    KetrinRun k;
+    k.SetSetting("BkgColor1", QString::number(platform::RGB(10, 20, 30)));
+    const QString idle = k.File("idle");
+    const QStringList actions = {
+        "touch:" + idle,
+        "click:19",  // the colour tool's toolbar button
+        "wait:300",
+        "press:DIYFrm:18,91",  // the background option
+        TypeInto("122,44", 200),
+        TypeInto("122,69", 30),
+        TypeInto("122,93", 170),
+        "wait:200",
+        "key:Escape",  // closes the colour tool
+        "wait:200",
+        "key:Escape",  // quits
+    };
+    ASSERT_EQ(k.Run(actions.join(';')), 0);
+    ASSERT_TRUE(QFile::exists(idle));
+    const platform::COLORREF chosen = platform::RGB(200, 30, 170);
+    EXPECT_EQ(k.StoredSetting("BkgColor1"), QString::number(chosen));
+
+    const QString shot = k.File("next-start.png");
+    ASSERT_EQ(k.Run("wait:300;grab:" + shot + ";key:Escape"), 0);
+    const QImage face(shot);
+    ASSERT_FALSE(face.isNull());
+    EXPECT_GT(CountColour(face, qRgb(200, 30, 170)), face.width() * face.height() / 4)
+        << "pane 1's body in the chosen colour";
+}
+
+}  // namespace
