@@ -536,10 +536,20 @@ bool BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, std::
   QImage block = (source == target) ? source->copy(sx, sy, w, h) : QImage();
   const QImage& from = block.isNull() ? *source : block;
   const int fx = block.isNull() ? sx : 0, fy = block.isNull() ? sy : 0;
-  for (int row = 0; row < h; ++row) {
-    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(fy + row)) + fx;
-    auto* out = reinterpret_cast<QRgb*>(target->scanLine(y + row)) + x;
-    for (int col = 0; col < w; ++col) out[col] = op(out[col], in[col]);
+  // One loop per operation, so that each compiles to a tight (vectorised) row
+  // loop rather than a call per pixel: a pane copy moves about a million pixels.
+  auto rows = [&](auto pixelOp) {
+    for (int row = 0; row < h; ++row) {
+      const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(fy + row)) + fx;
+      auto* out = reinterpret_cast<QRgb*>(target->scanLine(y + row)) + x;
+      for (int col = 0; col < w; ++col) out[col] = pixelOp(out[col], in[col]);
+    }
+  };
+  switch (rop) {
+    case SRCCOPY: rows([](QRgb d, QRgb s) { return OpCopy(d, s); }); break;
+    case SRCAND: rows([](QRgb d, QRgb s) { return OpAnd(d, s); }); break;
+    case SRCINVERT: rows([](QRgb d, QRgb s) { return OpXor(d, s); }); break;
+    default: rows(op); break;
   }
   return true;
 }

@@ -2,7 +2,7 @@
 // panes (the Chinese sample by verse and by paragraph, KJV Psalm 119, the WEB
 // John 3 by paragraph): one full pane of Psalm 119 into MemDC, the whole
 // four-pane window redrawn, one line of scrolling. Run by hand, not by ctest:
-//   QT_QPA_PLATFORM=offscreen build/tests/draw_bench
+//   build/tests/draw_bench   (headless, on a 1600 x 1000 screen)
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/TipsBas.h"
 #include "panes/WindowBas.h"
@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -93,6 +94,21 @@ void BM_DrawPsalm119Pane(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPsalm119Pane)->Unit(benchmark::kMillisecond);
 
+// Every pane composed on MemDC and copied into the window's image, as the
+// program does before its one repaint.
+void BM_DrawFourPanes(benchmark::State& state) {
+    for (auto _ : state)
+        for (int k = 1; k <= 4; ++k) DrawWindowText(k, false);
+}
+BENCHMARK(BM_DrawFourPanes)->Unit(benchmark::kMillisecond);
+
+// The repaint alone: the window's image put on the (headless) screen.
+void BM_RepaintWindow(benchmark::State& state) {
+    QWidget* form = MainFrm::Widget();
+    for (auto _ : state) form->repaint();
+}
+BENCHMARK(BM_RepaintWindow)->Unit(benchmark::kMillisecond);
+
 // Every pane drawn, then the window repainted once, as after a load.
 void BM_RedrawFourPaneWindow(benchmark::State& state) {
     QWidget* form = MainFrm::Widget();
@@ -118,10 +134,22 @@ void BM_ScrollOneLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollOneLine)->Unit(benchmark::kMillisecond);
 
+// A headless screen of 1600 x 1000 pixels, the size of the README's screenshot.
+void UseHeadlessScreen() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+    static QTemporaryDir dir;
+    QFile json(dir.filePath("screen.json"));
+    if (!json.open(QIODevice::WriteOnly)) return;
+    json.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1600, "height": 1000,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    json.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + json.fileName()).toUtf8());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseHeadlessScreen();
     fixture::EnsureApp();
     if (!Window().Open()) {
         std::fprintf(stderr, "draw_bench: the data set is not built or the four panes did not load\n");
