@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform;
@@ -479,4 +480,14 @@ void DrawWindowText(int position, bool refresh) {
     CopyToWindow(r, false);
     DrawChrome(position, r);
     if (refresh) MainFrm::RefreshForm();
+}
+
+int HotSpotAt(int position, int x, int y) {
+    const WindowRec& r = PaneAt(position);
+    const int count = std::min<int>(r.HotSpotCount, int(r.HotSpots.size()) - 1);
+    for (int i = 1; i <= count; ++i) {
+        const HotSpot& s = r.HotSpots[i];
+        if (s.X1 < x && x < s.X2 && s.Y1 < y && y < s.Y2) return i;
+    }
+    return 0;
 }

@@ -1,10 +1,28 @@
 #include "platform/FontMap.h"
 
+#include "platform/System.h"
+
 #include <QFontDatabase>
 #include <QHash>
 
 namespace platform {
 namespace {
+
+constexpr int kSimplifiedChineseLcid = 2052;
+
+// The traditional and the simplified chains; the first installed face wins.
+const char* const kTraditionalChain[] = {"Noto Serif CJK TC", "Noto Serif CJK SC", "AR PL UMing TW",
+                                         "AR PL UMing HK", "AR PL UMing CN"};
+const char* const kSimplifiedChain[] = {"Noto Serif CJK SC", "Noto Serif CJK TC", "AR PL UMing CN",
+                                        "AR PL UMing TW", "AR PL UMing HK"};
+
+// After the CJK faces: what they lack, polytonic Greek and Hebrew with its
+// points and cantillation (the footnotes and the psalm's letter titles); DejaVu
+// Sans has the Greek and the Hebrew letters, Liberation Sans the marks.
+const char* const kScriptFallbacks[] = {"DejaVu Sans", "Liberation Sans"};
+
+// Marker in the face table: the CJK face of the locale's script.
+const QString kLocaleCjk = QStringLiteral("<cjk>");
 
 // Windows faces -> installed families of close metrics (lower-case keys).
 const QHash<QString, QString>& FaceTable() {
@@ -18,14 +36,14 @@ const QHash<QString, QString>& FaceTable() {
       {"times new roman", "Liberation Serif"},
       {"times", "Liberation Serif"},
       {"courier new", "Liberation Mono"},
-      {"mingliu", "AR PL UMing TW"},
-      {"pmingliu", "AR PL UMing TW"},
-      {QString::fromUtf8("細明體"), "AR PL UMing TW"},
-      {QString::fromUtf8("新細明體"), "AR PL UMing TW"},
-      {"simsun", "AR PL UMing CN"},
-      {"nsimsun", "AR PL UMing CN"},
-      {QString::fromUtf8("宋体"), "AR PL UMing CN"},
-      {QString::fromUtf8("新宋体"), "AR PL UMing CN"},
+      {"mingliu", kLocaleCjk},
+      {"pmingliu", kLocaleCjk},
+      {QString::fromUtf8("細明體"), kLocaleCjk},
+      {QString::fromUtf8("新細明體"), kLocaleCjk},
+      {"simsun", "Noto Serif CJK SC"},
+      {"nsimsun", "Noto Serif CJK SC"},
+      {QString::fromUtf8("宋体"), "Noto Serif CJK SC"},
+      {QString::fromUtf8("新宋体"), "Noto Serif CJK SC"},
   };
   return table;
 }
@@ -50,29 +68,54 @@ QString InstalledFamily(const QString& name) {
   return found;
 }
 
+// A simplified face named in the table falls back along the simplified chain.
+QStringList InstalledChain(bool simplified) {
+  QStringList chain;
+  for (const char* name : simplified ? kSimplifiedChain : kTraditionalChain) {
+    const QString installed = InstalledFamily(QString::fromLatin1(name));
+    if (!installed.isEmpty()) chain << installed;
+  }
+  if (!chain.isEmpty()) return chain;
+  // Elsewhere: any family that declares Chinese.
+  for (auto system : {QFontDatabase::TraditionalChinese, QFontDatabase::SimplifiedChinese}) {
+    const QStringList declared = QFontDatabase::families(system);
+    if (!declared.isEmpty()) return {declared.first()};
+  }
+  return {};
+}
+
 }  // namespace
 
+bool ReadsSimplifiedChinese() { return SystemDefaultLcid() == kSimplifiedChineseLcid; }
+
+QStringList CjkFallbackFamilies() { return InstalledChain(ReadsSimplifiedChinese()); }
+
 QString CjkFallbackFamily() {
-  static const QString family = [] {
-    for (const char* name : {"AR PL UMing TW", "AR PL UMing CN", "AR PL UMing HK"}) {
-      QString installed = InstalledFamily(QString::fromLatin1(name));
-      if (!installed.isEmpty()) return installed;
-    }
-    // Elsewhere: any family that declares Chinese.
-    const auto chinese = QFontDatabase::families(QFontDatabase::TraditionalChinese);
-    if (!chinese.isEmpty()) return chinese.first();
-    const auto simplified = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    return simplified.isEmpty() ? QString() : simplified.first();
-  }();
-  return family;
+  const QStringList chain = CjkFallbackFamilies();
+  return chain.isEmpty() ? QString() : chain.first();
+}
+
+bool IsCjkFamily(const QString& family) {
+  return family.startsWith("Noto Serif CJK", Qt::CaseInsensitive) ||
+         family.startsWith("Noto Sans CJK", Qt::CaseInsensitive) ||
+         family.startsWith("AR PL ", Qt::CaseInsensitive);
 }
 
 QString MapFontFace(const QString& face) {
   const QString trimmed = face.trimmed();
   auto it = FaceTable().constFind(trimmed.toLower());
   if (it != FaceTable().constEnd()) {
-    QString installed = InstalledFamily(*it);
-    if (!installed.isEmpty()) return installed;
+    if (*it == kLocaleCjk) {
+      const QString cjk = CjkFallbackFamily();
+      if (!cjk.isEmpty()) return cjk;
+    } else {
+      QString installed = InstalledFamily(*it);
+      if (!installed.isEmpty()) return installed;
+      if (IsCjkFamily(*it)) {
+        const QStringList chain = InstalledChain(true);
+        if (!chain.isEmpty()) return chain.first();
+      }
+    }
   }
   if (!trimmed.isEmpty()) {
     QString installed = InstalledFamily(trimmed);
@@ -82,9 +125,16 @@ QString MapFontFace(const QString& face) {
 }
 
 QStringList FontFamiliesFor(const QString& face) {
-  QStringList families{MapFontFace(face)};
-  const QString cjk = CjkFallbackFamily();
-  if (!cjk.isEmpty() && !families.contains(cjk)) families << cjk;
+  const QString mapped = MapFontFace(face);
+  QStringList families{mapped};
+  // A simplified face keeps simplified fallbacks; every other face the locale's.
+  const QStringList chain = IsCjkFamily(mapped) && mapped.endsWith(" SC") ? InstalledChain(true) : CjkFallbackFamilies();
+  for (const QString& cjk : chain)
+    if (!families.contains(cjk)) families << cjk;
+  for (const char* name : kScriptFallbacks) {
+    const QString installed = InstalledFamily(QString::fromLatin1(name));
+    if (!installed.isEmpty() && !families.contains(installed)) families << installed;
+  }
   return families;
 }
 

@@ -166,6 +166,15 @@ GdiObject MakeBrush(COLORREF color, bool hollow) {
   return o;
 }
 
+// A CJK face standing in for MingLiU or SimSun: its ink reaches 0.845 em above
+// the baseline (ideographs, brackets) and 0.272 em below (the descenders of its
+// Latin letters). The em is the largest whole pixel size whose ink, with a
+// little room for grid-fitting, fits the cell (22 -> 18, 18 -> 15, 16 -> 13),
+// and the ink is centred in the cell.
+constexpr double kCjkInkTop = 0.845;
+constexpr double kCjkInkBottom = 0.272;
+constexpr double kCjkCellPerEm = 1.16;
+
 // Cell-height-to-em ratio of a family, from its unhinted metrics at a large size.
 double CellToEmRatio(const QFont& font) {
   QFont probe = font;
@@ -193,14 +202,23 @@ GdiObject MakeFont(const LOGFONT& lf) {
       QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias | QFont::PreferNoShaping));
 
   int height = lf.lfHeight == 0 ? 16 : int(lf.lfHeight);
-  int pixelSize = height < 0 ? -height : int(std::lround(height / CellToEmRatio(font)));
+  // A CJK face stands in for MingLiU or SimSun, whose cell is one em: the
+  // ideographs fill the cell, with the baseline where the face's ideographic
+  // box puts it, instead of shrinking into the face's tall line metrics.
+  const bool cjkCell = IsCjkFamily(font.families().value(0));
+  int pixelSize = height < 0    ? -height
+                  : cjkCell     ? int(height / kCjkCellPerEm)
+                                : int(std::lround(height / CellToEmRatio(font)));
   font.setPixelSize(std::max(pixelSize, 1));
 
   auto data = std::make_unique<FontData>();
   data->font = font;
   data->metrics.emplace(font);
   data->cellHeight = height > 0 ? height : data->metrics->height();
-  data->ascent = std::min(data->metrics->ascent(), data->cellHeight);
+  const int em = font.pixelSize();
+  const double inkRoom = data->cellHeight - (kCjkInkTop + kCjkInkBottom) * em;
+  const int ascent = cjkCell ? int(std::lround(inkRoom / 2.0 + kCjkInkTop * em)) : data->metrics->ascent();
+  data->ascent = std::min(ascent, data->cellHeight);
   GdiObject o(Kind::Font);
   o.font = std::move(data);
   return o;
@@ -518,10 +536,20 @@ bool BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, std::
   QImage block = (source == target) ? source->copy(sx, sy, w, h) : QImage();
   const QImage& from = block.isNull() ? *source : block;
   const int fx = block.isNull() ? sx : 0, fy = block.isNull() ? sy : 0;
-  for (int row = 0; row < h; ++row) {
-    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(fy + row)) + fx;
-    auto* out = reinterpret_cast<QRgb*>(target->scanLine(y + row)) + x;
-    for (int col = 0; col < w; ++col) out[col] = op(out[col], in[col]);
+  // One loop per operation, so that each compiles to a tight (vectorised) row
+  // loop rather than a call per pixel: a pane copy moves about a million pixels.
+  auto rows = [&](auto pixelOp) {
+    for (int row = 0; row < h; ++row) {
+      const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(fy + row)) + fx;
+      auto* out = reinterpret_cast<QRgb*>(target->scanLine(y + row)) + x;
+      for (int col = 0; col < w; ++col) out[col] = pixelOp(out[col], in[col]);
+    }
+  };
+  switch (rop) {
+    case SRCCOPY: rows([](QRgb d, QRgb s) { return OpCopy(d, s); }); break;
+    case SRCAND: rows([](QRgb d, QRgb s) { return OpAnd(d, s); }); break;
+    case SRCINVERT: rows([](QRgb d, QRgb s) { return OpXor(d, s); }); break;
+    default: rows(op); break;
   }
   return true;
 }

@@ -180,7 +180,10 @@ bool BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, std::
 
 // A font from the description. Faces are mapped to installed fonts of similar
 // metrics (see FontMap.h); Chinese characters fall back to an installed CJK
-// face. 0 only if no font can be made.
+// face. A positive height is the cell height: the text extent's cy, and the
+// band its Chinese is drawn in. A CJK face of its own (MingLiU, SimSun) keeps
+// all its ink, ideographs and Latin letters alike, inside the cell; widths are
+// whole pixels and add up character by character. 0 only if no font can be made.
 HFONT CreateFontIndirect(const LOGFONT& lf);
 inline HFONT CreateFontIndirectA(const LOGFONT& lf) { return CreateFontIndirect(lf); }
 

@@ -362,7 +362,7 @@ TEST_F(GdiTest, FacesMapToInstalledFamiliesWithACjkFallback) {
   const Case cases[] = {
       {"Verdana", "DejaVu Sans"},          {"Times New Roman", "Liberation Serif"},
       {"Arial", "Liberation Sans"},        {"MS Sans Serif", "DejaVu Sans"},
-      {"MingLiU", "AR PL UMing TW"},       {"verdana", "DejaVu Sans"},
+      {"MingLiU", "Noto Serif CJK TC"},    {"verdana", "DejaVu Sans"},
       {"DejaVu Serif", "DejaVu Serif"},    {"No Such Face", "DejaVu Sans"},
       {"", "DejaVu Sans"},
   };
@@ -374,7 +374,8 @@ TEST_F(GdiTest, FacesMapToInstalledFamiliesWithACjkFallback) {
   const QString cjk = CjkFallbackFamily();
   ASSERT_FALSE(cjk.isEmpty());
   EXPECT_TRUE(QRawFont::fromFont(QFont(cjk)).supportsCharacter(QChar(0x6211)));
-  EXPECT_EQ(FontFamiliesFor("Verdana"), QStringList({"DejaVu Sans", cjk}));
+  EXPECT_EQ(FontFamiliesFor("Verdana").mid(0, 2), QStringList({"DejaVu Sans", cjk}));
+  EXPECT_EQ(FontFamiliesFor("Verdana").count("DejaVu Sans"), 1);
   EXPECT_EQ(FontFamiliesFor("MingLiU").count(cjk), 1);
   // The font actually made resolves to the mapped family.
   LOGFONT lf;
@@ -533,7 +534,7 @@ TEST_F(GdiTest, BothEditionsTextFormsMeasureAndDrawAlike) {
   LOGFONT lf;
   lf.lfHeight = 16;
   lf.lfFaceName = codepage::ToProgramText(QString::fromUtf8("細明體"));
-  EXPECT_EQ(QFontInfo(FontFromHandle(CreateFontIndirect(lf))).family(), "AR PL UMing TW");
+  EXPECT_EQ(QFontInfo(FontFromHandle(CreateFontIndirect(lf))).family(), "Noto Serif CJK TC");
 }
 
 TEST_F(GdiTest, ChineseCellHeightIsTheFontHeight) {

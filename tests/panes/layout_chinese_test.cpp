@@ -83,6 +83,14 @@ TEST_P(ChineseBreaking, AnOrdinaryCharacterHangsOnlyWhenHalfOfItFitsInsideTheMar
 
 TEST_P(ChineseBreaking, CarriedTextKeepsTheCodesAndTheWidthOfItsOwnRun) {
     WindowRec& r = pane_.Rec();
+    // A real CJK bold face draws its ideographs as wide as the plain ones: a
+    // bold font two pixels taller gives the run a width of its own.
+    platform::LOGFONT lf;
+    lf.lfHeight = r.FontSize + 2;
+    lf.lfWeight = 700;
+    lf.lfFaceName = r.FontName;
+    platform::DeleteObject(r.FontBold);
+    r.FontBold = platform::CreateFontIndirect(lf);
     const int bold = pane_.Measure(Zh("十"), r.FontBold);
     ASSERT_NE(bold, cw_) << "the case needs a bold face of another width";
     pane_.SetTextWidth(9 * cw_ + bold);

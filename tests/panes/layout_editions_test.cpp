@@ -84,7 +84,7 @@ TEST(LayoutEditions, TheSameChapterGivesTheSameLinesInBothEditions) {
         const Snapshot palvo = LayOutJohn3(2, shape);
         EXPECT_EQ(ketrin.faults, QStringList()) << shape.name;
         EXPECT_EQ(palvo.faults, QStringList()) << shape.name;
-        EXPECT_GT(ketrin.offsets.size(), 36u) << shape.name;
+        EXPECT_GT(ketrin.offsets.size(), 30u) << shape.name;
         EXPECT_EQ(ketrin.pieces, palvo.pieces) << shape.name;
         EXPECT_EQ(ketrin.offsets, palvo.offsets) << shape.name;
     }

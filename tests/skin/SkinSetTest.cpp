@@ -304,3 +304,20 @@ TEST(SkinManifest, ReaderRejectsMalformedRows) {
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(shared->maskOf, (QList<int>{537, 538}));
 }
+
+// The arrow cell of the title item background (columns 100-110) carries the
+// enabled up and down arrows at the places the pane gives them (3 and 11
+// pixels down), so an item's arrows show before the mouse comes near.
+TEST(SkinSet, TitleItemArrowCellHoldsTheEnabledArrows) {
+  const QImage item = LoadResPicture(526);
+  const QImage up = LoadResPicture(319);
+  const QImage down = LoadResPicture(321);
+  ASSERT_EQ(up.size(), QSize(11, 6));
+  ASSERT_EQ(down.size(), QSize(11, 6));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 11; ++x) {
+      ASSERT_EQ(item.pixel(100 + x, 3 + y), up.pixel(x, y)) << x << "," << y;
+      ASSERT_EQ(item.pixel(100 + x, 11 + y), down.pixel(x, y)) << x << "," << y;
+    }
+  EXPECT_NE(up.pixel(5, 2), up.pixel(0, 0)) << "the arrow has ink";
+}

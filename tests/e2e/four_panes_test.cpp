@@ -1,0 +1,135 @@
+// The real Ketrin, started headless on a copy of the built data set with four
+// panes open (the Chinese sample by verse and by paragraph, KJV Psalm 119, the
+// WEB John 3 by paragraph): its grabbed face shows many lines of text in each
+// pane. The same run under a virtual X display, to look at by eye, is in the
+// README's developer notes.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString BuildDir() { return qEnvironmentVariable("LUMORA_BUILD_DIR"); }
+
+// The settings of the four panes (version numbers in "version.txt" order:
+// 1 cunpshen, 3 kjv, 4 gnt).
+const char* const kFourPaneSettings = R"([Lumora%201.0]
+DisplayMode=4
+NotPlayLogoAviFlag=True
+LoadTipsFlag=False
+WinClosed1=False
+WinClosed2=False
+WinClosed3=False
+WinClosed4=False
+Version1=1
+Code1=43:3:1
+Volume1=43
+Chapter1=3
+ParaghFlag1_1=False
+Version2=1
+Code2=43:3:1
+Volume2=43
+Chapter2=3
+ParaghFlag1_2=True
+Version3=3
+Code3=19:119:1
+Volume3=19
+Chapter3=119
+ParaghFlag3_3=False
+Version4=4
+Code4=43:3:1
+Volume4=43
+Chapter4=3
+ParaghFlag4_4=True
+)";
+
+bool CopyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(file, target)) return false;
+    }
+    return true;
+}
+
+// Separate bands of ink rows (text lines) and the ink pixels inside a rectangle
+// of a white-backed pane.
+struct Ink {
+    int bands = 0;
+    int pixels = 0;
+};
+Ink InkIn(const QImage& face, const QRect& area) {
+    Ink ink;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int row = 0;
+        for (int x = area.left(); x <= area.right(); ++x) row += qGray(face.pixel(x, y)) < 150;
+        ink.pixels += row;
+        if (row > 0 && !inBand) ++ink.bands;
+        inBand = row > 0;
+    }
+    return ink;
+}
+
+TEST(FourPanes, EveryPaneOfTheRealProgramShowsItsText) {
+    if (!QFile::exists(BuildDir() + "/data/version.txt")) GTEST_SKIP() << "the data set is not built";
+    QTemporaryDir dir;
+    const QString app = dir.path() + "/app";
+    const QString config = dir.path() + "/config";
+    ASSERT_TRUE(QDir().mkpath(app) && QDir().mkpath(config));
+    ASSERT_TRUE(QFile::copy(BuildDir() + "/Ketrin", app + "/Ketrin"));
+    QFile::setPermissions(app + "/Ketrin", QFile::permissions(BuildDir() + "/Ketrin"));
+    ASSERT_TRUE(CopyTree(BuildDir() + "/data", app + "/data"));
+    QFile ini(config + "/Lumora.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(kFourPaneSettings);
+    ini.close();
+    QFile screen(dir.path() + "/screen.json");
+    ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
+    screen.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1600, "height": 1000,
+                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screen.close();
+
+    const QString shot = dir.path() + "/four.png";
+    QProcess ketrin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + dir.path() + "/screen.json");
+    env.insert("LUMORA_CONFIG_DIR", config);
+    env.insert("LUMORA_MSGBOX_LOG", dir.path() + "/msgbox.log");
+    env.insert("LUMORA_LCID", "1033");
+    env.insert("LUMORA_TEST_ACTIONS", "wait:800;grab:" + shot + ";key:Escape");
+    env.remove("LUMORA_APP_DIR");
+    ketrin.setProcessEnvironment(env);
+    ketrin.start(app + "/Ketrin", {"nologo"});
+    ASSERT_TRUE(ketrin.waitForFinished(60000));
+    EXPECT_EQ(ketrin.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/msgbox.log")) << "a message box was shown";
+
+    const QImage face = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(face.size(), QSize(1600, 1000));
+    // Four panes in two rows and two columns right of the tool bar and above
+    // the bottom bar; the text area of each lies inside its quarter below the
+    // title strip, clear of the left margin (numbers, glyphs) and the scroll bar.
+    const int left = 75, top = 4, right = 1600 - 2, bottom = 1000 - 25;
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    const QRect quarters[] = {QRect(QPoint(left, top), QPoint(midX, midY)),
+                              QRect(QPoint(midX, top), QPoint(right, midY)),
+                              QRect(QPoint(left, midY), QPoint(midX, bottom)),
+                              QRect(QPoint(midX, midY), QPoint(right, bottom))};
+    for (int k = 0; k < 4; ++k) {
+        const QRect text = quarters[k].adjusted(40, 45, -40, -15);
+        const Ink ink = InkIn(face, text);
+        EXPECT_GE(ink.bands, 8) << "pane " << k + 1 << ": lines of text";
+        EXPECT_GT(ink.pixels, 3000) << "pane " << k + 1;
+    }
+}
+
+}  // namespace
