@@ -3,6 +3,7 @@
 
 #include "annotations/ColorBas.h"
 #include "mainwindow/AboutFrm.h"
+#include "mainwindow/ParaghMaint.h"
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
 #include "mainwindow/UndoBas.h"
@@ -150,9 +151,6 @@ void RelayoutShownPanes() {
 // Up or Down key press; the pane under the pointer is recorded with the panes.
 void HookWindow() {}
 void UnhookWindow() {}
-// The pane context menu.
-bool PictMenuVisible() { return false; }
-void DisvisibleRightMenu() {}
 // The multimedia control: under release "1.0" no file is ever opened.
 void StopPlayer() {}
 
@@ -339,6 +337,8 @@ void PlaceWindow() {
     FitFaceToWindow(s.form.get());
 }
 
+}  // namespace
+
 // Places the window maximised or at its normal size, draws the frame anew and
 // lays every shown pane out for its new rectangle.
 void ResizeAllWindows() {
@@ -357,6 +357,8 @@ void ResizeAllWindows() {
     s.form->Refresh();
     for (int i = 0; i < int(s.ImgButn.size()); ++i) s.ImgButn[i]->SetVisible(wasVisible[i]);
 }
+
+namespace {
 
 // Button 3: maximised and normal size swap.
 void SwitchMaximized() {
@@ -505,21 +507,10 @@ void FormActivate() {
     RunTestActionsWhenAsked();
 }
 
-void FormKeyDown(int& keyCode, int) {
-    if (MainBas().BusyFlag == -1) return;
-    if (keyCode == VK_ESCAPE) {
-        if (CloseTopSubForm() == -1) return;
-        if (PictMenuVisible()) {
-            DisvisibleRightMenu();
-            return;
-        }
-        ImgButnClick(4);
-        return;
-    }
-    if (keyCode >= VK_F1 && keyCode <= VK_F1 + 7) ImgButnClick(1);
+void FormMouseMove(int buttons, int shift, int x, int y) {
+    if (FormMouseMoveDrags(buttons, shift, x, y)) return;
+    DropHoverLook();
 }
-
-void FormMouseMove(int, int, int, int) { DropHoverLook(); }
 
 void StopTimers() {
     MainFrmState& s = State();
@@ -545,6 +536,7 @@ void FormUnload() {
         button.release()->deleteLater();
     }
     s.ImgButn.clear();
+    ParaghMaint::ReleaseButtons();
     ReleaseMem();
     s.TmpPict.Clear();
     s.form->SetFormCursor(0);
@@ -570,6 +562,8 @@ void FormLoad() {
     s.LeftBarWidth = 75;
     s.LastButn = IsRelease1() ? kLastButnRelease1 : kLastButnRelease2;
     CreateImgButns();
+    ParaghMaint::CreateButtons(s.form.get());
+    ConnectInputTimers();
     DrawForm();
     InitMem();
     ArrangeWindowSize();
@@ -628,6 +622,8 @@ void Show() {
         s.form->onLoad = FormLoad;
         s.form->onActivate = FormActivate;
         s.form->onKeyDown = FormKeyDown;
+        s.form->onKeyPress = FormKeyPress;
+        s.form->onDblClick = FormDblClick;
         s.form->onMouseMove = FormMouseMove;
         s.form->onMouseLeave = DropHoverLook;
         s.form->onUnload = FormUnload;
@@ -736,6 +732,11 @@ void ImgButnClick(int index) {
             break;
         case 3:
             SwitchMaximized();
+            break;
+        case 14:
+            m.SelectingFont = -1;
+            SelectFont();
+            m.SelectingFont = 0;
             break;
         case 4:
             ClearHoverLook(4);
@@ -913,5 +914,16 @@ int FormHeight() { return State().FormH; }
 void RefreshForm() {
     if (State().form) State().form->Refresh();
 }
+
+}  // namespace MainFrm
+
+// ---- The pane context menu -----------------------------------------------------
+
+namespace MainFrm {
+
+// Stand-in: the pane menu replaces it; until then no menu is ever shown.
+bool PictMenuVisible() { return false; }
+// Stand-in: the pane menu replaces it (hides the menu when shown).
+void DisvisibleRightMenu() {}
 
 }  // namespace MainFrm
