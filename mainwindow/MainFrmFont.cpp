@@ -2,6 +2,7 @@
 #include "mainwindow/MainFrmState.h"
 
 #include "panes/WindowBas.h"
+#include "platform/Dao.h"
 #include "platform/FontDialog.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
@@ -33,7 +34,11 @@ void SelectFont() {
         PushUndo(0);
         r.FontName = choice.face;
         r.FontSize = size;
-        ReloadActiveWindow();
+        try {
+            ReloadActiveWindow();
+        } catch (const dao::DaoError&) {
+            // The pane shows what could be loaded; the program stays usable.
+        }
         // Release "2.0": the reading's spoken units follow the new layout
         // (PrepareSoundUnits comes with the phonetic text).
     }
