@@ -288,6 +288,7 @@ void EndDragFrame(float x, float y) {
         MoveNote(s.NoteWin, s.NoteIndex, x, y);
     }
     if (!changed) return;
+    if (kind <= 8) PlaceWindow();
     ResizeAllWindows();
     if (s.form) s.form->SetFormCursor(0);
 }

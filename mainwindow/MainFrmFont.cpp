@@ -1,6 +1,7 @@
 // The font button: the active pane's face and size chosen in the font dialog.
 #include "mainwindow/MainFrmState.h"
 
+#include "mainwindow/UndoBas.h"
 #include "panes/WindowBas.h"
 #include "platform/Dao.h"
 #include "platform/FontDialog.h"
@@ -8,9 +9,6 @@
 #include "startup/MainBas.h"
 
 #include <cmath>
-
-// Records the view before a change of the panes (undo).
-void PushUndo(int unused);
 
 namespace MainFrm {
 
@@ -31,7 +29,7 @@ void SelectFont() {
         platform::ShowFontDialog(Widget(), r.FontName, double(r.FontSize), kMinFontSize, kMaxFontSize);
     const qint32 size = qint32(std::nearbyint(choice.size));  // halves to even
     if (choice.accepted && (choice.face != r.FontName || size != r.FontSize)) {
-        PushUndo(0);
+        PushUndo();
         r.FontName = choice.face;
         r.FontSize = size;
         try {

@@ -19,10 +19,6 @@
 
 namespace MainFrm {
 
-// The scroll steps of a pane (the scroll module of the main window).
-void ArrowScrollValue(int position, int direction);
-void PageScrollValue(int position);
-
 namespace {
 
 constexpr int kCtrlC = 3;
@@ -34,13 +30,13 @@ bool ActivePaneScrolls() {
 }
 
 void PageKey(int code) {
-    MainFrmState& s = State();
-    s.PageActive = true;
-    s.PageCode = code;
-    s.ArrowTimer.SetEnabled(false);  // a held mouse button and the key never step together
+    ScrollPressState& sp = ScrollState();
+    sp.TrackPressFlag = -1;
+    sp.ScrollCode = code;
+    State().ArrowTimer.SetEnabled(false);  // a held mouse button and the key never step together
     if (ActivePaneScrolls()) PageScrollValue(WindowBas().ActiveWin);
-    s.PageActive = false;
-    s.ScrollStepped = false;
+    sp.TrackPressFlag = 0;
+    sp.SteppedFlag = 0;
 }
 
 // A wheel notch over a pane other than the active one makes it active first.

@@ -88,14 +88,13 @@ void FormDblClick();
 // Ticks of the self-acting timers.
 void CheckCommentTimerTick();
 void CheckTimerTick();
+// Places the window by the normal placement, or maximised, and fits its face.
+void PlaceWindow();
 // Connects the timers above to their handlers (at the window's load).
 void ConnectInputTimers();
 // The pane context menu (stand-ins until the menu is built).
 bool PictMenuVisible();
 void DisvisibleRightMenu();
-// Places the window, repaints the frame and lays every pane out again,
-// keeping the selection.
-void ResizeAllWindows();
 
 // The window's picture holder, through which every resource picture is copied.
 skin::TmpPict& PanePict();

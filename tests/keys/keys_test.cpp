@@ -40,19 +40,6 @@ void VerseLayout() {
     ASSERT_EQ(PaneAt(1).ParaghFlag, 0);
 }
 
-// Starts a selection in pane 1 at a point of its text area, as the press does.
-void PressText(int x, int y) {
-    MousePos() = {x, y};
-    const int line = HitTestTextLine(1);
-    ASSERT_GT(line, 0);
-    TextSelection& s = WindowBas().CurSelection;
-    s.Win = 1;
-    s.AnchorLine = s.CurLine = line;
-    s.AnchorX = s.CurX = x;
-    s.AnchorY = s.CurY = y;
-    MainFrm::State().SelectDragging = true;
-}
-
 TEST_F(Keys, EscClosesTheShownPopUpThenThePrograms) {
     ShowAndActivate();
     FindFrm::Show();
@@ -79,9 +66,9 @@ TEST_F(Keys, PageKeysStopTheArrowRepeatAndLeaveThePageStateOff) {
         s.ArrowTimer.SetEnabled(true);
         Key(key);
         EXPECT_FALSE(s.ArrowTimer.Enabled()) << key;
-        EXPECT_FALSE(s.PageActive) << key;
-        EXPECT_FALSE(s.ScrollStepped) << key;
-        EXPECT_EQ(s.PageCode, key == Qt::Key_PageUp ? 300 : 400);
+        EXPECT_EQ(MainFrm::ScrollState().TrackPressFlag, 0) << key;
+        EXPECT_EQ(MainFrm::ScrollState().SteppedFlag, 0) << key;
+        EXPECT_EQ(MainFrm::ScrollState().ScrollCode, key == Qt::Key_PageUp ? 300 : 400);
     }
 }
 
@@ -134,10 +121,15 @@ TEST_F(Keys, ADragSelectionInTheWindowIsWhatCtrlCCopies) {
     ASSERT_GE(r.LineCount, 3);
     const int h = r.LineHeight + r.LineSpacing;
     const WordEntry& second = r.Words[r.Lines[1].FirstWord + 1];
-    PressText(second.X + 1, r.LineHeight / 2);
+    const int pressX = r.TextRect.X + second.X + 1, pressY = r.TextRect.Y + r.LineHeight / 2;
+    Mouse(QEvent::MouseButtonPress, pressX, pressY, Qt::LeftButton);
+    ASSERT_EQ(WindowBas().CurSelection.Win, 1) << "the press starts the selection";
     const WordEntry& last2 = r.Words[r.Lines[2].LastWord];
-    Mouse(QEvent::MouseMove, r.TextRect.X + last2.X + last2.Width + 3, r.TextRect.Y + h + r.LineHeight / 2,
-          Qt::LeftButton);
+    const int endX = r.TextRect.X + last2.X + last2.Width + 3, endY = r.TextRect.Y + h + r.LineHeight / 2;
+    Mouse(QEvent::MouseMove, (pressX + endX) / 2, pressY, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, endX, endY, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, endX, endY, Qt::NoButton);
+    EXPECT_EQ(WindowBas().CurSelection.Win, 1) << "a drag is no click: the selection stays";
     EXPECT_EQ(WindowBas().CurSelection.CurLine, 2);
     Key(Qt::Key_C, Qt::ControlModifier);
     // Line 2 ends the row of line 1 or starts the next verse, whose number
