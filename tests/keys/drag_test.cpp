@@ -8,6 +8,7 @@
 #include "platform/System.h"
 #include "startup/SettingsBas.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
 #include <cmath>
@@ -87,6 +88,29 @@ TEST_F(Drags, ASplitterMovedOnePixelKeepsItsRateAndTwoPixelsChangeIt) {
     Drag(9, {x, 300}, {x + 2, 300});
     EXPECT_DOUBLE_EQ(SettingsBas().WinRate1, double(width + 2) / (s.FormW - 75 - 7));
     EXPECT_EQ(PaneAt(1).Width, width + 2) << "the panes are arranged again";
+}
+
+TEST_F(Drags, ASplitterDraggedWithTheMouseOnTheRealWindow) {
+    ShowAndActivate({{"DisplayMode", "2"}, {"WinClosed2", "False"}});
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    const double rate = SettingsBas().WinRate1;
+    const WindowRec& p1 = PaneAt(1);
+    const int width = p1.Width;
+    const int x = p1.Left + p1.Width + 2;
+    auto drag = [&](int dx) {
+        MainFrm::State().DragKind = 9;  // what the hover over the splitter sets
+        Mouse(QEvent::MouseButtonPress, x, 300, Qt::LeftButton);
+        EXPECT_TRUE(platform::DragFrameRect()) << "the frame shows at the press";
+        Mouse(QEvent::MouseMove, x + dx, 300, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, x + dx, 300, Qt::NoButton);
+        EXPECT_FALSE(platform::DragFrameRect()) << "and is gone after the release";
+    };
+    drag(1);
+    EXPECT_EQ(SettingsBas().WinRate1, rate);
+    EXPECT_EQ(PaneAt(1).Width, width);
+    drag(-2);
+    EXPECT_NE(SettingsBas().WinRate1, rate);
+    EXPECT_EQ(PaneAt(1).Width, width - 2);
 }
 
 TEST_F(Drags, ANoteIconStaysLeftOfTheScrollColumnAndBelowTheTitle) {
