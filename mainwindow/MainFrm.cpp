@@ -3,6 +3,7 @@
 
 #include "annotations/ColorBas.h"
 #include "mainwindow/AboutFrm.h"
+#include "mainwindow/ParaghMaint.h"
 #include "mainwindow/HookBas.h"
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
@@ -132,8 +133,6 @@ void FirstDrawThisForm() {
     }
 }
 
-// The pane context menu.
-bool PictMenuVisible() { return false; }
 // The multimedia control: under release "1.0" no file is ever opened.
 void StopPlayer() {}
 
@@ -300,6 +299,8 @@ void FitFaceToWindow(SkinForm* form) {
     QCoreApplication::sendEvent(form, &resized);
 }
 
+}  // namespace
+
 void PlaceWindow() {
     MainFrmState& s = State();
     const SettingsBasState& set = SettingsBas();
@@ -319,6 +320,8 @@ void PlaceWindow() {
     }
     FitFaceToWindow(s.form.get());
 }
+
+namespace {
 
 // Button 3: maximised and normal size swap.
 void SwitchMaximized() {
@@ -468,21 +471,10 @@ void FormActivate() {
     RunTestActionsWhenAsked();
 }
 
-void FormKeyDown(int& keyCode, int) {
-    if (MainBas().BusyFlag == -1) return;
-    if (keyCode == VK_ESCAPE) {
-        if (CloseTopSubForm() == -1) return;
-        if (PictMenuVisible()) {
-            DisvisibleRightMenu();
-            return;
-        }
-        ImgButnClick(4);
-        return;
-    }
-    if (keyCode >= VK_F1 && keyCode <= VK_F1 + 7) ImgButnClick(1);
+void FormMouseMove(int buttons, int shift, int x, int y) {
+    if (FormMouseMoveDrags(buttons, shift, x, y)) return;
+    DropHoverLook();
 }
-
-void FormMouseMove(int, int, int, int) { DropHoverLook(); }
 
 void StopTimers() {
     MainFrmState& s = State();
@@ -508,6 +500,7 @@ void FormUnload() {
         button.release()->deleteLater();
     }
     s.ImgButn.clear();
+    ParaghMaint::ReleaseButtons();
     ReleaseMem();
     s.TmpPict.Clear();
     s.form->SetFormCursor(0);
@@ -533,6 +526,8 @@ void FormLoad() {
     s.LeftBarWidth = 75;
     s.LastButn = IsRelease1() ? kLastButnRelease1 : kLastButnRelease2;
     CreateImgButns();
+    ParaghMaint::CreateButtons(s.form.get());
+    ConnectInputTimers();
     DrawForm();
     InitMem();
     ArrangeWindowSize();
@@ -592,6 +587,8 @@ void Show() {
         s.form->onLoad = FormLoad;
         s.form->onActivate = FormActivate;
         s.form->onKeyDown = FormKeyDown;
+        s.form->onKeyPress = FormKeyPress;
+        s.form->onDblClick = FormDblClick;
         s.form->onMouseMove = FormMouseMove;
         s.form->onMouseDown = FormMouseDown;
         s.form->onMouseUp = FormMouseUp;
@@ -703,6 +700,11 @@ void ImgButnClick(int index) {
             break;
         case 3:
             SwitchMaximized();
+            break;
+        case 14:
+            m.SelectingFont = -1;
+            SelectFont();
+            m.SelectingFont = 0;
             break;
         case 5:
             UndoView();
@@ -889,5 +891,14 @@ int FormHeight() { return State().FormH; }
 void RefreshForm() {
     if (State().form) State().form->Refresh();
 }
+
+}  // namespace MainFrm
+
+// ---- The pane context menu -----------------------------------------------------
+
+namespace MainFrm {
+
+// Stand-in: the pane menu replaces it; until then no menu is ever shown.
+bool PictMenuVisible() { return false; }
 
 }  // namespace MainFrm
