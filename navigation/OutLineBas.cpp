@@ -350,10 +350,13 @@ void ParsePiece(int slot, const QString& text, const QString& tags, qint32 item,
             head.truncate(keep);
             continue;
         }
-        // A character that fits nowhere takes the empty line, so layout ends.
+        // A character placed past the edge lets the rest go on from there; one
+        // that fits nowhere takes the empty line, so layout ends.
         if (!LineHasText(r) || CharStays(r, wrap, head, w, rest)) {
             Place(r, head, w);
-            head.clear();
+            head = rest;
+            rest.clear();
+            continue;
         }
         head += rest;
         rest.clear();
