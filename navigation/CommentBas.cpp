@@ -1,5 +1,7 @@
 #include "navigation/CommentBas.h"
 
+#include "navigation/CommentPopUp.h"
+
 #include "mainwindow/MainFrm.h"
 #include "startup/Edition.h"
 #include "startup/StepLog.h"
@@ -40,8 +42,8 @@ void InitCommentRes() {
     CommentBasState& s = CommentBas();
     CommentLayoutRec& c = s.CommentLayout;
     if (c.CommentResMade == -1) return;
-    s.NotepadSent = 0;
-    s.CommentDragging = 0;
+    CommentPopUp().NotepadSent = 0;
+    CommentPopUp().CommentDragging = 0;
     c.CommentResMade = -1;
     c.CommentBkgColor = platform::RGB(255, 255, 223);
     c.CommentTextColor = platform::RGB(0, 127, 127);

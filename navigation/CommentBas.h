@@ -49,16 +49,16 @@ struct CommentBasState {
     int CommentWin = 0;         // display position of the pane whose marker is shown
     QString CommentHotSpot;     // the marker's hot-spot code ("C" + label + "-" + key)
     int MenuFrmOpen = 0;        // -1 while the pop-up's menu is loaded
-    int CommentLeaveCount = 0;  // leave-check ticks in a row away from the pop-up
-    int NotepadSent = 0;        // -1 after the menu sent the text to the viewer
-    int CommentDragging = 0;    // -1 from a left press on the pop-up to its release
+    // CommentLeaveCount, NotepadSent and CommentDragging, which the main
+    // window's leave check reads too, live in CommentPopUp().
 };
 
 CommentBasState& CommentBas();
 // Frees the resources made and gives every field its start value (tests).
 void ResetCommentBasForTests();
 
-// Makes the resources once (NotepadSent and CommentDragging 0 at that time).
+// Makes the resources once (CommentPopUp's NotepadSent and CommentDragging 0
+// at that time).
 void InitCommentRes();
 // Deletes the brush and the fonts when they were made.
 void ReleaseCommentRes();

@@ -4,6 +4,7 @@
 
 #include "mainwindow/MainFrm.h"
 #include "navigation/CommentBas.h"
+#include "navigation/CommentPopUp.h"
 #include "navigation/MenuFrm.h"
 #include "panes/WindowBas.h"
 #include "platform/SkinForm.h"
@@ -101,7 +102,7 @@ void FormLoad() {
     DrawForm();
     s.MenuFrmOpen = 0;
     st.PopupDragging = 0;
-    s.CommentDragging = 0;
+    CommentPopUp().CommentDragging = 0;
 }
 
 void FormUnload() {
@@ -110,7 +111,7 @@ void FormUnload() {
     if (s.MenuFrmOpen == -1) MenuFrm::Unload();
     if (st.PopupDragging == -1) platform::EndDragFrame();
     st.PopupDragging = 0;
-    s.CommentDragging = 0;
+    CommentPopUp().CommentDragging = 0;
     s.CommentFrmOpen = 0;
     s.CommentWin = 0;
     s.CommentHotSpot.clear();
@@ -242,7 +243,7 @@ void FormMouseDown(int button, int, int x, int y) {
         MenuFrm::Unload();
     }
     if (button == kLeftButton) {
-        s.CommentDragging = -1;
+        CommentPopUp().CommentDragging = -1;
         State().PopupDragging = -1;
         BeginDragFrame(float(x), float(y));
     } else if (button == kRightButton && s.MenuFrmOpen == 0) {
@@ -262,7 +263,7 @@ void FormMouseUp(int, int, int, int) {
     if (m.BusyFlag == -1 || st.PopupDragging != -1) return;
     st.PopupDragging = 0;
     m.BusyFlag = -1;
-    CommentBas().CommentDragging = 0;
+    CommentPopUp().CommentDragging = 0;
     if (EndDragFrame() == -1) {
         m.BusyFlag = 0;
         return;

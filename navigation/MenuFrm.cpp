@@ -4,6 +4,7 @@
 
 #include "mainwindow/MainFrm.h"
 #include "navigation/CommentBas.h"
+#include "navigation/CommentPopUp.h"
 #include "panes/CopyBas.h"
 #include "platform/Gdi.h"
 #include "platform/SkinForm.h"
@@ -146,7 +147,7 @@ void RunCommand(int command) {
         ClipboardClear();
         ClipboardSetText(c.CommentText);
     } else if (command == kNotepadCommand) {
-        c.NotepadSent = -1;
+        CommentPopUp().NotepadSent = -1;
         DeliverCopyText(c.CommentText, CopyToNotepad);
     }
 }
@@ -261,7 +262,7 @@ void FormMouseUp(int, int, int, int) {
     if (s.HotMenuItem >= 1 && s.HotMenuItem <= s.MenuItemCount) RunCommand(s.MenuItems[s.HotMenuItem].Command);
     s.form->Hide();
     s.form->Refresh();
-    CommentBas().CommentLeaveCount = 0;
+    CommentPopUp().CommentLeaveCount = 0;
     m.BusyFlag = 0;
     Unload();
 }
