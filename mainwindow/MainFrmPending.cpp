@@ -9,9 +9,6 @@
 int SelFirstBook() { return SelBibleBas().SelBibleAreaId == 2 ? 40 : 1; }
 int SelTargetWin() { return WindowBas().ActiveWin; }
 
-// The outline pane replaces this; no outline item is laid out yet.
-void ClickOutLineItem(int, const QString&) {}
-
 // The search results replace these; no result tree is shown yet.
 void ClickResultNode(int, const QString&) {}
 void GotoFindVerse(int, const QString&) {}
@@ -53,9 +50,3 @@ int FindHitTargetCount() { return 1; }
 int& FindTestamentFilter() { return FindView().TestamentFilter; }
 int& FindCountMode() { return FindView().CountMode; }
 
-// The outline pane replaces this; until its lines have heights of their own
-// a page holds LinesPerPage lines.
-qint32 GetOutLineLastTop(qint32 line) {
-    const qint32 top = line - WindowBas().WinRec[0].LinesPerPage + 1;
-    return top < 1 ? 1 : top;
-}

@@ -1,8 +1,10 @@
 #pragma once
+#include "navigation/OutLineBas.h"
+
 #include <QRect>
 #include <QString>
 // Stand-ins for services of the areas still being built (the chooser's state,
-// the outline pane's click, the search-result commands, note placing, the
+// the search-result commands, note placing, the
 // pane menu and the hover timer). Each does the least its callers rely on;
 // the module named beside it replaces it.
 
@@ -10,8 +12,6 @@
 // display position it sends to.
 int SelFirstBook();
 int SelTargetWin();
-// The outline pane (OutLineBas): a click on an outline item.
-void ClickOutLineItem(int position, const QString& tag);
 // The search results (FindBas): the results pane's click commands and tree.
 void ClickResultNode(int position, const QString& tag);
 void GotoFindVerse(int position, const QString& tag);
@@ -38,5 +38,4 @@ int& FindCurTarget();      // of the version shown
 int FindHitTargetCount();  // of the version shown
 int& FindTestamentFilter();
 int& FindCountMode();
-// The outline pane (OutLineBas): the top line of the page whose last line is `line`.
-qint32 GetOutLineLastTop(qint32 line);
+

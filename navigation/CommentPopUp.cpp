@@ -1,5 +1,7 @@
 #include "navigation/CommentPopUp.h"
 
+#include "navigation/CommentFrm.h"
+
 CommentPopUpState& CommentPopUp() {
     static CommentPopUpState state;
     return state;
@@ -7,6 +9,6 @@ CommentPopUpState& CommentPopUp() {
 
 void ResetCommentPopUpForTests() { CommentPopUp() = CommentPopUpState(); }
 
-// Stand-in: the pop-up and its menu replace it by comparing their windows with
-// the window under the pointer; until then it answers what it was told.
-bool PointerOverCommentPopUp() { return CommentPopUp().StandInPointerOver; }
+// The window under the pointer is the pop-up or its open menu; a test may
+// also say the pointer is there.
+bool PointerOverCommentPopUp() { return CommentPopUp().StandInPointerOver || CommentFrm::PointerOverPopUp(); }

@@ -6,7 +6,7 @@ struct CommentPopUpState {
     int CommentDragging = 0;    // -1 while the pop-up is dragged
     int CommentLeaveCount = 0;  // consecutive leave-check ticks away from it
     int NotepadSent = 0;        // -1 just after its text went to the text viewer
-    bool StandInPointerOver = false;  // where the stand-in pop-up says the pointer is
+    bool StandInPointerOver = false;  // tests: the pointer counts as over the pop-up
 };
 CommentPopUpState& CommentPopUp();
 void ResetCommentPopUpForTests();

@@ -2,9 +2,10 @@
 
 #include "navigation/OutLineBas.h"
 
-// Stand-in: the outline loader replaces it with its items and their chapter flags.
 std::vector<OutlineCopyItem> OutlineItemsForCopy() {
+    const OutLineState& o = OutLineBas().OutLine;
     std::vector<OutlineCopyItem> items;
-    for (const QString& caption : OutLineBas().OutLineItems) items.push_back({caption, false});
+    for (int a = 1; a <= o.OutLineItemCount; ++a)
+        items.push_back({o.OutLineItems[a].Caption, o.OutLineItems[a].Fixed == -1});
     return items;
 }

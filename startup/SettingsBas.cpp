@@ -136,7 +136,8 @@ void SetOtherStartValues() {
     TipsBas().TipsLoaded = 0;
     TipsBas().LoadTipsFlag = ReadBoolSetting("LoadTipsFlag", true);
     HookBas().WheelWin = -1;
-    CommentBas().CommentResMade = 0;
+    CommentBas().CommentLayout.CommentResMade = 0;
+    CommentBas().CommentFrmOpen = 0;
     SoundBas().PosDbOpen = 0;
     PinyinBas().PyDbOpen = 0;
     SoundBas().Playing = 0;
