@@ -8,6 +8,7 @@
 #include "mainwindow/UndoBas.h"
 #include "navigation/OutLineBas.h"
 #include "navigation/SelBibleBas.h"
+#include "navigation/SelBibleFrm.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
@@ -742,6 +743,16 @@ void ImgButnClick(int index) {
             ExitProgram();
             Unload();
             return;  // BusyFlag stays -1: the program ends
+        case 7:
+            CloseOtherSubForms(1);
+            if (!SelBibleFrm::IsLoaded()) {
+                SelBibleFrm::Show();
+                return;  // the chooser clears BusyFlag at its first activation
+            }
+            SelBibleFrm::Hide();
+            SelBibleFrm::Refresh();
+            SelBibleFrm::Unload();
+            break;
         default:
             // The other commands come with the panes and the tool windows.
             break;
