@@ -27,7 +27,9 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -449,7 +451,24 @@ void InitButton() {
 //   quit         the application quitting (the desktop session ending)
 //   grab:PATH    the screen (or, where it cannot be grabbed, the main window) as a PNG
 //   touch:PATH   an empty file (tells a test the program is idle)
+//   mouse:NAME:X,Y  a move, press and release of the left button at client
+//                (X, Y) of the shown top-level window named NAME ("SelBibleFrm")
 //   wait:MS      a pause
+
+void ClickWindowForTests(const QString& name, const QString& point) {
+    const QPointF local(point.section(',', 0, 0).toInt(), point.section(',', 1, 1).toInt());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != name || !window->isVisible()) continue;
+        const QPointF global = window->mapToGlobal(local);
+        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+        return;
+    }
+}
 
 void RunTestAction(const QString& action) {
     SkinForm* form = State().form.get();
@@ -473,6 +492,8 @@ void RunTestAction(const QString& action) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) shot = screen->grabWindow(0);
         if (shot.isNull()) shot = form->grab();
         shot.save(arg, "PNG");
+    } else if (verb == "mouse") {
+        ClickWindowForTests(arg.section(':', 0, 0), arg.section(':', 1));
     } else if (verb == "touch") {
         QFile file(arg);
         file.open(QIODevice::WriteOnly);

@@ -494,7 +494,7 @@ void ArrowTimerTick() {
 // ---- Closing and going ----------------------------------------------------------------------
 
 void CloseWindow() {
-    MainFrm::Show();
+    if (MainFrm::IsLoaded()) MainFrm::Show();
     Hide();
     Refresh();
     Unload();
