@@ -3,6 +3,7 @@
 
 #include "annotations/ColorBas.h"
 #include "mainwindow/AboutFrm.h"
+#include "mainwindow/HookBas.h"
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
 #include "mainwindow/UndoBas.h"
@@ -134,28 +135,8 @@ void FirstDrawThisForm() {
     }
 }
 
-// Every shown pane fitted to the new size and drawn again, the selection kept.
-void RelayoutShownPanes() {
-    WindowBasState& w = WindowBas();
-    w.KeepSelection = -1;
-    const bool selected = w.CurSelection.Win >= w.FirstWin && w.CurSelection.Win <= w.WinCount;
-    if (selected) w.CurSelection.RangeText = SelectionToRange(w.CurSelection);
-    for (int k = w.FirstWin; k <= w.WinCount; ++k) {
-        if (!PaneAt(k).Inited) continue;
-        RelayoutWindow(k);
-        if (selected && w.CurSelection.Win == k) UpdateSelectionFromRange();
-        DrawWindowText(k, false);
-    }
-    w.KeepSelection = 0;
-}
-
-// The mouse-wheel procedure: the window host already turns each notch into one
-// Up or Down key press; the pane under the pointer is recorded with the panes.
-void HookWindow() {}
-void UnhookWindow() {}
 // The pane context menu.
 bool PictMenuVisible() { return false; }
-void DisvisibleRightMenu() {}
 // The multimedia control: under release "1.0" no file is ever opened.
 void StopPlayer() {}
 
@@ -342,25 +323,6 @@ void PlaceWindow() {
     FitFaceToWindow(s.form.get());
 }
 
-// Places the window maximised or at its normal size, draws the frame anew and
-// lays every shown pane out for its new rectangle.
-void ResizeAllWindows() {
-    MainFrmState& s = State();
-    // Hidden while the frame under them is redrawn; each gets its own
-    // visibility back (undo and redo follow their stacks).
-    std::vector<bool> wasVisible;
-    for (auto& button : s.ImgButn) {
-        wasVisible.push_back(button->Visible());
-        button->SetVisible(false);
-    }
-    PlaceWindow();
-    DrawForm();
-    ArrangeWindowSize();
-    RelayoutShownPanes();
-    s.form->Refresh();
-    for (int i = 0; i < int(s.ImgButn.size()); ++i) s.ImgButn[i]->SetVisible(wasVisible[i]);
-}
-
 // Button 3: maximised and normal size swap.
 void SwitchMaximized() {
     MainFrmState& s = State();
@@ -372,6 +334,7 @@ void SwitchMaximized() {
     SelBibleBas().SelBibleFrmLeft = -1000;
     DropHoverLook();
     DoEvents();
+    PlaceWindow();
     ResizeAllWindows();
     s.toolTips[3] = UiString(set.Maximized == -1 ? 3 : 21);
     if (ImageButton* b = Butn(3)) b->SetToolTip(s.toolTips[3]);
@@ -557,7 +520,7 @@ void FormUnload() {
     if (!ExitProgramRan()) ExitProgram();
     StopTimers();
     StopPlayer();
-    UnhookWindow();
+    UnhookWindow(s.form.get());
     s.ScrollTimer.SetEnabled(false);
     s.ArrowTimer.SetEnabled(false);
     // A click on a button may be what unloads the window: its control goes
@@ -597,7 +560,8 @@ void FormLoad() {
     ArrangeWindowSize();
     FirstDrawThisForm();
     InitButton();
-    HookWindow();
+    HookBas().MainHwnd = s.form.get();
+    HookWindow(s.form.get());
 }
 
 // ---- The end of the session --------------------------------------------------------
@@ -651,6 +615,9 @@ void Show() {
         s.form->onActivate = FormActivate;
         s.form->onKeyDown = FormKeyDown;
         s.form->onMouseMove = FormMouseMove;
+        s.form->onMouseDown = FormMouseDown;
+        s.form->onMouseUp = FormMouseUp;
+        s.ArrowTimer.onTick = ArrowTimerTick;
         s.form->onMouseLeave = DropHoverLook;
         s.form->onUnload = FormUnload;
         InstallSessionEndHandlers();
@@ -758,6 +725,12 @@ void ImgButnClick(int index) {
             break;
         case 3:
             SwitchMaximized();
+            break;
+        case 5:
+            UndoView();
+            break;
+        case 6:
+            RedoView();
             break;
         case 4:
             ClearHoverLook(4);
@@ -934,6 +907,9 @@ RECT FrameZone(int zone) {
 // ---- State shared with the window's other modules ------------------------------------
 
 namespace MainFrm {
+
+// The pane menu replaces this; no menu is shown yet.
+void DisvisibleRightMenu() {}
 
 MainFrmState& State() { return StateRef(); }
 

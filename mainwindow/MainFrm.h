@@ -114,6 +114,87 @@ void DisplayDropdown(int position, bool hot);
 // when the thumb was drawn whole) and ThumbRect's top and bottom.
 void DisplayScroll(int position);
 
+// ---- Pane commands (each ends with one reload-and-draw pass and one repaint) --
+
+// The chooser's jump: the target pane shows `version` at the book of row
+// `bookRow` of the chooser's testament range, `chapter` and `verse`; linked
+// panes follow. Holds BusyFlag while it runs.
+void GotoThatContent(int version, int bookRow, int chapter, int verse);
+// Follows a cross reference clicked in the pane at `source`: an open Bible
+// pane of the same version shows it, else a pane is added (or, with four,
+// one reused); the source pane keeps the clicked reference in view.
+void OpenHotSpotWindow(int source, const QString& tag, const QString& textPos);
+// The panes at two display positions change places with all they hold.
+void ExchangeWindow(int a, int b);
+// A further pane of `kind` ("INTRO") beside the active one; it becomes active.
+void OpenOneWindow(const QString& kind);
+// One pane less (the outline pane for position 0); records no view itself.
+void CloseOneWindow(int position);
+// The next display mode: 1, 2, 3, 4, 1.
+void SwitchDisplayMode();
+// Every shown pane laid out again for FormW x FormH, each keeping its reading
+// place and the selection.
+void ResizeAllWindows();
+
+// ---- Undo and redo of views ----------------------------------------------------
+
+// Restores the view held in UndoBas().CurSnapshot.
+void SwitchFromUndoRedo();
+// The undo and redo buttons' commands (they leave search results first).
+void UndoView();
+void RedoView();
+// Paint the enabled or disabled button picture and show or hide its image button.
+void SetUndoButn(bool enabled);
+void SetRedoButn(bool enabled);
+
+// ---- Mouse, title strip, scrolling ---------------------------------------------
+
+// The form's press and release (button 1 left, 2 right; client pixels).
+void FormMouseDown(int button, int shift, int x, int y);
+void FormMouseUp(int button, int shift, int x, int y);
+// A title arrow (1..10) of a pane that does not show search results.
+void TitleButnClick(int position, int arrow);
+// A title arrow of the search-results pane.
+void SearchTitleButnClick(int position, int arrow);
+// Shows or hides the title items that overflow the first row.
+void DropdownWindowTitle(int position);
+// One line step of a pane: direction 1 toward the start, 2 toward the end.
+void ArrowScrollValue(int position, int direction);
+// One page step in the direction of ScrollState().ScrollCode (300 up, 400
+// down); runs only while TrackPressFlag is -1.
+void PageScrollValue(int position);
+// One tick of ArrowTimer: 100 ms from now on, one line or page step of the
+// pane under the mouse.
+void ArrowTimerTick();
+
+// The scroll-press state shared by the press, the release, the keys and the timer.
+struct ScrollPressState {
+    int MouseWin = 0;        // pane under the pointer at the press
+    int RepeatMode = 0;      // 100 line steps, 200 page steps
+    int ArrowDir = -1;       // 1 upper arrow, 2 lower; -1 after the release
+    int ScrollCode = 0;      // 300 toward the start, 400 toward the end
+    int TrackPos = 0;        // pointer y minus the track top at the press
+    int SteppedFlag = 0;     // -1 once a step ran since the press
+    int TrackPressFlag = 0;  // -1 while a page step may run
+    int ThumbDragging = 0;   // -1 while the thumb follows the pointer
+    int ThumbGrabOffset = 0; // pointer y within the thumb
+};
+ScrollPressState& ScrollState();
+
+// What a press started, read by the release, the mouse moves and the timers.
+struct MousePressState {
+    int PressX = 0, PressY = 0;   // the press point (the 2-pixel click test)
+    int MousePosX = 0, MousePosY = 0;  // MousePos: the press relative to the text area
+    qint32 DragSelLine = 0;       // line pressed at the start of a drag selection; 0 none
+    qint32 TextDragTop = 0;       // top line at the press of a text drag; 0 none
+    int TextDragWin = 0;
+    int TextDragY = 0;
+    int MenuPane = 0;             // pane of the pane menu
+    int NoteDragIndex = 0;        // note icon under the pointer (set by the hover)
+    int CursorKind = 0;           // custom pointer loaded; 80 the closed hand
+};
+MousePressState& MouseState();
+
 // ---- Placement ---------------------------------------------------------------
 
 constexpr int kTwipsPerPixel = 15;

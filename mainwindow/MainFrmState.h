@@ -76,6 +76,9 @@ struct MainFrmState {
 // The window's one state (it exists whether or not the window is loaded).
 MainFrmState& State();
 
+// The pane context menu (a stand-in until the menu is built): hides it.
+void DisvisibleRightMenu();
+
 // The window's picture holder, through which every resource picture is copied.
 skin::TmpPict& PanePict();
 // FormW and FormH: the client width and height in pixels.

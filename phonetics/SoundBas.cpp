@@ -17,3 +17,7 @@ void RegisterMp3MciDriver() {
 }
 
 void FollowReadingAfterScroll(int /*position*/) {}
+
+// The reading player replaces these; under "1.0" nothing ever plays.
+void StopPlay() {}
+void PrepareSoundUnits() {}

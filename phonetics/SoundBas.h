@@ -27,3 +27,8 @@ void RegisterMp3MciDriver();
 // reading goes on from the first spoken unit on the page. Under "1.0" nothing
 // plays, so nothing is done; the reading player replaces this.
 void FollowReadingAfterScroll(int position);
+
+// Stops a playing reading; returns at once when none plays (always under "1.0").
+void StopPlay();
+// Builds the sound units of the playing pane; nothing unless a reading plays.
+void PrepareSoundUnits();

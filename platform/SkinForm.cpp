@@ -232,6 +232,8 @@ bool SkinForm::SetFormCursorWith(int number, const std::function<QCursor(int)>& 
         unsetCursor();
     else if (number == kFormCursorHourglass)
         setCursor(Qt::WaitCursor);
+    else if (number == kFormCursorTextBeam)
+        setCursor(Qt::IBeamCursor);
     else
         setCursor(load ? load(number) : QCursor(Qt::ArrowCursor));
     return true;
@@ -297,11 +299,22 @@ void SkinForm::leaveEvent(QEvent* event) {
 
 void SkinForm::wheelEvent(QWheelEvent* event) {
     event->accept();
+    // A sideways turn, or the start or end of a touchpad gesture, carries no
+    // vertical delta and is no notch.
+    const QPoint angle = event->angleDelta();
+    if (angle.y() == 0 && (angle.x() != 0 || event->phase() != Qt::NoScrollPhase)) return;
     QPoint p = event->position().toPoint();
-    DeliverWheel(event->angleDelta().y(), p.x(), p.y());
+    DeliverWheel(angle.y(), p.x(), p.y());
 }
 
 void SkinForm::DeliverWheel(int delta, int x, int y) {
+    // A notch without delta counts as a turn toward the user: Down.
+    if (delta == 0) {
+        if (onWheelNotch) onWheelNotch(x, y, 0);
+        int keyCode = VK_DOWN;
+        if (onKeyDown) onKeyDown(keyCode, 0);
+        return;
+    }
     // A turn the other way forgets what the last one left over.
     if ((wheelRemainder_ > 0 && delta < 0) || (wheelRemainder_ < 0 && delta > 0)) wheelRemainder_ = 0;
     wheelRemainder_ += delta;

@@ -14,7 +14,8 @@
 // is inside the window's close event): use deleteLater() there.
 //
 // The wheel: every 120 units of delta (touchpad deltas are summed) become one
-// KeyDown of Up (38) or Down (40) on the same window; onWheelNotch runs first
+// KeyDown of Up (38) or Down (40) on the same window (a wheel event whose
+// delta is 0 gives one Down; a sideways one none); onWheelNotch runs first
 // so the form can record what lies under the pointer.
 #include <QImage>
 #include <QPointer>
@@ -68,6 +69,7 @@ int KeyPressCodeFromQt(const QKeyEvent* event);
 // The window pointer numbers besides the resource cursors.
 constexpr int kFormCursorNormal = 0;
 constexpr int kFormCursorHourglass = -1;
+constexpr int kFormCursorTextBeam = -2;  // while a selection is dragged
 
 // Units of wheel delta that make one notch.
 constexpr int kWheelNotch = 120;
@@ -97,7 +99,7 @@ public:
     // The pointer left the window (the hover-tracking "capture lost").
     std::function<void()> onMouseLeave;
     // Runs before the Up/Down key of a wheel notch; x, y in client pixels,
-    // delta +120 or -120.
+    // delta +120 or -120 (0 for a notch without delta, which gives Down).
     std::function<void(int x, int y, int delta)> onWheelNotch;
     // The window was moved (by DragForm or otherwise): new left and top.
     std::function<void(int left, int top)> onMove;
@@ -138,7 +140,7 @@ public:
 
     // ---- Pointer ----
     // The window's pointer by resource number (0 the normal arrow,
-    // kFormCursorHourglass the hourglass). Changes
+    // kFormCursorHourglass the hourglass, kFormCursorTextBeam the text beam). Changes
     // the pointer only when `number` differs from the one held; true when it
     // changed. Defined apart (SkinFormCursor.cpp) because it loads resources.
     bool SetFormCursor(int number);

@@ -62,16 +62,19 @@ private:
 // Moves a window after the pointer while the left button stays down.
 class MoveByHandFilter : public QObject {
 public:
-    MoveByHandFilter(QWidget* window, QPoint pointerStart)
-        : window_(window), pointerStart_(pointerStart), windowStart_(window->pos()) {}
+    MoveByHandFilter(QWidget* window, QPoint pointerStart, std::function<void()> onEnd)
+        : window_(window), pointerStart_(pointerStart), windowStart_(window->pos()), onEnd_(std::move(onEnd)) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonRelease) return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (window_) window_->move(windowStart_ + (mouse->globalPosition().toPoint() - pointerStart_));
         bool released = event->type() == QEvent::MouseButtonRelease || !(mouse->buttons() & Qt::LeftButton);
-        if (released) deleteLater();  // the move ends with the button
-        done_ = done_ || released;
+        if (released && !done_) {
+            done_ = true;
+            deleteLater();  // the move ends with the button
+            if (onEnd_) onEnd_();
+        }
         return true;  // the window sees no mouse events while it is moved
     }
 
@@ -81,6 +84,52 @@ private:
     QPointer<QWidget> window_;
     QPoint pointerStart_;
     QPoint windowStart_;
+    std::function<void()> onEnd_;
+    bool done_ = false;
+};
+
+// The end of a move the window manager runs: the first sign that the button
+// is up again (its release, or a move, hover or entry without it) while the
+// window is the one moved.
+class SystemMoveEndFilter : public QObject {
+public:
+    SystemMoveEndFilter(QWidget* window, std::function<void()> onEnd) : window_(window), onEnd_(std::move(onEnd)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (done_ || !window_) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != window_) return false;
+        bool ended = false;
+        switch (event->type()) {
+            case QEvent::MouseButtonRelease:
+            case QEvent::NonClientAreaMouseButtonRelease:
+                ended = true;
+                break;
+            case QEvent::MouseMove:
+                ended = !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton);
+                break;
+            case QEvent::Enter:
+            case QEvent::HoverMove:
+            case QEvent::WindowActivate:
+                ended = !(QGuiApplication::mouseButtons() & Qt::LeftButton);
+                break;
+            default:
+                break;
+        }
+        if (ended) Finish();
+        return false;
+    }
+
+    void Finish() {
+        if (done_) return;
+        done_ = true;
+        deleteLater();
+        if (onEnd_) onEnd_();
+    }
+
+private:
+    QPointer<QWidget> window_;
+    std::function<void()> onEnd_;
     bool done_ = false;
 };
 
@@ -282,13 +331,20 @@ std::optional<QRect> DragFrameRect() {
 
 // ---- Moving a borderless window ----
 
-bool StartWindowMove(QWidget* window) {
+bool StartWindowMove(QWidget* window, std::function<void()> onEnd) {
     if (!window || !QCoreApplication::instance()) return false;
     SystemState& s = State();
     window = window->window();
-    if (s.systemMoveAllowed && window->windowHandle() && window->windowHandle()->startSystemMove()) return true;
+    if (s.systemMoveAllowed && window->windowHandle() && window->windowHandle()->startSystemMove()) {
+        if (onEnd) {
+            auto* filter = new SystemMoveEndFilter(window, std::move(onEnd));
+            filter->setParent(window);
+            QCoreApplication::instance()->installEventFilter(filter);
+        }
+        return true;
+    }
     if (s.moveByHand) s.moveByHand->deleteLater();
-    auto* filter = new MoveByHandFilter(window, QCursor::pos());
+    auto* filter = new MoveByHandFilter(window, QCursor::pos(), std::move(onEnd));
     filter->setParent(window);
     QCoreApplication::instance()->installEventFilter(filter);
     s.moveByHand = filter;

@@ -104,8 +104,10 @@ std::optional<QRect> DragFrameRect();
 // Lets the user move `window` with the mouse from a press in it: the window
 // manager's move when it offers one, else the window follows the pointer
 // until the button is released (the window sees no mouse events meanwhile).
-// The window's move event reports its new left and top. True when a move began.
-bool StartWindowMove(QWidget* window);
+// The window's move event reports its new left and top (every move, a
+// maximise included); `onEnd`, when given, runs once when this move has
+// ended, the window then standing at its new place. True when a move began.
+bool StartWindowMove(QWidget* window, std::function<void()> onEnd = {});
 // Whether the hand-driven move is under way (tests).
 bool IsWindowMoveByHandActive();
 void SetSystemMoveAllowedForTests(bool allowed);

@@ -89,7 +89,8 @@ void LeaveSearchResults() {
     PaneAt(3).Nature = FindBas().FindSavedKind;
     const int newest = PopUndo();
     if (newest == -1) return;
-    UndoBas().CurSnapshot = UndoBas().UndoStack.value(newest);
+    const auto& stack = UndoBas().UndoStack;
+    UndoBas().CurSnapshot = newest < int(stack.size()) ? stack[size_t(newest)] : UndoSnapshot();
     RestoreWindowsAfterFind();
 }
 

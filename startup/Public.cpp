@@ -166,4 +166,6 @@ void OpenDocument(const QString& pathOrAddress) {
     for (int i = 0; i < 100; ++i) platform::DoEvents();
 }
 
-void DragForm(QWidget* window) { Public().ApiResult = platform::StartWindowMove(window) ? 1 : 0; }
+void DragForm(QWidget* window, std::function<void()> onEnd) {
+    Public().ApiResult = platform::StartWindowMove(window, std::move(onEnd)) ? 1 : 0;
+}

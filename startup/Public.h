@@ -5,6 +5,8 @@
 // viewer, the desktop opener, moving a borderless window).
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The module's state; ResetPublicState() gives the start values (tests).
@@ -62,5 +64,7 @@ void ShowHelp(QWidget* window, const QString& helpFile);
 // through 100 times. ApiResult: 1 opened, 0 not.
 void OpenDocument(const QString& pathOrAddress);
 // Lets the user move a borderless window with the mouse from a press in it.
-// The window's move event reports its new left and top.
-void DragForm(QWidget* window);
+// `onEnd` runs once when the move has ended: the window's left and top are
+// its new place then. (Its move event fires for every move, a maximise
+// included, so only `onEnd` tells that a drag placed it.)
+void DragForm(QWidget* window, std::function<void()> onEnd = {});

@@ -1,0 +1,61 @@
+#include <QString>
+
+#include "mainwindow/MainFrmPending.h"
+#include "navigation/SelBibleBas.h"
+#include "panes/WindowBas.h"
+
+// The chooser's own state replaces these: until it is built the chooser
+// sends to the active pane over the whole Bible (or the New Testament).
+int SelFirstBook() { return SelBibleBas().SelBibleAreaId == 2 ? 40 : 1; }
+int SelTargetWin() { return WindowBas().ActiveWin; }
+
+// The outline pane replaces this; no outline item is laid out yet.
+void ClickOutLineItem(int, const QString&) {}
+
+// The search results replace these; no result tree is shown yet.
+void ClickResultNode(int, const QString&) {}
+void GotoFindVerse(int, const QString&) {}
+void ToggleAllResultNodes(int) {}
+void BuildResultTree() {}
+void ShowFindResultWindow() {}
+
+// The notes replace this; no note is placed yet.
+void AddNote(int, float, float) {}
+
+// The pane menu replaces this.
+void PopupRightMenu(int, int) {}
+
+// The delayed hover replaces these; no tooltip is shown yet.
+bool PictHelpVisible() { return false; }
+void ScrollTimerTick() {}
+
+// The chooser replaces these: no list is laid out yet.
+QRect SelListFrame(int) { return QRect(); }
+int& SelFocusList() {
+    static int list = 2;
+    return list;
+}
+
+// The search results replace these: one version with one target until then.
+namespace {
+struct FindViewStandIn {
+    int CurVersion = 1, CurTarget = 1, TestamentFilter = 1, CountMode = 1;
+};
+FindViewStandIn& FindView() {
+    static FindViewStandIn view;
+    return view;
+}
+}  // namespace
+int& FindCurVersion() { return FindView().CurVersion; }
+int FindHitVersionCount() { return 1; }
+int& FindCurTarget() { return FindView().CurTarget; }
+int FindHitTargetCount() { return 1; }
+int& FindTestamentFilter() { return FindView().TestamentFilter; }
+int& FindCountMode() { return FindView().CountMode; }
+
+// The outline pane replaces this; until its lines have heights of their own
+// a page holds LinesPerPage lines.
+qint32 GetOutLineLastTop(qint32 line) {
+    const qint32 top = line - WindowBas().WinRec[0].LinesPerPage + 1;
+    return top < 1 ? 1 : top;
+}
