@@ -1,6 +1,7 @@
 #include "navigation/SelBibleBas.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmPending.h"
 #include "mainwindow/SkinBas.h"
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
@@ -23,6 +24,15 @@ SelBibleBasState& SelBibleBas() {
 void ResetSelBibleBasForTests() { SelBibleBas() = SelBibleBasState(); }
 
 ListArea& SelList(int k) { return SelBibleBas().SelLists[std::clamp(k, 0, 4)]; }
+
+// What the main window's commands and the wheel hook read of the chooser.
+int SelFirstBook() { return SelBibleBas().SelFirstBook; }
+int SelTargetWin() { return SelBibleBas().SelTargetWin; }
+QRect SelListFrame(int k) {
+    const ListArea& list = SelList(k);
+    return QRect(list.Left, list.Top, list.Width, list.Height);
+}
+int& SelFocusList() { return SelBibleBas().SelFocusList; }
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "navigation/SelBibleFrm.h"
 
+#include "mainwindow/HookBas.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/SkinBas.h"
 #include "navigation/SelBibleBas.h"
@@ -12,6 +13,7 @@
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/ProgramFonts.h"
+#include "startup/StepLog.h"
 #include "startup/Public.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
@@ -23,11 +25,6 @@
 #include <memory>
 
 using namespace platform;
-
-namespace MainFrm {
-// The chooser's jump: the pane at SelTargetWin goes to the passage.
-void GotoThatContent(int version, int bookListPosition, int chapter, int verse);
-}  // namespace MainFrm
 
 namespace SelBibleFrm {
 
@@ -628,8 +625,8 @@ void EndSizing() {
 
 // ---- Mouse ----------------------------------------------------------------------------------------
 
-int ListAt(int x, int y, int first = 1) {
-    for (int k = first; k <= 4; ++k) {
+int ListAt(int x, int y) {
+    for (int k = 1; k <= 4; ++k) {
         const ListArea& l = SelList(k);
         if (l.Left < x && x < l.Left + l.Width && l.Top < y && y < l.Top + l.Height) return k;
     }
@@ -759,6 +756,13 @@ void FormMouseMove(int, int, int x, int y) {
     else NormalPointer();
 }
 
+// The window's place for its next opening in this run (twips).
+void RememberPlace() {
+    if (!Res().form) return;
+    C().SelBibleFrmLeft = Res().form->x() * MainFrm::kTwipsPerPixel;
+    C().SelBibleFrmTop = Res().form->y() * MainFrm::kTwipsPerPixel;
+}
+
 void FormMouseDown(int button, int, int x, int y) {
     SelBibleFrmState& s = S();
     Res().lastPointer = QPoint(x, y);
@@ -769,7 +773,7 @@ void FormMouseDown(int button, int, int x, int y) {
         return;
     }
     if (0 < x && x < W() - 46 && 0 < y && y < 50) {
-        DragForm(Res().form.get());
+        DragForm(Res().form.get(), RememberPlace);
         return;
     }
     s.CurList = ListAt(x, y);
@@ -923,13 +927,6 @@ void FormKeyDown(int& keyCode, int) {
     }
 }
 
-// A wheel notch makes the book, chapter or verse list under the pointer the
-// one its Up or Down key scrolls; the version list is never chosen.
-void RecordWheelList(int x, int y, int) {
-    const int k = ListAt(x, y, 2);
-    if (k) C().SelFocusList = k;
-}
-
 // ---- Load, activation, unload ---------------------------------------------------------------------
 
 void FormLoad() {
@@ -951,7 +948,10 @@ void FormLoad() {
     s.CursorKind = 0;
     for (int k = 1; k <= 4; ++k) ShowList(k, false);
     s.ThumbDragFlag = 0;
-    Res().form->onWheelNotch = RecordWheelList;
+    // A wheel notch makes the book, chapter or verse list under the pointer
+    // the one its Up or Down key scrolls.
+    HookBas().SelHwnd = Res().form.get();
+    HookWindow(Res().form.get());
 }
 
 void FormActivate() {
@@ -964,16 +964,10 @@ void FormActivate() {
     SetHourglass(false);
 }
 
-void FormMove(int left, int top) {
-    if (C().SelBibleFrmOpen != -1) return;
-    C().SelBibleFrmLeft = left * MainFrm::kTwipsPerPixel;
-    C().SelBibleFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
 void FormUnload() {
     FormResources& r = Res();
     SelBibleFrmState& s = S();
-    r.form->onWheelNotch = nullptr;
+    UnhookWindow(r.form.get());
     for (int k = 1; k <= 4; ++k) {
         ListArea& list = SelList(k);
         list.Words.assign(1, WordEntry());
@@ -990,8 +984,7 @@ void FormUnload() {
     r.WhiteBrush = 0;
     r.TmpPict.Clear();
     r.form->SetFormCursor(0);
-    C().SelBibleFrmLeft = r.form->x() * MainFrm::kTwipsPerPixel;
-    C().SelBibleFrmTop = r.form->y() * MainFrm::kTwipsPerPixel;
+    RememberPlace();
     C().SelBibleFrmOpen = 0;
     FindFrm::PickerMode() = 0;
     // The next Show makes a new window, owned by the window that opens it.
@@ -1020,7 +1013,6 @@ void Show() {
         r.form->onMouseLeave = [] {
             if (Busy() != -1) LeaveWindow();
         };
-        r.form->onMove = FormMove;
         r.form->onUnload = FormUnload;
         S().ArrowTimer.onTick = ArrowTimerTick;
     }
@@ -1028,13 +1020,16 @@ void Show() {
     r.form->BringToFront();
 }
 
+// Both are logged as steps, so that the pop-up group's order can be traced.
 void Hide() {
+    LogStep("SelBibleFrm.Hide");
     if (Res().form) Res().form->Hide();
 }
 
 void Refresh() { RefreshWindow(); }
 
 void Unload() {
+    LogStep("SelBibleFrm.Unload");
     if (Res().form) Res().form->Unload();
 }
 

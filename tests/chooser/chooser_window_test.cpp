@@ -118,6 +118,30 @@ TEST_F(ChooserWindow, OpensOnThePanesPassageEachListScrolledToItsSelection) {
     EXPECT_EQ(SelBibleFrm::Widget()->height(), c.SelBibleFrmH);
 }
 
+TEST_F(ChooserWindow, OpenedFromAPaneItTargetsThatPaneAndShowsItsPassage) {
+    AddVerseSum("VerseSum_cunp", 43, 3, 36);
+    AddVerseSum("VerseSum_kjv", 45, 3, 31);
+    WindowBas().WinCount = 2;
+    SetPane(2, 43, 3, 16, 3);
+    struct Case {
+        int active, version, bookRow, chapter, verse;
+    } cases[] = {{1, 2, 45, 3, 7}, {2, 3, 43, 3, 16}};
+    for (const Case& c : cases) {
+        WindowBas().ActiveWin = c.active;
+        Open();
+        EXPECT_EQ(SelBibleBas().SelTargetWin, c.active);
+        EXPECT_EQ(SelList(1).SelItem, c.version) << "pane " << c.active;
+        EXPECT_EQ(SelList(2).SelItem, c.bookRow) << "pane " << c.active;
+        EXPECT_EQ(SelList(3).SelItem, c.chapter) << "pane " << c.active;
+        EXPECT_EQ(SelList(4).SelItem, c.verse) << "pane " << c.active;
+        EXPECT_GE(ItemPoint(4, c.verse).x(), 0) << "the verse is scrolled into view";
+        const platform::RECT target = F().OptionRects[5 + c.active];
+        EXPECT_LT(target.right, target.left) << "the target's own option is the current one";
+        SelBibleFrm::Unload();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ChooserWindow, ABookClickResetsChapterAndVerseAChapterClickTheVerse) {
     AddVerseSum("VerseSum_kjv", 45, 4, 25);
     AddVerseSum("VerseSum_kjv", 46, 1, 31);
