@@ -211,6 +211,42 @@ TEST_F(ChooserWindow, AQuickArrowClickStepsOnceAtTheReleaseAHeldOneOnEachTick) {
     EXPECT_FALSE(F().ArrowTimer.Enabled());
 }
 
+TEST_F(ChooserWindow, AHeldTrackPressPagesUntilTheThumbPassesThenTheThumbFollows) {
+    SetPane(1, 2, 1, 1);  // book 2 has 3 chapters, its chapter 1 one verse
+    Open();
+    ListArea& books = SelList(2);
+    ASSERT_EQ(books.HasScroll, -1);
+    const int start = books.Scroll.Value;
+    const int x = (books.TrackRect.left + books.TrackRect.right) / 2;
+    const int y = books.TrackRect.bottom - 20;  // well below the thumb
+    Move(x, y);
+    Press(x, y);
+    EXPECT_EQ(books.Scroll.Value, start) << "the press itself scrolls nothing";
+    int pages = 0;
+    while (F().ThumbDragFlag != -1 && F().ArrowTimer.FireForTests()) ++pages;
+    EXPECT_GT(pages, 1) << "paged more than once before the thumb reached the pointer";
+    ASSERT_EQ(F().ThumbDragFlag, -1) << "the press turned into a thumb drag";
+    EXPECT_FALSE(F().ArrowTimer.Enabled());
+    // The thumb now centres on the pointer and follows it.
+    const int T = books.TrackRect.bottom - books.TrackRect.top;
+    EXPECT_NEAR(books.ThumbRect.top + 7, y, 2);
+    Move(x, books.TrackRect.top + 7);
+    EXPECT_EQ(books.Scroll.Value, books.Scroll.Min);
+    Move(x, books.TrackRect.top + T);
+    EXPECT_EQ(books.Scroll.Value, books.Scroll.Max);
+    Release(x, books.TrackRect.top + T);
+    EXPECT_EQ(F().ThumbDragFlag, 0);
+    Move(x, books.TrackRect.top + 7);
+    EXPECT_EQ(books.Scroll.Value, books.Scroll.Max) << "after the release the thumb stays";
+    // A page key on a list without a bar does nothing.
+    ASSERT_EQ(SelList(4).HasScroll, 0);
+    Move(SelList(4).Left + 5, SelList(4).Top + 5);
+    Press(SelList(4).Left + 5, SelList(4).Top + 5);
+    Release(SelList(4).Left + 5, SelList(4).Top + 5);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(SelList(4).Scroll.Value, 1);
+}
+
 TEST_F(ChooserWindow, KeysActOnTheListLastPressedOrWheeledAndTheBookListAfterAPressInVersions) {
     SetPane(1, 10, 1, 1);
     Open();
