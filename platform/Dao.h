@@ -151,6 +151,11 @@ public:
 
     std::unique_ptr<Recordset> OpenRecordset(const QString& tableName, int type = dbOpenTable);
     std::unique_ptr<QueryDef> CreateQueryDef(const QString& name, const QString& sql);
+    // A read-only table recordset for reading rows by key only: Seek "=" on
+    // the named index's first field finds the same row as a table recordset's
+    // Seek, in one step, for callers that look up many rows one by one. Its
+    // fields read the row found; moves, RecordCount and writes fail.
+    std::unique_ptr<Recordset> OpenLookup(const QString& tableName, const QString& indexName);
     void Close();
     bool IsOpen() const;
     const QString& Path() const;

@@ -9,16 +9,17 @@ FindBasState& FindBas() {
 
 void ResetFindBasForTests() { FindBas() = FindBasState(); }
 
-void ClearFindRange() {
-    FindBasState& s = FindBas();
-    s.FromBook = s.FromChapter = s.ToBook = s.ToChapter = 0;
-}
-
 void ReleaseFindResult() {
     LogStep("ReleaseFindResult");
-    FindBas().KeptFindHitCount = 0;
+    FindBasState& s = FindBas();
+    s.KeptFindCondition.clear();
+    s.KeptFindVersions = {FindVersion()};
+    s.KeptFindVersionCount = 0;
+    s.KeptFindHits = {FindHit()};
+    s.KeptFindHitCount = 0;
 }
 
+// Stand-in until the results pane is built: it restores the arrangement held in CurSnapshot.
 void RestoreWindowsAfterFind() { LogStep("RestoreWindowsAfterFind"); }
 
 // Stand-in: the result pane's head layout replaces it.

@@ -4,6 +4,7 @@
 #include <QString>
 
 // The Tags of the first kept hit of `version` in `book` whose ChpVer is
-// `chpver` (an empty chpver: the first hit of the book, for introductions).
-// *found tells whether a hit matched; the result is "" when none did.
+// `chpver`, when the results view shows that version. Kept hits are verses:
+// an empty chpver (an introduction) matches none. *found tells whether a hit
+// matched; the result is "" when none did.
 QString KeptHitMarks(int version, int book, const QString& chpver, bool* found);

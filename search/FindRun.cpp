@@ -1,0 +1,276 @@
+// Running a search: the books and chapters it covers, one candidate query per
+// unit, the occurrence scan of every candidate verse, and the kept results.
+#include "search/FindBas.h"
+#include "search/FindScan.h"
+
+#include "panes/WindowBas.h"
+#include "platform/Dao.h"
+#include "startup/BibleBas.h"
+#include "startup/VersionBas.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kBookCount = 66;
+
+// A whole book (chapter 0) or one of its chapters.
+struct FindUnit {
+    int book = 0;
+    int chapter = 0;
+};
+
+bool IsBook(int book) { return book >= 1 && book <= kBookCount; }
+
+void AddBookUnits(std::vector<FindUnit>& units, int book, int firstChapter, int lastChapter) {
+    for (int chapter = firstChapter; chapter <= lastChapter; ++chapter) units.push_back({book, chapter});
+}
+
+std::vector<FindUnit> ScopeUnits() {
+    const FindBasState& s = FindBas();
+    std::vector<FindUnit> units;
+    for (int item = 4; item <= kSelFindCount; ++item) {
+        if (s.SelFind[item].Ticked != -1) continue;
+        const BookGroupRec& group = s.BookGroup[item - 3];
+        for (int book = group.FirstBook; book <= group.LastBook; ++book) {
+            if (IsBook(book)) units.push_back({book, 0});
+        }
+    }
+    return units;
+}
+
+std::vector<FindUnit> RangeUnits() {
+    const FindBasState& s = FindBas();
+    int firstBook = s.FromBook, firstChapter = s.FromChapter;
+    int lastBook = s.ToBook, lastChapter = s.ToChapter;
+    if (firstBook > lastBook || (firstBook == lastBook && firstChapter > lastChapter)) {
+        std::swap(firstBook, lastBook);
+        std::swap(firstChapter, lastChapter);
+    }
+    std::vector<FindUnit> units;
+    for (int book = firstBook; book <= lastBook; ++book) {
+        if (!IsBook(book)) continue;
+        if (book != firstBook && book != lastBook) {
+            units.push_back({book, 0});
+            continue;
+        }
+        const int from = book == firstBook ? firstChapter : 1;
+        const int to = book == lastBook ? lastChapter : BibleBas().VolChapterSum[book];
+        AddBookUnits(units, book, from, to);
+    }
+    return units;
+}
+
+// The units of the search in the order their hits are listed.
+std::vector<FindUnit> CoverageUnits() {
+    const FindBasState& s = FindBas();
+    const bool fromSet = s.FromBook >= 1;
+    const bool toSet = s.ToBook >= 1;
+    if (fromSet && toSet) return RangeUnits();
+    if (fromSet || toSet) {
+        const int book = fromSet ? s.FromBook : s.ToBook;
+        const int chapter = fromSet ? s.FromChapter : s.ToChapter;
+        if (!IsBook(book)) return {};
+        return {{book, chapter}};
+    }
+    return ScopeUnits();
+}
+
+QString UnitQuery(const FindUnit& unit, const QString& condition) {
+    QString sql = "select * from " + BibleBas().VolTableName[unit.book] + " where " + condition;
+    if (unit.chapter != 0) sql += " and chpver like '" + QString::number(unit.chapter) + ":*'";
+    return sql + " order by id";
+}
+
+// What an executor needs beside the version's database.
+struct ExecutorRun {
+    dao::Database* db = nullptr;
+    QString condition;       // the candidate condition
+    bool exact = true;       // the database selects exactly the candidates
+    bool chinese = false;
+    ScanQuery literal;       // the query for the check of inexact candidates
+    ScanQuery occurrences;   // the query the occurrences are counted with
+};
+
+// The stored marks followed by the "SEARCH" items, in one allocation.
+QString HitTags(const QString& stored, const QString& items) {
+    QString tags;
+    tags.reserve(stored.size() + 1 + items.size());
+    tags += stored;
+    if (!stored.isEmpty()) tags += QLatin1Char('|');
+    tags += items;
+    return tags;
+}
+
+void AppendHit(int book, const QString& chpVer, const QString& text, int count, QString marks) {
+    FindBasState& s = FindBas();
+    FindHit hit;
+    hit.Volume = book;
+    hit.ChpVer = chpVer;
+    hit.Text = text;
+    hit.Count = count;
+    hit.Tags = std::move(marks);
+    s.FindHits.push_back(std::move(hit));
+    ++s.FindHitCount;
+}
+
+// Buffers of one executor run, used again for every row: a row without
+// hits allocates nothing.
+struct RowBuffers {
+    ScanText verse;
+    ScanText literal;
+    QString items;
+};
+
+// One row of a candidate query. A row that the database selected only because
+// its LIKE could not say the query exactly is checked first; a candidate gets
+// its stored marks (one keyed read of "TagMark") and its occurrences.
+void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldRef& tagContent, int book,
+                   const QString& bookKey, const QString& chpVer, const QString& text, RowBuffers& buffers) {
+    const ScanText& verse = buffers.verse;
+    PrepareScanText(text, run.occurrences.fold, buffers.verse);
+    if (!run.exact) {
+        const bool sameForm = run.literal.fold == run.occurrences.fold;
+        if (!sameForm) PrepareScanText(text, run.literal.fold, buffers.literal);
+        if (!RowMeetsQuery(run.literal, sameForm ? verse : buffers.literal)) return;
+    }
+    QString& items = buffers.items;
+    tagMarks.Seek("=", bookKey + chpVer);
+    const QString marks = tagMarks.NoMatch() ? QString() : tagContent.Text();
+    items.resize(0);
+    const int count = run.chinese ? CountChineseOccurrences(run.occurrences, text, verse, items)
+                                  : CountEnglishOccurrences(run.occurrences, text, verse, items);
+    if (count > 0) AppendHit(book, chpVer, text, count, HitTags(marks, items));
+}
+
+// Both executors: the same candidates, the same marks, their own occurrence rules.
+void RunExecutor(const ExecutorRun& run) {
+    auto tagMarks = run.db->OpenLookup("TagMark", "PrimaryKey");
+    dao::FieldRef tagContent = tagMarks->Fields("content");
+    RowBuffers buffers;
+    for (const FindUnit& unit : CoverageUnits()) {
+        auto query = run.db->CreateQueryDef(QString(), UnitQuery(unit, run.condition));
+        auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+        dao::FieldRef content = rows->Fields("content");
+        dao::FieldRef chpVer = rows->Fields("ChpVer");
+        const QString bookKey = QString::number(unit.book) + ':';  // "TagMark" keys are book:chapter:verse
+        for (; !rows->Eof(); rows->MoveNext())
+            ScanCandidate(run, *tagMarks, tagContent, unit.book, bookKey, chpVer.Text(), content.Text(), buffers);
+        rows->Close();
+        query->Close();
+    }
+    tagMarks->Close();
+}
+
+ExecutorRun PrepareExecutor(bool chinese) {
+    ExecutorRun run;
+    run.db = OpenDb(FindBas().FindDbIndex);
+    run.condition = MakeLikeCondition("content");
+    run.exact = LikeConditionIsExact();
+    run.chinese = chinese;
+    run.literal = PrepareScanQuery(ScanFold::CaseAndApostrophe);
+    const ScanFold fold = chinese ? ScanFold::None
+                          : FindBas().MatchCaseFlag == -1 ? ScanFold::Apostrophe : ScanFold::CaseAndApostrophe;
+    run.occurrences = fold == ScanFold::CaseAndApostrophe ? run.literal : PrepareScanQuery(fold);
+    return run;
+}
+
+void FindChineseBible() { RunExecutor(PrepareExecutor(true)); }
+void FindEnglishBible() { RunExecutor(PrepareExecutor(false)); }
+
+void RebuildHitTargets(FindVersion& version) {
+    version.HitTargets = {0};
+    version.HitTargetCount = 0;
+    for (int t = 1; t <= version.TargetCount; ++t) {
+        const FindTarget& target = version.Targets[t];
+        if (target.FirstHit == 0 || target.LastHit < target.FirstHit) continue;
+        version.HitTargets.push_back(t);
+        ++version.HitTargetCount;
+    }
+    version.CurTarget = 1;
+}
+
+void SearchTarget(FindTarget& target, bool chinese) {
+    FindBasState& s = FindBas();
+    if (!chinese && s.ConditionHasHanzi == -1) {
+        target.FirstHit = target.LastHit = 0;
+        return;
+    }
+    if (target.Name != QLatin1String("BIBLE")) return;
+    target.FirstHit = s.FindHitCount + 1;
+    if (chinese) FindChineseBible();
+    else FindEnglishBible();
+    target.LastHit = s.FindHitCount;
+}
+
+void ClearHits() {
+    FindBasState& s = FindBas();
+    s.FindHits = {FindHit()};
+    s.FindHitCount = 0;
+}
+
+FindStatus Refuse(FindStatus status, const QString& report) {
+    ClearHits();
+    FindBas().LastFindStatus = status;
+    FindBas().FindReport = report;
+    return status;
+}
+
+// One version of the search; throws dao::DaoError from the database.
+FindStatus SearchVersion(FindVersion& version) {
+    FindBasState& s = FindBas();
+    const VersionRec& rec = VersionBas().VersionTable[version.VersionIndex];
+    const bool chinese = rec.Chinese == -1;
+    const QString path = BibleDatabasePath(version.VersionIndex);
+    s.FindDbIndex = OpenBibleDatabase(path);
+    if (s.FindDbIndex == 0 || !OpenDb(s.FindDbIndex))
+        return Refuse(FindStatus::OpenFailed, "The text of " + rec.ShortName + " cannot be opened: " + path);
+    struct CloseAfterRun {
+        int index;
+        ~CloseAfterRun() { CloseUnusedBibleDatabase(index); }
+    } close{s.FindDbIndex};
+    for (int t = 1; t <= version.TargetCount; ++t) SearchTarget(version.Targets[t], chinese);
+    RebuildHitTargets(version);
+    return FindStatus::Done;
+}
+
+}  // namespace
+
+FindStatus RunFind() {
+    FindBasState& s = FindBas();
+    ClearHits();
+    s.LastFindStatus = FindStatus::Done;
+    s.FindReport.clear();
+    ParseFindCondition();
+    if (!ParsedQueryHasTerm())
+        return Refuse(FindStatus::NoTerm, "The query holds no word to search for, only operators.");
+    for (int v = 1; v <= s.FindVersionCount; ++v) {
+        FindVersion& version = s.FindVersions[v];
+        if (version.VersionIndex < 1 || version.VersionIndex > VersionBas().VersionCount) continue;
+        try {
+            const FindStatus status = SearchVersion(version);
+            if (status != FindStatus::Done) return status;
+        } catch (const dao::DaoError& error) {
+            return Refuse(FindStatus::DatabaseFailed, "The search failed: " + error.Reason());
+        }
+    }
+    return FindStatus::Done;
+}
+
+void KeepFindResult() {
+    ReleaseFindResult();
+    FindBasState& s = FindBas();
+    s.KeptFindCondition = s.TypedFindCondition;
+    // Value copies: freeing the working lists leaves these intact.
+    s.KeptFindVersions = s.FindVersions;
+    s.KeptFindVersionCount = s.FindVersionCount;
+    s.KeptFindHits = s.FindHits;
+    s.KeptFindHitCount = s.FindHitCount;
+}
+
+void ReleaseFindWork() {
+    FindBasState& s = FindBas();
+    s.FindVersions = {FindVersion()};
+    s.FindVersionCount = 0;
+    ClearHits();
+}

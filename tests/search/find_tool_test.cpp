@@ -1,0 +1,103 @@
+// lumora-find over the built data: its hits for a query agree with a count
+// made straight from the verse tables, and a refused query fails loudly.
+// (The tool's own folder rule, data/ beside the executable, is the program's
+// InitData, tested with the start-up.)
+#include "tests/bibletexts/BuiltData.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+// A copy of a folder with its subfolders.
+bool CopyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !CopyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target)) return false;
+    }
+    return true;
+}
+
+// The tool runs in a program folder of its own holding a copy of the built
+// data: it opens the main database exclusively, as the program does, and
+// other tests read the built data at the same time.
+ToolRun RunTool(const QStringList& args) {
+    const QString build = qEnvironmentVariable("LUMORA_BUILD_DIR", LUMORA_BUILD_DIR_DEFAULT);
+    QTemporaryDir programFolder;
+    ToolRun run;
+    if (!builtdata::DataDir().isEmpty() && !CopyFolder(builtdata::DataDir(), programFolder.filePath("data"))) return run;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMORA_APP_DIR", programFolder.path());
+    process.setProcessEnvironment(env);
+    process.start(QDir(build).filePath("lumora-find"), args);
+    if (!process.waitForFinished(60000)) return run;
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TEST(LumoraFind, HitsAgreeWithTheVerseTables) {
+    if (builtdata::DataDir().isEmpty()) GTEST_SKIP() << "the data set was not built";
+    // Whole words without regard to case, counted from the tables themselves.
+    const QRegularExpression word("(?<![A-Za-z0-9])begotten(?![A-Za-z0-9])", QRegularExpression::CaseInsensitiveOption);
+    auto mainDb = builtdata::OpenMainDb();
+    const auto tables = builtdata::BookTables(*mainDb);
+    mainDb->Close();
+    builtdata::VersionEntry kjv;
+    for (const auto& v : builtdata::ReadVersionList()) {
+        if (v.Id() == "kjv") kjv = v;
+    }
+    ASSERT_FALSE(kjv.fields.isEmpty());
+    QStringList expected;
+    qint64 occurrences = 0;
+    {
+        auto db = builtdata::OpenVersionDb(builtdata::VersionDbPath(kjv));
+        for (int book = 1; book <= 66; ++book) {
+            const QStringList places = builtdata::Column(*db, tables[book], "chpver");
+            const QStringList texts = builtdata::Column(*db, tables[book], "content");
+            for (int i = 0; i < texts.size(); ++i) {
+                int count = 0;
+                for (auto match = word.globalMatch(texts[i]); match.hasNext(); match.next()) ++count;
+                if (count == 0) continue;
+                expected << QString("%1:%2 %3").arg(book).arg(places[i]).arg(count);
+                occurrences += count;
+            }
+        }
+        db->Close();
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    expected << QString("%1 hits, %2 occurrences").arg(expected.size()).arg(occurrences);
+
+    const ToolRun run = RunTool({"--version", "kjv", "begotten"});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+    EXPECT_EQ(run.lines, expected);
+}
+
+TEST(LumoraFind, QueryOfTagsOnlyIsRefused) {
+    if (builtdata::DataDir().isEmpty()) GTEST_SKIP() << "the data set was not built";
+    const ToolRun run = RunTool({"--version", "kjv", "<AND><OR>"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.lines.isEmpty());
+    EXPECT_TRUE(run.errors.contains("only operators")) << qPrintable(run.errors);
+}
+
+TEST(LumoraFind, MalformedArgumentsAreRefused) {
+    EXPECT_EQ(RunTool({"--scope", "101", "love"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"--from", "43", "love"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"--version"}).exitCode, 2);
+}
+
+}  // namespace
