@@ -182,8 +182,10 @@ void OpenHotSpotWindow(int source, const QString& tag, const QString& textPos) {
         SetVersionKind(version, record, "BIBLE");
         r.NeedReload = -1;
     };
-    if (w.WinCount < 4) {
-        const int number = AddPane();
+    // A closed window always exists below four panes; should none be found,
+    // a shown pane is reused rather than the outline pane's record taken.
+    const int number = w.WinCount < 4 ? AddPane() : 0;
+    if (number > 0) {
         fill(w.WinRecIdx[size_t(number)]);
         CompactWindowOrder();
         target = PositionOfWindowNumber(number);
@@ -229,8 +231,8 @@ void OpenOneWindow(const QString& kind) {
     const int volume = PaneAt(reference).Volume;
     const int chapter = PaneAt(reference).Chapter;
     int target = 0;
-    if (w.WinCount < 4) {
-        const int number = AddPane();
+    const int number = w.WinCount < 4 ? AddPane() : 0;
+    if (number > 0) {
         const int record = w.WinRecIdx[size_t(number)];
         WindowRec& r = w.WinRec[size_t(record)];
         r.Volume = volume;
@@ -243,7 +245,7 @@ void OpenOneWindow(const QString& kind) {
         target = PositionOfWindowNumber(number);
         InitWindow(target);
     } else {
-        target = reused;
+        target = reused > 0 ? reused : ChooseReusedPane(reference);
         CloseWindow(target);
         WindowRec& r = PaneAt(target);
         r.Volume = volume;
