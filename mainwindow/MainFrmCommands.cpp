@@ -127,13 +127,17 @@ void GotoThatContent(int version, int bookRow, int chapter, int verse) {
     PushUndo();
     const int book = SelFirstBook() + bookRow - 1;
     const int target = SelTargetWin();
-    if (PaneAt(target).Version != version) CloseWindow(target);
+    if (PaneAt(target).Version != version) {
+        CloseWindow(target);
+        // Released for the new version, the pane stays open: a pane left
+        // marked closed would drop out of the arrangement.
+        PaneAt(target).WinClosed = 0;
+    }
     PaneAt(target).Version = version;
     const VersionBasState& v = VersionBas();
     const bool hasOutline = version >= 1 && version <= v.VersionCount && v.VersionTable[size_t(version)].HasOutline;
     if (w.WinCount == 1 && w.FirstWin == 0 && !hasOutline) CloseOneWindow(0);
     WindowRec& r = PaneAt(target);
-    r.WinClosed = 0;
     r.Volume = book;
     r.Chapter = chapter;
     r.Verse = verse;
