@@ -264,4 +264,6 @@ void Unload() {
 
 bool IsLoaded() { return State().AboutFrmOpen == -1; }
 
+bool IsShown() { return IsLoaded() && State().form && State().form->isVisible(); }
+
 }  // namespace AboutFrm

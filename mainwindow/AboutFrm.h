@@ -15,5 +15,7 @@ void Hide();
 void Unload();
 // AboutFrmOpen: loaded.
 bool IsLoaded();
+// Loaded and not hidden.
+bool IsShown();
 
 }  // namespace AboutFrm

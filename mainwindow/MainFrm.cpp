@@ -3,6 +3,7 @@
 
 #include "annotations/ColorBas.h"
 #include "mainwindow/AboutFrm.h"
+#include "mainwindow/ParaghMaint.h"
 #include "mainwindow/HookBas.h"
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
@@ -135,8 +136,6 @@ void FirstDrawThisForm() {
     }
 }
 
-// The pane context menu.
-bool PictMenuVisible() { return false; }
 // The multimedia control: under release "1.0" no file is ever opened.
 void StopPlayer() {}
 
@@ -303,6 +302,8 @@ void FitFaceToWindow(SkinForm* form) {
     QCoreApplication::sendEvent(form, &resized);
 }
 
+}  // namespace
+
 void PlaceWindow() {
     MainFrmState& s = State();
     const SettingsBasState& set = SettingsBas();
@@ -322,6 +323,8 @@ void PlaceWindow() {
     }
     FitFaceToWindow(s.form.get());
 }
+
+namespace {
 
 // Button 3: maximised and normal size swap.
 void SwitchMaximized() {
@@ -490,21 +493,10 @@ void FormActivate() {
     RunTestActionsWhenAsked();
 }
 
-void FormKeyDown(int& keyCode, int) {
-    if (MainBas().BusyFlag == -1) return;
-    if (keyCode == VK_ESCAPE) {
-        if (CloseTopSubForm() == -1) return;
-        if (PictMenuVisible()) {
-            DisvisibleRightMenu();
-            return;
-        }
-        ImgButnClick(4);
-        return;
-    }
-    if (keyCode >= VK_F1 && keyCode <= VK_F1 + 7) ImgButnClick(1);
+void FormMouseMove(int buttons, int shift, int x, int y) {
+    if (FormMouseMoveDrags(buttons, shift, x, y)) return;
+    DropHoverLook();
 }
-
-void FormMouseMove(int, int, int, int) { DropHoverLook(); }
 
 void StopTimers() {
     MainFrmState& s = State();
@@ -530,6 +522,7 @@ void FormUnload() {
         button.release()->deleteLater();
     }
     s.ImgButn.clear();
+    ParaghMaint::ReleaseButtons();
     ReleaseMem();
     s.TmpPict.Clear();
     s.form->SetFormCursor(0);
@@ -555,6 +548,8 @@ void FormLoad() {
     s.LeftBarWidth = 75;
     s.LastButn = IsRelease1() ? kLastButnRelease1 : kLastButnRelease2;
     CreateImgButns();
+    ParaghMaint::CreateButtons(s.form.get());
+    ConnectInputTimers();
     DrawForm();
     InitMem();
     ArrangeWindowSize();
@@ -614,6 +609,8 @@ void Show() {
         s.form->onLoad = FormLoad;
         s.form->onActivate = FormActivate;
         s.form->onKeyDown = FormKeyDown;
+        s.form->onKeyPress = FormKeyPress;
+        s.form->onDblClick = FormDblClick;
         s.form->onMouseMove = FormMouseMove;
         s.form->onMouseDown = FormMouseDown;
         s.form->onMouseUp = FormMouseUp;
@@ -725,6 +722,11 @@ void ImgButnClick(int index) {
             break;
         case 3:
             SwitchMaximized();
+            break;
+        case 14:
+            m.SelectingFont = -1;
+            SelectFont();
+            m.SelectingFont = 0;
             break;
         case 5:
             UndoView();
@@ -921,5 +923,14 @@ int FormHeight() { return State().FormH; }
 void RefreshForm() {
     if (State().form) State().form->Refresh();
 }
+
+}  // namespace MainFrm
+
+// ---- The pane context menu -----------------------------------------------------
+
+namespace MainFrm {
+
+// Stand-in: the pane menu replaces it; until then no menu is ever shown.
+bool PictMenuVisible() { return false; }
 
 }  // namespace MainFrm

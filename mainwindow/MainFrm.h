@@ -195,6 +195,22 @@ struct MousePressState {
 };
 MousePressState& MouseState();
 
+// ---- Drag frames, selection drag, font ---------------------------------------
+
+// The rubber-band frame of a drag of kind DragKind (1..8 window edges and
+// corners, 9..11 splitters, 12 a note icon); x, y client pixels. Begin at the
+// press, Move while the button is held (kept within the limits), End at the
+// release: the frame is erased first, then the change applied.
+void BeginDragFrame(float x, float y);
+void MoveDragFrame(float x, float y);
+void EndDragFrame(float x, float y);
+// The parts of a mouse move that follow a held button: the drag frame and the
+// selection drag. True when the move belonged to one of them.
+bool FormMouseMoveDrags(int buttons, int shift, int x, int y);
+// The font dialog for the active pane; a changed face or size pushes an undo
+// point and reloads the pane.
+void SelectFont();
+
 // ---- Placement ---------------------------------------------------------------
 
 constexpr int kTwipsPerPixel = 15;

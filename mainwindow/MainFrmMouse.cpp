@@ -22,8 +22,6 @@
 #include <cmath>
 #include <cstdlib>
 
-// The text selection's hit test: the display line under MousePos, -1 none.
-int HitTestTextLine(int position);
 
 namespace MainFrm {
 
@@ -198,6 +196,7 @@ void PressText(int position, int x, int y) {
     m.PressY = y;
     m.MousePosX = x - r.TextRect.X;
     m.MousePosY = y - r.TextRect.Y;
+    MousePos() = {m.MousePosX, m.MousePosY};  // what the hit test reads
     const int line = HitTestTextLine(position);
     if (line == -1) {
         if (r.HasScroll == -1) {
@@ -221,6 +220,7 @@ void PressText(int position, int x, int y) {
     sel.AnchorX = sel.CurX = m.MousePosX;
     sel.AnchorY = sel.CurY = m.MousePosY;
     sel.AnchorLine = sel.CurLine = line;
+    State().SelectDragging = true;
 }
 
 // ---- Release ------------------------------------------------------------------
@@ -393,6 +393,7 @@ void FormMouseDown(int button, int, int x, int y) {
     if (MainBas().BusyFlag == -1) return;
     m.TextDragTop = 0;
     m.DragSelLine = 0;
+    s.SelectDragging = false;
     DisvisibleRightMenu();
     if (AboutFrm::IsLoaded()) {
         AboutFrm::Hide();
@@ -476,6 +477,7 @@ void FormMouseUp(int button, int, int x, int y) {
             StopArrowTimer();
             s.ScrollTimer.SetEnabled(false);
             m.DragSelLine = 0;
+            s.SelectDragging = false;
             DefaultPointer();
             s.DragKind = 0;
             if (HasSelection() && std::abs(x - m.PressX) <= 2 && std::abs(y - m.PressY) <= 2) DropSelection();

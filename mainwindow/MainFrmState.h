@@ -52,6 +52,9 @@ struct MainFrmState {
     int NoteIndex = 0;
     int DragKind = 0;
     bool DragActive = false;
+    // A selection drag is under way: set by the press that starts a selection
+    // in a pane's text, cleared by the release.
+    bool SelectDragging = false;
     int ArrowMode = 0;
     bool ScrollStepped = false;
     int ArrowDir = -1;
@@ -76,7 +79,21 @@ struct MainFrmState {
 // The window's one state (it exists whether or not the window is loaded).
 MainFrmState& State();
 
-// The pane context menu (a stand-in until the menu is built): hides it.
+// ---- The window's input modules (keys, timers, drag frames, font) ----------
+
+// Form events of the keyboard and the double click.
+void FormKeyDown(int& keyCode, int shift);
+void FormKeyPress(int& keyAscii);
+void FormDblClick();
+// Ticks of the self-acting timers.
+void CheckCommentTimerTick();
+void CheckTimerTick();
+// Places the window by the normal placement, or maximised, and fits its face.
+void PlaceWindow();
+// Connects the timers above to their handlers (at the window's load).
+void ConnectInputTimers();
+// The pane context menu (stand-ins until the menu is built).
+bool PictMenuVisible();
 void DisvisibleRightMenu();
 
 // The window's picture holder, through which every resource picture is copied.

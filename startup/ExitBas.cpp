@@ -46,6 +46,7 @@ ExitBasState& State() {
 struct PopUp {
     const char* name;
     bool (*isLoaded)();
+    bool (*isShown)();
     void (*hide)();
     void (*refresh)();
     void (*unload)();
@@ -55,22 +56,22 @@ void NoRefresh() {}
 
 // The pop-ups numbered 1..10 (index = number).
 const PopUp kNumbered[11] = {
-    {"", nullptr, nullptr, nullptr, nullptr},
-    {"SelBibleFrm", SelBibleFrm::IsLoaded, SelBibleFrm::Hide, SelBibleFrm::Refresh, SelBibleFrm::Unload},
-    {"FindFrm", FindFrm::IsLoaded, FindFrm::Hide, FindFrm::Refresh, FindFrm::Unload},
-    {"BookMarkFrm", BookMarkFrm::IsLoaded, BookMarkFrm::Hide, BookMarkFrm::Refresh, BookMarkFrm::Unload},
-    {"ExportFrm", ExportFrm::IsLoaded, ExportFrm::Hide, ExportFrm::Refresh, ExportFrm::Unload},
-    {"SelNotePadFrm", SelNotePadFrm::IsLoaded, SelNotePadFrm::Hide, SelNotePadFrm::Refresh,
+    {"", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"SelBibleFrm", SelBibleFrm::IsLoaded, SelBibleFrm::IsShown, SelBibleFrm::Hide, SelBibleFrm::Refresh, SelBibleFrm::Unload},
+    {"FindFrm", FindFrm::IsLoaded, FindFrm::IsShown, FindFrm::Hide, FindFrm::Refresh, FindFrm::Unload},
+    {"BookMarkFrm", BookMarkFrm::IsLoaded, BookMarkFrm::IsShown, BookMarkFrm::Hide, BookMarkFrm::Refresh, BookMarkFrm::Unload},
+    {"ExportFrm", ExportFrm::IsLoaded, ExportFrm::IsShown, ExportFrm::Hide, ExportFrm::Refresh, ExportFrm::Unload},
+    {"SelNotePadFrm", SelNotePadFrm::IsLoaded, SelNotePadFrm::IsShown, SelNotePadFrm::Hide, SelNotePadFrm::Refresh,
      SelNotePadFrm::Unload},
-    {"MarkColorFrm", MarkColorFrm::IsLoaded, MarkColorFrm::Hide, MarkColorFrm::Refresh,
+    {"MarkColorFrm", MarkColorFrm::IsLoaded, MarkColorFrm::IsShown, MarkColorFrm::Hide, MarkColorFrm::Refresh,
      MarkColorFrm::Unload},
-    {"TipsFrm", TipsFrm::IsLoaded, TipsFrm::Hide, TipsFrm::Refresh, TipsFrm::Unload},
-    {"DIYFrm", DIYFrm::IsLoaded, DIYFrm::Hide, DIYFrm::Refresh, DIYFrm::Unload},
-    {"NotePadFrm", NotePadFrm::IsLoaded, NotePadFrm::Hide, NotePadFrm::Refresh, NotePadFrm::Unload},
-    {"CommentFrm", CommentFrm::IsLoaded, CommentFrm::Hide, CommentFrm::Refresh, CommentFrm::Unload},
+    {"TipsFrm", TipsFrm::IsLoaded, TipsFrm::IsShown, TipsFrm::Hide, TipsFrm::Refresh, TipsFrm::Unload},
+    {"DIYFrm", DIYFrm::IsLoaded, DIYFrm::IsShown, DIYFrm::Hide, DIYFrm::Refresh, DIYFrm::Unload},
+    {"NotePadFrm", NotePadFrm::IsLoaded, NotePadFrm::IsShown, NotePadFrm::Hide, NotePadFrm::Refresh, NotePadFrm::Unload},
+    {"CommentFrm", CommentFrm::IsLoaded, CommentFrm::IsShown, CommentFrm::Hide, CommentFrm::Refresh, CommentFrm::Unload},
 };
 
-const PopUp kAbout = {"AboutFrm", AboutFrm::IsLoaded, AboutFrm::Hide, NoRefresh, AboutFrm::Unload};
+const PopUp kAbout = {"AboutFrm", AboutFrm::IsLoaded, AboutFrm::IsShown, AboutFrm::Hide, NoRefresh, AboutFrm::Unload};
 
 void HideRefreshUnload(const PopUp& p) {
     p.hide();
@@ -172,10 +173,12 @@ void CloseOtherSubForms(int keep) {
 }
 
 int CloseTopSubForm() {
+    // Only a pop-up on the screen takes the key: one that an earlier Esc hid
+    // stays loaded, and taking it again would swallow every later Esc.
     const PopUp* top = nullptr;
-    if (kAbout.isLoaded()) top = &kAbout;
+    if (kAbout.isShown()) top = &kAbout;
     for (int number = 1; !top && number <= 10; ++number) {
-        if (kNumbered[number].isLoaded()) top = &kNumbered[number];
+        if (kNumbered[number].isShown()) top = &kNumbered[number];
     }
     if (!top) return 0;
     if (MainFrm::IsLoaded()) MainFrm::Show();

@@ -11,7 +11,8 @@ void ExitProgram();
 void UnloadSubForms();
 // Closes every loaded pop-up but number `keep` (AboutFrm too unless keep is 0).
 void CloseOtherSubForms(int keep);
-// Esc in the main window: hides the first loaded pop-up (AboutFrm, then 1..10);
+// Esc in the main window: hides the first shown pop-up (AboutFrm, then 1..10;
+// one hidden but still loaded does not count);
 // AboutFrm, NotePadFrm and CommentFrm are unloaded too. -1 when one was
 // closed, 0 when none was loaded.
 int CloseTopSubForm();

@@ -2,6 +2,7 @@
 // the selection; after a resize it re-wraps at its new width.
 #include "tests/panes_set/PaneFixture.h"
 
+#include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
@@ -64,11 +65,14 @@ TEST_F(Relayout, AfterAFontChangeTheTopLineHoldsTheCharacterThatWasAtTheTop) {
 TEST_F(Relayout, AFontChangeKeepsASelectionInThePaneAndDropsOneInAResultPane) {
     WindowBasState& s = WindowBas();
     s.ActiveWin = 1;
+    // A selection of five characters of row 3, placed in the present layout.
+    s.CurSelection = RangeToSelection(1, "3:4-5");
     s.CurSelection.Win = 1;
-    s.CurSelection.RangeText = "3:4-5";
+    ASSERT_GT(s.CurSelection.AnchorLine, 0);
     ReloadActiveWindow();
     EXPECT_EQ(s.CurSelection.Win, 1);
     EXPECT_EQ(s.CurSelection.RangeText, "3:4-5");
+    EXPECT_EQ(SelectionToRange(s.CurSelection), "3:4-5") << "the same characters are selected again";
 
     PaneAt(1).Nature = "SEARCH";
     ReloadActiveWindow();

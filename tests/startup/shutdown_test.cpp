@@ -100,7 +100,7 @@ TEST_F(PopUpGroup, CloseOtherSubFormsKeepsOnlyTheNumberedOne) {
     }
 }
 
-TEST_F(PopUpGroup, EscHidesTheFirstLoadedPopUpAndLeavesMostOfThemLoaded) {
+TEST_F(PopUpGroup, EscHidesTheFirstShownPopUpAndLeavesMostOfThemLoaded) {
     EXPECT_EQ(CloseTopSubForm(), 0) << "nothing loaded: Esc quits";
     FindFrm::Show();
     BookMarkFrm::Show();
@@ -108,9 +108,13 @@ TEST_F(PopUpGroup, EscHidesTheFirstLoadedPopUpAndLeavesMostOfThemLoaded) {
     EXPECT_TRUE(FindFrm::IsLoaded());
     EXPECT_FALSE(FindFrm::IsShown());
     EXPECT_TRUE(BookMarkFrm::IsShown());
-    EXPECT_EQ(CloseTopSubForm(), -1) << "the same hidden window is found first again";
-    EXPECT_EQ(steps, (QStringList{"FindFrm.Hide", "FindFrm.Hide"}));
-    EXPECT_TRUE(BookMarkFrm::IsShown());
+    // A window that Esc hid stays loaded but no longer takes the key: the next
+    // Esc goes to the next shown window, and with none shown Esc goes on.
+    EXPECT_EQ(CloseTopSubForm(), -1);
+    EXPECT_EQ(steps, (QStringList{"FindFrm.Hide", "BookMarkFrm.Hide"}));
+    EXPECT_FALSE(BookMarkFrm::IsShown());
+    EXPECT_TRUE(BookMarkFrm::IsLoaded());
+    EXPECT_EQ(CloseTopSubForm(), 0) << "only hidden windows left: Esc is not swallowed";
 }
 
 TEST_F(PopUpGroup, EscUnloadsTheNoteEditorAndTheCommentaryPopUp) {

@@ -1,0 +1,47 @@
+// The font button: the active pane's face and size chosen in the font dialog.
+#include "mainwindow/MainFrmState.h"
+
+#include "mainwindow/UndoBas.h"
+#include "panes/WindowBas.h"
+#include "platform/Dao.h"
+#include "platform/FontDialog.h"
+#include "platform/System.h"
+#include "startup/MainBas.h"
+
+#include <cmath>
+
+namespace MainFrm {
+
+namespace {
+
+constexpr int kMinFontSize = 16;
+constexpr int kMaxFontSize = 36;
+
+}  // namespace
+
+void SelectFont() {
+    MainBasState& m = MainBas();
+    const WindowBasState& w = WindowBas();
+    if (w.ActiveWin < 0 || w.ActiveWin > 4) return;
+    WindowRec& r = PaneAt(w.ActiveWin);
+    m.BusyFlag = -1;
+    const platform::FontChoice choice =
+        platform::ShowFontDialog(Widget(), r.FontName, double(r.FontSize), kMinFontSize, kMaxFontSize);
+    const qint32 size = qint32(std::nearbyint(choice.size));  // halves to even
+    if (choice.accepted && (choice.face != r.FontName || size != r.FontSize)) {
+        PushUndo();
+        r.FontName = choice.face;
+        r.FontSize = size;
+        try {
+            ReloadActiveWindow();
+        } catch (const dao::DaoError&) {
+            // The pane shows what could be loaded; the program stays usable.
+        }
+        // Release "2.0": the reading's spoken units follow the new layout
+        // (PrepareSoundUnits comes with the phonetic text).
+    }
+    m.BusyFlag = 0;
+    platform::SetHourglass(false);
+}
+
+}  // namespace MainFrm

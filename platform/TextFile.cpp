@@ -1,0 +1,44 @@
+#include "platform/TextFile.h"
+
+#include "platform/CodePage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+QString NumberedFileName(const NumberedFileSeries& series, int n) {
+    return series.folder + series.prefix + QString("%1").arg(n, series.minDigits, 10, QChar('0')) + series.suffix;
+}
+
+QByteArray TextFileBytes(const QString& programText) {
+    QString text = codepage::ToUnicode(programText);
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    text.replace("\n", "\r\n");
+    text += "\r\n";
+    return text.toUtf8();
+}
+
+QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText) {
+    if (series.folder.isEmpty() || !QFileInfo(series.folder).isDir()) return {};
+    const QByteArray bytes = TextFileBytes(programText);
+    for (int n = series.first; n <= series.last; ++n) {
+        const QString path = NumberedFileName(series, n);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // Taken (a file, a folder, a link, even a dangling one): the next
+            // number. Anything else (no permission, disk gone) ends the try.
+            if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) continue;
+            return {};
+        }
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        if (written) return path;
+        file.remove();  // ours: created by this open
+        return {};
+    }
+    return {};
+}
+
+}  // namespace platform

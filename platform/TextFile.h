@@ -1,0 +1,39 @@
+#pragma once
+// The one writer of the text files the program hands to the user (copies,
+// commentary text, exports).
+//
+// What callers may rely on:
+//  - a file is never overwritten: each is created exclusively (create-new),
+//    under the lowest number of its series that is free at that moment; a
+//    name that appears between two attempts (another process) is skipped,
+//    never truncated, and no name is tested first and written later;
+//  - the bytes are UTF-8 in both editions (program text is converted from the
+//    edition's form first), no byte-order mark, every line end CR LF, and the
+//    text is followed by one CR LF;
+//  - on any failure the result is "" and no partly written file is left.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// A series of numbered files: folder + prefix + number (at least `minDigits`
+// digits) + suffix, numbers first..last.
+struct NumberedFileSeries {
+    QString folder;  // ends in "/"
+    QString prefix;
+    QString suffix = ".txt";
+    int minDigits = 3;
+    int first = 1;
+    int last = 5000;
+};
+
+// The file name of number n in the series.
+QString NumberedFileName(const NumberedFileSeries& series, int n);
+// The bytes written for a program text: UTF-8, CR LF line ends, one CR LF
+// after the text.
+QByteArray TextFileBytes(const QString& programText);
+// Creates the lowest free file of the series with the text; its path, or ""
+// when the folder is missing, all numbers are taken, or writing failed.
+QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText);
+
+}  // namespace platform
