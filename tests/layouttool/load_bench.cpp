@@ -3,6 +3,7 @@
 // chapter) verse by verse and by paragraph, the longest chapter of the Chinese
 // sample, and a re-wrap after a width change.
 // Run by hand after a build: build/tests/load_bench
+#include "tools/common/ToolData.h"
 #include "tools/layout/LayoutTool.h"
 
 #include "panes/WindowBas.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     qputenv("LUMORA_APP_DIR", qgetenv("LUMORA_BUILD_DIR"));
     QGuiApplication app(argc, argv);
     QString error;
-    if (!layouttool::OpenProgramData(error)) {
+    if (!tooldata::OpenProgramData(error)) {
         std::fprintf(stderr, "load_bench: %s\n", error.toUtf8().constData());
         return 1;
     }

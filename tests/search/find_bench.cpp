@@ -5,6 +5,7 @@
 #include "panes/WindowBas.h"
 #include "platform/Dao.h"
 #include "startup/BibleBas.h"
+#include "tools/common/ToolData.h"
 #include "tools/find/FindTool.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +19,7 @@ bool StartData() {
     static const bool started = [] {
         if (!qEnvironmentVariableIsSet("LUMORA_APP_DIR")) qputenv("LUMORA_APP_DIR", QByteArray(LUMORA_BUILD_DIR_DEFAULT));
         QString error;
-        if (!findtool::OpenProgramData(error)) {
+        if (!tooldata::OpenProgramData(error)) {
             fprintf(stderr, "find_bench: %s\n", qPrintable(error));
             return false;
         }

@@ -1,12 +1,10 @@
 #include "tools/find/FindTool.h"
 
 #include "platform/CodePage.h"
-#include "platform/MsgBox.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
 
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace findtool {
 namespace {
@@ -90,19 +88,6 @@ bool ParseArguments(const QStringList& args, Options& options, QString& error) {
         return false;
     }
     return true;
-}
-
-bool OpenProgramData(QString& error) {
-    QStringList messages;
-    platform::SetMsgBoxSink([&messages](const QString& text, const QString&) {
-        messages << codepage::ToUnicode(text);
-    });
-    const bool opened = InitData();
-    platform::SetMsgBoxSink([](const QString& text, const QString&) {
-        QTextStream(stderr) << codepage::ToUnicode(text) << '\n';
-    });
-    if (!opened) error = messages.isEmpty() ? QString("the data cannot be opened") : messages.join("; ");
-    return opened;
 }
 
 bool ApplyConditions(const Options& options, QString& error) {

@@ -23,11 +23,6 @@ struct Options {
 // on a malformed or missing argument (a scope or range end included).
 bool ParseArguments(const QStringList& args, Options& options, QString& error);
 
-// Opens the data folder of the program folder ($LUMORA_APP_DIR, else the
-// executable's folder) as the program does at start. Message boxes of the
-// start go to standard error. False with `error` set when the data cannot be
-// opened.
-bool OpenProgramData(QString& error);
 
 // The search window's conditions from the options: its first-use defaults,
 // then the version, the scope ticks, the range and match case; no tick and no

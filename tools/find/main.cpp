@@ -1,6 +1,7 @@
 // lumora-find [--version ID] [--scope 13-character-string] [--from B:C]
 //             [--to B:C] [--match-case] QUERY
 // Prints one line per hit, "book:chapter:verse count", then "N hits, M occurrences".
+#include "tools/common/ToolData.h"
 #include "tools/find/FindTool.h"
 
 #include "startup/MainBas.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     if (!findtool::ParseArguments(app.arguments().mid(1), options, error))
         return Fail(error + "\nusage: lumora-find [--version ID] [--scope 13-character-string] [--from B:C] "
                             "[--to B:C] [--match-case] QUERY", 2);
-    if (!findtool::OpenProgramData(error)) return Fail(error, 1);
+    if (!tooldata::OpenProgramData(error)) return Fail(error, 1);
     if (!findtool::ApplyConditions(options, error)) return Fail(error, 2);
     const FindStatus status = findtool::RunQuery(options.query);
     if (status != FindStatus::Done) return Fail(FindBas().FindReport, 1);

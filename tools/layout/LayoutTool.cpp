@@ -3,14 +3,12 @@
 #include "mainwindow/MainFrm.h"
 #include "panes/WindowBas.h"
 #include "platform/CodePage.h"
-#include "platform/MsgBox.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
-#include <QTextStream>
 
 namespace layouttool {
 
@@ -93,19 +91,6 @@ bool ParseArguments(const QStringList& args, Options& options, QString& error) {
         return false;
     }
     return true;
-}
-
-bool OpenProgramData(QString& error) {
-    QStringList messages;
-    platform::SetMsgBoxSink([&messages](const QString& text, const QString&) {
-        messages << codepage::ToUnicode(text);
-    });
-    const bool opened = InitData();
-    platform::SetMsgBoxSink([](const QString& text, const QString&) {
-        QTextStream(stderr) << codepage::ToUnicode(text) << '\n';
-    });
-    if (!opened) error = messages.isEmpty() ? QString("the data cannot be opened") : messages.join("; ");
-    return opened;
 }
 
 bool LoadPane(const Options& options, QString& error) {

@@ -18,8 +18,6 @@ struct Options {
 
 // False with a reason for arguments it cannot use.
 bool ParseArguments(const QStringList& args, Options& options, QString& error);
-// Opens the program's data beside the executable; false with the messages.
-bool OpenProgramData(QString& error);
 // Loads the pane as the options say and lays it out; false with a reason.
 bool LoadPane(const Options& options, QString& error);
 // One text line per display line: "line row: [x +width tags] text | ...".

@@ -2,6 +2,7 @@
 //               [--font-size PIXELS] [--palvo] BOOK:CHAPTER[:VERSE]
 // Prints the laid-out lines of one pane: for each display line its number, its
 // row and row key, and its pieces as "[x +width tags] text".
+#include "tools/common/ToolData.h"
 #include "tools/layout/LayoutTool.h"
 
 #include "startup/Edition.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         return Fail(error + "\nusage: lumora-layout [--version ID] [--paragraph | --intro] [--width PIXELS] "
                             "[--font-size PIXELS] [--palvo] BOOK:CHAPTER[:VERSE]", 2);
     }
-    if (!layouttool::OpenProgramData(error)) return Fail(error, 1);
+    if (!tooldata::OpenProgramData(error)) return Fail(error, 1);
     if (!layouttool::LoadPane(options, error)) return Fail(error, 1);
     QTextStream out(stdout);
     for (const QString& line : layouttool::LaidOutLines()) out << line << '\n';

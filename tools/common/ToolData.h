@@ -1,0 +1,13 @@
+#pragma once
+// The developer commands open the program's data the way the program does
+// (the data folder beside the executable, or $LUMORA_APP_DIR), with the
+// start-up messages collected instead of shown.
+#include <QString>
+
+namespace tooldata {
+
+// Runs the program's data opening; false with the messages it gave. Later
+// messages go to standard error.
+bool OpenProgramData(QString& error);
+
+}  // namespace tooldata
