@@ -497,13 +497,13 @@ void CloseWindow() {
     Unload();
 }
 
-bool PickingRange() { return FindFrm::IsLoaded() && FindFrm::PickerMode() != 0; }
+bool PickingRange() { return FindFrm::IsLoaded() && FindBas().PickerMode != 0; }
 
 void WritePickedEnd() {
     FindBasState& f = FindBas();
     const int book = C().SelFirstBook + SelList(2).SelItem - 1;
     const int chapter = SelList(3).SelItem;
-    const int mode = FindFrm::PickerMode();
+    const int mode = FindBas().PickerMode;
     if (mode == 1) {
         f.FromBook = book;
         f.FromChapter = chapter;
@@ -519,11 +519,11 @@ void WritePickedEnd() {
 
 void ClearPickedEnd() {
     FindBasState& f = FindBas();
-    const int mode = FindFrm::PickerMode();
+    const int mode = FindBas().PickerMode;
     if (mode == 1) {
-        f.FromBook = f.FromChapter = 0;
+        f.FromBook = f.FromChapter = f.FromVerse = 0;
     } else if (mode == 2) {
-        f.ToBook = f.ToChapter = 0;
+        f.ToBook = f.ToChapter = f.ToVerse = 0;
     } else {
         return;
     }
@@ -986,7 +986,7 @@ void FormUnload() {
     r.form->SetFormCursor(0);
     RememberPlace();
     C().SelBibleFrmOpen = 0;
-    FindFrm::PickerMode() = 0;
+    FindBas().PickerMode = 0;
     // The next Show makes a new window, owned by the window that opens it.
     DeleteDC(r.formDc);
     r.formDc = 0;

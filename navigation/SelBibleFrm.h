@@ -11,7 +11,7 @@
 //    book, chapter and verse, each scrolled so its selection shows;
 //  - opening from a pane: make that pane the active one, then call
 //    MainFrm::ImgButnClick(7) (which toggles this window as the toolbar does);
-//  - while the search window is loaded and FindFrm::PickerMode() is 1 or 2,
+//  - while the search window is loaded and its picker mode (FindBas) is 1 or 2,
 //    the go button writes the chosen book and chapter into that end of the
 //    search range and the close button clears it; no click goes to a passage;
 //  - SelBibleFrmOpen (SelBibleBas) is -1 exactly while the window is loaded;

@@ -6,12 +6,6 @@ DEFINE_POP_UP_STAND_IN(FindFrm)
 
 namespace FindFrm {
 
-// The search window's FindRange holds it.
-int& PickerMode() {
-    static int mode = 0;
-    return mode;
-}
-
 // The search window repaints the range box.
 void ShowFromTo(int which) { LogStep(QString("FindFrm.ShowFromTo %1").arg(which)); }
 // The search window ticks every scope item when neither end is set.

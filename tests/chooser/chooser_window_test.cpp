@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         SelBibleFrm::Unload();
         FindFrm::Unload();
-        FindFrm::PickerMode() = 0;
+        FindBas().PickerMode = 0;
         SetStepSink(nullptr);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ChooserState::TearDown();
@@ -414,8 +414,10 @@ TEST_F(ChooserWindow, RangePickingWritesOrClearsOnlyTheEndBeingPicked) {
         f.FromChapter = 1;
         f.ToBook = 50;
         f.ToChapter = 2;
+        f.FromVerse = 4;
+        f.ToVerse = 6;
         FindFrm::Show();
-        FindFrm::PickerMode() = c.mode;
+        FindBas().PickerMode = c.mode;
         SelBibleBas().SelBibleJumpAtonce = -1;
         const QString code = PaneAt(1).Code;
         Open();
@@ -440,8 +442,10 @@ TEST_F(ChooserWindow, RangePickingWritesOrClearsOnlyTheEndBeingPicked) {
         EXPECT_EQ(f.FromChapter, c.fromChapter) << c.name;
         EXPECT_EQ(f.ToBook, c.toBook) << c.name;
         EXPECT_EQ(f.ToChapter, c.toChapter) << c.name;
+        EXPECT_EQ(f.FromVerse, c.fromBook ? 4 : 0) << "the verse is never taken, only cleared: " << c.name;
+        EXPECT_EQ(f.ToVerse, c.toBook ? 6 : 0) << c.name;
         EXPECT_EQ(steps, c.steps) << c.name;
-        EXPECT_EQ(FindFrm::PickerMode(), 0) << "the unload ends the picking";
+        EXPECT_EQ(FindBas().PickerMode, 0) << "the unload ends the picking";
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
