@@ -12,6 +12,7 @@
 #include "mainwindow/UndoBas.h"
 #include "navigation/OutLineBas.h"
 #include "navigation/SelBibleBas.h"
+#include "navigation/SelBibleFrm.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
@@ -30,7 +31,9 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QApplication>
@@ -418,6 +421,8 @@ void InitButton() {
 //   quit         the application quitting (the desktop session ending)
 //   grab:PATH    the screen (or, where it cannot be grabbed, the main window) as a PNG
 //   touch:PATH   an empty file (tells a test the program is idle)
+//   mouse:NAME:X,Y  a move, press and release of the left button at client
+//                (X, Y) of the shown top-level window named NAME ("SelBibleFrm")
 //   wait:MS      a pause
 //   press:NAME:X,Y   a left click at client pixel (X, Y) of the loaded window
 //                    named NAME (a tool window such as "DIYFrm"), on the
@@ -472,6 +477,21 @@ void KeysToWindow(const QString& name, const QString& keys) {
     }
 }
 
+void ClickWindowForTests(const QString& name, const QString& point) {
+    const QPointF local(point.section(',', 0, 0).toInt(), point.section(',', 1, 1).toInt());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != name || !window->isVisible()) continue;
+        const QPointF global = window->mapToGlobal(local);
+        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+        return;
+    }
+}
+
 void RunTestAction(const QString& action) {
     SkinForm* form = State().form.get();
     const QString verb = action.section(':', 0, 0).trimmed();
@@ -498,6 +518,8 @@ void RunTestAction(const QString& action) {
         PressInWindow(arg.section(':', 0, 0), arg.section(':', 1));
     } else if (verb == "keys") {
         KeysToWindow(arg.section(':', 0, 0), arg.section(':', 1));
+    } else if (verb == "mouse") {
+        ClickWindowForTests(arg.section(':', 0, 0), arg.section(':', 1));
     } else if (verb == "touch") {
         QFile file(arg);
         file.open(QIODevice::WriteOnly);
@@ -801,6 +823,16 @@ void ImgButnClick(int index) {
             }
             DIYFrm::Show();
             return;  // the colour tool clears BusyFlag at its first activation
+        case 7:
+            CloseOtherSubForms(1);
+            if (!SelBibleFrm::IsLoaded()) {
+                SelBibleFrm::Show();
+                return;  // the chooser clears BusyFlag at its first activation
+            }
+            SelBibleFrm::Hide();
+            SelBibleFrm::Refresh();
+            SelBibleFrm::Unload();
+            break;
         default:
             // The other commands come with the panes and the tool windows.
             break;

@@ -127,13 +127,17 @@ void GotoThatContent(int version, int bookRow, int chapter, int verse) {
     PushUndo();
     const int book = SelFirstBook() + bookRow - 1;
     const int target = SelTargetWin();
-    if (PaneAt(target).Version != version) CloseWindow(target);
+    if (PaneAt(target).Version != version) {
+        CloseWindow(target);
+        // Released for the new version, the pane stays open: a pane left
+        // marked closed would drop out of the arrangement.
+        PaneAt(target).WinClosed = 0;
+    }
     PaneAt(target).Version = version;
     const VersionBasState& v = VersionBas();
     const bool hasOutline = version >= 1 && version <= v.VersionCount && v.VersionTable[size_t(version)].HasOutline;
     if (w.WinCount == 1 && w.FirstWin == 0 && !hasOutline) CloseOneWindow(0);
     WindowRec& r = PaneAt(target);
-    r.WinClosed = 0;
     r.Volume = book;
     r.Chapter = chapter;
     r.Verse = verse;
@@ -182,8 +186,10 @@ void OpenHotSpotWindow(int source, const QString& tag, const QString& textPos) {
         SetVersionKind(version, record, "BIBLE");
         r.NeedReload = -1;
     };
-    if (w.WinCount < 4) {
-        const int number = AddPane();
+    // A closed window always exists below four panes; should none be found,
+    // a shown pane is reused rather than the outline pane's record taken.
+    const int number = w.WinCount < 4 ? AddPane() : 0;
+    if (number > 0) {
         fill(w.WinRecIdx[size_t(number)]);
         CompactWindowOrder();
         target = PositionOfWindowNumber(number);
@@ -229,8 +235,8 @@ void OpenOneWindow(const QString& kind) {
     const int volume = PaneAt(reference).Volume;
     const int chapter = PaneAt(reference).Chapter;
     int target = 0;
-    if (w.WinCount < 4) {
-        const int number = AddPane();
+    const int number = w.WinCount < 4 ? AddPane() : 0;
+    if (number > 0) {
         const int record = w.WinRecIdx[size_t(number)];
         WindowRec& r = w.WinRec[size_t(record)];
         r.Volume = volume;
@@ -243,7 +249,7 @@ void OpenOneWindow(const QString& kind) {
         target = PositionOfWindowNumber(number);
         InitWindow(target);
     } else {
-        target = reused;
+        target = reused > 0 ? reused : ChooseReusedPane(reference);
         CloseWindow(target);
         WindowRec& r = PaneAt(target);
         r.Volume = volume;

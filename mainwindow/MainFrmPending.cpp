@@ -1,13 +1,8 @@
 #include <QString>
 
 #include "mainwindow/MainFrmPending.h"
-#include "navigation/SelBibleBas.h"
 #include "panes/WindowBas.h"
 
-// The chooser's own state replaces these: until it is built the chooser
-// sends to the active pane over the whole Bible (or the New Testament).
-int SelFirstBook() { return SelBibleBas().SelBibleAreaId == 2 ? 40 : 1; }
-int SelTargetWin() { return WindowBas().ActiveWin; }
 
 // The search results replace these; no result tree is shown yet.
 void ClickResultNode(int, const QString&) {}
@@ -25,13 +20,6 @@ void PopupRightMenu(int, int) {}
 // The delayed hover replaces these; no tooltip is shown yet.
 bool PictHelpVisible() { return false; }
 void ScrollTimerTick() {}
-
-// The chooser replaces these: no list is laid out yet.
-QRect SelListFrame(int) { return QRect(); }
-int& SelFocusList() {
-    static int list = 2;
-    return list;
-}
 
 // The search results replace these: one version with one target until then.
 namespace {

@@ -38,7 +38,7 @@ void StepVersion(int position, int arrow) {
     }
     CloseWindow(position);
     WindowRec& r = PaneAt(position);
-    r.WinClosed = 0;
+    r.WinClosed = 0;  // released for the new version, the pane stays open
     r.Version = version;
     LoadWindowContent(position);
     DrawWindowText(position, false);

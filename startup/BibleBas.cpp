@@ -13,12 +13,12 @@ qint16 ToInteger(double value, const QString& path) {
     return qint16(qRound64(value));
 }
 
+}  // namespace
+
 QString VerseSumTable(const QString& versionId) {
     if (versionId.left(4) == "cunp") return "VerseSum_cunp";
     return "VerseSum_" + versionId;
 }
-
-}  // namespace
 
 BibleBasState& BibleBas() {
     static BibleBasState state;

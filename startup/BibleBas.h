@@ -27,6 +27,9 @@ void LoadVolumeTable();
 // Verses of a chapter in the version's "VerseSum_" table; 1 when the table has
 // no row for the chapter. A missing table throws to the caller.
 int GetVerseSum(int version, int book, int chapter);
+// The verse-count table of a version identifier: "VerseSum_cunp" for every
+// identifier beginning with "cunp", else "VerseSum_" + identifier.
+QString VerseSumTable(const QString& versionId);
 
 // ---- Tag marks ---------------------------------------------------------------
 // TagMarkText: items "start,length,code" joined by "|"; starts and lengths in

@@ -109,4 +109,18 @@ TEST_F(PaneCommands, ExchangingPanesSwapsTheirRecords) {
     EXPECT_EQ(UndoBas().UndoTop, 0);
 }
 
+TEST_F(PaneCommands, APaneSentToAnotherVersionStaysOpen) {
+    Show(2);
+    MainFrm::GotoThatContent(2, 1, 2, 1);  // the chooser into version 2
+    EXPECT_EQ(PaneAt(1).WinClosed, 0);
+    MainFrm::TitleButnClick(2, 2);  // the version arrow of pane 2
+    EXPECT_EQ(PaneAt(2).WinClosed, 0);
+    MainFrm::SwitchDisplayMode();
+    EXPECT_EQ(WindowBas().WinCount, 3) << "both panes are still part of the arrangement";
+    EXPECT_EQ(PaneAt(1).Version, 2);
+    EXPECT_EQ(PaneAt(1).Chapter, 2);
+    MainFrm::Unload();
+    EXPECT_EQ(ReadTextSetting("WinClosed1", ""), "False");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "mainwindow/MainFrm.h"
 #include "startup/SettingsBas.h"
 #include "mainwindow/UndoBas.h"
+#include "panes/WindowDraw.h"
 #include "startup/MainBas.h"
 
 namespace {
@@ -158,6 +159,45 @@ TEST_F(MousePress, ThumbPressOnItsRightTwoPixelsStartsNoDrag) {
     EXPECT_EQ(MainFrm::ScrollState().ThumbDragging, -1);
     Release(QPoint(r.TrackRect.left, y));
     EXPECT_EQ(MainFrm::ScrollState().ThumbDragging, 0) << "the release ends the drag";
+}
+
+
+TEST_F(MousePress, ATextPressMovesTheVersePointerToThePressedVerseAndAClickDropsTheSelection) {
+    QFile::remove(folder.Data() + "kjv.idx");
+    fixture::WriteVersionDbWithMarks(folder.Data() + "kjv.idx", {3, 40, 30}, "");
+    ShowPanes(1);
+    WindowRec& r = PaneAt(1);
+    ASSERT_EQ(r.HasScroll, -1);
+    // The second line of a verse that starts on the page, below its first line.
+    qint32 pressed = 0, verseStart = 0;
+    for (qint32 i = 2; i <= r.RowCount && pressed == 0; ++i) {
+        const VerseEntry& row = r.Rows[i];
+        if (row.LastLine > row.FirstLine && row.FirstLine > r.FirstDrawnLine && row.LastLine < r.LastDrawnLine) {
+            pressed = row.FirstLine + 1;
+            verseStart = row.FirstLine;
+        }
+    }
+    ASSERT_GT(pressed, 0);
+    ASSERT_NE(r.CurVerseLine, verseStart);
+    const int lineY = (pressed - r.Scroll.Value) * (r.LineHeight + r.LineSpacing) + r.LineHeight / 2;
+    const QPoint p(r.TextRect.X + 40, r.TextRect.Y + lineY);
+    Press(p);
+    EXPECT_EQ(r.CurVerseLine, verseStart) << "the pointer goes to the first line of the pressed verse";
+    const TextSelection& sel = WindowBas().CurSelection;
+    EXPECT_EQ(sel.Win, 1) << "a selection is anchored at the press";
+    EXPECT_EQ(sel.AnchorX, p.x() - r.TextRect.X);
+    EXPECT_EQ(sel.AnchorLine, pressed);
+    Release(p + QPoint(2, -2));
+    EXPECT_LT(WindowBas().CurSelection.Win, WindowBas().FirstWin) << "a click within 2 pixels drops it";
+    EXPECT_EQ(MainFrm::MouseState().DragSelLine, 0);
+
+    // A verse whose first line is above the page: the page scrolls to it.
+    r.Scroll.Value = pressed;
+    DrawWindowText(1, false);
+    Press(QPoint(r.TextRect.X + 40, r.TextRect.Y + r.LineHeight / 2));
+    EXPECT_EQ(r.Scroll.Value, verseStart);
+    EXPECT_EQ(r.CurVerseLine, verseStart);
+    Release(QPoint(r.TextRect.X + 40, r.TextRect.Y + r.LineHeight / 2));
 }
 
 }  // namespace

@@ -58,6 +58,25 @@ TEST_F(Wheel, ANotchRecordsThePaneUnderThePointerThenSendsItsKey) {
     }
 }
 
+TEST_F(Wheel, ANotchScrollsThePaneUnderThePointerOneLineAndMakesItActive) {
+    QFile::remove(folder.Data() + "kjv.idx");
+    fixture::WriteVersionDbWithMarks(folder.Data() + "kjv.idx", {3, 40, 30}, "");
+    WriteSetting("DisplayMode", "2");
+    WriteSetting("WinClosed2", "False");
+    WriteSetting("LockFlag1", "False");
+    WriteSetting("LockFlag2", "False");
+    ShowAndActivate();  // the window's own key handler this time
+    WindowRec& r = PaneAt(2);
+    ASSERT_EQ(r.HasScroll, -1);
+    ASSERT_EQ(WindowBas().ActiveWin, 1);
+    Turn(Inside(2), -120);
+    EXPECT_EQ(WindowBas().ActiveWin, 2);
+    EXPECT_EQ(r.Scroll.Value, 1 + r.Scroll.Step);
+    Turn(Inside(2), 120);
+    EXPECT_EQ(r.Scroll.Value, 1);
+    EXPECT_EQ(PaneAt(1).Scroll.Value, 1) << "the other pane stays";
+}
+
 TEST_F(Wheel, SidewaysTurnsAndGestureEndsAreNoNotch) {
     Show();
     Turn(Inside(1), 0, Qt::NoScrollPhase, QPoint(120, 0));
