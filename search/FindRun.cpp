@@ -124,7 +124,8 @@ struct RowBuffers {
 
 // One row of a candidate query. A row that the database selected only because
 // its LIKE could not say the query exactly is checked first; a candidate gets
-// its stored marks (one keyed read of "TagMark") and its occurrences.
+// its occurrences and, when it is a hit, its stored marks (one keyed read of
+// "TagMark").
 void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldRef& tagContent, int book,
                    const QString& bookKey, const QString& chpVer, const QString& text, RowBuffers& buffers) {
     const ScanText& verse = buffers.verse;
@@ -135,12 +136,14 @@ void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldR
         if (!RowMeetsQuery(run.literal, sameForm ? verse : buffers.literal)) return;
     }
     QString& items = buffers.items;
-    tagMarks.Seek("=", bookKey + chpVer);
-    const QString marks = tagMarks.NoMatch() ? QString() : tagContent.Text();
     items.resize(0);
     const int count = run.chinese ? CountChineseOccurrences(run.occurrences, text, verse, items)
                                   : CountEnglishOccurrences(run.occurrences, text, verse, items);
-    if (count > 0) AppendHit(book, chpVer, text, count, HitTags(marks, items));
+    if (count == 0) return;
+    // The stored marks only go into a hit, so only a hit reads them.
+    tagMarks.Seek("=", bookKey + chpVer);
+    const QString marks = tagMarks.NoMatch() ? QString() : tagContent.Text();
+    AppendHit(book, chpVer, text, count, HitTags(marks, items));
 }
 
 // Both executors: the same candidates, the same marks, their own occurrence rules.
