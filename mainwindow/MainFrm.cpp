@@ -1,4 +1,5 @@
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmHover.h"
 #include "mainwindow/MainFrmState.h"
 
 #include "annotations/ColorBas.h"
@@ -556,6 +557,7 @@ void FormActivate() {
 void FormMouseMove(int buttons, int shift, int x, int y) {
     if (FormMouseMoveDrags(buttons, shift, x, y)) return;
     DropHoverLook();
+    FormMouseMoveHover(x, y);
 }
 
 void StopTimers() {
