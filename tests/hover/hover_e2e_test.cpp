@@ -4,6 +4,9 @@
 // of the sample opens its passage, a title-strip arrow steps that pane's
 // chapter, and the toolbar's undo button takes both back.
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmHover.h"
+#include "mainwindow/MainFrmState.h"
+#include "navigation/CommentBas.h"
 #include "panes/WindowBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
@@ -81,24 +84,24 @@ protected:
         ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
         qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
         fixture::ResetProgramState(config.path() + "/");
+        MainFrm::Hover() = MainFrm::HoverState();
+    }
+    // Starts the window with these settings besides the common ones.
+    void Start(const QList<QPair<QString, QString>>& settings) {
         QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        const QString g = "Lumora 1.0/";
-        ini.setValue(g + "DisplayMode", "2");
-        ini.setValue(g + "WinClosed2", "False");
-        ini.setValue(g + "LoadTipsFlag", "False");
-        ini.setValue(g + "Version1", "1");  // cunpshen, the Chinese sample
-        ini.setValue(g + "Code1", "43:3:1");
-        ini.setValue(g + "ParaghFlag1_1", "False");
-        ini.setValue(g + "Version2", "3");  // kjv
-        ini.setValue(g + "Code2", "19:23:1");
-        ini.setValue(g + "ParaghFlag3_2", "False");
-        ini.setValue(g + "LockFlag1", "False");
-        ini.setValue(g + "LockFlag2", "False");
+        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
+        for (const auto& [key, value] : settings) ini.setValue("Lumora 1.0/" + key, value);
         ini.sync();
         ASSERT_TRUE(InitData());
         MainFrm::Show();
         MainFrm::Widget()->activateWindow();
         ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+    }
+    // The Chinese sample's John 3 (version 1) above KJV Psalm 23 (version 3).
+    void StartTwoPanes() {
+        Start({{"DisplayMode", "2"}, {"WinClosed2", "False"}, {"Version1", "1"}, {"Code1", "43:3:1"},
+               {"ParaghFlag1_1", "False"}, {"Version2", "3"}, {"Code2", "19:23:1"}, {"ParaghFlag3_2", "False"},
+               {"LockFlag1", "False"}, {"LockFlag2", "False"}});
     }
     void TearDown() override {
         if (MainFrm::IsLoaded()) MainFrm::Unload();
@@ -111,6 +114,7 @@ protected:
 };
 
 TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) {
+    StartTwoPanes();
     ASSERT_EQ(View(), QStringList({"1 v1 43:3 top 1", "2 v3 19:23 top 1"}));
     const WindowRec& chinese = PaneAt(1);
     int spot = 0;
@@ -152,6 +156,35 @@ TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) 
     MainFrm::ImgButnClick(5);
     EXPECT_EQ(View(), start);
     EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
+// A footnote marker of the WEB: no hand, no highlight, and the pop-up's delay
+// armed again on every move over it.
+TEST_F(BuiltDataHover, ACommentaryMarkerKeepsTheDefaultPointerAndRearmsItsDelay) {
+    Start({{"DisplayMode", "1"}, {"Version1", "4"}, {"Code1", "1:1:1"}, {"CommentFlag1", "True"}});
+    const WindowRec& pane = PaneAt(1);
+    int spot = 0;
+    for (int i = 1; i <= pane.HotSpotCount && !spot; ++i)
+        if (pane.HotSpots[i].Tag.startsWith('C')) spot = i;
+    ASSERT_GT(spot, 0) << "Genesis 1 of the WEB carries footnote markers";
+    const HotSpot marker = pane.HotSpots[spot];
+    const QPoint at((marker.X1 + marker.X2) / 2, (marker.Y1 + marker.Y2) / 2);
+    for (int move = 1; move <= 3; ++move) {
+        const int armings = MainFrm::Hover().ScrollTimerArmings;
+        Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(MainFrm::Hover().ScrollTimerArmings, armings + 1) << "move " << move;
+    }
+    EXPECT_EQ(MainFrm::Hover().ScrollTimerState, 10);
+    EXPECT_EQ(MainFrm::Hover().ScrollTimerDelay, 500);
+    EXPECT_EQ(MainFrm::Hover().HoverCommentSpot, spot);
+    EXPECT_EQ(MainFrm::State().HoverTag, marker.Tag);
+    EXPECT_EQ(CommentBas().CommentSpot, at);
+    EXPECT_EQ(PaneAt(1).HotSpotIndex, 0) << "no highlight";
+    EXPECT_TRUE(PaneAt(1).HotTag.isEmpty()) << "a click on a marker does nothing";
+    EXPECT_EQ(MainFrm::State().form->FormCursor(), 0) << "the default pointer, not the hand";
+    Send(QEvent::MouseMove, QPoint(marker.X2 + 200, marker.Y1 - 200), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(MainFrm::Hover().HoverCommentSpot, 0);
+    EXPECT_TRUE(MainFrm::State().HoverTag.isEmpty());
 }
 
 }  // namespace
