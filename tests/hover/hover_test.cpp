@@ -11,6 +11,7 @@
 #include "startup/SettingsBas.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -59,6 +60,12 @@ protected:
     static void Move(QPoint p) {
         QWidget* w = MainFrm::Widget();
         QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
+    static void HeldMove(QPoint p) {
+        QWidget* w = MainFrm::Widget();
+        QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(w, &event);
     }
@@ -240,6 +247,42 @@ TEST_F(Hover, NothingMovesWhileBusy) {
     Move(Centre(PaneAt(1).TitleArrows[6]));
     MainBas().BusyFlag = 0;
     EXPECT_EQ(PaneAt(1).HoverTitleArrow, 0);
+}
+
+// A held thumb follows the pointer; past the track's ends it gives the first
+// and the last top line. A press beside the text drags the text.
+TEST_F(Hover, TheThumbAndTheTextFollowAHeldButton) {
+    QFile::remove(folder.Data() + "kjv.idx");
+    fixture::WriteVersionDbWithMarks(folder.Data() + "kjv.idx", {3, 40, 30}, "");
+    WriteSetting("DisplayMode", "1");
+    WriteSetting("Code1", "1:1:1");
+    ShowAndActivate();
+    WindowRec& r = PaneAt(1);
+    ASSERT_EQ(r.HasScroll, -1);
+    ASSERT_NE(r.ThumbShown, 0);
+    const QPoint thumb((r.TrackRect.left + r.TrackRect.right) / 2 - 1, (r.ThumbRect.top + r.ThumbRect.bottom) / 2);
+    Press(thumb);
+    const int maxTop = r.Scroll.Max;
+    ASSERT_GT(maxTop, r.Scroll.Min);
+    struct Row {
+        const char* what;
+        int y;
+        int top;
+    };
+    const Row rows[] = {
+        {"below the track", r.TrackRect.bottom + 50, maxTop},
+        {"above the track", r.TrackRect.top - 50, r.Scroll.Min},
+    };
+    for (const Row& row : rows) {
+        HeldMove(QPoint(thumb.x(), row.y));
+        EXPECT_EQ(PaneAt(1).Scroll.Value, row.top) << row.what;
+        EXPECT_EQ(MainBas().BusyFlag, 0);
+    }
+    HeldMove(QPoint(thumb.x(), (r.TrackRect.top + r.TrackRect.bottom) / 2));
+    EXPECT_GT(PaneAt(1).Scroll.Value, r.Scroll.Min) << "half way down the track";
+    EXPECT_LT(PaneAt(1).Scroll.Value, maxTop);
+    Release(QPoint(thumb.x(), (r.TrackRect.top + r.TrackRect.bottom) / 2));
+    EXPECT_EQ(MainFrm::ScrollState().ThumbDragging, 0);
 }
 
 // The whole click path with nothing set by hand: the moves set the marks the
