@@ -677,7 +677,9 @@ void Show() {
         s.form->onMouseDown = FormMouseDown;
         s.form->onMouseUp = FormMouseUp;
         s.ArrowTimer.onTick = ArrowTimerTick;
-        s.form->onMouseLeave = DropHoverLook;
+        // Leaving the window drops the hover marks too: a highlight must not stay
+        // behind where the pointer no longer is.
+        s.form->onMouseLeave = PassedMouseMove;
         s.form->onUnload = FormUnload;
         InstallSessionEndHandlers();
     }

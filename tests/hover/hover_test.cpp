@@ -241,6 +241,16 @@ TEST_F(Hover, MarksMoveBetweenPanesAndTheZeroCallDropsThemAll) {
     for (int k = 1; k <= 2; ++k) EXPECT_EQ(MarksOf(k), Marks{}) << "pane " << k;
 }
 
+TEST_F(Hover, LeavingTheWindowDropsTheHighlight) {
+    ShowTwoPanes();
+    const int spot = HotSpotWith(1, "T");
+    Move(SpotCentre(1, spot));
+    ASSERT_EQ(PaneAt(1).HotSpotIndex, spot);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(MainFrm::Widget(), &leave);
+    EXPECT_EQ(MarksOf(1), Marks{});
+}
+
 TEST_F(Hover, NothingMovesWhileBusy) {
     ShowTwoPanes();
     MainBas().BusyFlag = -1;
