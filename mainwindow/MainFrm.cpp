@@ -1,4 +1,5 @@
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmHover.h"
 #include "mainwindow/MainFrmState.h"
 
 #include "annotations/ColorBas.h"
@@ -556,6 +557,7 @@ void FormActivate() {
 void FormMouseMove(int buttons, int shift, int x, int y) {
     if (FormMouseMoveDrags(buttons, shift, x, y)) return;
     DropHoverLook();
+    FormMouseMoveHover(x, y);
 }
 
 void StopTimers() {
@@ -675,7 +677,9 @@ void Show() {
         s.form->onMouseDown = FormMouseDown;
         s.form->onMouseUp = FormMouseUp;
         s.ArrowTimer.onTick = ArrowTimerTick;
-        s.form->onMouseLeave = DropHoverLook;
+        // Leaving the window drops the hover marks too: a highlight must not stay
+        // behind where the pointer no longer is.
+        s.form->onMouseLeave = PassedMouseMove;
         s.form->onUnload = FormUnload;
         InstallSessionEndHandlers();
     }

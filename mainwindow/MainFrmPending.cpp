@@ -38,3 +38,18 @@ int FindHitTargetCount() { return 1; }
 int& FindTestamentFilter() { return FindView().TestamentFilter; }
 int& FindCountMode() { return FindView().CountMode; }
 
+
+#include "mainwindow/MainFrmHover.h"
+
+// The delayed actions replace these: nothing fires yet, the arming is kept.
+void ArmScrollTimer(int state, int ms) {
+    MainFrm::HoverState& h = MainFrm::Hover();
+    h.ScrollTimerState = state;
+    h.ScrollTimerDelay = ms;
+    h.ScrollTimerArmed = true;
+    ++h.ScrollTimerArmings;
+}
+void DisarmScrollTimer(int state) {
+    if (MainFrm::Hover().ScrollTimerState == state) MainFrm::Hover().ScrollTimerArmed = false;
+}
+void HidePictHelp() {}

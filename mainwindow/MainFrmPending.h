@@ -39,3 +39,10 @@ int FindHitTargetCount();  // of the version shown
 int& FindTestamentFilter();
 int& FindCountMode();
 
+// The delayed hover: arms the main window's one delay in `state` (10 the
+// commentary pop-up, 30 the tooltip) after `ms`, disarms it while it is in
+// `state`, and hides the tooltip box. Until the delayed actions come they only
+// record the arming in the hover state.
+void ArmScrollTimer(int state, int ms);
+void DisarmScrollTimer(int state);
+void HidePictHelp();

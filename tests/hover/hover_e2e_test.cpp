@@ -1,0 +1,190 @@
+// End to end on the built data: the real main window with two panes (the
+// Chinese sample's John 3 and KJV Psalm 23), driven only by synthetic moves,
+// presses and releases at the rectangles the panes keep. A cross reference
+// of the sample opens its passage, a title-strip arrow steps that pane's
+// chapter, and the toolbar's undo button takes both back.
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmHover.h"
+#include "mainwindow/MainFrmState.h"
+#include "navigation/CommentBas.h"
+#include "panes/WindowBas.h"
+#include "startup/BibleBas.h"
+#include "startup/MainBas.h"
+#include "tests/startup/StartupFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
+
+bool CopyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(file, target)) return false;
+    }
+    return true;
+}
+
+void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QWidget* w = MainFrm::Widget();
+    QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+    QApplication::processEvents();
+}
+
+// What a user does: the pointer comes to the point, then a left click.
+void MoveAndClick(QPoint p) {
+    Send(QEvent::MouseMove, p - QPoint(1, 0), Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+// Where each shown pane stands: "position version book:chapter top N".
+QStringList View() {
+    QStringList view;
+    for (int k = WindowBas().FirstWin; k <= WindowBas().WinCount; ++k) {
+        const WindowRec& r = PaneAt(k);
+        view << QString("%1 v%2 %3:%4 top %5").arg(k).arg(r.Version).arg(r.Volume).arg(r.Chapter).arg(r.Scroll.Value);
+    }
+    return view;
+}
+
+class BuiltDataHover : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::EnsureApp();
+        if (!QFile::exists(BuiltData() + "/general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
+        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
+        fixture::ResetProgramState(config.path() + "/");
+        MainFrm::Hover() = MainFrm::HoverState();
+    }
+    // Starts the window with these settings besides the common ones.
+    void Start(const QList<QPair<QString, QString>>& settings) {
+        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
+        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
+        for (const auto& [key, value] : settings) ini.setValue("Lumora 1.0/" + key, value);
+        ini.sync();
+        ASSERT_TRUE(InitData());
+        MainFrm::Show();
+        MainFrm::Widget()->activateWindow();
+        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+    }
+    // The Chinese sample's John 3 (version 1) above KJV Psalm 23 (version 3).
+    void StartTwoPanes() {
+        Start({{"DisplayMode", "2"}, {"WinClosed2", "False"}, {"Version1", "1"}, {"Code1", "43:3:1"},
+               {"ParaghFlag1_1", "False"}, {"Version2", "3"}, {"Code2", "19:23:1"}, {"ParaghFlag3_2", "False"},
+               {"LockFlag1", "False"}, {"LockFlag2", "False"}});
+    }
+    void TearDown() override {
+        if (MainFrm::IsLoaded()) MainFrm::Unload();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qunsetenv("LUMORA_APP_DIR");
+    }
+    QTemporaryDir app;
+    QTemporaryDir config;
+};
+
+TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) {
+    StartTwoPanes();
+    ASSERT_EQ(View(), QStringList({"1 v1 43:3 top 1", "2 v3 19:23 top 1"}));
+    const WindowRec& chinese = PaneAt(1);
+    int spot = 0;
+    for (int i = 1; i <= chinese.HotSpotCount && !spot; ++i)
+        if (chinese.HotSpots[i].Tag.startsWith('T')) spot = i;
+    ASSERT_GT(spot, 0) << "John 3 of the sample carries cross references";
+    const HotSpot reference = chinese.HotSpots[spot];
+    const QStringList target = reference.Tag.mid(1).split(':');
+    ASSERT_GE(target.size(), 2) << reference.Tag.toStdString();
+    const int book = target[0].toInt();
+    const int chapter = target[1].toInt();
+    const QStringList start = View();
+
+    MoveAndClick(QPoint((reference.X1 + reference.X2) / 2, (reference.Y1 + reference.Y2) / 2));
+    const QStringList afterReference = View();
+    ASSERT_NE(afterReference, start) << "the reference " << reference.Tag.toStdString() << " moved a pane";
+    int shown = 0;
+    for (int k = 1; k <= WindowBas().WinCount && !shown; ++k)
+        if (PaneAt(k).Volume == book && PaneAt(k).Chapter == chapter) shown = k;
+    ASSERT_GT(shown, 0) << reference.Tag.toStdString() << " is shown";
+    // The sample's reference goes to a passage no pane shows: a third pane of
+    // the same version opens for it; the other two keep their passages.
+    ASSERT_EQ(WindowBas().WinCount, 3);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(PaneAt(3).Version, 1);
+    EXPECT_TRUE(afterReference[0].startsWith("1 v1 43:3 ")) << afterReference[0].toStdString();
+    EXPECT_EQ(afterReference[1], start[1]);
+
+    const ShortRect arrow = PaneAt(shown).TitleArrows[6];
+    ASSERT_GT(arrow.W, 0);
+    MoveAndClick(QPoint(arrow.X + arrow.W / 2, arrow.Y + arrow.H / 2));
+    const int chapters = BibleBas().VolChapterSum[book];
+    EXPECT_EQ(PaneAt(shown).Volume, book);
+    EXPECT_EQ(PaneAt(shown).Chapter, chapter >= chapters ? 1 : chapter + 1);
+    EXPECT_EQ(PaneAt(shown).Scroll.Value, 1) << "a stepped chapter starts at its top";
+
+    MainFrm::ImgButnClick(5);  // the toolbar's undo button
+    EXPECT_EQ(View(), afterReference);
+    MainFrm::ImgButnClick(5);
+    EXPECT_EQ(View(), start);
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
+// A footnote marker of the WEB: no hand, no highlight, and the pop-up's delay
+// armed again on every move over it.
+TEST_F(BuiltDataHover, ACommentaryMarkerKeepsTheDefaultPointerAndRearmsItsDelay) {
+    Start({{"DisplayMode", "1"}, {"Version1", "4"}, {"Code1", "1:1:1"}, {"CommentFlag1", "True"}});
+    const WindowRec& pane = PaneAt(1);
+    int spot = 0;
+    for (int i = 1; i <= pane.HotSpotCount && !spot; ++i)
+        if (pane.HotSpots[i].Tag.startsWith('C')) spot = i;
+    ASSERT_GT(spot, 0) << "Genesis 1 of the WEB carries footnote markers";
+    const HotSpot marker = pane.HotSpots[spot];
+    const QPoint at((marker.X1 + marker.X2) / 2, (marker.Y1 + marker.Y2) / 2);
+    for (int move = 1; move <= 3; ++move) {
+        const int armings = MainFrm::Hover().ScrollTimerArmings;
+        Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(MainFrm::Hover().ScrollTimerArmings, armings + 1) << "move " << move;
+    }
+    EXPECT_EQ(MainFrm::Hover().ScrollTimerState, 10);
+    EXPECT_EQ(MainFrm::Hover().ScrollTimerDelay, 500);
+    EXPECT_EQ(MainFrm::Hover().HoverCommentSpot, spot);
+    EXPECT_EQ(MainFrm::State().HoverTag, marker.Tag);
+    EXPECT_EQ(CommentBas().CommentSpot, at);
+    EXPECT_EQ(PaneAt(1).HotSpotIndex, 0) << "no highlight";
+    EXPECT_TRUE(PaneAt(1).HotTag.isEmpty()) << "a click on a marker does nothing";
+    EXPECT_EQ(MainFrm::State().form->FormCursor(), 0) << "the default pointer, not the hand";
+    Send(QEvent::MouseMove, QPoint(marker.X2 + 200, marker.Y1 - 200), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(MainFrm::Hover().HoverCommentSpot, 0);
+    EXPECT_TRUE(MainFrm::State().HoverTag.isEmpty());
+}
+
+}  // namespace
