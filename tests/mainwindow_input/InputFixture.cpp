@@ -9,6 +9,7 @@
 #include "startup/SettingsBas.h"
 #include "startup/VersionBas.h"
 #include "tools/databuilder/BibleTextsModel.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,16 +21,6 @@
 #include <QWidget>
 
 namespace fixture {
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 void WriteVersionDbWithMarks(const QString& path, const VersionDbContent& content, const QString& marks) {
     databuilder::BookTable books;
@@ -64,18 +55,12 @@ void InputTest::SetUp() {
 }
 
 void InputTest::TearDown() {
-    if (MainFrm::IsLoaded()) MainFrm::Unload();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnloadMainWindow();
     PaneTest::TearDown();
 }
 
 void InputTest::ShowAndActivate() {
-    MainFrm::Show();
-    QWidget* w = MainFrm::Widget();
-    ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+    ShowMainWindowUntilIdle();
 }
 
 void InputTest::UseSmallBookTable() {
