@@ -23,11 +23,6 @@
 namespace fixture {
 
 void WriteVersionDbWithMarks(const QString& path, const VersionDbContent& content, const QString& marks) {
-    databuilder::BookTable books;
-    for (int b = 1; b <= 66; ++b) {
-        books.tableName[b] = QString("book%1").arg(b);
-        books.chapters[b] = b == 1 ? content.chapters : 1;
-    }
     databuilder::VersionText text;
     for (int c = 1; c <= content.chapters; ++c) {
         for (int v = 1; v <= content.versesPerChapter; ++v) {
@@ -36,8 +31,7 @@ void WriteVersionDbWithMarks(const QString& path, const VersionDbContent& conten
             text.books[1].verses.push_back({c, QString::number(v), words.join(' '), c == 1 && v == 2 ? marks : ""});
         }
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    databuilder::WriteVersionDatabase(path, BibleDbConnect().mid(QString(";pwd=").size()), books, text);
+    WriteFixtureVersionDb(path, FixtureBookTable(content.chapters), text);
 }
 
 void InputTest::SetUp() {
