@@ -19,16 +19,6 @@ void FillSolid(HDC dc, const RECT& area, COLORREF color) {
   DeleteObject(brush);
 }
 
-void FrameRect(HDC dc, const RECT& area, COLORREF color) {
-  const HPEN pen = CreatePen(PS_SOLID, 1, color);
-  const HGDIOBJ oldPen = SelectObject(dc, pen);
-  const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  Rectangle(dc, area.left, area.top, area.right, area.bottom);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
-}
-
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color) {
   const HPEN pen = CreatePen(PS_SOLID, 1, color);
   const HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -39,6 +29,16 @@ void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color) {
 }
 
 }  // namespace
+
+void FrameRect(HDC dc, const RECT& area, COLORREF color) {
+  const HPEN pen = CreatePen(PS_SOLID, 1, color);
+  const HGDIOBJ oldPen = SelectObject(dc, pen);
+  const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, area.left, area.top, area.right, area.bottom);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
 
 int RoundHalfEven(double value) {
   const double floor = std::floor(value);

@@ -81,6 +81,10 @@ class TmpPict {
   platform::SIZE size_{};
 };
 
+// A one-pixel outline of `area` in `color`, drawn with a pen made for it; the
+// DC's pen and brush are left as they were.
+void FrameRect(HDC dc, const RECT& area, COLORREF color);
+
 // Copies picture `number` whole to (x, y); false when there is no such picture.
 bool CopyPicture(HDC dest, int x, int y, TmpPict& pict, int number);
 

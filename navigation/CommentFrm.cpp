@@ -3,6 +3,7 @@
 #include "navigation/CommentFrm.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/SkinBas.h"
 #include "navigation/CommentBas.h"
 #include "navigation/CommentPopUp.h"
 #include "navigation/MenuFrm.h"
@@ -195,13 +196,7 @@ void DrawForm() {
     const COLORREF back = CommentBas().CommentLayout.CommentBkgColor;
     st.form->SetBackColor(qRgb(GetRValue(back), GetGValue(back), GetBValue(back)));
     st.form->BackImage().fill(qRgb(GetRValue(back), GetGValue(back), GetBValue(back)));
-    const HPEN pen = CreatePen(PS_SOLID, 1, kFrameColor);
-    const HGDIOBJ oldPen = SelectObject(st.formDc, pen);
-    const HGDIOBJ oldBrush = SelectObject(st.formDc, GetStockObject(NULL_BRUSH));
-    Rectangle(st.formDc, 0, 0, st.form->Width(), st.form->Height());
-    if (oldBrush) SelectObject(st.formDc, oldBrush);
-    if (oldPen) SelectObject(st.formDc, oldPen);
-    DeleteObject(pen);
+    skin::FrameRect(st.formDc, RECT{0, 0, st.form->Width(), st.form->Height()}, kFrameColor);
     ShowComment();
 }
 

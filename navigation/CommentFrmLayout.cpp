@@ -201,19 +201,6 @@ platform::HFONT RunFont(const QString& tags) {
     return c.PlainFont;
 }
 
-QString FirstChar(const QString& text) { return text.left(CharsToPositions(text, 1)); }
-
-QString LastChar(const QString& text) {
-    const int chars = CharCount(text);
-    return chars == 0 ? QString() : text.mid(CharsToPositions(text, chars - 1));
-}
-
-bool IsWordChar(const QString& ch) {
-    if (ch.size() != 1) return false;
-    const char16_t c = ch.at(0).unicode();
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 bool ChineseCharStays(const QString& ch, int w) {
     const CommentLayoutRec& c = Layout();
     if (IsRhzSign(ch)) return CurX() + w <= c.WrapWidth + c.EdgeAllowance + 1;
@@ -222,25 +209,20 @@ bool ChineseCharStays(const QString& ch, int w) {
 
 // The English rule; a partial word carried to the next line goes in front of ch.
 bool EnglishCharStays(QString& ch, int w, const QString& pending) {
-    const QString tail = LastChar(CurPiece().Text);
-    if (ch == " ") return true;
-    if (ch == "\"") return tail != " " && w <= 10;
-    static const QStringList kClosing = {",", ";", ".", "?", "!", "]", ")", "}"};
-    if (kClosing.contains(ch)) return w <= 10;
-    static const QStringList kOpening = {"=", ":", "(", "[", "{"};
-    if (kOpening.contains(ch)) return false;
-    if ((ch == "'" || ch == "/" || ch == "-") && !IsWordChar(FirstChar(pending))) return true;
-    if (IsWordChar(tail)) {
-        const QString carried = DealwithCommentFullWord();
-        WordEntry& piece = CurPiece();
-        if (!piece.Text.isEmpty() && !carried.isEmpty()) {
-            const platform::HFONT before = MemSurface().MemDCFont;
-            SelectLayoutFont(SetCommentFontByTagMark(piece.Tags));
-            piece.Width = Measure(piece.Text);
-            SelectLayoutFont(before);
-        }
-        ch = carried + ch;
+    switch (EnglishCharOutcome(LastChar(CurPiece().Text), ch, w, pending)) {
+        case EnglishOutcome::Hang: return true;
+        case EnglishOutcome::Break: return false;
+        case EnglishOutcome::TakeWord: break;
     }
+    const QString carried = DealwithCommentFullWord();
+    WordEntry& piece = CurPiece();
+    if (!piece.Text.isEmpty() && !carried.isEmpty()) {
+        const platform::HFONT before = MemSurface().MemDCFont;
+        SelectLayoutFont(SetCommentFontByTagMark(piece.Tags));
+        piece.Width = Measure(piece.Text);
+        SelectLayoutFont(before);
+    }
+    ch = carried + ch;
     return false;
 }
 
@@ -359,34 +341,7 @@ platform::HFONT SetCommentFontByTagMark(const QString& tags) {
 
 QString DealwithCommentFullWord() {
     CommentLayoutRec& c = Layout();
-    const qint32 first = std::max<qint32>(1, CurLine().FirstWord);
-    if (c.PieceCount < first) return {};
-    std::vector<WordEntry> saved(c.Pieces.begin() + first, c.Pieces.end());
-    const QString tags = c.Pieces[c.PieceCount].Tags;
-    QString carried;
-    qint32 i = c.PieceCount;
-    for (; i >= first; --i) {
-        WordEntry& piece = c.Pieces[i];
-        if (piece.Tags != tags) break;
-        bool stopped = false;
-        while (!piece.Text.isEmpty()) {
-            const QString ch = LastChar(piece.Text);
-            if (!IsWordChar(ch)) {
-                stopped = true;
-                break;
-            }
-            carried.prepend(ch);
-            piece.Text.chop(ch.size());
-        }
-        if (stopped) break;
-    }
-    if (i < first) {
-        std::copy(saved.begin(), saved.end(), c.Pieces.begin() + first);
-        return {};
-    }
-    c.Pieces.resize(i + 1);
-    c.PieceCount = i;
-    return carried;
+    return TakeTrailingWordOf(c.Pieces, std::max<qint32>(1, CurLine().FirstWord), c.PieceCount);
 }
 
 void DrawCommentBlock(platform::HDC target) {

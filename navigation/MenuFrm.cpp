@@ -3,6 +3,7 @@
 #include "navigation/MenuFrm.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/SkinBas.h"
 #include "navigation/CommentBas.h"
 #include "navigation/CommentPopUp.h"
 #include "panes/CopyBas.h"
@@ -195,13 +196,7 @@ void DrawMenu() {
     s.form->SetBackColor(qRgb(214, 221, 227));
     SetSize(widest + 40, s.MenuItemCount * (s.MenuItemHeight + 5) + 10);
     s.form->BackImage().fill(qRgb(214, 221, 227));
-    const HPEN pen = CreatePen(PS_SOLID, 1, kBandColor);
-    const HGDIOBJ oldPen = SelectObject(s.formDc, pen);
-    const HGDIOBJ oldBrush = SelectObject(s.formDc, GetStockObject(NULL_BRUSH));
-    Rectangle(s.formDc, 0, 0, s.form->Width(), s.form->Height());
-    if (oldBrush) SelectObject(s.formDc, oldBrush);
-    if (oldPen) SelectObject(s.formDc, oldPen);
-    DeleteObject(pen);
+    skin::FrameRect(s.formDc, RECT{0, 0, s.form->Width(), s.form->Height()}, kBandColor);
     ShowMenuItems();
 }
 

@@ -289,19 +289,6 @@ void BreakOutLineLine(WindowRec& r, const QString& tags, qint32 item) {
     OpenOutLineLine(r.WordCount);
 }
 
-QString FirstChar(const QString& text) { return text.left(CharsToPositions(text, 1)); }
-
-QString LastChar(const QString& text) {
-    const int chars = CharCount(text);
-    return chars == 0 ? QString() : text.mid(CharsToPositions(text, chars - 1));
-}
-
-bool IsWordChar(const QString& ch) {
-    if (ch.size() != 1) return false;
-    const char16_t c = ch.at(0).unicode();
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 enum class Wrap { Chinese, English };
 
 // Whether the single character c, which does not fit, stays on the line; may
@@ -312,20 +299,15 @@ bool CharStays(WindowRec& r, Wrap wrap, QString& c, int w, const QString& rest) 
         if (IsRhzSign(c)) return CurX() + w <= room;
         return CurX() + w <= room - w / 2.0;
     }
-    const QString last = LastChar(r.Words[r.WordCount].Text);
-    if (c == "\"") return last != " " && w <= 10;
-    if (c == " ") return true;
-    static const QStringList kClosing = {",", ";", ".", "?", "!", "]", ")", "}"};
-    if (kClosing.contains(c)) return w <= 10;
-    static const QStringList kOpening = {"=", ":", "(", "[", "{"};
-    if (kOpening.contains(c)) return false;
-    if ((c == "'" || c == "/" || c == "-") && !IsWordChar(FirstChar(rest))) return true;
-    if (IsWordChar(last)) {
-        const QString taken = DealwithOutLineFullWord();
-        WordEntry& current = r.Words[r.WordCount];
-        if (!taken.isEmpty() && !current.Text.isEmpty()) current.Width = Measure(current.Text);
-        c = taken + c;
+    switch (EnglishCharOutcome(LastChar(r.Words[r.WordCount].Text), c, w, rest)) {
+        case EnglishOutcome::Hang: return true;
+        case EnglishOutcome::Break: return false;
+        case EnglishOutcome::TakeWord: break;
     }
+    const QString taken = DealwithOutLineFullWord();
+    WordEntry& current = r.Words[r.WordCount];
+    if (!taken.isEmpty() && !current.Text.isEmpty()) current.Width = Measure(current.Text);
+    c = taken + c;
     return false;
 }
 
@@ -544,35 +526,7 @@ void cParseOutLine(int slot, const QString& text, const QString& tags, qint32 it
 
 QString DealwithOutLineFullWord() {
     WindowRec& r = CurPane();
-    const qint32 first = CurLine().FirstWord;
-    if (r.WordCount < first) return {};
-    std::vector<QString> saved;
-    for (qint32 i = first; i <= r.WordCount; ++i) saved.push_back(r.Words[i].Text);
-    const QString tags = r.Words[r.WordCount].Tags;
-    QString word;
-    qint32 i = r.WordCount;
-    for (; i >= first; --i) {
-        WordEntry& piece = r.Words[i];
-        if (piece.Tags != tags) break;
-        bool breakFound = false;
-        while (!piece.Text.isEmpty()) {
-            const QString ch = LastChar(piece.Text);
-            if (!IsWordChar(ch)) {
-                breakFound = true;
-                break;
-            }
-            word.prepend(ch);
-            piece.Text.chop(ch.size());
-        }
-        if (breakFound) break;
-    }
-    if (i < first) {
-        for (qint32 k = first; k <= r.WordCount; ++k) r.Words[k].Text = saved[k - first];
-        return {};
-    }
-    r.Words.resize(i + 1);
-    r.WordCount = i;
-    return word;
+    return TakeTrailingWordOf(r.Words, CurLine().FirstWord, r.WordCount);
 }
 
 bool IsInSameOutLineItem(qint32 line1, qint32 line2) {

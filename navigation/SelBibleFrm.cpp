@@ -263,13 +263,7 @@ void DrawForm() {
     s.HoverButn = -1;
     skin::TileAcross(Res().formDc, Res().TmpPict, skin::kTitleBand, 26, W());
     DrawListFrames();
-    const HPEN pen = CreatePen(PS_SOLID, 1, skin::kFrameColor);
-    const HGDIOBJ oldPen = SelectObject(Res().formDc, pen);
-    const HGDIOBJ oldBrush = SelectObject(Res().formDc, GetStockObject(NULL_BRUSH));
-    Rectangle(Res().formDc, 0, 0, W(), H());
-    SelectObject(Res().formDc, oldBrush);
-    SelectObject(Res().formDc, oldPen);
-    DeleteObject(pen);
+    skin::FrameRect(Res().formDc, RECT{0, 0, W(), H()}, skin::kFrameColor);
 }
 
 void ShowBottomLine(int item, bool refresh);

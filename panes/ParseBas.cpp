@@ -100,6 +100,8 @@ int MeasureInFace(const QString& text, platform::HFONT face) {
     return width;
 }
 
+}  // namespace
+
 // ---- Characters (a GBK byte pair is one character when CharsPerHanzi is 2) -----
 
 QString FirstChar(const QString& text) { return text.left(CharsToPositions(text, 1)); }
@@ -119,6 +121,8 @@ bool IsWordChar(const QString& ch) {
     const char16_t c = ch.at(0).unicode();
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
+
+namespace {
 
 int InSignList(const QStringList& list, const QString& text) {
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -350,11 +354,9 @@ bool ChineseCharHangs(const WindowRec& r, const QString& ch, int w) {
     return curX + w <= room - w / 2.0;
 }
 
-enum class EnglishOutcome { Hang, Break, TakeWord };
+}  // namespace
 
-EnglishOutcome EnglishCharOutcome(const WindowRec& r, const QString& ch, int w, const QString& rest) {
-    const WordEntry& piece = r.Words[r.WordCount];
-    const QString last = LastChar(piece.Text);  // "" when the piece has no text yet
+EnglishOutcome EnglishCharOutcome(const QString& last, const QString& ch, int w, const QString& rest) {
     if (ch == "\"") return w <= 10 && last != " " ? EnglishOutcome::Hang : EnglishOutcome::Break;
     if (ch == " ") return EnglishOutcome::Hang;
     static const QStringList kClosing = {",", ";", ".", "?", "!", "]", ")", "}"};
@@ -365,6 +367,8 @@ EnglishOutcome EnglishCharOutcome(const WindowRec& r, const QString& ch, int w, 
     if (joiner && !IsWordChar(FirstChar(rest))) return EnglishOutcome::Hang;
     return IsWordChar(last) ? EnglishOutcome::TakeWord : EnglishOutcome::Break;
 }
+
+namespace {
 
 // The trailing word goes to the next line with `ch`; returns the new text to place.
 QString TakeWordBack(WindowRec& r, int position, const QString& ch) {
@@ -484,7 +488,7 @@ void PlaceRun(WindowRec& r, int position, const TextRun& run, Breaking breaking)
                     toPlace.clear();
                 }
             } else {
-                switch (EnglishCharOutcome(r, toPlace, w, rest)) {
+                switch (EnglishCharOutcome(LastChar(r.Words[r.WordCount].Text), toPlace, w, rest)) {
                     case EnglishOutcome::Hang:
                         AddToCurrentWord(r, toPlace, w);
                         toPlace.clear();
@@ -632,17 +636,15 @@ void LayoutChineseParagraph(qint32 row) { LayoutRowRuns(row, Breaking::Chinese);
 
 void LayoutEnglishParagraph(qint32 row) { LayoutRowRuns(row, Breaking::English); }
 
-QString TakeTrailingWord() {
-    WindowRec& r = CurPane();
-    const qint32 first = CurrentLine(r).FirstWord;
-    if (r.WordCount < first) return "";
+QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, qint32& count) {
+    if (count < firstOfLine) return "";
     std::vector<QString> saved;
-    for (qint32 i = first; i <= r.WordCount; ++i) saved.push_back(r.Words[i].Text);
-    const QString tags = r.Words[r.WordCount].Tags;
+    for (qint32 i = firstOfLine; i <= count; ++i) saved.push_back(pieces[i].Text);
+    const QString tags = pieces[count].Tags;
     QString word;
-    qint32 i = r.WordCount;
-    for (; i >= first; --i) {
-        WordEntry& piece = r.Words[i];
+    qint32 i = count;
+    for (; i >= firstOfLine; --i) {
+        WordEntry& piece = pieces[i];
         if (piece.Tags != tags) break;
         bool beginningFound = false;
         while (!piece.Text.isEmpty()) {
@@ -657,13 +659,18 @@ QString TakeTrailingWord() {
         }
         if (beginningFound) break;
     }
-    if (i < first) {
-        for (qint32 k = first; k <= r.WordCount; ++k) r.Words[k].Text = saved[k - first];
+    if (i < firstOfLine) {
+        for (qint32 k = firstOfLine; k <= count; ++k) pieces[k].Text = saved[k - firstOfLine];
         return "";
     }
-    r.Words.resize(i + 1);
-    r.WordCount = i;
+    pieces.resize(i + 1);
+    count = i;
     return word;
+}
+
+QString TakeTrailingWord() {
+    WindowRec& r = CurPane();
+    return TakeTrailingWordOf(r.Words, CurrentLine(r).FirstWord, r.WordCount);
 }
 
 platform::HFONT GetWordFont(int position, const QString& tags) {

@@ -65,6 +65,29 @@ void LayoutChineseParagraph(qint32 row);
 void LayoutEnglishParagraph(qint32 row);
 // Takes the trailing word off the current line; "" when the line is one word.
 QString TakeTrailingWord();
+// The same over any laid-out pieces (pane, outline, commentary): the run of
+// word characters at the end of pieces[count], continued back through earlier
+// pieces of the same tags down to firstOfLine, is cut off and returned; the
+// emptied pieces are dropped and count lowered. When no other character comes
+// before it on the line the pieces are left as they were and "" is returned.
+QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, qint32& count);
+
+// Characters as the layout counts them (a GBK byte pair is one character when
+// CharsPerHanzi is 2): the first, where the last begins (found walking forward,
+// so a pair is never split), the last, and whether one is a word character of
+// the English breaking (one code unit A-Z, a-z or 0-9).
+// What the English breaking does with one character ch that does not fit:
+// it hangs into the margin, the line breaks before it, or the word it ends
+// (last is the line's last character so far, "" when the piece is empty) is
+// taken to the next line with it (TakeTrailingWordOf, then a break). rest is
+// the text still to come after ch.
+enum class EnglishOutcome { Hang, Break, TakeWord };
+EnglishOutcome EnglishCharOutcome(const QString& last, const QString& ch, int w, const QString& rest);
+
+QString FirstChar(const QString& text);
+qsizetype LastCharPos(const QString& text);
+QString LastChar(const QString& text);
+bool IsWordChar(const QString& ch);
 
 // Exact membership in the sign lists ("hzsign", "rhzsign", "pysign.txt").
 int IsHzSign(const QString& text);

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+struct VerseEntry;
 struct WindowRec;
 namespace dao { class Database; }
 
@@ -43,6 +44,10 @@ QString VerseSumTable(const QString& versionId);
 // the row's text; every mark of the row ends up inside the text (a start before
 // it moves to 0, a span past its end is cut there).
 void ParseTagMark(qint32 row, QString& text);
+// Appends `row` to the pane at CurDrawWin's content `r` as row RowCount + 1
+// (rows past RowCount dropped first), without marks, then styles it by
+// `marks` through ParseTagMark when there are any.
+void AppendRow(WindowRec& r, VerseEntry row, QString marks = {});
 
 // The "cunpgod" text: UI text 162 replaced by UI text 163 in one left-to-right
 // pass. `marks` (a TagMarkText of `text`, may be empty) is rewritten so that

@@ -79,11 +79,7 @@ void AddRow(WindowRec& r, const QString& rowId, const QString& label, const QStr
     row.RowId = rowId;
     row.Label = label;
     row.Text = text;
-    row.MarkCount = 0;
-    r.Rows.resize(size_t(r.RowCount) + 1);
-    r.Rows.push_back(row);
-    ++r.RowCount;
-    if (!marks.isEmpty()) ParseTagMark(r.RowCount, marks);
+    AppendRow(r, std::move(row), std::move(marks));
 }
 
 // The stored marks of each heading line, from "Title_TagMark": a line

@@ -97,14 +97,18 @@ void AddVerseRow(WindowRec& r, dao::Recordset& verses, dao::Recordset* phonetic)
     const QString content = verses.Fields("content").Text();
     row.Text = !IsPhoneticKind(r.Nature) && UsesGodName(r.Version) ? ReplaceGodName(content, &marks) : content;
     if (IsPhoneticKind(r.Nature)) row.Phonetic = PhoneticOf(phonetic, chpver);
-    row.MarkCount = 0;
-    r.Rows.resize(size_t(r.RowCount) + 1);
-    r.Rows.push_back(row);
-    ++r.RowCount;
-    if (!marks.isEmpty()) ParseTagMark(r.RowCount, marks);
+    AppendRow(r, std::move(row), marks);
 }
 
 }  // namespace
+
+void AppendRow(WindowRec& r, VerseEntry row, QString marks) {
+    row.MarkCount = 0;
+    r.Rows.resize(size_t(r.RowCount) + 1);
+    r.Rows.push_back(std::move(row));
+    ++r.RowCount;
+    if (!marks.isEmpty()) ParseTagMark(r.RowCount, marks);
+}
 
 dao::Database& PaneDatabase(const WindowRec& r) {
     dao::Database* db = OpenDb(r.DbIndex);

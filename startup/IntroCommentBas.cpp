@@ -21,10 +21,7 @@ void AddLineRow(WindowRec& r, const QString& rowId, const QString& text) {
     VerseEntry row;
     row.RowId = rowId;
     row.Text = text;
-    row.MarkCount = 0;
-    r.Rows.resize(size_t(r.RowCount) + 1);
-    r.Rows.push_back(row);
-    ++r.RowCount;
+    AppendRow(r, std::move(row));
 }
 
 // Each mark line "n)items" styles row base + n; a line without ")" or

@@ -13,6 +13,7 @@
 #include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
 #include "tests/startup/StartupFixture.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,16 +50,6 @@ QRgb PictureAt(int number, int x, int y) { return LoadResPicture(number).pixel(x
 // What the three raster steps leave over a ground: picture XOR, mask AND, picture XOR.
 QRgb Masked(QRgb ground, QRgb picture, QRgb mask) {
     return ((((ground ^ picture) & mask) ^ picture) & 0xFFFFFFu) | 0xFF000000u;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
 }
 
 QImage Face() { return DcImage(MainFrm::FormDc()); }
@@ -106,10 +97,7 @@ protected:
         TipsBas().LoadTipsFlag = 0;
         TextTables().UiStrings = QStringList(161, QString("U"));
         WriteSetting("LoadTipsFlag", "False");
-        MainFrm::Show();
-        ASSERT_NE(MainFrm::Widget(), nullptr);
-        MainFrm::Widget()->activateWindow();
-        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+        fixture::ShowMainWindowUntilIdle();
         LOGFONT lf;
         lf.lfHeight = 16;
         lf.lfWeight = 700;
@@ -128,9 +116,7 @@ protected:
         for (int i = 0; i <= 4; ++i) WindowBas().WinRec[i] = WindowRec();
         for (HBRUSH b : brushes_) DeleteObject(b);
         DeleteObject(titleFont_);
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture::UnloadMainWindow();
     }
 
     // A pane record at `position` laid out as the title layout leaves it: its

@@ -16,6 +16,7 @@
 #include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,16 +43,6 @@ const QPoint kTextOption(18, 52);
 const QPoint kBackgroundOption(18, 91);
 const QPoint kCloseButton(289, 12);
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
-
 int Component(qint32 colour, int slider) { return int((quint32(colour) >> (8 * (slider - 1))) & 0xFF); }
 
 qint32 WithComponent(int slider, int value, qint32 colour = qint32(RGB(40, 50, 60))) {
@@ -71,20 +62,14 @@ protected:
 
     void TearDown() override {
         if (DIYFrm::IsLoaded()) DIYFrm::Unload();
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture::UnloadMainWindow();
         PaneTest::TearDown();
     }
 
     // The main window idle, then the colour tool from its toolbar button.
     void OpenTool() {
         if (!MainFrm::IsLoaded()) {
-            MainFrm::Show();
-            ASSERT_NE(MainFrm::Widget(), nullptr);
-            QEvent activate(QEvent::WindowActivate);
-            QApplication::sendEvent(MainFrm::Widget(), &activate);
-            ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+            fixture::ShowMainWindowUntilIdle(fixture::Activation::Event);
         }
         MainFrm::ImgButnClick(19);
         ASSERT_TRUE(DIYFrm::IsLoaded());

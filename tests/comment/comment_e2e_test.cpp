@@ -14,6 +14,7 @@
 #include "startup/MainBas.h"
 #include "startup/Passwords.h"
 #include "tests/startup/StartupFixture.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -31,15 +32,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
+using fixture::WaitFor;
 
 QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
 
@@ -74,15 +67,11 @@ protected:
         ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
         ini.sync();
         ASSERT_TRUE(InitData());
-        MainFrm::Show();
-        MainFrm::Widget()->activateWindow();
-        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+        fixture::ShowMainWindowUntilIdle(fixture::Activation::Request, 5000);
     }
     void TearDown() override {
         if (CommentFrm::IsLoaded()) CommentFrm::Unload();
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture::UnloadMainWindow();
         qunsetenv("LUMORA_APP_DIR");
     }
     QTemporaryDir app;
@@ -111,7 +100,7 @@ TEST_F(WebFootnote, RestingOnAMarkerShowsItsFootnoteAndLeavingClosesIt) {
     CommentPopUp().CommentLeaveCount = 0;
     MainFrm::State().CheckCommentTimer.SetInterval(100);
     MainFrm::State().CheckCommentTimer.SetEnabled(true);
-    ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+    ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }, 5000));
 
     EXPECT_EQ(s.CommentText, expected);
     QWidget* popup = CommentFrm::Widget();

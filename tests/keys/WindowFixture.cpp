@@ -5,6 +5,7 @@
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
 #include "startup/VersionBas.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,16 +17,6 @@
 namespace keystest {
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 }  // namespace
 
@@ -39,19 +30,13 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
-    if (MainFrm::IsLoaded()) MainFrm::Unload();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fixture::UnloadMainWindow();
     PaneTest::TearDown();
 }
 
 void WindowTest::ShowAndActivate(const QList<QPair<QString, QString>>& settings) {
     for (const auto& s : settings) WriteSetting(s.first, s.second);
-    MainFrm::Show();
-    QWidget* w = MainFrm::Widget();
-    ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+    fixture::ShowMainWindowUntilIdle();
 }
 
 QWidget* WindowTest::Window() const { return MainFrm::Widget(); }

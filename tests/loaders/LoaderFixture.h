@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
@@ -52,6 +53,30 @@ struct PaneSpec {
     int chapter = 1;
     bool commentary = false;  // HasComment, CommentFlag and CommentRs
     QString tagTable = "TagMark";
+};
+
+// A loader suite run once per edition (its parameter, as SetEdition takes it)
+// over two version databases written once for the suite from its own texts,
+// english_ and chinese_; every test starts from ResetLoaderState with the
+// versions kjv, gnt, cunpshen, cunpgod.
+template <databuilder::VersionText (*EnglishText)(), databuilder::VersionText (*ChineseText)()>
+class TwoVersionSuite : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() {
+        english_ = std::make_unique<VersionDb>(EnglishText());
+        chinese_ = std::make_unique<VersionDb>(ChineseText());
+    }
+    static void TearDownTestSuite() {
+        english_.reset();
+        chinese_.reset();
+    }
+    void SetUp() override {
+        ResetLoaderState({"kjv", "gnt", "cunpshen", "cunpgod"});
+        SetEdition(GetParam());
+    }
+    void TearDown() override { ResetLoaderState({}); }
+
+    static inline std::unique_ptr<VersionDb> english_, chinese_;
 };
 
 // The pane at display position 1 (CurDrawWin 1) prepared for a loader.

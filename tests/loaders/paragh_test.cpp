@@ -74,22 +74,8 @@ databuilder::VersionText ChineseText() {
     return text;
 }
 
-class ParaghLoader : public ::testing::TestWithParam<int> {
+class ParaghLoader : public TwoVersionSuite<EnglishText, ChineseText> {
 protected:
-    static void SetUpTestSuite() {
-        english_ = std::make_unique<VersionDb>(EnglishText());
-        chinese_ = std::make_unique<VersionDb>(ChineseText());
-    }
-    static void TearDownTestSuite() {
-        english_.reset();
-        chinese_.reset();
-    }
-    void SetUp() override {
-        ResetLoaderState({"kjv", "gnt", "cunpshen", "cunpgod"});
-        SetEdition(GetParam());
-    }
-    void TearDown() override { ResetLoaderState({}); }
-
     static WindowRec& Load(const QString& path, int version, int book, int chapter, bool commentary = false) {
         ClosePane();
         PaneSpec spec;
@@ -110,10 +96,7 @@ protected:
         for (int i = 1; i <= r.RowCount; ++i) out << MarkDump(r.Rows[i]);
         return out;
     }
-
-    static std::unique_ptr<VersionDb> english_, chinese_;
 };
-std::unique_ptr<VersionDb> ParaghLoader::english_, ParaghLoader::chinese_;
 
 TEST_P(ParaghLoader, ParagraphsHeadingsAndPartsOfVerses) {
     WindowRec& r = Load(english_->Path(), 1, 1, 1);

@@ -40,22 +40,8 @@ databuilder::VersionText ChineseText() {
     return text;
 }
 
-class VerseLoader : public ::testing::TestWithParam<int> {
+class VerseLoader : public TwoVersionSuite<EnglishText, ChineseText> {
 protected:
-    static void SetUpTestSuite() {
-        english_ = std::make_unique<VersionDb>(EnglishText());
-        chinese_ = std::make_unique<VersionDb>(ChineseText());
-    }
-    static void TearDownTestSuite() {
-        english_.reset();
-        chinese_.reset();
-    }
-    void SetUp() override {
-        ResetLoaderState({"kjv", "gnt", "cunpshen", "cunpgod"});
-        SetEdition(GetParam());
-    }
-    void TearDown() override { ResetLoaderState({}); }
-
     static WindowRec& Load(const QString& path, int version, int chapter, bool commentary = false) {
         PaneSpec spec;
         spec.dbPath = path;
@@ -74,10 +60,7 @@ protected:
         texts[163] = P(newWord);
         TextTables().UiStrings = texts;
     }
-
-    static std::unique_ptr<VersionDb> english_, chinese_;
 };
-std::unique_ptr<VersionDb> VerseLoader::english_, VerseLoader::chinese_;
 
 TEST_P(VerseLoader, OneRowPerVerseInTheOrderOfTheTable) {
     WindowRec& r = Load(english_->Path(), 1, 1);

@@ -14,6 +14,7 @@
 #include "startup/TextTables.h"
 #include "platform/Settings.h"
 #include "tests/startup/StartupFixture.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,6 +31,8 @@
 #include <functional>
 
 namespace {
+
+using fixture::WaitFor;
 
 // ---- Placement ------------------------------------------------------------------
 
@@ -69,17 +72,6 @@ TEST(MainFrmPlacement, TwipsToPixelsRoundsToNearest) {
 
 // ---- The loaded window ----------------------------------------------------------------
 
-// Lets events through until `done` holds or `ms` pass.
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
-
 QRgb PixelOf(int picture, int x, int y) { return platform::LoadResPicture(picture).pixel(x, y) | 0xFF000000u; }
 
 class MainFrmWindow : public ::testing::Test {
@@ -96,18 +88,12 @@ protected:
     }
     void TearDown() override {
         if (AboutFrm::IsLoaded()) AboutFrm::Unload();
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture::UnloadMainWindow();
     }
 
     // Shows the window and lets the first activation happen.
     void ShowAndActivate() {
-        MainFrm::Show();
-        QWidget* w = MainFrm::Widget();
-        ASSERT_NE(w, nullptr);
-        w->activateWindow();
-        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+        fixture::ShowMainWindowUntilIdle();
     }
 
     QImage Face() const { return MainFrm::Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }

@@ -9,6 +9,7 @@
 #include "startup/SettingsBas.h"
 #include "startup/VersionBas.h"
 #include "tools/databuilder/BibleTextsModel.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,22 +22,7 @@
 
 namespace fixture {
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 void WriteVersionDbWithMarks(const QString& path, const VersionDbContent& content, const QString& marks) {
-    databuilder::BookTable books;
-    for (int b = 1; b <= 66; ++b) {
-        books.tableName[b] = QString("book%1").arg(b);
-        books.chapters[b] = b == 1 ? content.chapters : 1;
-    }
     databuilder::VersionText text;
     for (int c = 1; c <= content.chapters; ++c) {
         for (int v = 1; v <= content.versesPerChapter; ++v) {
@@ -45,8 +31,7 @@ void WriteVersionDbWithMarks(const QString& path, const VersionDbContent& conten
             text.books[1].verses.push_back({c, QString::number(v), words.join(' '), c == 1 && v == 2 ? marks : ""});
         }
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    databuilder::WriteVersionDatabase(path, BibleDbConnect().mid(QString(";pwd=").size()), books, text);
+    WriteFixtureVersionDb(path, FixtureBookTable(content.chapters), text);
 }
 
 void InputTest::SetUp() {
@@ -64,18 +49,12 @@ void InputTest::SetUp() {
 }
 
 void InputTest::TearDown() {
-    if (MainFrm::IsLoaded()) MainFrm::Unload();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnloadMainWindow();
     PaneTest::TearDown();
 }
 
 void InputTest::ShowAndActivate() {
-    MainFrm::Show();
-    QWidget* w = MainFrm::Widget();
-    ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+    ShowMainWindowUntilIdle();
 }
 
 void InputTest::UseSmallBookTable() {

@@ -7,6 +7,7 @@
 
 #include "panes/WindowBas.h"
 #include "platform/Gdi.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QPoint>
 #include <functional>
@@ -43,7 +44,5 @@ protected:
     // Lets queued events run.
     static void Pump();
 };
-
-bool WaitFor(const std::function<bool()>& done, int ms = 3000);
 
 }  // namespace fixture

@@ -8,12 +8,22 @@
 
 namespace fixture {
 
-void WriteVersionDb(const QString& path, const VersionDbContent& content) {
+databuilder::BookTable FixtureBookTable(int chaptersOfBook1) {
     databuilder::BookTable books;
     for (int b = 1; b <= 66; ++b) {
         books.tableName[b] = QString("book%1").arg(b);
-        books.chapters[b] = b == 1 ? content.chapters : 1;
+        books.chapters[b] = b == 1 ? chaptersOfBook1 : 1;
     }
+    return books;
+}
+
+void WriteFixtureVersionDb(const QString& path, const databuilder::BookTable& books,
+                           const databuilder::VersionText& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    databuilder::WriteVersionDatabase(path, BibleDbConnect().mid(QString(";pwd=").size()), books, text);
+}
+
+void WriteVersionDb(const QString& path, const VersionDbContent& content) {
     databuilder::VersionText text;
     for (int c = 1; c <= content.chapters; ++c) {
         std::vector<databuilder::SourceVerse> source;
@@ -30,8 +40,7 @@ void WriteVersionDb(const QString& path, const VersionDbContent& content) {
         for (const auto& p : databuilder::BuildParagraphs(c, source)) text.books[1].paragraphs.push_back(p);
     }
     text.intros[1] = databuilder::IntroRow{"Introduction line one\r\nIntroduction line two", ""};
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    databuilder::WriteVersionDatabase(path, BibleDbConnect().mid(QString(";pwd=").size()), books, text);
+    WriteFixtureVersionDb(path, FixtureBookTable(content.chapters), text);
 }
 
 }  // namespace fixture

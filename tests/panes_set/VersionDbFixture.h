@@ -2,6 +2,8 @@
 // Small version databases for pane tests: book 1 ("book1" in the start-up
 // fixture's book table) with a few chapters of verses, paragraphs and an
 // introduction, written with the program's version-database password.
+#include "tools/databuilder/BibleTextsModel.h"
+
 #include <QString>
 
 namespace fixture {
@@ -13,5 +15,13 @@ struct VersionDbContent {
 };
 
 void WriteVersionDb(const QString& path, const VersionDbContent& content = {});
+
+// The book table of these databases: "book1".."book66", book 1 with
+// `chaptersOfBook1` chapters, every other book one.
+databuilder::BookTable FixtureBookTable(int chaptersOfBook1);
+// Writes `text` over `books` to `path`, making its folder, with the program's
+// version-database password.
+void WriteFixtureVersionDb(const QString& path, const databuilder::BookTable& books,
+                           const databuilder::VersionText& text);
 
 }  // namespace fixture

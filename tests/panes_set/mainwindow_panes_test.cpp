@@ -9,6 +9,7 @@
 #include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,15 +20,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
+using fixture::WaitFor;
 
 class MainWindowPanes : public fixture::PaneTest {
 protected:
@@ -40,17 +33,11 @@ protected:
         WriteDb("kjv");
     }
     void TearDown() override {
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture::UnloadMainWindow();
         PaneTest::TearDown();
     }
     void ShowAndActivate() {
-        MainFrm::Show();
-        QWidget* w = MainFrm::Widget();
-        ASSERT_NE(w, nullptr);
-        w->activateWindow();
-        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+        fixture::ShowMainWindowUntilIdle();
     }
     QImage Face() const { return MainFrm::Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };

@@ -13,6 +13,7 @@
 #include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
 #include "tests/startup/StartupFixture.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -60,16 +61,6 @@ std::vector<Tip> NumberedTips(int count) {
     return tips;
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
-
 void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(to, &event);
@@ -85,9 +76,7 @@ protected:
 
     void TearDown() override {
         if (TipsFrm::IsLoaded()) TipsFrm::Unload();
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture::UnloadMainWindow();
         if (MainBas().MainDb) MainBas().MainDb->Close();
     }
 
@@ -118,11 +107,7 @@ protected:
     void StartMain(bool tipsAtStart = false) {
         WriteSetting("LoadTipsFlag", tipsAtStart ? "True" : "False");
         TextTables().UiStrings = QStringList(161, QString("Caption"));
-        MainFrm::Show();
-        ASSERT_NE(MainFrm::Widget(), nullptr);
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(MainFrm::Widget(), &activate);
-        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+        fixture::ShowMainWindowUntilIdle(fixture::Activation::Event);
     }
 
     // Shows the tips window and lets its first activation make the program idle.
