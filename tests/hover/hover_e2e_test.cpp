@@ -23,20 +23,15 @@
 #include <QThread>
 #include <QWidget>
 
+#include "tests/common/MainWindowFixture.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
+// The built data takes longer to open than the fixtures.
+bool WaitFor(const std::function<bool()>& done) { return fixture::WaitFor(done, 5000); }
 
 QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
 
