@@ -43,6 +43,9 @@ void ReadWindowMarkColor(int position) { LogStep(QString("ReadWindowMarkColor %1
 // Stand-in: the colour marks place their spans with RangeToSelection.
 void LocateWindowMarkColor(int position) { LogStep(QString("LocateWindowMarkColor %1").arg(position)); }
 
+// Stand-in: applying a mark colour comes with the colour marks.
+void ApplyMarkColor() { LogStep("ApplyMarkColor"); }
+
 namespace {
 
 // One band from x1 to x2 on a display line; nothing when x2 <= x1.

@@ -33,6 +33,10 @@ void InitMarkColor();
 void ReadWindowMarkColor(int position);
 // Places every colour mark of the pane on its lines again after a re-wrap.
 void LocateWindowMarkColor(int position);
+// Lays CurSelection's Color over its selection (same colour merges, other
+// colours are cut back, white erases) and stores the pane's marks. The caller
+// clears the selection and redraws the pane afterwards.
+void ApplyMarkColor();
 
 // Fills the background of one marked span of the pane on MemDC with `color`.
 // Only the span's four extents and two lines are read (the lines may come in
