@@ -146,61 +146,8 @@ void StopPlayer() {}
 
 // ---- Image buttons ---------------------------------------------------------------
 
-ImageButton* Butn(int index) {
-    MainFrmState& s = State();
-    if (index < 0 || index >= int(s.ImgButn.size())) return nullptr;
-    return s.ImgButn[index].get();
-}
-
 void PlaceButn(int index, int left, int top, int width, int height) {
     if (ImageButton* b = Butn(index)) b->Move(left, top, width, height);
-}
-
-// The hover picture of a button; 0 for button 13, which the window paints.
-int HoverPicture(int index) {
-    switch (index) {
-        case 0: return 629;
-        case 1: return 302;
-        case 2: return 303;
-        case 3: return SettingsBas().Maximized == -1 ? 317 : 318;
-        case 13: return 0;
-        case 16: return 607;
-        case 17: return 608;
-        case 18: return 614;
-        case 19: return IsRelease1() ? 613 : 637;
-        default: return (index >= 4 && index <= 15) ? 300 + index : 0;
-    }
-}
-
-void ClearHoverLook(int index) {
-    if (index == 13) {
-        ShowMarkColorButton(false);
-        return;
-    }
-    if (ImageButton* b = Butn(index)) b->SetPicture(QImage());
-}
-
-void ImgButnMouseMove(int index) {
-    MainFrmState& s = State();
-    if (MainBas().BusyFlag == -1) return;
-    s.form->SetFormCursor(kHandCursor);
-    if (s.HotButn == index) return;
-    if (s.HotButn >= 0) ClearHoverLook(s.HotButn);
-    s.HotButn = index;
-    if (index == 13) {
-        ShowMarkColorButton(true);
-        return;
-    }
-    if (ImageButton* b = Butn(index)) b->SetPicture(LoadResPicture(HoverPicture(index)));
-}
-
-// The main window's own surface under the mouse ends a button's hover look.
-void DropHoverLook() {
-    MainFrmState& s = State();
-    if (s.HotButn < 0) return;
-    ClearHoverLook(s.HotButn);
-    s.HotButn = -1;
-    s.form->SetFormCursor(0);
 }
 
 void CreateImgButns() {
@@ -331,23 +278,6 @@ void PlaceWindow() {
 
 namespace {
 
-// Button 3: maximised and normal size swap.
-void SwitchMaximized() {
-    MainFrmState& s = State();
-    SettingsBasState& set = SettingsBas();
-    set.Maximized = set.Maximized == -1 ? 0 : -1;
-    UnloadSubForms();
-    // The tool windows are placed anew at their next opening: the chooser
-    // centred over the main window again.
-    SelBibleBas().SelBibleFrmLeft = -1000;
-    DropHoverLook();
-    DoEvents();
-    PlaceWindow();
-    ResizeAllWindows();
-    s.toolTips[3] = UiString(set.Maximized == -1 ? 3 : 21);
-    if (ImageButton* b = Butn(3)) b->SetToolTip(s.toolTips[3]);
-}
-
 void InitMem() {
     MainFrmState& s = State();
     MemSurfaceState& m = MemSurface();
@@ -390,7 +320,9 @@ void InitButton() {
     MainFrmState& s = State();
     s.form->SetCaption(Caption());
     // Window buttons, then moved 4 right and 2 down to their final places.
-    for (int i = 1; i <= 4; ++i) PlaceButn(i, 1 + 17 * (i - 1) + 4, 6 + 2, 17, 79);
+    // Each is as tall as its picture (19): a taller one would reach below the
+    // skin's button block, where a click on the bare left bar would quit.
+    for (int i = 1; i <= 4; ++i) PlaceButn(i, 1 + 17 * (i - 1) + 4, 6 + 2, 17, 19);
     // Left-bar buttons, then moved 15 right and 32 down.
     const int places[7][4] = {{8, 218, 29, 29}, {14, 254, 29, 29}, {5, 1, 40, 32}, {5, 37, 39, 39},
                               {7, 176, 35, 37}, {11, 84, 31, 42}, {9, 133, 34, 37}};
@@ -667,6 +599,7 @@ void Show() {
     MainFrmState& s = State();
     if (!s.form) {
         s.form = std::make_unique<SkinForm>();
+        s.form->setObjectName("MainFrm");  // how test actions find the window
         s.formDc = DcFromImage(&s.form->BackImage());
         s.form->onLoad = FormLoad;
         s.form->onActivate = FormActivate;
@@ -738,111 +671,6 @@ void ShowMarkColorButton(bool hot) {
     PaintPicture(hot ? 313 : 609, b->Left(), b->Top());
     DrawMarkColorSwatch();
     s.form->Refresh();
-}
-
-void SetImgButnToolTips() {
-    MainFrmState& s = State();
-    for (int i = 0; i <= s.LastButn && i < int(s.toolTips.size()); ++i) {
-        int text = i;
-        if (i == 3) text = SettingsBas().Maximized == -1 ? 3 : 21;
-        else if (i == 14) text = 160;
-        else if (i == 15) text = 48;
-        else if (i == 16) text = 128;
-        else if (i == 17) text = 129;
-        else if (i == 18) text = 134;
-        else if (i == 19) text = 135;
-        else if (i == 20) text = 57;
-        else if (i == 21) text = 59;
-        s.toolTips[i] = UiString(text);
-        if (ImageButton* b = Butn(i)) b->SetToolTip(s.toolTips[i]);
-    }
-}
-
-void ImgButnClick(int index) {
-    MainFrmState& s = State();
-    MainBasState& m = MainBas();
-    if (m.BusyFlag == -1) return;
-    m.BusyFlag = -1;
-    DisvisibleRightMenu();
-    if (index != 0 && AboutFrm::IsLoaded()) {
-        Show();
-        AboutFrm::Hide();
-        AboutFrm::Unload();
-    }
-    switch (index) {
-        case 0:
-            CloseOtherSubForms(0);
-            if (!AboutFrm::IsLoaded()) {
-                AboutFrm::Show();
-                return;  // the About box clears BusyFlag at its first activation
-            }
-            AboutFrm::Hide();
-            AboutFrm::Unload();
-            break;
-        case 1:
-            if (!m.HelpFile.isEmpty()) ShowHelp(s.form.get(), m.HelpFile);
-            break;
-        case 2:
-            ClearHoverLook(2);
-            UnloadSubForms();
-            s.form->showMinimized();
-            DoEvents();
-            break;
-        case 3:
-            SwitchMaximized();
-            break;
-        case 14:
-            m.SelectingFont = -1;
-            SelectFont();
-            m.SelectingFont = 0;
-            break;
-        case 5:
-            UndoView();
-            break;
-        case 6:
-            RedoView();
-            break;
-        case 4:
-            ClearHoverLook(4);
-            ExitProgram();
-            Unload();
-            return;  // BusyFlag stays -1: the program ends
-        case 18:
-            CloseOtherSubForms(7);
-            if (TipsFrm::IsLoaded()) {
-                TipsFrm::Hide();
-                TipsFrm::Refresh();
-                TipsFrm::Unload();
-                break;
-            }
-            TipsFrm::Show();
-            return;  // the tips window clears BusyFlag at its first activation
-        case 19:
-            CloseOtherSubForms(8);
-            if (DIYFrm::IsLoaded()) {
-                DIYFrm::Hide();
-                DIYFrm::Refresh();
-                DIYFrm::Unload();
-                break;
-            }
-            DIYFrm::Show();
-            return;  // the colour tool clears BusyFlag at its first activation
-        case 7:
-            CloseOtherSubForms(1);
-            if (!SelBibleFrm::IsLoaded()) {
-                SelBibleFrm::Show();
-                return;  // the chooser clears BusyFlag at its first activation
-            }
-            SelBibleFrm::Hide();
-            SelBibleFrm::Refresh();
-            SelBibleFrm::Unload();
-            break;
-        default:
-            // The other commands come with the panes and the tool windows.
-            break;
-    }
-    m.BusyFlag = 0;
-    SetHourglass(false);
 }
 
 // ---- Pane arrangement ------------------------------------------------------------
@@ -1002,6 +830,12 @@ namespace MainFrm {
 void DisvisibleRightMenu() {}
 
 MainFrmState& State() { return StateRef(); }
+
+platform::ImageButton* Butn(int index) {
+    MainFrmState& s = State();
+    if (index < 0 || index >= int(s.ImgButn.size())) return nullptr;
+    return s.ImgButn[size_t(index)].get();
+}
 
 HDC FormDc() { return State().formDc; }
 skin::TmpPict& PanePict() { return State().TmpPict; }

@@ -92,6 +92,17 @@ void CheckTimerTick();
 void PlaceWindow();
 // Connects the timers above to their handlers (at the window's load).
 void ConnectInputTimers();
+// With search results shown: releases them and gives the results pane
+// (display position 3) its former kind back; clearFlag also ends
+// FindResultShown. False, and nothing done, when no results are shown.
+bool LeaveFindResults(bool clearFlag);
+// Image button `index` (0 .. LastButn); nullptr when it does not exist.
+platform::ImageButton* Butn(int index);
+// The toolbar's hover look: a button's hover picture while the mouse is over
+// it (HotButn), dropped when the mouse moves onto the window's own surface.
+void ImgButnMouseMove(int index);
+void ClearHoverLook(int index);
+void DropHoverLook();
 // The pane context menu (stand-ins until the menu is built).
 bool PictMenuVisible();
 void DisvisibleRightMenu();

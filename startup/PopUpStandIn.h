@@ -1,4 +1,6 @@
 #pragma once
+#include "startup/StepLog.h"
+
 // What a pop-up window that is not built yet keeps, so that the pop-up group
 // can open, hide and close it: its open flag and whether it is shown. Each such
 // window's module holds one until the window itself replaces it.
@@ -7,7 +9,10 @@ class PopUpStandIn {
 public:
     explicit PopUpStandIn(const char* name) : name_(name) {}
 
-    // Loads the window (its open flag becomes -1) and shows it.
+    // Loads the window (its open flag becomes -1) and shows it. Loading
+    // stands for the window's first activation too: BusyFlag is cleared and
+    // the normal pointer restored, so an opener that leaves the flag set for
+    // the window to clear never leaves the program busy for good.
     void Show();
     // Hides it; it stays loaded.
     void Hide();
@@ -31,6 +36,8 @@ private:
 //   Unload   closes it
 //   IsLoaded its open flag is -1
 //   IsShown  loaded and not hidden
+//   ForgetPlace  forgets where the window was, so that its next opening
+//            places it anew (a stand-in has no place: it logs the call)
 // Its header declares them with DECLARE_POP_UP_STAND_IN and its source file
 // defines them with DEFINE_POP_UP_STAND_IN; the real window replaces both.
 #define DECLARE_POP_UP_STAND_IN(Name) \
@@ -41,6 +48,7 @@ private:
     void Unload();                    \
     bool IsLoaded();                  \
     bool IsShown();                   \
+    void ForgetPlace();               \
     }
 
 #define DEFINE_POP_UP_STAND_IN(Name)                              \
@@ -57,4 +65,5 @@ private:
     void Unload() { Window().Unload(); }                          \
     bool IsLoaded() { return Window().IsLoaded(); }               \
     bool IsShown() { return Window().IsShown(); }                 \
+    void ForgetPlace() { LogStep(#Name ".ForgetPlace"); }         \
     }
