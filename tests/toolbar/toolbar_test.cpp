@@ -100,9 +100,10 @@ protected:
     // The mouse moved onto a client point, as the platform delivers it.
     static void MoveTo(QPoint p) { SendTo(ControlAt(p), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
     static void HoverButn(int butn) { MoveTo(MainFrm::ImgButnRect(butn).center()); }
-    // A move, press and release of the left button at a client point.
-    static void ClickAt(QPoint p) {
-        MoveTo(p);
+    // A move, press and release of the left button at a client point; without
+    // the move when the pointer already rests there (the window came up under it).
+    static void ClickAt(QPoint p, bool moveFirst = true) {
+        if (moveFirst) MoveTo(p);
         if (!MainFrm::IsLoaded()) return;
         QWidget* to = ControlAt(p);
         SendTo(to, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
@@ -247,9 +248,11 @@ TEST_F(Toolbar, TheWindowButtonsTakeTheMouseOnlyOverTheirPictures) {
     const int pictures[][2] = {{1, 302}, {2, 303}, {3, 317}, {4, 304}};
     for (const auto& p : pictures)
         EXPECT_EQ(MainFrm::ImgButnRect(p[0]).size(), platform::LoadResPicture(p[1]).size()) << "button " << p[0];
-    // Below the exit picture lies the bare left bar: a click there is no exit.
+    // Below the exit picture lies the bare left bar: a click there is no exit,
+    // even with no move before it that could have shown the hover picture.
     const QRect exit = MainFrm::ImgButnRect(4);
-    ClickAt({exit.center().x(), exit.bottom() + 30});
+    const int pictureBottom = exit.top() + platform::LoadResPicture(304).height();
+    ClickAt({exit.center().x(), pictureBottom + 20}, false);
     ASSERT_TRUE(MainFrm::IsLoaded());
     ClickAt(exit.center());
     EXPECT_FALSE(MainFrm::IsLoaded());
