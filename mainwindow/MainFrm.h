@@ -50,7 +50,11 @@ void DrawFormBorder();
 void ShowMarkColorButton(bool hot);
 // Sets every image button's tooltip from the UI texts.
 void SetImgButnToolTips();
-// The toolbar action of image button `index` (0 .. LastButn).
+// The toolbar action of image button `index` (0 .. LastButn). Nothing while
+// BusyFlag is -1. A button of a tool window closes every other pop-up and
+// then closes its own window when open, else shows it and returns with
+// BusyFlag still -1 (the window clears it at its first activation); every
+// other command ends with BusyFlag 0 and the normal pointer, but exit.
 void ImgButnClick(int index);
 // A mouse move over another window, passed on with no position: the main
 // window drops its own hover look and tooltip.
