@@ -170,7 +170,7 @@ TEST_F(BuiltDataHover, ACommentaryMarkerKeepsTheDefaultPointerAndRearmsItsDelay)
         EXPECT_EQ(MainFrm::Hover().ScrollTimerArmings, armings + 1) << "move " << move;
     }
     EXPECT_EQ(MainFrm::Hover().ScrollTimerState, 10);
-    EXPECT_EQ(MainFrm::Hover().ScrollTimerDelay, 500);
+    EXPECT_EQ(MainFrm::State().ScrollTimer.Interval(), 500);
     EXPECT_EQ(MainFrm::Hover().HoverCommentSpot, spot);
     EXPECT_EQ(MainFrm::State().HoverTag, marker.Tag);
     EXPECT_EQ(CommentBas().CommentSpot, at);
