@@ -8,6 +8,7 @@
 #include "mainwindow/MainFrmHover.h"
 #include "mainwindow/MainFrmState.h"
 #include "panes/WindowDraw.h"
+#include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
@@ -128,6 +129,7 @@ protected:
 
 TEST_F(Delayed, EachTitleElementShowsItsTextWhereItsOwnerSays) {
     ShowTwoPanes();
+    for (int book = 1; book <= 66; ++book) BibleBas().VolEName[size_t(book)] = QString("Book %1").arg(book);
     struct Case {
         const char* what;
         int position;
@@ -142,11 +144,16 @@ TEST_F(Delayed, EachTitleElementShowsItsTextWhereItsOwnerSays) {
          "Chapter 2"},
         {"the previous chapter of chapter 1: the book's last", 1, [] { return Centre(PaneAt(1).TitleArrows[5]); },
          TipOwner::TitleArrow, "Chapter 3"},
+        {"the book before book 1: the last", 1, [] { return Centre(PaneAt(1).TitleArrows[3]); },
+         TipOwner::TitleArrow, BibleBas().VolEName[66]},
+        {"the next book", 1, [] { return Centre(PaneAt(1).TitleArrows[4]); }, TipOwner::TitleArrow,
+         BibleBas().VolEName[2]},
         {"the next version", 1, [] { return Centre(PaneAt(1).TitleArrows[2]); }, TipOwner::TitleArrow,
          VersionBas().VersionTable[2].ShortName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.caption.isEmpty());
         MainFrm::PassedMouseMove();
         ASSERT_FALSE(MainFrm::PictHelpVisible());
         Move(c.where());
