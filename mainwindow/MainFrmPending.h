@@ -4,9 +4,8 @@
 #include <QRect>
 #include <QString>
 // Stand-ins for services of the areas still being built (the chooser's state,
-// the search-result commands, note placing, the
-// pane menu). Each does the least its callers rely on;
-// the module named beside it replaces it.
+// the search-result commands, note placing, the pane menu). Each does the
+// least its callers rely on; the module named beside it replaces it.
 
 // The chooser (SelBibleBas): the first book of its testament range, and the
 // display position it sends to.
