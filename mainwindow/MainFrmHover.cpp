@@ -452,6 +452,7 @@ void DisarmScrollTimer(int state) {
 }
 
 void MoveSelection(int x, int y) {
+    if (MainBas().BusyFlag == -1) return;
     WindowBasState& w = WindowBas();
     TextSelection& sel = w.CurSelection;
     if (!IsValidPane(sel.Win)) return;
