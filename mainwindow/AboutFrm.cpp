@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <memory>
 
@@ -184,6 +185,13 @@ void FormMouseMove(int, int, int x, int y) {
     }
 }
 
+// Leaving the box straight from the link puts the link's normal look back;
+// during a drag the frame keeps following the pointer.
+void FormMouseLeave() {
+    if (State().DragFlag) return;
+    FormMouseMove(0, 0, -1, -1);
+}
+
 void FormMouseUp(int, int, int, int) {
     AboutFrmState& s = State();
     MainBasState& m = MainBas();
@@ -246,12 +254,19 @@ void Show() {
         s.form->onKeyDown = FormKeyDown;
         s.form->onMouseDown = FormMouseDown;
         s.form->onMouseMove = FormMouseMove;
+        s.form->onMouseLeave = FormMouseLeave;
         s.form->onMouseUp = FormMouseUp;
         s.form->onUnload = FormUnload;
         s.Timer1.onTick = EndLogo;
     }
     s.form->Show();
     s.form->BringToFront();
+    // The first activation loads the data (logo) or ends the toolbar's busy
+    // span (About box): it runs once the window is shown even when the window
+    // manager never activates it, and only once.
+    if (s.FirstActivateFlag) QTimer::singleShot(0, s.form.get(), [] {
+        if (IsLoaded()) FormActivate();
+    });
 }
 
 void Hide() {

@@ -162,6 +162,7 @@ void CreateImgButns() {
     }
     Butn(s.UndoButn)->SetVisible(false);
     Butn(s.RedoButn)->SetVisible(false);
+    InitHelpBox();
 }
 
 // ---- The frame's pictures --------------------------------------------------------------
@@ -618,6 +619,12 @@ void Show() {
     }
     s.form->Show();
     s.form->BringToFront();
+    // A window manager may withhold focus from a new window: the first
+    // activation's work (which ends the start-up's busy span) must not wait
+    // for an activation that never comes. It runs once, whichever is first.
+    if (s.FirstActivate) QTimer::singleShot(0, s.form.get(), [] {
+        if (IsLoaded()) FormActivate();
+    });
 }
 
 void Unload() {

@@ -6,6 +6,7 @@
 // erasing it leaves exactly what was there. The change is applied only at the
 // release, after the frame is gone.
 #include "mainwindow/MainFrmState.h"
+#include "mainwindow/MainFrmHover.h"
 
 #include "annotations/NoteEditor.h"
 #include "navigation/OutLineBas.h"
@@ -213,19 +214,6 @@ bool ApplySplitter(int kind, const DragFrameState& d) {
     const double V = s.FormH - s.BottomBarHeight - 9;
     SettingsBas().WinRate2 = (V + f.top - f.bottom) / V;
     return true;
-}
-
-// The selection follows the pointer while the button that started it is held.
-void MoveSelection(int x, int y) {
-    WindowBasState& w = WindowBas();
-    TextSelection& sel = w.CurSelection;
-    if (sel.Win < w.FirstWin || sel.Win > w.WinCount) return;
-    const WindowRec& r = PaneAt(sel.Win);
-    sel.CurX = x - r.TextRect.X;
-    sel.CurY = y - r.TextRect.Y;
-    // Past the text's edges the drag selects to the first or last drawn line;
-    // scrolling the pane while the pointer stays there comes with the hover timer.
-    UpdateDragSelection(float(sel.CurX), float(sel.CurY));
 }
 
 }  // namespace

@@ -12,10 +12,14 @@
 
 #include "annotations/SelNotePadFrm.h"
 #include "navigation/CommentBas.h"
+#include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
+#include "startup/BibleBas.h"
 #include "startup/MainBas.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +33,16 @@ HoverState& Hover() {
 
 namespace {
 
-constexpr int kTooltipState = 30;
+constexpr int kTooltipState = kTooltipDelayState;
 constexpr int kTooltipDelay = 700;
-constexpr int kCommentState = 10;
+constexpr int kCommentState = kCommentDelayState;
 constexpr int kCommentDelay = 500;
+// The auto-scroll's first delay: longer above the text than below it.
+constexpr int kAutoScrollUpDelay = 500;
+constexpr int kAutoScrollDownDelay = 200;
+// How far past the text's top or its last drawn line the pointer may go before
+// the pane scrolls.
+constexpr int kAutoScrollSlack = 5;
 constexpr int kNoteIconZone = 12;
 
 // What the pointer rests on inside one pane.
@@ -56,29 +66,6 @@ bool MoreThanOnePane() { return WindowBas().WinCount != WindowBas().FirstWin; }
 // ---- Text and thumb drags -------------------------------------------------
 
 qint32 LastLineShown(const WindowRec& r) { return std::min<qint32>(r.Scroll.Value + r.LinesPerPage - 1, r.LineCount); }
-
-// A verse pointer scrolled out of view comes back to the nearest verse line
-// on the side it left from.
-void KeepVersePointerInView(WindowRec& r, bool towardStart) {
-    const qint32 first = r.Scroll.Value;
-    const qint32 last = LastLineShown(r);
-    if (r.CurVerseLine >= first && r.CurVerseLine <= last) return;
-    if (towardStart) {
-        r.CurVerseLine = last;
-        for (qint32 line = last; line >= first && line >= 1; --line)
-            if (IsVerseLine(r, line)) {
-                r.CurVerseLine = line;
-                break;
-            }
-    } else {
-        r.CurVerseLine = first;
-        for (qint32 line = first; line <= last; ++line)
-            if (IsVerseLine(r, line)) {
-                r.CurVerseLine = line;
-                break;
-            }
-    }
-}
 
 void MoveThumb(int y) {
     const int position = ScrollState().MouseWin;
@@ -158,6 +145,7 @@ void HitHotSpots(const WindowRec& r, int x, int y, HoverHit& hit) {
         if (spot.Tag.startsWith("C")) {
             // A commentary marker opens its pop-up by resting, not by a click.
             Hover().HoverCommentSpot = i;
+            Hover().HoverCommentTag = spot.Tag;
             s.HoverTag = spot.Tag;
             CommentBas().CommentSpot = QPoint(x, y);
         } else if (IsClickableSpot(spot.Tag)) {
@@ -370,7 +358,136 @@ void TrackHover(int x, int y) {
     ChoosePointer(mouseWin, hit.hand, x, y);
 }
 
+// ---- Selection drag -----------------------------------------------------------
+
+bool AboveText(int y) { return y < -kAutoScrollSlack; }
+
+bool BelowDrawnLines(const WindowRec& r, int y) {
+    const qint32 n = r.LastDrawnLine - r.FirstDrawnLine + 1;
+    return y > (n - 1) * r.LineSpacing + n * r.LineHeight + kAutoScrollSlack;
+}
+
+// ---- Tooltip texts --------------------------------------------------------------
+
+bool IsChineseVersion(int version) {
+    const VersionBasState& v = VersionBas();
+    return version >= 1 && version <= v.VersionCount && v.VersionTable[size_t(version)].Chinese == -1;
+}
+
+QString BookName(const WindowRec& r, int book) {
+    const BibleBasState& b = BibleBas();
+    if (book < 1 || book > 66) return QString();
+    return IsChineseVersion(r.Version) ? b.VolGbName[size_t(book)] : b.VolEName[size_t(book)];
+}
+
+QString ChapterTip(const WindowRec& r, int chapter) {
+    if (!IsChineseVersion(r.Version)) return "Chapter " + QString::number(chapter);
+    return QString::number(chapter) + UiString(r.Volume == 19 ? 35 : 34);
+}
+
+QString VersionShortName(int version) {
+    const VersionBasState& v = VersionBas();
+    if (version < 1 || version > v.VersionCount) return QString();
+    return v.VersionTable[size_t(version)].ShortName;
+}
+
+QString NatureName(const WindowRec& r, int index) {
+    const VersionBasState& v = VersionBas();
+    if (r.Version < 1 || r.Version > v.VersionCount) return QString();
+    const VersionRec& version = v.VersionTable[size_t(r.Version)];
+    if (index < 1 || index > version.NatureCount) return QString();
+    return version.Natures[size_t(index)].Name;
+}
+
+QString TitleArrowTip(const WindowRec& r, int arrow) {
+    const int versions = VersionBas().VersionCount;
+    const int chapters = (r.Volume >= 1 && r.Volume <= 66) ? BibleBas().VolChapterSum[size_t(r.Volume)] : 0;
+    switch (arrow) {
+        case 1: return VersionShortName(r.Version <= 1 ? versions : r.Version - 1);
+        case 2: return VersionShortName(r.Version >= versions ? 1 : r.Version + 1);
+        case 3: return BookName(r, r.Volume <= 1 ? 66 : r.Volume - 1);
+        case 4: return BookName(r, r.Volume >= 66 ? 1 : r.Volume + 1);
+        case 5: return ChapterTip(r, r.Chapter <= 1 ? chapters : r.Chapter - 1);
+        case 6: return ChapterTip(r, r.Chapter >= chapters ? 1 : r.Chapter + 1);
+        case 7: return NatureName(r, GetPrevNatureIndex(r.Nature, r.Version));
+        case 8: return NatureName(r, GetNextNatureIndex(r.Nature, r.Version));
+        default: return QString();
+    }
+}
+
 }  // namespace
+
+void KeepVersePointerInView(WindowRec& r, bool towardStart) {
+    const qint32 first = r.Scroll.Value;
+    const qint32 last = LastLineShown(r);
+    if (r.CurVerseLine >= first && r.CurVerseLine <= last) return;
+    if (towardStart) {
+        r.CurVerseLine = last;
+        for (qint32 line = last; line >= first && line >= 1; --line)
+            if (IsVerseLine(r, line)) {
+                r.CurVerseLine = line;
+                break;
+            }
+    } else {
+        r.CurVerseLine = first;
+        for (qint32 line = first; line <= last; ++line)
+            if (IsVerseLine(r, line)) {
+                r.CurVerseLine = line;
+                break;
+            }
+    }
+}
+
+void ArmScrollTimer(int state, int ms) {
+    platform::Timer& timer = State().ScrollTimer;
+    HoverState& h = Hover();
+    h.ScrollTimerState = state;
+    ++h.ScrollTimerArmings;
+    timer.SetInterval(ms);  // restarts the count of a running timer
+    timer.SetEnabled(true);
+}
+
+void DisarmScrollTimer(int state) {
+    if (Hover().ScrollTimerState == state) State().ScrollTimer.SetEnabled(false);
+}
+
+void MoveSelection(int x, int y) {
+    if (MainBas().BusyFlag == -1) return;
+    WindowBasState& w = WindowBas();
+    TextSelection& sel = w.CurSelection;
+    if (!IsValidPane(sel.Win)) return;
+    const WindowRec& r = PaneAt(sel.Win);
+    x -= r.TextRect.X;
+    y -= r.TextRect.Y;
+    sel.CurX = x;
+    sel.CurY = y;
+    if (r.HasScroll == -1) {
+        if (AboveText(y)) {
+            // A pane already at its first line neither scrolls nor changes the selection.
+            if (r.Scroll.Value > r.Scroll.Min) {
+                Hover().ScrollCode = 300;
+                ArmScrollTimer(kAutoScrollState, kAutoScrollUpDelay);
+            }
+            return;
+        }
+        if (BelowDrawnLines(r, y)) {
+            Hover().ScrollCode = 400;
+            ArmScrollTimer(kAutoScrollState, kAutoScrollDownDelay);
+            return;
+        }
+    }
+    State().ScrollTimer.SetEnabled(false);
+    UpdateDragSelection(float(x), float(y));
+}
+
+QString GetTitleTipText(int position) {
+    if (!IsValidPane(position)) return QString();
+    const WindowRec& r = PaneAt(position);
+    if (r.Nature == "SEARCH") return GetResultSelectorText(position);
+    if (r.HoverTitleItem >= 1 && r.HoverTitleItem <= 4)
+        return IsChineseVersion(r.Version) ? UiString(7) : QString("Select Bible");
+    return TitleArrowTip(r, r.HoverTitleArrow);
+}
 
 void FormMouseMoveHover(int x, int y) {
     MainFrmState& s = State();
@@ -382,6 +499,7 @@ void FormMouseMoveHover(int x, int y) {
     }
     s.DragKind = 0;
     s.HoverTag.clear();
+    Hover().HoverCommentTag.clear();
     if (ScrollState().ThumbDragging == -1) {
         MoveThumb(y);
         return;

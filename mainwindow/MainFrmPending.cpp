@@ -10,16 +10,13 @@ void GotoFindVerse(int, const QString&) {}
 void ToggleAllResultNodes(int) {}
 void BuildResultTree() {}
 void ShowFindResultWindow() {}
+QString GetResultSelectorText(int) { return QString(); }
 
 // The notes replace this; no note is placed yet.
 void AddNote(int, float, float) {}
 
 // The pane menu replaces this.
 void PopupRightMenu(int, int) {}
-
-// The delayed hover replaces these; no tooltip is shown yet.
-bool PictHelpVisible() { return false; }
-void ScrollTimerTick() {}
 
 // The search results replace these: one version with one target until then.
 namespace {
@@ -39,17 +36,3 @@ int& FindTestamentFilter() { return FindView().TestamentFilter; }
 int& FindCountMode() { return FindView().CountMode; }
 
 
-#include "mainwindow/MainFrmHover.h"
-
-// The delayed actions replace these: nothing fires yet, the arming is kept.
-void ArmScrollTimer(int state, int ms) {
-    MainFrm::HoverState& h = MainFrm::Hover();
-    h.ScrollTimerState = state;
-    h.ScrollTimerDelay = ms;
-    h.ScrollTimerArmed = true;
-    ++h.ScrollTimerArmings;
-}
-void DisarmScrollTimer(int state) {
-    if (MainFrm::Hover().ScrollTimerState == state) MainFrm::Hover().ScrollTimerArmed = false;
-}
-void HidePictHelp() {}

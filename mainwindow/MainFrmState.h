@@ -88,6 +88,13 @@ void FormDblClick();
 // Ticks of the self-acting timers.
 void CheckCommentTimerTick();
 void CheckTimerTick();
+// The hover delay's tick (tooltip, commentary pop-up, selection auto-scroll);
+// the clicks that change a title call it too while the tooltip shows, so that
+// the tooltip follows the new title.
+void ScrollTimerTick();
+// The tooltip box: whether it shows; hiding it (made invisible and repainted).
+bool PictHelpVisible();
+void HidePictHelp();
 // Places the window by the normal placement, or maximised, and fits its face.
 void PlaceWindow();
 // Connects the timers above to their handlers (at the window's load).

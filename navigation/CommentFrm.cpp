@@ -247,8 +247,9 @@ void FormMouseDown(int button, int, int x, int y) {
 }
 
 void FormMouseMove(int, int, int x, int y) {
-    // The main window drops its hover look on every move here; its mouse-move
-    // handler comes with the main window's hover.
+    // The main window drops its hover look and tooltip on every move here,
+    // busy or not (its own handler returns while busy).
+    MainFrm::PassedMouseMove();
     if (State().PopupDragging == -1) MoveDragFrame(float(x), float(y));
 }
 

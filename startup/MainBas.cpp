@@ -50,12 +50,6 @@ QString FindMainDatabase() {
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-void ReadCommandLine(int argc, char** argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    MainBas().CommandLine = args.join(' ');
-}
-
 }  // namespace
 
 MainBasState& MainBas() {
@@ -99,6 +93,12 @@ void EndProgram() {
     if (QCoreApplication::instance()) QCoreApplication::exit(1);
 }
 
+void ReadCommandLine(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    MainBas().CommandLine = args.join(' ');
+}
+
 void DecideLogo() {
     MainBasState& s = MainBas();
     s.CommandLine = TrimSpaces(s.CommandLine);
@@ -136,6 +136,10 @@ bool InitData() {
 
 int RunProgram(const Edition& edition, int argc, char** argv) {
     SetCurrentEdition(edition);
+    // The application object takes its own options ("-reverse", "-style
+    // fusion" ...) out of argv: the command line is read before it does, so
+    // that any command line at all skips the logo.
+    ReadCommandLine(argc, argv);
     QApplication app(argc, argv);
     if (!platform::AcquireSingleInstance()) return 0;  // a second copy ends at once, silently
     app.setWindowIcon(QIcon(QPixmap::fromImage(platform::LoadProgramIcon())));
@@ -149,7 +153,6 @@ int RunProgram(const Edition& edition, int argc, char** argv) {
     s.SettingsApp = "Lumora";
     s.SettingsSection = s.ReleaseVersion;
 
-    ReadCommandLine(argc, argv);
     DecideLogo();
     if (s.NotPlayLogoAviFlag == -1) {
         s.LogoMode = 0;

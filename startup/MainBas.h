@@ -37,6 +37,9 @@ void ResetMainBasForTests();
 // The process entry shared by both editions; returns the exit code.
 int RunProgram(const Edition& edition, int argc, char** argv);
 
+// CommandLine = the arguments after the program's name, joined by spaces, as
+// given: read before the application object removes the options it takes.
+void ReadCommandLine(int argc, char** argv);
 // Trims CommandLine; any text left skips the logo (NotPlayLogoAviFlag -1, stored
 // at exit), else the setting "NotPlayLogoAviFlag" decides.
 void DecideLogo();

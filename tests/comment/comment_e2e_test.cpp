@@ -1,8 +1,9 @@
 // End to end on the built data: the real main window shows Genesis 1 of the
 // World English Bible with its footnote markers; the pop-up opened at a
-// marker's hot spot (the call the main window's hover makes once it rests
-// 500 ms there) shows that footnote's text, and the main window's leave check
-// closes it once the pointer has stayed away from it.
+// marker's hot spot shows that footnote's text, and the main window's leave
+// check closes it once the pointer has stayed away from it. Resting the
+// pointer on a marker opens it through the main window's hover delay; resting
+// on another refills it in place, on the same one again changes nothing.
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmState.h"
 #include "navigation/CommentBas.h"
@@ -22,6 +23,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -48,6 +50,25 @@ QString FootnoteInData(const QString& key) {
     return content;
 }
 
+// The commentary markers drawn in the pane at `position`.
+std::vector<int> MarkersOf(int position) {
+    std::vector<int> spots;
+    const WindowRec& pane = PaneAt(position);
+    for (int i = 1; i <= pane.HotSpotCount; ++i)
+        if (pane.HotSpots[i].Tag.startsWith('C')) spots.push_back(i);
+    return spots;
+}
+
+QPoint CentreOf(const HotSpot& spot) { return QPoint((spot.X1 + spot.X2) / 2, (spot.Y1 + spot.Y2) / 2); }
+
+QString KeyOf(const HotSpot& spot) { return spot.Tag.mid(spot.Tag.indexOf('-') + 1); }
+
+void MoveOver(QWidget* w, QPoint p) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
 class WebFootnote : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +83,7 @@ protected:
         QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
         ini.setValue("Lumora 1.0/DisplayMode", "1");
         ini.setValue("Lumora 1.0/Version1", "4");  // gnt, the World English Bible
-        ini.setValue("Lumora 1.0/Code1", "1:1:1");
+        ini.setValue("Lumora 1.0/Code1", Code());
         ini.setValue("Lumora 1.0/CommentFlag1", "True");
         ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
         ini.sync();
@@ -74,8 +95,16 @@ protected:
         fixture::UnloadMainWindow();
         qunsetenv("LUMORA_APP_DIR");
     }
+    // The passage the pane opens at.
+    virtual QString Code() const { return "1:1:1"; }
     QTemporaryDir app;
     QTemporaryDir config;
+};
+
+// Genesis 4 has two footnotes on its first verse.
+class TwoWebFootnotes : public WebFootnote {
+protected:
+    QString Code() const override { return "1:4:1"; }
 };
 
 TEST_F(WebFootnote, RestingOnAMarkerShowsItsFootnoteAndLeavingClosesIt) {
@@ -126,6 +155,50 @@ TEST_F(WebFootnote, RestingOnAMarkerShowsItsFootnoteAndLeavingClosesIt) {
     EXPECT_TRUE(CommentFrm::IsLoaded());
     leave.FireForTests();
     EXPECT_FALSE(CommentFrm::IsLoaded());
+}
+
+TEST_F(TwoWebFootnotes, RestingThePointerOnMarkersOpensAndRefillsThePopUp) {
+    const std::vector<int> markers = MarkersOf(1);
+    ASSERT_GE(markers.size(), 2u) << "Genesis 4 carries two footnotes on its first verse";
+    const HotSpot first = PaneAt(1).HotSpots[markers[0]];
+    const HotSpot second = PaneAt(1).HotSpots[markers[1]];
+    ASSERT_NE(KeyOf(first), KeyOf(second));
+    CommentBasState& s = CommentBas();
+
+    // The pointer comes to rest on the first marker: after the delay the
+    // pop-up shows that footnote, and the program is idle again.
+    MoveOver(MainFrm::Widget(), CentreOf(first));
+    EXPECT_FALSE(CommentFrm::IsLoaded()) << "not before the delay";
+    ASSERT_TRUE(WaitFor([] { return CommentFrm::IsShown() && MainBas().BusyFlag == 0; }, 5000));
+    EXPECT_EQ(s.CommentText, FootnoteInData(KeyOf(first)));
+    EXPECT_EQ(s.CommentHotSpot, first.Tag);
+    EXPECT_EQ(s.CommentWin, 1);
+    EXPECT_EQ(s.CommentSpot, CentreOf(first));
+    EXPECT_TRUE(MainFrm::State().CheckCommentTimer.Enabled()) << "the leave check runs";
+    EXPECT_EQ(MainFrm::State().CheckCommentTimer.Interval(), 100);
+    EXPECT_EQ(CommentPopUp().CommentLeaveCount, 0);
+    QWidget* popup = CommentFrm::Widget();
+
+    // On another marker the open pop-up is refilled in place for it.
+    MoveOver(MainFrm::Widget(), CentreOf(second));
+    ASSERT_TRUE(WaitFor([&] { return s.CommentHotSpot == second.Tag; }, 5000));
+    EXPECT_EQ(CommentFrm::Widget(), popup) << "the same window";
+    EXPECT_EQ(s.CommentText, FootnoteInData(KeyOf(second)));
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+
+    // The same marker again refills nothing: a pop-up moved away stays where it is.
+    const QPoint moved = popup->pos() + QPoint(40, 60);
+    popup->move(moved);
+    MoveOver(MainFrm::Widget(), CentreOf(second) + QPoint(1, 0));
+    ASSERT_TRUE(MainFrm::State().ScrollTimer.FireForTests());
+    EXPECT_EQ(popup->pos(), moved);
+    EXPECT_EQ(s.CommentHotSpot, second.Tag);
+
+    // A move over the pop-up is passed to the main window, which lets go of the marker.
+    ASSERT_FALSE(MainFrm::State().HoverTag.isEmpty());
+    MoveOver(popup, QPoint(5, 5));
+    EXPECT_TRUE(MainFrm::State().HoverTag.isEmpty());
+    EXPECT_EQ(PaneAt(1).HotSpotIndex, 0);
 }
 
 }  // namespace

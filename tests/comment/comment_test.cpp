@@ -218,6 +218,27 @@ TEST_F(CommentTest, TheBusyFlagIsClearedOnceThePopUpIsShown) {
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
+// A window manager that withholds the focus from the new pop-up must not
+// leave the program busy; nor does a later activation end another operation.
+TEST_F(CommentTest, TheBusyFlagIsClearedOnceEvenWithoutAnActivation) {
+    class WithheldActivation : public QObject {
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+    } withheld;
+    qApp->installEventFilter(&withheld);
+    AddEntry("k", "note");
+    Open("k");
+    QApplication::processEvents();
+    qApp->removeEventFilter(&withheld);
+    ASSERT_TRUE(CommentFrm::IsLoaded());
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+    MainBas().BusyFlag = -1;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(CommentFrm::Widget(), &activate);
+    EXPECT_EQ(MainBas().BusyFlag, -1);
+    MainBas().BusyFlag = 0;
+}
+
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);

@@ -10,6 +10,7 @@
 #include "panes/WindowBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
+#include "startup/TextTables.h"
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
@@ -170,7 +171,7 @@ TEST_F(BuiltDataHover, ACommentaryMarkerKeepsTheDefaultPointerAndRearmsItsDelay)
         EXPECT_EQ(MainFrm::Hover().ScrollTimerArmings, armings + 1) << "move " << move;
     }
     EXPECT_EQ(MainFrm::Hover().ScrollTimerState, 10);
-    EXPECT_EQ(MainFrm::Hover().ScrollTimerDelay, 500);
+    EXPECT_EQ(MainFrm::State().ScrollTimer.Interval(), 500);
     EXPECT_EQ(MainFrm::Hover().HoverCommentSpot, spot);
     EXPECT_EQ(MainFrm::State().HoverTag, marker.Tag);
     EXPECT_EQ(CommentBas().CommentSpot, at);
@@ -180,6 +181,42 @@ TEST_F(BuiltDataHover, ACommentaryMarkerKeepsTheDefaultPointerAndRearmsItsDelay)
     Send(QEvent::MouseMove, QPoint(marker.X2 + 200, marker.Y1 - 200), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(MainFrm::Hover().HoverCommentSpot, 0);
     EXPECT_TRUE(MainFrm::State().HoverTag.isEmpty());
+}
+
+// Resting on a title item: after its delay the tooltip shows below the pane's
+// title strip, in the help box's colours, with the item's text: "Select
+// Bible" over an English pane, the chooser's UI text over a Chinese one.
+TEST_F(BuiltDataHover, RestingOnATitleItemShowsItsTooltip) {
+    StartTwoPanes();
+    struct Case {
+        int position;
+        QString caption;
+    };
+    const Case cases[] = {{2, "Select Bible"}, {1, UiString(7)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        const WindowRec& r = PaneAt(c.position);
+        int item = 0;
+        for (int i = 1; i <= r.TitleItemCount && !item; ++i)
+            if (r.TitleItems[i].Clickable == -1 && r.TitleItems[i].Width > 0) item = i;
+        ASSERT_GT(item, 0);
+        const auto& h = r.TitleItems[item].HitRect;
+        MainFrm::PassedMouseMove();
+        Send(QEvent::MouseMove, QPoint((h[0] + h[2]) / 2, (h[1] + h[3]) / 2), Qt::NoButton, Qt::NoButton);
+        ASSERT_FALSE(MainFrm::PictHelpVisible()) << "not before its delay";
+        ASSERT_TRUE(WaitFor([] { return MainFrm::PictHelpVisible(); }));
+        EXPECT_FALSE(c.caption.isEmpty());
+        EXPECT_EQ(MainFrm::HelpCaption(), c.caption);
+        const QPoint place = MainFrm::HelpBoxPlace();
+        QWidget* box = MainFrm::Widget()->childAt(place + QPoint(1, 1));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(place.y(), r.Top + r.TitleHeight);
+        EXPECT_GE(place.x(), 0);
+        EXPECT_LE(place.x() + box->width(), MainFrm::FormWidth()) << "4 pixels inside the right edge at most";
+        const QImage face = MainFrm::Widget()->grab(QRect(place, box->size())).toImage();
+        EXPECT_EQ(face.pixel(face.width() - 3, face.height() - 3) | 0xFF000000u, qRgb(255, 255, 223));
+        EXPECT_NE(face.pixel(0, 0) | 0xFF000000u, qRgb(255, 255, 223)) << "a border around it";
+    }
 }
 
 }  // namespace

@@ -214,14 +214,14 @@ TEST_F(Hover, TheTooltipIsArmedOnEnteringATitleElementAndDisarmedOnLeaving) {
     const WindowRec& r = PaneAt(1);
     Move(Centre(r.LockRect));
     EXPECT_EQ(MainFrm::Hover().ScrollTimerState, 30);
-    EXPECT_EQ(MainFrm::Hover().ScrollTimerDelay, 700);
+    EXPECT_EQ(MainFrm::State().ScrollTimer.Interval(), 700);
     const int armings = MainFrm::Hover().ScrollTimerArmings;
     Move(ItemCentre(1, ClickableItem(1)));  // from the lock straight onto an item
     EXPECT_EQ(PaneAt(1).HoverLock, 0);
     EXPECT_EQ(MainFrm::Hover().ScrollTimerArmings, armings + 1);
-    EXPECT_TRUE(MainFrm::Hover().ScrollTimerArmed);
+    EXPECT_TRUE(MainFrm::State().ScrollTimer.Enabled());
     Move(PlainText());
-    EXPECT_FALSE(MainFrm::Hover().ScrollTimerArmed);
+    EXPECT_FALSE(MainFrm::State().ScrollTimer.Enabled());
     EXPECT_EQ(PaneAt(1).HoverTitleItem, 0);
 }
 
