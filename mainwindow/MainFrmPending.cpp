@@ -14,9 +14,6 @@ void ShowFindResultWindow() {}
 // The notes replace this; no note is placed yet.
 void AddNote(int, float, float) {}
 
-// The pane menu replaces this.
-void PopupRightMenu(int, int) {}
-
 // The delayed hover replaces these; no tooltip is shown yet.
 bool PictHelpVisible() { return false; }
 void ScrollTimerTick() {}

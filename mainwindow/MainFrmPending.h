@@ -4,8 +4,8 @@
 #include <QRect>
 #include <QString>
 // Stand-ins for services of the areas still being built (the chooser's state,
-// the search-result commands, note placing, the
-// pane menu and the hover timer). Each does the least its callers rely on;
+// the search-result commands, note placing and
+// the hover timer). Each does the least its callers rely on;
 // the module named beside it replaces it.
 
 // The chooser (SelBibleBas): the first book of its testament range, and the
@@ -20,8 +20,6 @@ void BuildResultTree();
 void ShowFindResultWindow();
 // The notes (NotePadBas): an empty note at the character under the point.
 void AddNote(int position, float x, float y);
-// The pane menu: opened at the release (mode 0 pane menu, 1 note menu).
-void PopupRightMenu(int position, int mode);
 // The delayed hover: whether the tooltip box shows, and one run of the hover
 // timer's handler (refreshes the tooltip).
 bool PictHelpVisible();

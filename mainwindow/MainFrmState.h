@@ -92,9 +92,13 @@ void CheckTimerTick();
 void PlaceWindow();
 // Connects the timers above to their handlers (at the window's load).
 void ConnectInputTimers();
-// The pane context menu (stand-ins until the menu is built).
+// The pane context menu (PictMenu.h): whether it shows, and hiding it (-1
+// when it was shown).
 bool PictMenuVisible();
-void DisvisibleRightMenu();
+int DisvisibleRightMenu();
+// When search results are shown: they are freed and the results pane gets
+// its former kind back (FindResultShown cleared with clearFlag); true then.
+bool LeaveFindResults(bool clearFlag);
 
 // The window's picture holder, through which every resource picture is copied.
 skin::TmpPict& PanePict();

@@ -30,16 +30,6 @@ void PaintButnPicture(int number, int x, int y) {
     RefreshForm();
 }
 
-// Gives the results pane back its former kind when search results are shown.
-bool LeaveFindResults(bool clearFlag) {
-    FindBasState& f = FindBas();
-    if (f.FindResultShown != -1) return false;
-    if (clearFlag) f.FindResultShown = 0;
-    ReleaseFindResult();
-    PaneAt(3).Nature = f.FindSavedKind;
-    return true;
-}
-
 void RestoreRecord(WindowRec& r, const WinSnapshot& w, int position) {
     r.Chapter = w.Chapter;
     r.WinClosed = w.WinClosed;
@@ -63,6 +53,15 @@ void RestoreRecord(WindowRec& r, const WinSnapshot& w, int position) {
 }
 
 }  // namespace
+
+bool LeaveFindResults(bool clearFlag) {
+    FindBasState& f = FindBas();
+    if (f.FindResultShown != -1) return false;
+    if (clearFlag) f.FindResultShown = 0;
+    ReleaseFindResult();
+    PaneAt(3).Nature = f.FindSavedKind;
+    return true;
+}
 
 void SwitchFromUndoRedo() {
     MainFrmState& s = State();
