@@ -370,13 +370,9 @@ void ShowOutline() {
     WindowBasState& w = WindowBas();
     StopPlay();
     PushUndo();
-    const bool hadSelection = w.CurSelection.Win >= w.FirstWin && w.CurSelection.Win <= w.WinCount;
     OutLineBas().OutLineShown = -1;
     InitWindow(0);
     ArrangeWindowSize();
-    // "No selection" is FirstWin - 1, which the outline pane's arrival turns
-    // into position 0: it must not become a selection in the outline.
-    if (!hadSelection) w.CurSelection.Win = w.FirstWin - 1;
     WindowRec& outline = w.WinRec[0];
     outline.Nature = "OUTLINE";
     outline.Version = PaneAt(1).Version;
