@@ -389,7 +389,11 @@ void HideOutline() {
 }
 
 void RunMenuCommand(const MenuItem& item) {
+    const WindowBasState& w = WindowBas();
     const int pane = MouseState().MenuPane;
+    // The panes may have changed while the menu stood open (the search window
+    // works beside it): a pane no longer shown is not acted on.
+    if (pane < w.FirstWin || pane > w.WinCount) return;
     switch (item.Command) {
         case kMenuClosePane: ClosePane(pane); break;
         case kMenuIntro: OpenOrCloseIntro(item); break;

@@ -9,6 +9,7 @@
 #include "mainwindow/UndoBas.h"
 #include "navigation/OutLineBas.h"
 #include "panes/WindowBas.h"
+#include "platform/SkinForm.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
 #include "tests/common/MainWindowFixture.h"
@@ -66,14 +67,15 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qunsetenv("LUMORA_APP_DIR");
     }
-    // One pane showing `version` at `code`, verse by verse.
-    void Start(int version, const QString& code) {
+    // One pane showing `version` at `code`, verse by verse (and more settings).
+    void Start(int version, const QString& code, const QList<QPair<QString, QString>>& more = {}) {
         QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
         ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
         ini.setValue("Lumora 1.0/DisplayMode", "1");
         ini.setValue("Lumora 1.0/Version1", QString::number(version));
         ini.setValue("Lumora 1.0/Code1", code);
         ini.setValue(QString("Lumora 1.0/ParaghFlag%1_1").arg(version), "False");
+        for (const auto& [key, value] : more) ini.setValue("Lumora 1.0/" + key, value);
         ini.sync();
         ASSERT_TRUE(InitData());
         MainFrm::Show();
@@ -148,6 +150,27 @@ TEST_F(BuiltDataPaneMenu, TheLayoutSwitchKeepsTheReadingPlace) {
     EXPECT_EQ(VersionBas().VersionTable[kjv].ParaghFlag[size_t(record)], 0);
     EXPECT_EQ(GetTopVerse(1), topInParagraphs) << "back at the verse the paragraph layout had at its top";
     EXPECT_EQ(UndoBas().UndoTop, -1) << "a layout switch records no view";
+}
+
+TEST_F(BuiltDataPaneMenu, TheLayoutSwitchActsOnThePaneOfTheMenu) {
+    const int kjv = 3;
+    Start(kjv, "19:119:40",
+          {{"DisplayMode", "2"}, {"WinClosed2", "False"}, {"Version2", "3"}, {"Code2", "43:3:1"},
+           {"ParaghFlag3_2", "False"}, {"LockFlag1", "False"}, {"LockFlag2", "False"}});
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    RightClick(1);
+    ASSERT_EQ(WindowBas().ActiveWin, 1);
+    // A wheel notch over the other pane makes it active; the menu stays open.
+    const WindowRec& other = PaneAt(2);
+    static_cast<platform::SkinForm*>(MainFrm::Widget())
+        ->DeliverWheel(-120, other.TextRect.X + 20, other.TextRect.Y + 20);
+    QApplication::processEvents();
+    ASSERT_EQ(WindowBas().ActiveWin, 2);
+    ASSERT_TRUE(PictMenuVisible());
+    Choose(kMenuToParagraphLayout);
+    EXPECT_EQ(PaneAt(1).ParaghFlag, -1) << "the pane the menu was opened for";
+    EXPECT_EQ(PaneAt(2).ParaghFlag, 0) << "not the pane that became active";
+    EXPECT_EQ(PaneAt(2).Chapter, 3);
 }
 
 TEST_F(BuiltDataPaneMenu, TheOutlineShowsBesideTheChineseTextAndHidesAgain) {

@@ -441,6 +441,19 @@ TEST_F(PaneMenu, WhileBusyTheMenuIgnoresThePointerAndStays) {
 
 // ---- Commands -----------------------------------------------------------------------------
 
+TEST_F(PaneMenu, APaneGoneWhileTheMenuStoodOpenIsNotActedOn) {
+    Show(3);
+    OpenMenu(3);
+    ASSERT_TRUE(PictMenuVisible());
+    CloseOneWindow(3);  // as leaving search results from the search window would
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    Choose(kMenuClosePane);
+    EXPECT_EQ(WindowBas().WinCount, 2) << "no other pane closed in its place";
+    EXPECT_EQ(UndoBas().UndoTop, -1);
+    EXPECT_FALSE(PictMenuVisible());
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
 TEST_F(PaneMenu, CloseTakesThePaneAwayAndRecordsTheView) {
     Show(3);
     OpenMenu(2);
