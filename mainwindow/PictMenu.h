@@ -20,7 +20,10 @@
 //    items and MenuPane stay until the next PopupRightMenu.
 #include "platform/Gdi.h"
 
+#include <QImage>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <vector>
 
