@@ -20,6 +20,9 @@ void LoadWindowNotes(int position) { LogStep(QString("LoadWindowNotes %1").arg(p
 // Stand-in: the notes module stores the text into table "NotePad".
 void SaveNoteContent(const QString& content) { LogStep("SaveNoteContent " + content); }
 
+// Stand-in: the notes module deletes the note; until then it is only traced.
+void DeleteCurrentNote(int position) { LogStep(QString("DeleteCurrentNote %1").arg(position)); }
+
 namespace {
 
 constexpr int kNoteIcon = 563;

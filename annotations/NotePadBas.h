@@ -17,6 +17,9 @@ void ResetNotePadBasForTests();
 void LoadWindowNotes(int position);
 // Stores `content` into the note open in the editor and into table "NotePad".
 void SaveNoteContent(const QString& content);
+// Deletes the current note (CurNote) of the pane at a display position from
+// table "NotePad", from every pane and from the notes list.
+void DeleteCurrentNote(int position);
 
 // Draws each note of the pane as an icon at its anchor character on MemDC
 // (picture 564 for the pane's current note, 563 for the others) and stores

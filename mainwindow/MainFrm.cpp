@@ -6,6 +6,7 @@
 #include "mainwindow/AboutFrm.h"
 #include "mainwindow/DIYFrm.h"
 #include "mainwindow/ParaghMaint.h"
+#include "mainwindow/PictMenu.h"
 #include "mainwindow/HookBas.h"
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
@@ -518,6 +519,7 @@ void FormUnload() {
     }
     s.ImgButn.clear();
     ParaghMaint::ReleaseButtons();
+    ReleasePictMenu();
     ReleaseMem();
     s.TmpPict.Clear();
     s.form->SetFormCursor(0);
@@ -833,9 +835,6 @@ RECT FrameZone(int zone) {
 
 namespace MainFrm {
 
-// The pane menu replaces this; no menu is shown yet.
-void DisvisibleRightMenu() {}
-
 MainFrmState& State() { return StateRef(); }
 
 platform::ImageButton* Butn(int index) {
@@ -852,14 +851,5 @@ int FormHeight() { return State().FormH; }
 void RefreshForm() {
     if (State().form) State().form->Refresh();
 }
-
-}  // namespace MainFrm
-
-// ---- The pane context menu -----------------------------------------------------
-
-namespace MainFrm {
-
-// Stand-in: the pane menu replaces it; until then no menu is ever shown.
-bool PictMenuVisible() { return false; }
 
 }  // namespace MainFrm

@@ -205,9 +205,12 @@ bool ApplySplitter(int kind, const DragFrameState& d) {
     const RECT& f = d.DragFocus;
     if (kind == 9) {
         if (std::abs(d.DragRect.right - f.right) < 2) return false;
-        const double rate = double(f.right - f.left) / (s.FormW - s.LeftBarWidth - 7);
-        if (WindowBas().WinCount == 1) OutLineBas().OutLineRate = rate;
-        else SettingsBas().WinRate1 = rate;
+        // With one pane the splitter stands beside the outline pane.
+        if (WindowBas().WinCount == 1) {
+            SetOutLineRateBySplitter(f.right - f.left, s.FormW - s.LeftBarWidth);
+        } else {
+            SettingsBas().WinRate1 = double(f.right - f.left) / (s.FormW - s.LeftBarWidth - 7);
+        }
         return true;
     }
     if (std::abs(d.DragRect.top - f.top) < 2) return false;

@@ -11,6 +11,7 @@
 #include "annotations/NotePadFrm.h"
 #include "annotations/SelNotePadFrm.h"
 #include "mainwindow/AboutFrm.h"
+#include "mainwindow/PictMenu.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"

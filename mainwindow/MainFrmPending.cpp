@@ -15,8 +15,6 @@ QString GetResultSelectorText(int) { return QString(); }
 // The notes replace this; no note is placed yet.
 void AddNote(int, float, float) {}
 
-// The pane menu replaces this.
-void PopupRightMenu(int, int) {}
 
 // The search results replace these: one version with one target until then.
 namespace {

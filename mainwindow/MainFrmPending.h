@@ -4,8 +4,8 @@
 #include <QRect>
 #include <QString>
 // Stand-ins for services of the areas still being built (the chooser's state,
-// the search-result commands, note placing, the pane menu). Each does the
-// least its callers rely on; the module named beside it replaces it.
+// the search-result commands and note placing). Each does the least its
+// callers rely on; the module named beside it replaces it.
 
 // The chooser (SelBibleBas): the first book of its testament range, and the
 // display position it sends to.
@@ -21,8 +21,6 @@ void ShowFindResultWindow();
 QString GetResultSelectorText(int position);
 // The notes (NotePadBas): an empty note at the character under the point.
 void AddNote(int position, float x, float y);
-// The pane menu: opened at the release (mode 0 pane menu, 1 note menu).
-void PopupRightMenu(int position, int mode);
 // The chooser's lists (SelBibleFrm): the frame of list 1..4 in the chooser's
 // client pixels, and the list its keys act on (2 books, 3 chapters, 4 verses).
 QRect SelListFrame(int list);

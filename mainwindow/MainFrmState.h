@@ -99,10 +99,6 @@ void HidePictHelp();
 void PlaceWindow();
 // Connects the timers above to their handlers (at the window's load).
 void ConnectInputTimers();
-// With search results shown: releases them and gives the results pane
-// (display position 3) its former kind back; clearFlag also ends
-// FindResultShown. False, and nothing done, when no results are shown.
-bool LeaveFindResults(bool clearFlag);
 // Image button `index` (0 .. LastButn); nullptr when it does not exist.
 platform::ImageButton* Butn(int index);
 // The toolbar's hover look: a button's hover picture while the mouse is over
@@ -110,9 +106,13 @@ platform::ImageButton* Butn(int index);
 void ImgButnMouseMove(int index);
 void ClearHoverLook(int index);
 void DropHoverLook();
-// The pane context menu (stand-ins until the menu is built).
+// The pane context menu (PictMenu.h): whether it shows, and hiding it (-1
+// when it was shown).
 bool PictMenuVisible();
-void DisvisibleRightMenu();
+int DisvisibleRightMenu();
+// When search results are shown: they are freed and the results pane gets
+// its former kind back (FindResultShown cleared with clearFlag); true then.
+bool LeaveFindResults(bool clearFlag);
 
 // The window's picture holder, through which every resource picture is copied.
 skin::TmpPict& PanePict();

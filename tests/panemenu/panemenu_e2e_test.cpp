@@ -1,0 +1,206 @@
+// End to end on the built data: the real main window, driven only by
+// synthetic presses, moves and releases. A right click opens the pane menu,
+// whose layout items switch the KJV between verse and paragraph layout at the
+// same reading place, and whose outline items show and hide the outline of
+// the Chinese sample's book beside its text.
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmHover.h"
+#include "mainwindow/PictMenu.h"
+#include "mainwindow/UndoBas.h"
+#include "navigation/OutLineBas.h"
+#include "panes/WindowBas.h"
+#include "platform/SkinForm.h"
+#include "startup/MainBas.h"
+#include "startup/VersionBas.h"
+#include "tests/common/MainWindowFixture.h"
+#include "tests/startup/StartupFixture.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace MainFrm;
+
+QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
+
+bool CopyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(file, target)) return false;
+    }
+    return true;
+}
+
+void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+    QApplication::processEvents();
+}
+
+class BuiltDataPaneMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::EnsureApp();
+        if (!QFile::exists(BuiltData() + "/general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
+        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
+        fixture::ResetProgramState(config.path() + "/");
+        Hover() = HoverState();
+    }
+    void TearDown() override {
+        if (MainFrm::IsLoaded()) MainFrm::Unload();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qunsetenv("LUMORA_APP_DIR");
+    }
+    // One pane showing `version` at `code`, verse by verse (and more settings).
+    void Start(int version, const QString& code, const QList<QPair<QString, QString>>& more = {}) {
+        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
+        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
+        ini.setValue("Lumora 1.0/DisplayMode", "1");
+        ini.setValue("Lumora 1.0/Version1", QString::number(version));
+        ini.setValue("Lumora 1.0/Code1", code);
+        ini.setValue(QString("Lumora 1.0/ParaghFlag%1_1").arg(version), "False");
+        for (const auto& [key, value] : more) ini.setValue("Lumora 1.0/" + key, value);
+        ini.sync();
+        ASSERT_TRUE(InitData());
+        MainFrm::Show();
+        MainFrm::Widget()->activateWindow();
+        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }, 5000));
+    }
+
+    // What a user does: the pointer comes to the pane, a right click there.
+    static void RightClick(int position) {
+        const WindowRec& r = PaneAt(position);
+        const QPoint p(r.TextRect.X + r.TextRect.W / 2, r.TextRect.Y + r.TextRect.H / 3);
+        QWidget* form = MainFrm::Widget();
+        QCursor::setPos(form->mapToGlobal(p));
+        Send(form, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        Send(form, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+        Send(form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+    }
+    // The pointer moves onto the item of `command` and the button is let go there.
+    static void Choose(int command) {
+        ASSERT_TRUE(PictMenuVisible());
+        const PictMenuState& s = PictMenu();
+        int item = 0;
+        for (int i = 1; i <= s.MenuItemCount && !item; ++i)
+            if (s.MenuItems[size_t(i)].Command == command) item = i;
+        ASSERT_GT(item, 0) << "the menu offers command " << command;
+        const platform::RECT& r = s.MenuItems[size_t(item)].HitRect;
+        const QPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        QWidget* box = MainFrm::Widget()->childAt(PictMenuRect().center());
+        ASSERT_NE(box, nullptr);
+        Send(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        Send(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Send(box, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        EXPECT_FALSE(PictMenuVisible());
+        EXPECT_EQ(MainBas().BusyFlag, 0);
+    }
+    static bool VerseShown(int position, int verse) {
+        const WindowRec& r = PaneAt(position);
+        const int line = GetLineOfVerse(position, verse);
+        return line >= r.Scroll.Value && line < r.Scroll.Value + r.LinesPerPage;
+    }
+
+    QTemporaryDir app;
+    QTemporaryDir config;
+};
+
+TEST_F(BuiltDataPaneMenu, TheLayoutSwitchKeepsTheReadingPlace) {
+    const int kjv = 3;
+    Start(kjv, "19:119:40");
+    ASSERT_EQ(VersionBas().VersionTable[kjv].Id, "kjv");
+    ASSERT_EQ(PaneAt(1).ParaghFlag, 0);
+    ASSERT_EQ(GetTopVerse(1), 40) << "the pane opens at its place";
+    const int record = RecordIndexAt(1);
+    // The reader pages on: the place is where the pane now stands.
+    QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(MainFrm::Widget(), &pageDown);
+    const int top = GetTopVerse(1);
+    ASSERT_GT(top, 40);
+
+    RightClick(1);
+    Choose(kMenuToParagraphLayout);
+    EXPECT_EQ(PaneAt(1).ParaghFlag, -1);
+    EXPECT_EQ(VersionBas().VersionTable[kjv].ParaghFlag[size_t(record)], -1) << "the setting follows";
+    EXPECT_EQ(PaneAt(1).Code, QString("19:119:%1").arg(top));
+    EXPECT_EQ(PaneAt(1).Chapter, 119);
+    EXPECT_TRUE(VerseShown(1, top)) << "the verse that was at the top is still in view";
+    const int topInParagraphs = GetTopVerse(1);
+    EXPECT_LE(topInParagraphs, top);
+
+    RightClick(1);
+    Choose(kMenuToVerseLayout);
+    EXPECT_EQ(PaneAt(1).ParaghFlag, 0);
+    EXPECT_EQ(VersionBas().VersionTable[kjv].ParaghFlag[size_t(record)], 0);
+    EXPECT_EQ(GetTopVerse(1), topInParagraphs) << "back at the verse the paragraph layout had at its top";
+    EXPECT_EQ(UndoBas().UndoTop, -1) << "a layout switch records no view";
+}
+
+TEST_F(BuiltDataPaneMenu, TheLayoutSwitchActsOnThePaneOfTheMenu) {
+    const int kjv = 3;
+    Start(kjv, "19:119:40",
+          {{"DisplayMode", "2"}, {"WinClosed2", "False"}, {"Version2", "3"}, {"Code2", "43:3:1"},
+           {"ParaghFlag3_2", "False"}, {"LockFlag1", "False"}, {"LockFlag2", "False"}});
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    RightClick(1);
+    ASSERT_EQ(WindowBas().ActiveWin, 1);
+    // A wheel notch over the other pane makes it active; the menu stays open.
+    const WindowRec& other = PaneAt(2);
+    static_cast<platform::SkinForm*>(MainFrm::Widget())
+        ->DeliverWheel(-120, other.TextRect.X + 20, other.TextRect.Y + 20);
+    QApplication::processEvents();
+    ASSERT_EQ(WindowBas().ActiveWin, 2);
+    ASSERT_TRUE(PictMenuVisible());
+    Choose(kMenuToParagraphLayout);
+    EXPECT_EQ(PaneAt(1).ParaghFlag, -1) << "the pane the menu was opened for";
+    EXPECT_EQ(PaneAt(2).ParaghFlag, 0) << "not the pane that became active";
+    EXPECT_EQ(PaneAt(2).Chapter, 3);
+}
+
+TEST_F(BuiltDataPaneMenu, TheOutlineShowsBesideTheChineseTextAndHidesAgain) {
+    Start(1, "43:3:1");
+    ASSERT_EQ(VersionBas().VersionTable[1].Id, "cunpshen");
+    ASSERT_EQ(WindowBas().FirstWin, 1);
+    const int fullWidth = PaneAt(1).Width;
+
+    RightClick(1);
+    Choose(kMenuShowOutline);
+    ASSERT_EQ(WindowBas().FirstWin, 0);
+    EXPECT_EQ(OutLineBas().OutLineShown, -1);
+    const WindowRec& outline = WindowBas().WinRec[0];
+    EXPECT_EQ(outline.Nature, "OUTLINE");
+    EXPECT_EQ(outline.Volume, 43);
+    EXPECT_GT(outline.LineCount, 0) << "the book's outline is read and laid out";
+    EXPECT_LT(PaneAt(1).Width, fullWidth);
+    EXPECT_EQ(PaneAt(1).Chapter, 3);
+    EXPECT_EQ(GetTopVerse(1), 1);
+    EXPECT_EQ(UndoBas().UndoTop, 0);
+
+    RightClick(0);
+    ASSERT_EQ(MouseState().MenuPane, 0);
+    ASSERT_EQ(PictMenu().MenuItemCount, 3) << "hide, and the two copies";
+    Choose(kMenuHideOutline);
+    EXPECT_EQ(WindowBas().FirstWin, 1);
+    EXPECT_EQ(OutLineBas().OutLineShown, 0);
+    EXPECT_EQ(PaneAt(1).Width, fullWidth);
+    EXPECT_EQ(PaneAt(1).Chapter, 3);
+    EXPECT_EQ(UndoBas().UndoTop, 1);
+}
+
+}  // namespace
