@@ -24,6 +24,7 @@
 #include "platform/SkinForm.h"
 #include "platform/System.h"
 #include "platform/Timer.h"
+#include "search/FindFrm.h"
 #include "startup/ExitBas.h"
 #include "startup/MainBas.h"
 #include "startup/ProgramFonts.h"
@@ -340,6 +341,7 @@ void SwitchMaximized() {
     // The tool windows are placed anew at their next opening: the chooser
     // centred over the main window again.
     SelBibleBas().SelBibleFrmLeft = -1000;
+    FindFrm::FindFrmPlace() = FindFrm::Place();
     DropHoverLook();
     DoEvents();
     PlaceWindow();

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr char kWord[] = "begotten";
@@ -215,6 +217,26 @@ TEST_F(BuiltDataSearch, ASelectedWordSearchedInTheNewTestamentIsKeptStoredAndRec
     EXPECT_EQ(FindFrm::QueryBox()->Text(), kWord);
     EXPECT_EQ(SelFindText(), "0010000011111");
     EXPECT_EQ(FindFrm::QueryBox()->ListCount(), f.FindHistoryCount);
+}
+
+// The first opening centres the window over the panes' side of the main
+// window; a dragged place is kept for the run until the main window is
+// maximised or restored, which places it anew.
+TEST_F(BuiltDataSearch, TheWindowsPlaceIsKeptUntilTheMainWindowChangesSize) {
+    OpenSearchWindow();
+    const QRect main = MainFrm::Widget()->geometry();
+    const QPoint centred(int(std::lround((main.width() - 70 - 346) / 2.0)) + 70 + main.left(),
+                         int(std::lround((main.height() - 409) / 2.0)) + main.top());
+    EXPECT_LE((FindFrm::Form()->pos() - centred).manhattanLength(), 2);
+    FindFrm::FindFrmPlace() = {15 * 40, 15 * 30};  // as a drag of the title strip leaves it
+    FindFrm::Unload();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    OpenSearchWindow();
+    EXPECT_EQ(FindFrm::Form()->pos(), QPoint(40, 30));
+    MainFrm::ImgButnClick(3);
+    EXPECT_FALSE(FindFrm::IsLoaded()) << "the pop-ups close with the change of size";
+    EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmLeft, 0);
+    EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmTop, 0);
 }
 
 }  // namespace
