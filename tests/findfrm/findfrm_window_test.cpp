@@ -331,6 +331,36 @@ TEST_F(FindWindow, TheChosenVersionIsNeverHoveredOtherItemsGiveTheHand) {
     }
 }
 
+// Whether any pixel of a caption's rectangle has exactly this colour.
+bool CaptionHasColour(const TickItem& item, QRgb colour) {
+    const QImage& face = FindFrm::Form()->BackImage();
+    for (int y = item.Top; y < item.Bottom; ++y)
+        for (int x = item.CaptionX; x < item.Right; ++x)
+            if ((face.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+    return false;
+}
+
+TEST_F(FindWindow, AHoveredCaptionTurnsTheHoverColourAndBackWhenLeft) {
+    const QRgb hover = qRgb(58, 107, 149);
+    Open();
+    struct Case {
+        const char* name;
+        const TickItem* item;
+    };
+    const Case cases[] = {{"unchosen version", &F().VersionItems[2]},
+                          {"scope item", &FindBas().SelFind[4]},
+                          {"scope item of the third column", &FindBas().SelFind[12]}};
+    for (const Case& c : cases) {
+        ASSERT_FALSE(CaptionHasColour(*c.item, hover)) << c.name;
+        Move(Centre(*c.item));
+        EXPECT_TRUE(CaptionHasColour(*c.item, hover)) << c.name;
+        Move(QPoint(5, 200));
+        EXPECT_FALSE(CaptionHasColour(*c.item, hover)) << c.name;
+    }
+    Move(Centre(F().VersionItems[1]));
+    EXPECT_FALSE(CaptionHasColour(F().VersionItems[1], hover)) << "the chosen version";
+}
+
 TEST_F(FindWindow, AButtonDraggedOffTheWindowIsNoLongerHoveredAndItsReleaseDoesNothing) {
     Open();
     FindFrm::QueryBox()->SetText("love");
