@@ -115,6 +115,7 @@ void FormActivate() {
     if (!s.form) return;  // closed while the events ran
     LoadFindHistory();
     FillQueryBox();
+    s.Combo1->SetFocus();  // the reader types at once
     s.form->SetFormCursor(0);
     SetHourglass(false);
     MainBas().BusyFlag = 0;
