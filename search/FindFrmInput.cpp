@@ -121,7 +121,10 @@ void ClickSelFind(int k) {
 void RangeBox(int mode) {
     FindFrmState& s = State();
     if (SelBibleFrm::IsLoaded()) {
+        // The box being picked loses its picking colour.
+        const int picking = FindBas().PickerMode;
         CloseRangePicker();
+        if (picking == 1 || picking == 2) ShowFromTo(picking);
         return;
     }
     SetBusy(-1);

@@ -269,9 +269,12 @@ TEST_F(FindWindow, ASecondClickOnARangeBoxOrTheWindowClosingEndsThePick) {
     Click(Centre(F().FromBox));
     ASSERT_TRUE(SelBibleFrm::IsLoaded());
     MainBas().BusyFlag = 0;  // as the chooser's first activation leaves it
+    const QImage& face = FindFrm::Form()->BackImage();
+    EXPECT_EQ(face.pixel(F().FromBox.left + 2, F().FromBox.top + 2) & 0xFFFFFF, 0x98FCCAu) << "the picking colour";
     Click(Centre(F().FromBox));
     EXPECT_FALSE(SelBibleFrm::IsLoaded());
     EXPECT_EQ(FindBas().PickerMode, 0);
+    EXPECT_EQ(face.pixel(F().FromBox.left + 2, F().FromBox.top + 2) & 0xFFFFFF, 0xFFFFFFu) << "white again";
 
     Click(Centre(F().ToBox));
     ASSERT_TRUE(SelBibleFrm::IsLoaded());
