@@ -17,6 +17,7 @@
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QMouseEvent>
 
@@ -575,6 +576,17 @@ TEST_F(FindWindow, ADoubleClickClosesOnlyInTheTopLeftCorner) {
         if (FindFrm::IsLoaded()) FindFrm::Unload();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(FindWindow, CtrlCCopiesTheMainWindowsSelectionNeverTheQueryBoxs) {
+    Open();
+    platform::ComboBox* box = FindFrm::QueryBox();
+    box->SetText("grace and peace");
+    box->SetSelection(0, 5);
+    QApplication::clipboard()->setText("earlier");
+    KeyToBox(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "") << "nothing is selected in the main window";
+    EXPECT_EQ(box->Text(), "grace and peace");
 }
 
 TEST_F(FindWindow, NothingActsWhileBusy) {
