@@ -409,6 +409,8 @@ TEST_F(ChooserWindow, RangePickingWritesOrClearsOnlyTheEndBeingPicked) {
         {"Esc leaves the range", 1, 0, 10, 1, 50, 2, {}},
     };
     for (const PickCase& c : cases) {
+        // The search window's opening clears the range: the range is set after it.
+        FindFrm::Show();
         FindBasState& f = FindBas();
         f.FromBook = 10;
         f.FromChapter = 1;
@@ -416,7 +418,6 @@ TEST_F(ChooserWindow, RangePickingWritesOrClearsOnlyTheEndBeingPicked) {
         f.ToChapter = 2;
         f.FromVerse = 4;
         f.ToVerse = 6;
-        FindFrm::Show();
         FindBas().PickerMode = c.mode;
         SelBibleBas().SelBibleJumpAtonce = -1;
         const QString code = PaneAt(1).Code;

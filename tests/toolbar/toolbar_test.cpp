@@ -215,6 +215,7 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         TipsBas().DIYFrmTop = 2000;
         TipsBas().TipsFrmLeft = 600;
         TipsBas().TipsFrmTop = 700;
+        FindFrm::FindFrmPlace() = {1500, 1200};
         ClickButn(19);
         ASSERT_TRUE(DIYFrm::IsLoaded());
         HoverButn(3);
@@ -231,7 +232,9 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         EXPECT_EQ(TipsBas().TipsFrmLeft, 600) << "the tips window keeps its place";
         EXPECT_EQ(TipsBas().TipsFrmTop, 700);
         const QStringList taken = TakeSteps();
-        for (const char* window : {"FindFrm", "BookMarkFrm", "ExportFrm", "MarkColorFrm", "SelNotePadFrm"})
+        EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmLeft, 0);
+        EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmTop, 0);
+        for (const char* window : {"BookMarkFrm", "ExportFrm", "MarkColorFrm", "SelNotePadFrm"})
             EXPECT_TRUE(taken.contains(QString(window) + ".ForgetPlace")) << window;
         EXPECT_EQ(MainFrm::State().HotButn, -1);
         EXPECT_TRUE(ButnPicture(3).isNull());

@@ -1,0 +1,107 @@
+// Starting a search from the search window: the conditions completed, the
+// query run over the chosen version, every refusal shown in one message box,
+// and a search with hits stored, kept and handed to the results pane.
+#include "search/FindFrmState.h"
+
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmPending.h"
+#include "phonetics/SoundBas.h"
+#include "platform/MsgBox.h"
+#include "platform/System.h"
+#include "search/FindViewSetup.h"
+#include "startup/MainBas.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
+#include <optional>
+
+using namespace platform;
+
+namespace FindFrm {
+namespace {
+
+constexpr int kEmptyQueryText = 111;
+constexpr int kNoHitText = 110;
+
+// A history record may name a version that is not installed: the first one
+// is taken then.
+void EnsureOneVersionChosen() {
+    VersionBasState& v = VersionBas();
+    for (int i = 1; i <= v.VersionCount; ++i) {
+        if (v.VersionTable[i].FindChecked == -1) return;
+    }
+    if (v.VersionCount < 1) return;
+    v.VersionTable[1].FindChecked = -1;
+    PaintVersionRadio(1);
+}
+
+// Neither ticks nor a range: the whole Bible.
+void EnsureSomeScope() {
+    FindBasState& f = FindBas();
+    if (f.FromBook > 0 || f.ToBook > 0) return;
+    for (int k = 1; k <= kSelFindCount; ++k) {
+        if (f.SelFind[k].Ticked == -1) return;
+    }
+    for (int k = 1; k <= kSelFindCount; ++k) {
+        f.SelFind[k].Ticked = -1;
+        ShowSelFindTick(k);
+    }
+}
+
+void Tell(const QString& text) {
+    if (State().form) State().form->SetFormCursor(0);
+    MsgBox(text, MainBas().WindowTitle);
+}
+
+// What the window says when a run ends without results; nothing when it found some.
+std::optional<QString> RefusalText(FindStatus status) {
+    const FindBasState& f = FindBas();
+    if (status != FindStatus::Done && !f.FindReport.isEmpty()) return f.FindReport;
+    if (status != FindStatus::Done || f.FindHitCount == 0) return UiString(kNoHitText);
+    return std::nullopt;
+}
+
+void ShowResults() {
+    FindBasState& f = FindBas();
+    f.CurFindRec = SaveFindRecord(f.TypedFindCondition);
+    KeepFindResult();
+    ReleaseFindWork();
+    InstallFindView(MakeFindViewSetup());
+    BuildResultTree();
+    StopPlay();
+    ShowFindResultWindow();
+}
+
+}  // namespace
+
+void BeginFind() {
+    FindFrmState& s = State();
+    if (!s.form || !s.Combo1) return;
+    EnsureOneVersionChosen();
+    FindBasState& f = FindBas();
+    f.FindItemCount = 1;
+    f.FindItem[1].Offered = -1;
+    f.FindItem[1].Ticked = -1;
+    EnsureSomeScope();
+    RefreshWindow();
+    const QString query = s.Combo1->Text();
+    if (query.isEmpty()) {
+        Tell(UiString(kEmptyQueryText));
+        return;
+    }
+    PrepareFindRun(query);
+    if (const std::optional<QString> refusal = RefusalText(RunFind())) {
+        Tell(*refusal);
+        ReleaseFindWork();
+        return;
+    }
+    ShowResults();
+    if (s.form) s.form->SetFormCursor(0);
+    SetHourglass(false);
+    if (MainFrm::IsLoaded()) MainFrm::Show();
+    Hide();
+    Refresh();
+    Unload();
+}
+
+}  // namespace FindFrm

@@ -1,0 +1,242 @@
+// End to end on the built data: the real main window with the KJV's John 3,
+// a word selected there with the mouse, the search window opened as the
+// toolbar opens it (with the selection as its query and that pane's version),
+// the Old Testament unticked with a click and Enter pressed in the query box.
+// The kept results agree with a count made straight from the verse tables,
+// the history holds the search, and the next opening recalls it.
+#include "mainwindow/MainFrm.h"
+#include "panes/CopyBas.h"
+#include "panes/WindowBas.h"
+#include "platform/CodePage.h"
+#include "platform/Controls.h"
+#include "platform/Dao.h"
+#include "platform/SkinForm.h"
+#include "search/FindBas.h"
+#include "search/FindFrm.h"
+#include "startup/MainBas.h"
+#include "startup/VersionBas.h"
+#include "tests/bibletexts/BuiltData.h"
+#include "tests/common/MainWindowFixture.h"
+#include "tests/startup/StartupFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kWord[] = "begotten";
+
+QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
+
+bool CopyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(file, target)) return false;
+    }
+    return true;
+}
+
+// Verses of the KJV's New Testament holding the word, whole and in any case
+// (an English term is matched as a word), counted from the verse tables of
+// the built data.
+int NewTestamentVersesHolding(const QString& word) {
+    const QRegularExpression whole("(?<![A-Za-z0-9])" + word + "(?![A-Za-z0-9])",
+                                   QRegularExpression::CaseInsensitiveOption);
+    auto mainDb = builtdata::OpenMainDb();
+    const auto tables = builtdata::BookTables(*mainDb);
+    mainDb->Close();
+    builtdata::VersionEntry kjv;
+    for (const auto& v : builtdata::ReadVersionList())
+        if (v.Id() == "kjv") kjv = v;
+    if (kjv.fields.isEmpty()) return -1;
+    auto db = builtdata::OpenVersionDb(builtdata::VersionDbPath(kjv));
+    int count = 0;
+    for (int book = 40; book <= 66; ++book)
+        for (const QString& text : builtdata::Column(*db, tables[book], "content"))
+            count += whole.match(text).hasMatch() ? 1 : 0;
+    db->Close();
+    return count;
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+    QApplication::processEvents();
+}
+
+void Click(QWidget* w, QPoint at) {
+    SendMouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    SendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+void KeyToBox(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QKeyEvent event(QEvent::KeyPress, qtKey, modifiers, text);
+    QApplication::sendEvent(FindFrm::QueryBox()->Widget(), &event);
+}
+
+// The toolbar's opening: BusyFlag set, the window shown, its first activation.
+void OpenSearchWindow() {
+    MainBas().BusyFlag = -1;
+    FindFrm::Show();
+    ASSERT_TRUE(FindFrm::IsLoaded());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(FindFrm::Form(), &activate);
+    ASSERT_EQ(MainBas().BusyFlag, 0);
+}
+
+class BuiltDataSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::EnsureApp();
+        if (!QFile::exists(BuiltData() + "/kjv.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
+        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
+        fixture::ResetProgramState(config.path() + "/");
+        FindFrm::ResetFindFrmForTests();
+        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
+        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
+        ini.setValue("Lumora 1.0/DisplayMode", "1");
+        ini.setValue("Lumora 1.0/Version1", "3");
+        ini.setValue("Lumora 1.0/Code1", "43:3:16");
+        ini.setValue("Lumora 1.0/ParaghFlag3_1", "False");
+        ini.sync();
+        ASSERT_TRUE(InitData());
+        MainFrm::Show();
+        MainFrm::Widget()->activateWindow();
+        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }, 5000));
+    }
+    void TearDown() override {
+        if (FindFrm::IsLoaded()) FindFrm::Unload();
+        if (MainFrm::IsLoaded()) MainFrm::Unload();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qunsetenv("LUMORA_APP_DIR");
+    }
+    QTemporaryDir app;
+    QTemporaryDir config;
+};
+
+// Drags over the first shown word holding `word` in pane 1; false when none is shown.
+bool SelectWord(const QString& word) {
+    const WindowRec& r = PaneAt(1);
+    const int top = std::max<int>(1, r.Scroll.Value);
+    for (int line = top; line <= r.LineCount && line < top + r.LinesPerPage; ++line) {
+        for (int w = r.Lines[line].FirstWord; w <= r.Lines[line].LastWord; ++w) {
+            if (!r.Words[w].Text.contains(word)) continue;
+            const int y = r.TextRect.Y + (line - top) * (r.LineHeight + r.LineSpacing) + r.LineHeight / 2;
+            const QPoint from(r.TextRect.X + r.Words[w].X, y);
+            const QPoint to(r.TextRect.X + r.Words[w].X + r.Words[w].Width, y);
+            QWidget* main = MainFrm::Widget();
+            SendMouse(main, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+            SendMouse(main, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            SendMouse(main, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+            SendMouse(main, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(BuiltDataSearch, ASelectedWordSearchedInTheNewTestamentIsKeptStoredAndRecalled) {
+    ASSERT_EQ(VersionBas().VersionTable[PaneAt(1).Version].Id, "kjv");
+    ASSERT_TRUE(SelectWord(kWord)) << "John 3:16 is shown";
+    const QString selected = GetSelectedPlainText();
+    ASSERT_TRUE(selected.contains(kWord)) << selected.toStdString();
+
+    OpenSearchWindow();
+    platform::ComboBox* box = FindFrm::QueryBox();
+    EXPECT_EQ(box->Text(), selected);
+    EXPECT_EQ(box->SelStart(), selected.size()) << "the caret stands at the end";
+    const VersionBasState& v = VersionBas();
+    for (int i = 1; i <= v.VersionCount; ++i)
+        EXPECT_EQ(v.VersionTable[i].FindChecked, v.VersionTable[i].Id == "kjv" ? -1 : 0) << i;
+
+    // Ctrl+C in the query box copies the main window's selection.
+    box->SetSelection(0, 2);
+    QApplication::clipboard()->setText("something else");
+    KeyToBox(Qt::Key_C, Qt::ControlModifier, QString(QChar(3)));
+    EXPECT_EQ(QApplication::clipboard()->text(), codepage::ToUnicode(selected));
+
+    // The query typed anew, the Old Testament unticked, Enter.
+    KeyToBox(Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    for (const QChar c : QString(kWord)) KeyToBox(0, Qt::NoModifier, QString(c));
+    ASSERT_EQ(box->Text(), kWord);
+    const TickItem oldTestament = FindBas().SelFind[2];
+    Click(FindFrm::Form(), QPoint((oldTestament.Left + oldTestament.Right) / 2, (oldTestament.Top + oldTestament.Bottom) / 2));
+    EXPECT_EQ(SelFindText(), "0010000011111");
+    KeyToBox(Qt::Key_Return, Qt::NoModifier, "\r");
+
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_FALSE(FindFrm::IsLoaded()) << "a search with hits closes the window";
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+    const FindBasState& f = FindBas();
+    const int expected = NewTestamentVersesHolding(kWord);
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(f.KeptFindHitCount, expected);
+    for (int i = 1; i <= f.KeptFindHitCount; ++i) EXPECT_GE(f.KeptFindHits[i].Volume, 40) << i;
+
+    // The history row, as stored in the main database.
+    ASSERT_GE(f.CurFindRec, 1);
+    const FindRec stored = f.FindHistory[f.CurFindRec - 1];
+    int rows = 0;
+    auto rs = MainBas().MainDb->OpenRecordset("find", dao::dbOpenTable);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        if (rs->Fields("condition").Text() != kWord) continue;
+        ++rows;
+        EXPECT_EQ(rs->Fields("id").Long(), stored.Id);
+        EXPECT_EQ(rs->Fields("version").Text(), "kjv");
+        EXPECT_EQ(rs->Fields("selfind").Text(), "0010000011111");
+        EXPECT_EQ(rs->Fields("from").Text(), "");
+        EXPECT_EQ(rs->Fields("to").Text(), "");
+    }
+    rs->Close();
+    EXPECT_EQ(rows, 1);
+
+    // With nothing selected the next opening recalls the stored search.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WindowBas().CurSelection.Win = WindowBas().FirstWin - 1;
+    FindBasState& conditions = FindBas();
+    for (int k = 1; k <= kSelFindCount; ++k) conditions.SelFind[k].Ticked = -1;
+    OpenSearchWindow();
+    EXPECT_EQ(FindFrm::QueryBox()->Text(), kWord);
+    EXPECT_EQ(SelFindText(), "0010000011111");
+    EXPECT_EQ(FindFrm::QueryBox()->ListCount(), f.FindHistoryCount);
+}
+
+// The first opening centres the window over the panes' side of the main
+// window; a dragged place is kept for the run until the main window is
+// maximised or restored, which places it anew.
+TEST_F(BuiltDataSearch, TheWindowsPlaceIsKeptUntilTheMainWindowChangesSize) {
+    OpenSearchWindow();
+    const QRect main = MainFrm::Widget()->geometry();
+    const QPoint centred(int(std::lround((main.width() - 70 - 346) / 2.0)) + 70 + main.left(),
+                         int(std::lround((main.height() - 409) / 2.0)) + main.top());
+    EXPECT_LE((FindFrm::Form()->pos() - centred).manhattanLength(), 2);
+    FindFrm::FindFrmPlace() = {15 * 40, 15 * 30};  // as a drag of the title strip leaves it
+    FindFrm::Unload();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    OpenSearchWindow();
+    EXPECT_EQ(FindFrm::Form()->pos(), QPoint(40, 30));
+    MainFrm::ImgButnClick(3);
+    EXPECT_FALSE(FindFrm::IsLoaded()) << "the pop-ups close with the change of size";
+    EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmLeft, 0);
+    EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmTop, 0);
+}
+
+}  // namespace
