@@ -19,6 +19,8 @@ struct RoundTrip {
     QLocale::Language locale;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
 class ContentRoundTrip : public ::testing::TestWithParam<RoundTrip> {
 protected:
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
@@ -92,6 +94,8 @@ struct Unreadable {
     QString text;
 };
 
+void PrintTo(const Unreadable& c, std::ostream* os) { *os << c.name; }
+
 class ContentRefused : public ::testing::TestWithParam<Unreadable> {};
 
 TEST_P(ContentRefused, GivesNothing) {
@@ -141,6 +145,8 @@ struct Leading {
     const char* text;
     double value;
 };
+
+void PrintTo(const Leading& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class LeadingDecimalOf : public ::testing::TestWithParam<Leading> {};
 

@@ -92,6 +92,8 @@ struct DamagedRow {
     std::optional<QString> title, date, content;
 };
 
+void PrintTo(const DamagedRow& c, std::ostream* os) { *os << c.name; }
+
 class StoreDamagedRow : public Store, public ::testing::WithParamInterface<DamagedRow> {};
 
 TEST_P(StoreDamagedRow, IsLeftOutAndTheRestListed) {
@@ -233,6 +235,10 @@ struct Visibility {
     int lines, page, selected, first;
     int wantFirst, wantHasScroll;
 };
+
+void PrintTo(const Visibility& c, std::ostream* os) {
+    *os << c.lines << " lines, page " << c.page << ", selected " << c.selected << ", first " << c.first;
+}
 
 class VisibilityRule : public ::testing::TestWithParam<Visibility> {};
 

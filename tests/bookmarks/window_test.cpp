@@ -104,6 +104,8 @@ struct RowReach {
     int bandShort;  // pixels the hot spots stop short of the list's right edge
 };
 
+void PrintTo(const RowReach& c, std::ostream* os) { *os << c.name; }
+
 class BookMarkRows : public BookMarkWindowTest, public ::testing::WithParamInterface<RowReach> {};
 
 TEST_P(BookMarkRows, StopShortOfTheScrollBarOnlyWhenItShows) {
@@ -215,6 +217,8 @@ struct KeyCase {
     // The first line shown afterwards, from the page size and the range's end.
     int (*expected)(int page, int last);
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class BookMarkKeys : public BookMarkWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
