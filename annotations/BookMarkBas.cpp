@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 BookMarkState& BookMarkBas() {
     static BookMarkState state;

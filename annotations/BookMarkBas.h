@@ -76,7 +76,8 @@ struct BookMarkState {
     int ButtonCount = 3;
     int HoverButton = 0;
     int BkMkDateX = 0;   // x of the date within a row, set by the window before the read
-    // The window's flag and its place for the run (twips; both 0: not placed yet).
+    // The window's open flag (-1 while loaded) and its place for the run in
+    // twips; both 0: the next opening centres it over the main window again.
     int BookMarkFrmOpen = 0;
     qint32 BookMarkFrmLeft = 0, BookMarkFrmTop = 0;
 };
