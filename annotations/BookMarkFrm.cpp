@@ -291,7 +291,7 @@ void DrawRow(int line, int y) {
     const WordEntry& date = b.Words[size_t(entry.LastWord)];
     // Each text stays within its column.
     DrawText(FitToWidth(title.Text, date.X - title.X - 5), L + title.X, y, color);
-    DrawText(FitToWidth(date.Text, RowRight() - (L + date.X) - 1), L + date.X, y, color);
+    DrawText(FitToWidth(date.Text, RowRight() - (L + date.X)), L + date.X, y, color);
 }
 
 // Paints the list rows, their hot spots and the scroll bar.

@@ -14,6 +14,7 @@
 #include "tests/bookmarks/BookMarkFixture.h"
 
 #include <QApplication>
+#include <QDateTime>
 
 namespace {
 
@@ -164,6 +165,26 @@ TEST_F(BookMarkWindow, LongTitlesAndTimeStampsStayInTheirColumns) {
     ASSERT_EQ(bare.size(), face.size());
     for (int x = right + 2; x < face.width(); ++x)
         for (int y = 0; y < face.height(); ++y) ASSERT_EQ(face.pixel(x, y), bare.pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(BookMarkWindow, ATimeStampAsWideAsItsColumnIsDrawnWholeBesideTheScrollBar) {
+    StartMain();
+    const QString stamp = BookMarkTimeStamp(QDateTime::currentDateTime());
+    InsertView("whole", CaptureView(), stamp);
+    InsertView("cut", CaptureView(), stamp.left(stamp.size() - 1));
+    for (int i = 3; i <= 12; ++i) InsertView(QString("row %1").arg(i), CaptureView());
+    Open();
+    BookMarkState& s = BookMarkBas();
+    ASSERT_EQ(s.HasScroll, -1);
+    s.SelLine = 3;
+    Move(RowCentre(2));
+    Move(QPoint(s.ListLeft + 2, s.ListTop - 20));
+    const QImage face = Face();
+    const int whole = RowCentre(1).y() - s.RowHeight / 2, cut = RowCentre(2).y() - s.RowHeight / 2;
+    bool differ = false;
+    for (int x = s.ListLeft + s.BkMkDateX; x < ListRight() - 11 && !differ; ++x)
+        for (int dy = 0; dy < s.RowHeight && !differ; ++dy) differ = face.pixel(x, whole + dy) != face.pixel(x, cut + dy);
+    EXPECT_TRUE(differ) << "the stamp's last character is drawn";
 }
 
 TEST_F(BookMarkWindow, HoverShowsOnRowsOtherThanTheSelectedOne) {
