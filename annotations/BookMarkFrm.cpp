@@ -840,6 +840,11 @@ void Unload() {
 
 bool IsLoaded() { return B().BookMarkFrmOpen == -1; }
 
+void ForgetPlace() {
+    BookMarkBas().BookMarkFrmLeft = 0;
+    BookMarkBas().BookMarkFrmTop = 0;
+}
+
 bool IsShown() { return IsLoaded() && Res().form && Res().form->isVisible(); }
 
 SkinForm* Form() { return IsLoaded() ? Res().form.get() : nullptr; }

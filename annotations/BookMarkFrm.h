@@ -33,6 +33,8 @@ void Unload();
 bool IsLoaded();
 // Loaded and not hidden.
 bool IsShown();
+// Forgets where the window was (at maximise and restore): the next opening centres it.
+void ForgetPlace();
 // The window's host while loaded (tests drive it with events); nullptr otherwise.
 platform::SkinForm* Form();
 

@@ -62,7 +62,11 @@ protected:
         for (int n = 1; n <= 10; ++n) kPopUps[n].unload();
         SetStepSink([this](const QString& step) { steps << step; });
     }
-    void TearDown() override { SetStepSink(nullptr); }
+    void TearDown() override {
+        SetStepSink(nullptr);
+        // Real windows left loaded would be destroyed after the application.
+        for (int n = 1; n <= 10; ++n) kPopUps[n].unload();
+    }
     void ShowAll() {
         for (int n = 1; n <= 10; ++n) kPopUps[n].show();
     }

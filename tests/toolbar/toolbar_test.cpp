@@ -3,6 +3,7 @@
 // colour, display-mode, undo and help buttons, the hover look and tooltips.
 #include "tests/mainwindow_input/InputFixture.h"
 
+#include "annotations/BookMarkBas.h"
 #include "annotations/BookMarkFrm.h"
 #include "annotations/ColorBas.h"
 #include "annotations/MarkColorFrm.h"
@@ -216,6 +217,8 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         TipsBas().TipsFrmLeft = 600;
         TipsBas().TipsFrmTop = 700;
         FindFrm::FindFrmPlace() = {1500, 1200};
+        BookMarkBas().BookMarkFrmLeft = 1500;
+        BookMarkBas().BookMarkFrmTop = 1200;
         ClickButn(19);
         ASSERT_TRUE(DIYFrm::IsLoaded());
         HoverButn(3);
@@ -234,7 +237,9 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         const QStringList taken = TakeSteps();
         EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmLeft, 0);
         EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmTop, 0);
-        for (const char* window : {"BookMarkFrm", "ExportFrm", "MarkColorFrm", "SelNotePadFrm"})
+        EXPECT_EQ(BookMarkBas().BookMarkFrmLeft, 0);
+        EXPECT_EQ(BookMarkBas().BookMarkFrmTop, 0);
+        for (const char* window : { "ExportFrm", "MarkColorFrm", "SelNotePadFrm"})
             EXPECT_TRUE(taken.contains(QString(window) + ".ForgetPlace")) << window;
         EXPECT_EQ(MainFrm::State().HotButn, -1);
         EXPECT_TRUE(ButnPicture(3).isNull());
