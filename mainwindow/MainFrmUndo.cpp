@@ -30,7 +30,8 @@ void PaintButnPicture(int number, int x, int y) {
     RefreshForm();
 }
 
-// Gives the results pane back its former kind when search results are shown.
+}  // namespace
+
 bool LeaveFindResults(bool clearFlag) {
     FindBasState& f = FindBas();
     if (f.FindResultShown != -1) return false;
@@ -40,7 +41,7 @@ bool LeaveFindResults(bool clearFlag) {
     return true;
 }
 
-void RestoreRecord(WindowRec& r, const WinSnapshot& w, int position) {
+void RestorePaneRecord(WindowRec& r, const WinSnapshot& w, int position) {
     r.Chapter = w.Chapter;
     r.WinClosed = w.WinClosed;
     r.Code = w.Code;
@@ -61,8 +62,6 @@ void RestoreRecord(WindowRec& r, const WinSnapshot& w, int position) {
     r.Volume = w.Volume;
     r.TopPosition = w.TopPosition;
 }
-
-}  // namespace
 
 void SwitchFromUndoRedo() {
     MainFrmState& s = State();
@@ -86,7 +85,7 @@ void SwitchFromUndoRedo() {
     for (int n = 1; n <= 4; ++n) w.WinRec[size_t(w.WinRecIdx[size_t(n)])].WinClosed = -1;
     for (int p = 1; p <= w.WinCount; ++p) {
         const int record = RecordIndexAt(p);
-        RestoreRecord(w.WinRec[size_t(record)], snap.Wins[size_t(record)], p);
+        RestorePaneRecord(w.WinRec[size_t(record)], snap.Wins[size_t(record)], p);
     }
     DrawForm();
     ArrangeWindowSize();
