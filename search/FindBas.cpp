@@ -9,7 +9,11 @@ FindBasState& FindBas() {
     return state;
 }
 
-void ResetFindBasForTests() { FindBas() = FindBasState(); }
+void ResetFindBasForTests() {
+    FindBas() = FindBasState();
+    ResetFindTreeForTests();
+    ResetFindViewForTests();
+}
 
 void ReleaseFindResult() {
     LogStep("ReleaseFindResult");
