@@ -9,7 +9,6 @@
 #include "search/FindWrap.h"
 #include "startup/BibleBas.h"
 #include "startup/StepLog.h"
-#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
 #include <algorithm>

@@ -3,11 +3,15 @@
 // line made, the scroll range and the head of the pane.
 #include "tests/results/ResultsFixture.h"
 
+#include "mainwindow/UndoBas.h"
+#include "panes/CopyBas.h"
 #include "panes/ParseBas.h"
+#include "search/FindReport.h"
 #include "search/FindLayout.h"
 #include "search/FindResults.h"
 #include "search/FindTree.h"
 #include "search/FindView.h"
+#include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
 
 namespace fixture {
@@ -245,6 +249,80 @@ TEST_F(ResultHead, TooltipsNameWhatAClickWouldShow) {
         FindView().TestamentFilter = c.filter;
         FindView().ResultMode = c.mode;
         EXPECT_EQ(GetResultSelectorText(1), c.tip) << "item " << c.item << " arrow " << c.arrow;
+    }
+}
+
+// ---- The copy of the results pane and the arrangement given back at exit ------------
+
+class AfterResults : public ResultsTest {};
+
+TEST_F(AfterResults, TheCopyListsTheVersesOfOpenBooksOnly) {
+    Keep(kKjv, {{1, "1:1", "In the beginning", 1}, {1, "1:2", "And the earth", 1}});
+    BuildResultTree();
+    ShowResultsPane();
+    const QString closed = BuildSearchReport(KeptFindReport());
+    EXPECT_TRUE(closed.contains("Book1(2)"));
+    EXPECT_FALSE(closed.contains("Bk1 1:1"));
+    ClickResultNode(1, "RESULTHEAD,3");
+    const FindReport report = KeptFindReport();
+    EXPECT_EQ(report.VersionIndex, kKjv);
+    EXPECT_EQ(report.Condition, "query");
+    EXPECT_EQ(int(report.Nodes.size()) - 1, FindTree().FindNodeCount);
+    const QString open = BuildSearchReport(report);
+    EXPECT_TRUE(open.contains("Bk1 1:1  In the beginning"));
+    EXPECT_TRUE(open.contains("Bk1 1:2  And the earth"));
+    ReleaseFindResult();
+    EXPECT_EQ(KeptFindReport().VersionIndex, 0) << "nothing kept, nothing to copy";
+}
+
+TEST_F(AfterResults, TheSavedArrangementGoesBackIntoThePaneRecordsWithoutLoading) {
+    ShowPanes(3);
+    PaneAt(3).Nature = "SEARCH";
+    UndoSnapshot snap;
+    snap.WinCount = 1;
+    snap.WinSlot = {0, 1, 2, 3, 4};
+    snap.WinRecIdx = {0, 1, 2, 3, 4};
+    snap.WinRate1 = 0.3;
+    snap.WinRate2 = 0.6;
+    WinSnapshot one;
+    one.Code = "1:2:3";
+    one.Nature = "INTRO";
+    one.Version = 1;
+    one.Volume = 1;
+    one.Chapter = 2;
+    one.Verse = 3;
+    one.Inited = -1;
+    one.LockFlag = -1;
+    one.WinId = 1;
+    one.FontName = PaneAt(1).FontName;
+    one.FontSize = PaneAt(1).FontSize;
+    snap.Wins[1] = one;
+    UndoBas().CurSnapshot = snap;
+    TakeSteps();
+    RestoreWindowsAfterFind();
+    const WindowBasState& w = WindowBas();
+    EXPECT_EQ(w.WinCount, 1);
+    EXPECT_EQ(SettingsBas().WinRate1, 0.3);
+    const WindowRec& r = w.WinRec[1];
+    EXPECT_EQ((QStringList{r.Code, r.Nature, QString::number(r.Chapter), QString::number(r.Verse)}),
+              (QStringList{"1:2:3", "INTRO", "2", "3"}));
+    EXPECT_EQ(r.WinClosed, 0);
+    EXPECT_EQ(w.WinRec[2].WinClosed, -1);
+    EXPECT_EQ(w.WinRec[3].WinClosed, -1);
+    EXPECT_EQ(r.RowCount, 0) << "nothing is loaded";
+    EXPECT_TRUE(TakeSteps().contains("CloseWindow 3")) << "the panes shown were closed first";
+}
+
+TEST_F(AfterResults, AnArrangementThatNamesNoPanesIsNotApplied) {
+    ShowPanes(3);
+    for (const int count : {0, 3, 5}) {
+        UndoSnapshot snap;
+        snap.WinCount = count;  // slots and records all 0
+        UndoBas().CurSnapshot = snap;
+        TakeSteps();
+        RestoreWindowsAfterFind();
+        EXPECT_EQ(WindowBas().WinCount, 3) << count;
+        EXPECT_EQ(TakeSteps(), QStringList{"RestoreWindowsAfterFind"}) << count;
     }
 }
 
