@@ -146,6 +146,30 @@ INSTANTIATE_TEST_SUITE_P(Roads, LeavingResults,
                          ::testing::Values(Road::Undo, Road::HeadItem, Road::PaneMenuClose, Road::DisplayMode,
                                            Road::ClosePane));
 
+TEST_F(ResultsWindow, RedoLeavesTheResultsForTheViewItHolds) {
+    ShowAndActivate();
+    UseSmallBookTable();
+    const QStringList before = View();
+    ClickTitleArrow(1, 6);  // the next chapter
+    const QStringList stepped = View();
+    ASSERT_NE(stepped, before);
+    MainFrm::ImgButnClick(5);
+    ASSERT_EQ(View(), before);
+    ASSERT_EQ(UndoBas().RedoTop, 0);
+    const int undoTop = UndoBas().UndoTop;
+
+    ASSERT_EQ(Search(kQuery), FindStatus::Done);
+    ExpectResultsShown();
+    MainFrm::ImgButnClick(6);
+    EXPECT_EQ(View(), stepped);
+    EXPECT_EQ(FindBas().FindResultShown, 0);
+    EXPECT_FALSE(Kinds().contains("SEARCH"));
+    EXPECT_EQ(FindBas().KeptFindHitCount, 0);
+    EXPECT_EQ(UndoBas().UndoTop, undoTop + 1) << "the view before the search stays on the undo stack";
+    MainFrm::ImgButnClick(5);
+    EXPECT_EQ(View(), before);
+}
+
 TEST_F(ResultsWindow, FourPanesLoseTheFourthAndGetItBackOnUndo) {
     WriteSetting("DisplayMode", "4");
     for (int n = 2; n <= 4; ++n) WriteSetting(QString("WinClosed%1").arg(n), "False");
