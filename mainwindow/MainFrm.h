@@ -142,8 +142,8 @@ void SwitchDisplayMode();
 // for the view from before the search (without one, the pane is closed).
 void CloseResultsPane(int position);
 // Leaving search results, the first steps of every road out: FindResultShown
-// 0 (when clearFlag), the kept results freed, the pane at position 3 given its
-// former kind. False (and nothing done) when no results are shown.
+// 0 (when clearFlag), the kept results freed, the results pane (at position 3
+// unless exchanged) given its former kind. False (and nothing done) when no results are shown.
 bool LeaveFindResults(bool clearFlag);
 // Every shown pane laid out again for FormW x FormH, each keeping its reading
 // place and the selection.

@@ -7,6 +7,7 @@
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "search/FindBas.h"
+#include "search/FindResults.h"
 #include "startup/SettingsBas.h"
 
 #include <vector>
@@ -37,7 +38,7 @@ bool LeaveFindResults(bool clearFlag) {
     if (f.FindResultShown != -1) return false;
     if (clearFlag) f.FindResultShown = 0;
     ReleaseFindResult();
-    PaneAt(3).Nature = f.FindSavedKind;
+    PaneAt(FindResultPanePosition()).Nature = f.FindSavedKind;
     return true;
 }
 

@@ -189,11 +189,20 @@ void ShowFindResultWindow() {
         BuildResultTree();
     }
     if (f.FindResultShown == -1) {
-        LoadWindowContent(3);
-        DrawWindowText(3, true);
+        const int position = FindResultPanePosition();
+        LoadWindowContent(position);
+        DrawWindowText(position, true);
         return;
     }
     TakePanesOver();
+}
+
+int FindResultPanePosition() {
+    const WindowBasState& w = WindowBas();
+    for (int k = std::max(w.FirstWin, 1); k <= w.WinCount; ++k) {
+        if (PaneAt(k).Nature == "SEARCH") return k;
+    }
+    return 3;
 }
 
 void LayoutResultWindowHead(int slot) {

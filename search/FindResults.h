@@ -14,6 +14,9 @@
 // Shows the kept results in the pane at position 3: takes the panes over when
 // no results are shown, else reloads and redraws that pane only.
 void ShowFindResultWindow();
+// The display position of the results pane: the shown pane of kind "SEARCH"
+// (panes may have been exchanged while results show), else 3.
+int FindResultPanePosition();
 // Head, frame and text area of a results pane; the frame is painted.
 void LayoutResultWindowHead(int slot);
 // The tooltip of the hovered head item or arrow of a results pane.

@@ -170,6 +170,24 @@ TEST_F(ResultsWindow, RedoLeavesTheResultsForTheViewItHolds) {
     EXPECT_EQ(View(), before);
 }
 
+TEST_F(ResultsWindow, AnExchangedResultsPaneIsStillTheOneReloadedAndGivenItsKindBack) {
+    ShowAndActivate();
+    UseSmallBookTable();
+    ASSERT_EQ(Search(kQuery), FindStatus::Done);
+    const QString readingKind = PaneAt(1).Nature;
+    MainFrm::ExchangeWindow(1, 3);
+    ASSERT_EQ(PaneAt(1).Nature, "SEARCH");
+    MainFrm::SearchTitleButnClick(1, 8);  // all -> Old Testament, in the pane that shows the results
+    EXPECT_EQ(FindView().TestamentFilter, 2);
+    EXPECT_EQ(PaneAt(1).Nature, "SEARCH");
+    EXPECT_EQ(PaneAt(1).TitleItems[4].Text, UiString(41)) << "the results pane was laid out again";
+    EXPECT_EQ(PaneAt(3).Nature, readingKind) << "the reading pane at position 3 was left alone";
+
+    MainFrm::CloseOneWindow(1);
+    EXPECT_EQ(FindBas().FindResultShown, 0);
+    EXPECT_EQ(Kinds(), (QStringList{readingKind, readingKind})) << "no reading pane took the saved kind";
+}
+
 TEST_F(ResultsWindow, FourPanesLoseTheFourthAndGetItBackOnUndo) {
     WriteSetting("DisplayMode", "4");
     for (int n = 2; n <= 4; ++n) WriteSetting(QString("WinClosed%1").arg(n), "False");
