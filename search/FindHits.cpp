@@ -11,12 +11,18 @@ QString KeptHitMarks(int version, int book, const QString& chpver, bool* found) 
     const FindTarget* target = ShownFindTarget();
     if (!shown || !target || shown->VersionIndex != version || chpver.isEmpty()) return QString();
     const FindBasState& s = FindBas();
+    const qint32 first = std::max(target->FirstHit, 1);
     const qint32 last = std::min(target->LastHit, s.KeptFindHitCount);
-    for (qint32 i = std::max(target->FirstHit, 1); i <= last; ++i) {
-        const FindHit& hit = s.KeptFindHits[size_t(i)];
-        if (hit.Volume != book || hit.ChpVer != chpver) continue;
+    if (first > last) return QString();
+    // A target's hits come in book order: only the book's own hits are looked at,
+    // so a chapter of a large result loads without a walk over every hit.
+    const auto begin = s.KeptFindHits.begin() + first;
+    const auto end = s.KeptFindHits.begin() + last + 1;
+    auto hit = std::lower_bound(begin, end, book, [](const FindHit& h, int b) { return h.Volume < b; });
+    for (; hit != end && hit->Volume == book; ++hit) {
+        if (hit->ChpVer != chpver) continue;
         if (found) *found = true;
-        return hit.Tags;
+        return hit->Tags;
     }
     return QString();
 }

@@ -2,9 +2,12 @@
 // filter and count mode, for English and Chinese versions in both editions.
 #include "tests/results/ResultsFixture.h"
 
+#include "search/FindHits.h"
 #include "search/FindTree.h"
 #include "search/FindView.h"
 #include "startup/TextTables.h"
+
+#include <tuple>
 
 namespace fixture {
 namespace {
@@ -125,6 +128,25 @@ TEST_P(ResultTree, ReleasingTheResultsEmptiesTreeAndView) {
     EXPECT_EQ(FindView().LineMapCount, 0);
     BuildResultTree();
     EXPECT_EQ(FindTree().FindNodeCount, 0) << "nothing kept, nothing to build";
+}
+
+TEST_P(ResultTree, ReadingPanesFindTheMarksOfTheShownVersionsHits) {
+    std::vector<KeptHit> hits;
+    for (int book : {1, 1, 2, 19, 19, 19, 40, 66}) {
+        const int verse = int(hits.size()) + 1;
+        hits.push_back({book, QString("3:%1").arg(verse), "t", 1, QString("0,1,SEARCH|%1,1,B").arg(verse)});
+    }
+    Keep(kKjv, hits);
+    bool found = false;
+    for (const KeptHit& hit : hits) {
+        EXPECT_EQ(U(KeptHitMarks(kKjv, hit.book, hit.chpver, &found)), hit.tags);
+        EXPECT_TRUE(found) << hit.book << " " << hit.chpver.toStdString();
+    }
+    for (const auto& [version, book, chpver] : std::vector<std::tuple<int, int, QString>>{
+             {kKjv, 19, "3:1"}, {kKjv, 3, "3:3"}, {kKjv, 67, "3:8"}, {kCunp, 19, "3:4"}, {kKjv, 19, ""}}) {
+        EXPECT_EQ(KeptHitMarks(version, book, chpver, &found), "");
+        EXPECT_FALSE(found) << version << " " << book << " " << chpver.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, ResultTree, ::testing::Values(1, 2));
