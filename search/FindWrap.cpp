@@ -56,8 +56,9 @@ void BreakLine(WindowRec& r, const QString& tags) {
     FindViewState& v = FindView();
     qint32& curX = ParseBas().CurX;
     curX = r.TextRect.W < r.Indent + r.CellWidth ? 0 : r.Indent;
-    // A word holding text stays on the line it ends, even one measured 0 wide.
-    if (!LastWord(r).Text.isEmpty()) {
+    // A word holding text stays on the line it ends, even one measured 0 wide,
+    // and so does a fixed piece without text (a tree mark, a bullet).
+    if (!LastWord(r).Text.isEmpty() || LastWord(r).Width > 0) {
         CurrentMapLine().LastWord = r.WordCount;
         AppendWord(r, tags);
     } else {
@@ -254,5 +255,40 @@ void LayoutEnglishResultCaption(int slot, const QString& caption, const QString&
 QString BreakEnglishLine() {
     WindowRec& r = DrawPane();
     const qint32 first = std::max<qint32>(CurrentMapLine().FirstWord, 1);
-    return TakeTrailingWordOf(r.Words, first, r.WordCount);
+    if (r.WordCount < first) return QString();
+    std::vector<QString> saved;
+    for (qint32 w = first; w <= r.WordCount; ++w) saved.push_back(r.Words[size_t(w)].Text);
+    const QString style = r.Words[size_t(r.WordCount)].Tags;
+    QString word;
+    qint32 at = r.WordCount;
+    bool boundary = false;
+    for (; at >= first && !boundary; --at) {
+        WordEntry& piece = r.Words[size_t(at)];
+        if (piece.Tags != style) {
+            boundary = true;
+            break;
+        }
+        while (!piece.Text.isEmpty()) {
+            const qsizetype last = LastCharPos(piece.Text);
+            const QString ch = piece.Text.mid(last);
+            if (!IsWordChar(ch)) {
+                boundary = true;
+                break;
+            }
+            word.prepend(ch);
+            piece.Text.truncate(last);
+        }
+        if (boundary) break;
+    }
+    // Only text left before the word makes a boundary: a tree mark or a bullet
+    // alone does not, so a caption's first word is split, never moved off its mark.
+    bool textBefore = false;
+    for (qint32 w = first; boundary && w <= at && !textBefore; ++w) textBefore = !r.Words[size_t(w)].Text.isEmpty();
+    if (!textBefore) {
+        for (qint32 w = first; w <= r.WordCount; ++w) r.Words[size_t(w)].Text = saved[size_t(w - first)];
+        return QString();
+    }
+    r.Words.resize(size_t(at) + 1);
+    r.WordCount = at;
+    return word;
 }

@@ -21,6 +21,7 @@ void LayoutEnglishResultText(int slot, const QString& text, const QString& marks
 // A node caption in the face selected in MemDC, every piece with `tags`.
 void LayoutChineseResultCaption(int slot, const QString& caption, const QString& tags);
 void LayoutEnglishResultCaption(int slot, const QString& caption, const QString& tags);
-// Takes the trailing word back off the current line of the pane at CurDrawWin;
-// "" when the line holds no word boundary (the line is then unchanged).
+// Takes the trailing word back off the current line of the pane at CurDrawWin,
+// as far back as its last run of one style; "" when no text stands before it
+// on the line (the line is then unchanged).
 QString BreakEnglishLine();

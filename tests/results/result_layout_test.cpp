@@ -86,12 +86,16 @@ TEST_P(ResultLayout, ACaptionWiderThanThePaneWrapsUnderItself) {
     for (const int node : {2, 4}) {
         const TreeNode& group = FindTree().FindNodes[size_t(node)];
         ASSERT_GT(group.LastLine, group.FirstLine) << "node " << node << " takes more than one line";
+        const LineEntry& head = FindView().LineMap[size_t(group.FirstLine)];
+        EXPECT_EQ(r.Words[size_t(head.FirstWord)].Tags, QString("-,1,%1").arg(node)) << "the mark keeps its place";
+        EXPECT_EQ(r.Words[size_t(head.FirstWord)].X, 0);
         QString caption;
         for (qint32 l = group.FirstLine; l <= group.LastLine; ++l) {
             const LineEntry& line = FindView().LineMap[size_t(l)];
             const qint32 first = l == group.FirstLine ? line.FirstWord + 1 : line.FirstWord;  // after the mark
             EXPECT_EQ(r.Words[size_t(first)].X, 13) << "node " << node << " line " << l;
             EXPECT_EQ(line.Node, node);
+            EXPECT_GE(line.LastWord, first) << "no line of the caption is left empty";
             for (qint32 w = first; w <= line.LastWord; ++w) {
                 caption += r.Words[size_t(w)].Text;
                 EXPECT_LE(r.Words[size_t(w)].X + r.Words[size_t(w)].Width, r.TextRect.W + r.LeftMargin + 1);
