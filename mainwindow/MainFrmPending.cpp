@@ -3,7 +3,6 @@
 #include "mainwindow/MainFrmPending.h"
 #include "panes/WindowBas.h"
 
-
 // The notes replace this; no note is placed yet.
 void AddNote(int, float, float) {}
 
@@ -13,8 +12,6 @@ void PopupRightMenu(int, int) {}
 // The delayed hover replaces these; no tooltip is shown yet.
 bool PictHelpVisible() { return false; }
 void ScrollTimerTick() {}
-
-
 
 #include "mainwindow/MainFrmHover.h"
 
