@@ -248,6 +248,30 @@ TEST_F(ResultsWindow, OpenABookFollowAVerseAndUndoBackToReading) {
     EXPECT_EQ(FindBas().FindResultShown, 0);
 }
 
+TEST_F(ResultsWindow, AVerseIsShownVerseByVerseEvenWhenPaneOneReadAnotherVersionsIntroduction) {
+    WriteSetting("Version1", "2");
+    VersionBas().VersionTable[2].Nature[1] = "INTRO";  // the kind the version table holds for pane record 1
+    ShowAndActivate();
+    UseSmallBookTable();
+    ASSERT_EQ(PaneAt(1).Nature, "INTRO");
+    const QStringList before = View();
+    ASSERT_EQ(Search(kQuery), FindStatus::Done);
+    GotoFindVerse(3, "FIND,2");  // book 1, 2:5
+    const WindowRec& one = PaneAt(1);
+    EXPECT_EQ(one.Version, 1);
+    EXPECT_EQ(one.Nature, "BIBLE");
+    EXPECT_EQ(one.ParaghFlag, 0);
+    EXPECT_EQ(QString("%1:%2:%3").arg(one.Volume).arg(one.Chapter).arg(GetTopVerse(1)), "1:2:5");
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+    for (const QString& tag : {"FIND", "FIND,", "FIND,0", "FIND,4", "FIND,x"}) {
+        GotoFindVerse(3, tag);
+        EXPECT_EQ(QString("%1:%2:%3").arg(one.Volume).arg(one.Chapter).arg(GetTopVerse(1)), "1:2:5") << qPrintable(tag);
+    }
+    MainFrm::ImgButnClick(5);
+    EXPECT_EQ(View(), before) << "undo leaves the results, not the jump";
+    EXPECT_EQ(PaneAt(1).Nature, "INTRO");
+}
+
 TEST_F(ResultsWindow, ASearchWithoutHitsLeavesTheShownResultsAndASecondOneOnlyReplacesThem) {
     ShowAndActivate();
     UseSmallBookTable();
