@@ -11,6 +11,8 @@
 #include <vector>
 
 class QWidget;
+struct WindowRec;
+struct WinSnapshot;
 
 // The program-wide off-screen surface through which every window measures and
 // composes text, with the pens of the underlines. Made at the main window's
@@ -137,8 +139,16 @@ void ExchangeWindow(int a, int b);
 void OpenOneWindow(const QString& kind);
 // One pane less (the outline pane for position 0); records no view itself.
 void CloseOneWindow(int position);
-// The next display mode: 1, 2, 3, 4, 1.
+// The next display mode: 1, 2, 3, 4, 1. While search results are shown it
+// leaves them for the view from before the search instead.
 void SwitchDisplayMode();
+// The pane menu's close command on the results pane: the results are left
+// for the view from before the search (without one, the pane is closed).
+void CloseResultsPane(int position);
+// Leaving search results, the first steps of every road out: FindResultShown
+// 0 (when clearFlag), the kept results freed, the results pane (at position 3
+// unless exchanged) given its former kind. False (and nothing done) when no results are shown.
+bool LeaveFindResults(bool clearFlag);
 // Every shown pane laid out again for FormW x FormH, each keeping its reading
 // place and the selection.
 void ResizeAllWindows();
@@ -147,6 +157,9 @@ void ResizeAllWindows();
 
 // Restores the view held in UndoBas().CurSnapshot.
 void SwitchFromUndoRedo();
+// Copies a snapshot's fields of one pane record into the record (the fonts
+// rebuilt when face or size differ and the record is set up); loads nothing.
+void RestorePaneRecord(WindowRec& r, const WinSnapshot& w, int position);
 // The undo and redo buttons' commands (they leave search results first).
 void UndoView();
 void RedoView();

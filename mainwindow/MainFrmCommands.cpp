@@ -270,11 +270,7 @@ void CloseOneWindow(int position) {
     WindowBasState& w = WindowBas();
     if (w.WinCount == w.FirstWin) return;
     if (w.WinCount == 1 && w.FirstWin == 0 && position == 1) position = 0;
-    if (PaneAt(position).Nature == "SEARCH") {
-        FindBas().FindResultShown = 0;
-        ReleaseFindResult();
-        PaneAt(3).Nature = FindBas().FindSavedKind;
-    }
+    if (PaneAt(position).Nature == "SEARCH") LeaveFindResults(true);
     SavedTops saved;
     SaveTopPositions(saved, w.FirstWin, w.WinCount, position);
     if (position == 0) OutLineBas().OutLineShown = 0;
@@ -286,8 +282,36 @@ void CloseOneWindow(int position) {
     ReloadAll(saved, w.FirstWin, w.WinCount);
 }
 
+namespace {
+
+// What the display-mode button and the pane menu's close do while results are
+// shown: leave them and restore the view from before the search; without one,
+// the display mode switches (position -1) or the pane at `position` closes.
+void LeaveFindResultsToSavedView(int position) {
+    StopPlay();
+    if (!LeaveFindResults(true)) return;
+    const int n = PopUndo();
+    if (n == -1) {
+        // No view before the search to go back to: the pane itself goes.
+        if (position >= 0) CloseOneWindow(position);
+        else SwitchDisplayMode();
+        return;
+    }
+    UndoBas().CurSnapshot = UndoBas().UndoStack[size_t(n)];
+    SwitchFromUndoRedo();
+}
+
+}  // namespace
+
+void CloseResultsPane(int position) { LeaveFindResultsToSavedView(position); }
+
 void SwitchDisplayMode() {
     WindowBasState& w = WindowBas();
+    if (FindBas().FindResultShown == -1) {
+        // The results are left for the view before the search; the mode does not advance.
+        LeaveFindResultsToSavedView(-1);
+        return;
+    }
     PushUndo();
     ButtonsHidden hidden;
     w.SwapWin = 0;

@@ -16,6 +16,7 @@
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
+#include "search/FindResults.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"

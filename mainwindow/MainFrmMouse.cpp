@@ -16,6 +16,9 @@
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "platform/System.h"
+#include "search/FindResults.h"
+#include "search/FindTree.h"
+#include "search/FindView.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 #include "startup/SettingsBas.h"
@@ -319,11 +322,12 @@ void ClickResultTitleItem(int position, int item) {
         ImgButnClick(5);
         return;
     }
+    // Items 2 and 3 are never clickable: a search covers one version and one target.
+    if (item != 4 && item != 5) return;
     MainBas().BusyFlag = -1;
-    if (item == 2) FindCurVersion() = FindCurVersion() >= FindHitVersionCount() ? 1 : FindCurVersion() + 1;
-    else if (item == 3) FindCurTarget() = FindCurTarget() >= FindHitTargetCount() ? 1 : FindCurTarget() + 1;
-    else if (item == 4) FindTestamentFilter() = FindTestamentFilter() >= 3 ? 1 : FindTestamentFilter() + 1;
-    else if (item == 5) FindCountMode() = FindCountMode() == 1 ? 2 : 1;
+    FindViewState& view = FindView();
+    if (item == 4) view.TestamentFilter = view.TestamentFilter >= 3 ? 1 : view.TestamentFilter + 1;
+    else view.ResultMode = view.ResultMode == 1 ? 2 : 1;
     BuildResultTree();
     ShowFindResultWindow();
     if (PictHelpVisible()) ScrollTimerTick();

@@ -10,6 +10,9 @@
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
 #include "platform/System.h"
+#include "search/FindResults.h"
+#include "search/FindTree.h"
+#include "search/FindView.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
@@ -119,12 +122,11 @@ void TitleButnClick(int position, int arrow) {
 
 void SearchTitleButnClick(int position, int arrow) {
     MainBas().BusyFlag = -1;
+    FindViewState& view = FindView();
     switch (arrow) {
-        case 3: case 4: FindCurVersion() = StepWrapped(FindCurVersion(), arrow == 3 ? -1 : 1, FindHitVersionCount()); break;
-        case 5: case 6: FindCurTarget() = StepWrapped(FindCurTarget(), arrow == 5 ? -1 : 1, FindHitTargetCount()); break;
-        case 7: case 8: FindTestamentFilter() = StepWrapped(FindTestamentFilter(), arrow == 7 ? -1 : 1, 3); break;
-        case 9: case 10: FindCountMode() = FindCountMode() == 1 ? 2 : 1; break;
-        default: break;
+        case 7: case 8: view.TestamentFilter = StepWrapped(view.TestamentFilter, arrow == 7 ? -1 : 1, 3); break;
+        case 9: case 10: view.ResultMode = view.ResultMode == 1 ? 2 : 1; break;
+        default: break;  // arrows 3 to 6 are never shown: one version, one target
     }
     BuildResultTree();
     ShowFindResultWindow();

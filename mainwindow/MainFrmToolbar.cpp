@@ -146,17 +146,7 @@ void NormalPointerWhenHidden(int butn) {
 void NextDisplayMode() {
     platform::SetHourglass(true);
     UnloadSubForms();
-    if (!LeaveFindResults(true)) {
-        SwitchDisplayMode();
-        return;
-    }
-    const int popped = PopUndo();
-    if (popped == -1) {
-        SwitchDisplayMode();
-        return;
-    }
-    UndoBas().CurSnapshot = UndoBas().UndoStack[size_t(popped)];
-    SwitchFromUndoRedo();
+    SwitchDisplayMode();
 }
 
 // ---- Colour commands ------------------------------------------------------------------

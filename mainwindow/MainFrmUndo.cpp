@@ -7,6 +7,7 @@
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "search/FindBas.h"
+#include "search/FindResults.h"
 #include "startup/SettingsBas.h"
 
 #include <vector>
@@ -30,7 +31,18 @@ void PaintButnPicture(int number, int x, int y) {
     RefreshForm();
 }
 
-void RestoreRecord(WindowRec& r, const WinSnapshot& w, int position) {
+}  // namespace
+
+bool LeaveFindResults(bool clearFlag) {
+    FindBasState& f = FindBas();
+    if (f.FindResultShown != -1) return false;
+    if (clearFlag) f.FindResultShown = 0;
+    ReleaseFindResult();
+    PaneAt(FindResultPanePosition()).Nature = f.FindSavedKind;
+    return true;
+}
+
+void RestorePaneRecord(WindowRec& r, const WinSnapshot& w, int position) {
     r.Chapter = w.Chapter;
     r.WinClosed = w.WinClosed;
     r.Code = w.Code;
@@ -50,17 +62,6 @@ void RestoreRecord(WindowRec& r, const WinSnapshot& w, int position) {
     r.Version = w.Version;
     r.Volume = w.Volume;
     r.TopPosition = w.TopPosition;
-}
-
-}  // namespace
-
-bool LeaveFindResults(bool clearFlag) {
-    FindBasState& f = FindBas();
-    if (f.FindResultShown != -1) return false;
-    if (clearFlag) f.FindResultShown = 0;
-    ReleaseFindResult();
-    PaneAt(3).Nature = f.FindSavedKind;
-    return true;
 }
 
 void SwitchFromUndoRedo() {
@@ -85,7 +86,7 @@ void SwitchFromUndoRedo() {
     for (int n = 1; n <= 4; ++n) w.WinRec[size_t(w.WinRecIdx[size_t(n)])].WinClosed = -1;
     for (int p = 1; p <= w.WinCount; ++p) {
         const int record = RecordIndexAt(p);
-        RestoreRecord(w.WinRec[size_t(record)], snap.Wins[size_t(record)], p);
+        RestorePaneRecord(w.WinRec[size_t(record)], snap.Wins[size_t(record)], p);
     }
     DrawForm();
     ArrangeWindowSize();

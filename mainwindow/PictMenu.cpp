@@ -17,6 +17,7 @@
 #include "phonetics/SoundBas.h"
 #include "platform/Resources.h"
 #include "platform/SkinForm.h"
+#include "search/FindBas.h"
 #include "platform/System.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
@@ -304,18 +305,11 @@ void ReloadShownPanes() {
 // Close the pane; on the results pane leave the results and bring back the
 // view from before the search.
 void ClosePane(int position) {
-    StopPlay();
-    if (PaneAt(position).Nature == "SEARCH" && LeaveFindResults(true)) {
-        UndoBasState& u = UndoBas();
-        const int i = PopUndo();
-        if (i != -1) {
-            u.CurSnapshot = u.UndoStack[size_t(i)];
-            SwitchFromUndoRedo();
-        } else {
-            CloseOneWindow(position);
-        }
+    if (PaneAt(position).Nature == "SEARCH" && FindBas().FindResultShown == -1) {
+        CloseResultsPane(position);
         return;
     }
+    StopPlay();
     PushUndo();
     CloseOneWindow(position);
 }

@@ -31,7 +31,10 @@ struct TreeNode {
     qint32 LastChild = 0;   // equals the own index while a chapter has no sections
     qint32 FirstLine = 0;   // in OutLineLines
     qint32 LastLine = 0;
-    int Fixed = 0;          // -1 chapter nodes
+    qint32 FirstVerseLine = 0;  // result tree: a book's verse lines; 0 until laid out
+    qint32 LastVerseLine = 0;
+    int Fixed = 0;          // -1 chapter nodes; result tree: head and groups
+    qint32 Count = 0;       // result tree: hits counted under the node
     QString Reference;      // "3" (chapter) or "3:1-15" (section)
     int ChapterNo = 0;      // chapter nodes
 };

@@ -632,6 +632,10 @@ void SetScrollAndTopLine(WindowRec& r, int position) {
 
 }  // namespace
 
+int MeasureLayoutText(const QString& text) { return Measure(text); }
+
+void SelectLayoutFont(platform::HFONT face) { SelectMeasureFont(face); }
+
 void LayoutChineseParagraph(qint32 row) { LayoutRowRuns(row, Breaking::Chinese); }
 
 void LayoutEnglishParagraph(qint32 row) { LayoutRowRuns(row, Breaking::English); }

@@ -56,6 +56,11 @@ void RelayoutWindowText();
 // drawn in the italic face, gives FontItalic).
 platform::HFONT GetWordFont(int position, const QString& tags);
 
+// Width of a text in the face selected in MemDC (MemDCFont), measured as the
+// layout measures; and the selection of a face unless it is MemDCFont already.
+int MeasureLayoutText(const QString& text);
+void SelectLayoutFont(platform::HFONT face);
+
 // Cuts the row's text into runs (RunTable) by its marks, taken in Start order;
 // the part of a mark before the text and a mark of negative length are
 // ignored, so damaged marks never stop the cutting.

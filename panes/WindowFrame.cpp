@@ -5,6 +5,7 @@
 #include "mainwindow/MainFrm.h"
 #include "navigation/OutLineBas.h"
 #include "search/FindBas.h"
+#include "search/FindResults.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"

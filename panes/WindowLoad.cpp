@@ -11,6 +11,8 @@
 #include "phonetics/PinyinBas.h"
 #include "platform/MsgBox.h"
 #include "search/FindBas.h"
+#include "search/FindLayout.h"
+#include "search/FindResults.h"
 #include "startup/BibleBas.h"
 #include "startup/BibleParagh.h"
 #include "startup/IntroCommentBas.h"

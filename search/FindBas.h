@@ -203,9 +203,12 @@ FindStatus RunFind();
 void KeepFindResult();
 // Frees the working lists.
 void ReleaseFindWork();
-// Frees the kept search results.
+// Frees the kept search results with their tree and the view's versions and
+// lines; changes neither FindResultShown nor FindSavedKind nor any pane.
 void ReleaseFindResult();
-// Restores the view saved before the search (from CurSnapshot).
+// Puts the arrangement held in CurSnapshot back into the pane records (the
+// panes shown are closed first); loads and draws nothing. A snapshot that
+// names no sound arrangement is not applied.
 void RestoreWindowsAfterFind();
 
 // ---- History ----------------------------------------------------------------------------
@@ -219,12 +222,3 @@ void LoadFindHistory();
 int SaveFindRecord(const QString& typedQuery);
 // The scope items' ticked flags as the history stores them: 13 of "1"/"0".
 QString SelFindText();
-
-// ---- Results pane ----------------------------------------------------------------------
-
-// Lays out the head of the search-result pane at a display position.
-void LayoutResultWindowHead(int position);
-// Lays out the result tree in the pane, `node` opened, from top line `top`.
-void LayoutResultTree(int position, int top, int node);
-// The result node that holds the pane's top line; 1 when none does.
-int ResultNodeAtTopLine(int position);

@@ -110,10 +110,6 @@ QString OperatorTag(int button);
 // the 66.
 QString RangeBoxText(int book, int chapter);
 
-// The testaments the search covers: 1 both, 2 Old only, 3 New only, from the
-// range ends when either is set, else from the scope ticks.
-int SearchTestaments();
-
 // ---- Searching ---------------------------------------------------------------------------
 // Completes the conditions, runs the search of the query box's text and hands
 // the results on (see the header's comment); the caller sets and clears

@@ -32,13 +32,6 @@ bool AllTicked(int first, int last) {
     return true;
 }
 
-bool AnyTicked(int first, int last) {
-    for (int k = first; k <= last; ++k) {
-        if (FindBas().SelFind[k].Ticked == -1) return true;
-    }
-    return false;
-}
-
 void SetTicked(int k, int ticked, std::vector<int>& changed) {
     TickItem& item = FindBas().SelFind[k];
     if (item.Ticked == ticked) return;
@@ -262,25 +255,6 @@ bool OperatorMayFollow(const QString& text) {
     if (upper.isEmpty()) return false;
     return !upper.endsWith(QLatin1String("<AND>")) && !upper.endsWith(QLatin1String("<OR>")) &&
            !upper.endsWith(QLatin1String("<NOT>"));
-}
-
-int SearchTestaments() {
-    const FindBasState& f = FindBas();
-    const bool fromSet = f.FromBook > 0, toSet = f.ToBook > 0;
-    const auto testamentOf = [](int book) { return book <= kLastOldBook ? 2 : 3; };
-    if (fromSet && !toSet) return testamentOf(f.FromBook);
-    if (toSet && !fromSet) return testamentOf(f.ToBook);
-    if (fromSet && toSet) {
-        const int a = std::min(f.FromBook, f.ToBook), b = std::max(f.FromBook, f.ToBook);
-        if (a > kLastOldBook) return 3;
-        return b <= kLastOldBook ? 2 : 1;
-    }
-    if (f.SelFind[1].Ticked == -1) return 1;
-    if (f.SelFind[kOldTestamentItem].Ticked == -1) return 2;
-    if (f.SelFind[kNewTestamentItem].Ticked == -1) return 3;
-    const bool old = AnyTicked(kFirstOldGroup, kLastOldGroup), fresh = AnyTicked(kFirstNewGroup, kSelFindCount);
-    if (old && fresh) return 1;
-    return old ? 2 : 3;
 }
 
 }  // namespace FindFrm

@@ -4,11 +4,12 @@
 #include "search/FindFrmState.h"
 
 #include "mainwindow/MainFrm.h"
-#include "mainwindow/MainFrmPending.h"
+#include "search/FindResults.h"
+#include "search/FindTree.h"
 #include "phonetics/SoundBas.h"
 #include "platform/MsgBox.h"
 #include "platform/System.h"
-#include "search/FindViewSetup.h"
+#include "search/FindView.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
@@ -66,7 +67,7 @@ void ShowResults() {
     f.CurFindRec = SaveFindRecord(f.TypedFindCondition);
     KeepFindResult();
     ReleaseFindWork();
-    InstallFindView(MakeFindViewSetup());
+    SetUpFindView();
     BuildResultTree();
     StopPlay();
     ShowFindResultWindow();

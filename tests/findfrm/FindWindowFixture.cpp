@@ -7,7 +7,7 @@
 #include "platform/Resources.h"
 #include "platform/SkinForm.h"
 #include "search/FindFrm.h"
-#include "search/FindViewSetup.h"
+#include "search/FindView.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/ProgramFonts.h"
@@ -68,7 +68,7 @@ void FindWindow::SetUp() {
     for (int book = 1; book <= 66; ++book) BibleBas().VolGbSimName[book] = codepage::ToProgramText(QString("卷%1").arg(book));
     FindBas().CurFindRec = 0;
     FindFrm::ResetFindFrmForTests();
-    InstallFindView(FindViewSetup());
+    ResetFindViewForTests();
     CreateTextFonts();
     MemSurfaceState& m = MemSurface();
     m.MemDC = CreateCompatibleDC();

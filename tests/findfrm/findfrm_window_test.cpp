@@ -8,7 +8,7 @@
 #include "platform/Controls.h"
 #include "platform/SkinForm.h"
 #include "search/FindFrm.h"
-#include "search/FindViewSetup.h"
+#include "search/FindView.h"
 #include "startup/MainBas.h"
 #include "startup/StepLog.h"
 #include "startup/TextTables.h"
@@ -464,8 +464,9 @@ TEST_F(FindWindow, ASearchWithHitsIsStoredKeptHandedOnAndClosesTheWindow) {
     EXPECT_TRUE(rs->Eof()) << "one row";
     rs->Close();
     EXPECT_EQ(f.FindHitCount, 0) << "the working lists are freed";
-    const FindViewSetup& view = InstalledFindView();
-    EXPECT_EQ(view.HitVersions, std::vector<int>{1});
+    const FindViewState& view = FindView();
+    ASSERT_EQ(view.HitVersionCount, 1);
+    EXPECT_EQ(view.HitVersions[1], 1);
     EXPECT_EQ(view.ResultMode, 1) << "a single term";
     EXPECT_EQ(view.SearchTestaments, 1);
 }
@@ -533,8 +534,8 @@ TEST_F(FindWindow, TheFindButtonSearchesAndClosesAPickerFirstKeepingTheRange) {
     EXPECT_FALSE(SelBibleFrm::IsLoaded());
     EXPECT_FALSE(FindFrm::IsLoaded());
     EXPECT_EQ(f.FindHistory.value(f.CurFindRec - 1).From, "43:3") << "the range searched is the one stored";
-    EXPECT_EQ(InstalledFindView().SearchTestaments, 3);
-    EXPECT_EQ(InstalledFindView().FromBook, 43);
+    EXPECT_EQ(FindView().SearchTestaments, 3);
+    EXPECT_EQ(FindView().SearchRange.FromBook, 43);
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
@@ -635,7 +636,7 @@ TEST(SearchTestaments, FromTheRangeEndsElseFromTheTicks) {
         f.FromBook = c.fromBook;
         f.ToBook = c.toBook;
         for (int k = 1; k <= kSelFindCount; ++k) f.SelFind[k].Ticked = c.ticks[k - 1] == '1' ? -1 : 0;
-        EXPECT_EQ(FindFrm::SearchTestaments(), c.expected) << c.name;
+        EXPECT_EQ(SearchTestamentsOfConditions(), c.expected) << c.name;
     }
     ResetFindBasForTests();
 }

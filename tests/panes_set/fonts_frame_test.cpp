@@ -222,7 +222,8 @@ TEST_F(PaneFrame, ResultAndOutlinePanesHaveTheirOwnFrames) {
     TakeSteps();
     LayoutWindowFrame(1);
     EXPECT_EQ(TakeSteps(), QStringList{"LayoutResultWindowHead 1"});
-    EXPECT_EQ(r.TitleHeight, 0);
+    EXPECT_EQ(r.TitleHeight, 27) << "the results head: one strip of items, the query line beside them";
+    EXPECT_EQ(r.TextRect.Y, r.Top + 27 + 15);
     r.Nature = "OUTLINE";
     LayoutWindowFrame(1);
     EXPECT_EQ(TakeSteps(), QStringList{"InitOutLineWindow 1"});

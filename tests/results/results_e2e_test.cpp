@@ -1,0 +1,217 @@
+// End to end on the built data: the real main window, a search run through the
+// engine over the complete King James text or the Chinese sample (in both
+// editions), its results taken over by pane 3, a book opened, a verse followed
+// into pane 1 with its hits highlighted, and undo back to the reading view.
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmHover.h"
+#include "panes/WindowBas.h"
+#include "platform/CodePage.h"
+#include "search/FindBas.h"
+#include "search/FindResults.h"
+#include "search/FindTree.h"
+#include "search/FindView.h"
+#include "startup/Edition.h"
+#include "startup/MainBas.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+#include "tests/common/MainWindowFixture.h"
+#include "tests/startup/StartupFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
+
+bool CopyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(file, target)) return false;
+    }
+    return true;
+}
+
+void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QWidget* w = MainFrm::Widget();
+    QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+    QApplication::processEvents();
+}
+
+void MoveAndClick(const HotSpot& spot) {
+    const QPoint p((spot.X1 + spot.X2) / 2, (spot.Y1 + spot.Y2) / 2);
+    Send(QEvent::MouseMove, p - QPoint(1, 0), Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+const HotSpot* SpotOf(int position, const QString& tag) {
+    const WindowRec& r = PaneAt(position);
+    for (int i = 1; i <= r.HotSpotCount; ++i)
+        if (r.HotSpots[i].Tag == tag) return &r.HotSpots[i];
+    return nullptr;
+}
+
+QStringList View() {
+    QStringList view;
+    for (int k = WindowBas().FirstWin; k <= WindowBas().WinCount; ++k) {
+        const WindowRec& r = PaneAt(k);
+        view << QString("%1 v%2 %3:%4 top %5").arg(k).arg(r.Version).arg(r.Volume).arg(r.Chapter).arg(r.Scroll.Value);
+    }
+    return view;
+}
+
+// The text of the words of a pane whose style list holds "SEARCH", joined (a
+// hit may be cut into pieces by other marks or by a line end).
+QString Highlighted(int position) {
+    QString text;
+    const WindowRec& r = PaneAt(position);
+    for (qint32 w = 1; w <= r.WordCount; ++w)
+        if (r.Words[size_t(w)].Tags.split(',').contains("SEARCH")) text += r.Words[size_t(w)].Text;
+    return text;
+}
+
+// Whether `text` is `hit` said over and over, at least once.
+bool OnlyHits(const QString& text, const QString& hit) {
+    return !text.isEmpty() && text.size() % hit.size() == 0 && text == hit.repeated(text.size() / hit.size());
+}
+
+class BuiltDataResults : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        fixture::EnsureApp();
+        if (!QFile::exists(BuiltData() + "/kjv.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
+        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
+        fixture::ResetProgramState(config.path() + "/");
+        SetCurrentEdition(GetParam() == 2 ? PalvoEdition() : KetrinEdition());
+        MainFrm::Hover() = MainFrm::HoverState();
+    }
+    void TearDown() override {
+        if (MainFrm::IsLoaded()) MainFrm::Unload();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qunsetenv("LUMORA_APP_DIR");
+        SetCurrentEdition(KetrinEdition());
+    }
+    // One pane reading `version` at `code`.
+    void Start(int version, const QString& code) {
+        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
+        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
+        ini.setValue("Lumora 1.0/DisplayMode", "1");
+        ini.setValue("Lumora 1.0/Version1", QString::number(version));
+        ini.setValue("Lumora 1.0/Code1", code);
+        ini.setValue(QString("Lumora 1.0/ParaghFlag%1_1").arg(version), "False");
+        ini.sync();
+        ASSERT_TRUE(InitData());
+        MainFrm::Show();
+        MainFrm::Widget()->activateWindow();
+        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }, 5000));
+    }
+    // The search window's run over one version, then the results shown.
+    static void Search(int version, const QString& unicodeQuery) {
+        InitFindCondition();
+        VersionBasState& v = VersionBas();
+        for (int i = 1; i <= v.VersionCount; ++i) v.VersionTable[i].FindChecked = i == version ? -1 : 0;
+        PrepareFindRun(codepage::ToProgramText(unicodeQuery));
+        ASSERT_EQ(RunFind(), FindStatus::Done) << FindBas().FindReport.toStdString();
+        ASSERT_GT(FindBas().FindHitCount, 0);
+        KeepFindResult();
+        ReleaseFindWork();
+        ShowFindResultWindow();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir app;
+    QTemporaryDir config;
+};
+
+using KjvResults = BuiltDataResults;
+
+TEST_P(KjvResults, TheOverTheWholeTextOpensItsLargestBookAndFollowsAVerse) {
+    Start(3, "43:3:1");
+    const QStringList before = View();
+    Search(3, "the");
+    const FindBasState& f = FindBas();
+    const FindTreeState& t = FindTree();
+    ASSERT_EQ(PaneAt(3).Nature, "SEARCH");
+    EXPECT_EQ(t.FindVerseCount, f.KeptFindHitCount) << "every verse with a hit has its entry";
+    qint64 occurrences = 0;
+    for (qint32 i = 1; i <= f.KeptFindHitCount; ++i) occurrences += f.KeptFindHits[size_t(i)].Count;
+    EXPECT_EQ(t.FindNodes[1].Caption, QString("Count: %1 ").arg(occurrences)) << "one term: occurrences counted";
+
+    qint32 largest = 0;
+    for (qint32 n = 2; n <= t.FindNodeCount; ++n) {
+        const TreeNode& node = t.FindNodes[size_t(n)];
+        if (node.Level == 2 && (!largest || node.LastChild - node.FirstChild >
+                                                t.FindNodes[size_t(largest)].LastChild - t.FindNodes[size_t(largest)].FirstChild))
+            largest = n;
+    }
+    ASSERT_GT(largest, 0);
+    const qint32 closedLines = PaneAt(3).LineCount;
+    ClickResultNode(3, "RESULTHEAD," + QString::number(largest));
+    const TreeNode& book = t.FindNodes[size_t(largest)];
+    EXPECT_EQ(book.Expanded, -1);
+    EXPECT_GE(PaneAt(3).LineCount, closedLines + book.LastChild - book.FirstChild + 1);
+    EXPECT_EQ(PaneAt(3).Lines[size_t(PaneAt(3).Scroll.Value)].Node, largest) << "the book's caption is on top";
+
+    const ResultVerse& first = t.FindVerseEntries[size_t(book.FirstChild)];
+    const HotSpot* verse = SpotOf(3, "FIND," + QString::number(first.HitIndex));
+    ASSERT_NE(verse, nullptr) << "the book's first verse is on the page";
+    MoveAndClick(*verse);
+    const FindHit& hit = f.KeptFindHits[size_t(first.HitIndex)];
+    EXPECT_EQ(PaneAt(1).Volume, hit.Volume);
+    EXPECT_EQ(QString("%1:%2").arg(PaneAt(1).Chapter).arg(GetTopVerse(1)), hit.ChpVer);
+    EXPECT_TRUE(OnlyHits(Highlighted(1).toLower(), "the")) << Highlighted(1).toStdString();
+
+    MainFrm::ImgButnClick(5);
+    EXPECT_EQ(View(), before);
+    EXPECT_EQ(FindBas().FindResultShown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ketrin, KjvResults, ::testing::Values(1));
+
+struct ChineseCase {
+    int version;          // 1 cunpshen, 2 cunpgod
+    const char* query;    // as typed
+    int shownName;        // 0: the hits read as typed; else the UI text they read as
+};
+
+class ChineseResults : public BuiltDataResults {};
+
+TEST_P(ChineseResults, ANameSearchHighlightsTheNameAsShown) {
+    for (const ChineseCase& c : {ChineseCase{1, "神", 0}, ChineseCase{2, "上帝", 163}}) {
+        if (MainFrm::IsLoaded()) MainFrm::Unload();
+        Start(c.version, "43:3:1");
+        const QStringList before = View();
+        Search(c.version, QString::fromUtf8(c.query));
+        const QString shown = c.shownName ? UiString(c.shownName) : codepage::ToProgramText(QString::fromUtf8(c.query));
+        ClickResultNode(3, "RESULTHEAD,3");  // the first book
+        EXPECT_TRUE(OnlyHits(Highlighted(3), shown)) << "results of version " << c.version;
+
+        const qint32 entry = FindTree().FindNodes[3].FirstChild;
+        const HotSpot* verse = SpotOf(3, "FIND," + QString::number(FindTree().FindVerseEntries[size_t(entry)].HitIndex));
+        ASSERT_NE(verse, nullptr);
+        MoveAndClick(*verse);
+        EXPECT_TRUE(OnlyHits(Highlighted(1), shown)) << "pane 1 of version " << c.version;
+        MainFrm::ImgButnClick(5);
+        EXPECT_EQ(View(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, ChineseResults, ::testing::Values(1, 2));
+
+}  // namespace
