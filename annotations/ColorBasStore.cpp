@@ -1,0 +1,273 @@
+// Storing a chapter's colour marks: every row of the chapter, version and kind
+// is replaced in one transaction, and for a Bible chapter with paragraph data
+// the rows of the layout not shown are rebuilt from the shown one.
+#include "annotations/ColorBas.h"
+
+#include "annotations/ColorBasParts.h"
+#include "startup/Public.h"
+
+#include <algorithm>
+
+using colorbas::TextPosItem;
+
+namespace {
+
+// The chapter's rows as found before the store.
+struct StoredRows {
+    std::vector<qint64> ids;
+    std::vector<MarkColorRec> verseLayout;  // status 1
+};
+
+StoredRows ReadChapterRows(dao::Database& db, const WindowRec& r) {
+    StoredRows stored;
+    ColorBasState& c = ColorBas();
+    c.TitleMarkCount = 0;
+    c.TitleMarks.assign(1, MarkColorRec());
+    auto query = db.CreateQueryDef("", colorbas::ChapterMarkQuery(r));
+    auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+    for (; !rows->Eof(); rows->MoveNext()) {
+        stored.ids.push_back(rows->Fields("id").Long());
+        const qint64 status = rows->Fields("status").Long();
+        if (status != kTitlePieceStatus && status != kVerseLayoutStatus) continue;
+        MarkColorRec mark;
+        mark.MarkArea = rows->Fields("markarea").Text();
+        mark.Color = platform::COLORREF(rows->Fields("color").Long());
+        if (status == kVerseLayoutStatus) {
+            stored.verseLayout.push_back(mark);
+            continue;
+        }
+        c.TitleMarks.push_back(mark);
+        ++c.TitleMarkCount;
+    }
+    rows->Close();
+    query->Close();
+    return stored;
+}
+
+void DeleteRows(dao::Recordset& table, const std::vector<qint64>& ids) {
+    for (qint64 id : ids) {
+        table.Seek("=", id);
+        if (!table.NoMatch()) table.Delete();
+    }
+}
+
+bool IsTitleRow(const WindowRec& r, int row) {
+    return row >= 1 && row <= r.RowCount && size_t(row) < r.Rows.size() && r.Rows[size_t(row)].RowId.startsWith('T');
+}
+
+// A row that names no characters (the empty row before a later title block)
+// gives no verse-side item.
+bool HasText(const WindowRec& r, int row) {
+    return row >= 1 && row <= r.RowCount && size_t(row) < r.Rows.size() && !r.Rows[size_t(row)].Text.isEmpty();
+}
+
+int RowChars(const WindowRec& r, int row) { return CharCount(r.Rows[size_t(row)].Text); }
+
+// ---- A paragraph-layout mark cut into title runs and its verse part ----------
+
+struct TitleRun {
+    QString first;
+    QString last;
+    bool Empty() const { return first.isEmpty(); }
+    void Add(const QString& piece) { (first.isEmpty() ? first : last) = piece; }
+};
+
+struct VersePart {
+    QString first;
+    QString last;
+    void Add(const QString& item) { (first.isEmpty() ? first : last) = item; }
+};
+
+struct MarkCut {
+    std::vector<QString> titleRuns;
+    VersePart verse;
+};
+
+void CloseRun(TitleRun& run, MarkCut& cut) {
+    if (run.Empty()) return;
+    cut.titleRuns.push_back(run.last.isEmpty() ? run.first : run.first + "," + run.last);
+    run = TitleRun();
+}
+
+MarkCut CutMark(const WindowRec& r, const QString& range) {
+    MarkCut cut;
+    const auto items = colorbas::ReadRangeItems(range);
+    if (!items) return cut;
+    const QString firstText = range.left(range.indexOf(','));
+    const QString lastText = range.mid(range.lastIndexOf(',') + 1);
+    if (!items->TwoItems) {
+        if (IsTitleRow(r, items->First.Row)) cut.titleRuns.push_back(firstText);
+        else if (HasText(r, items->First.Row)) cut.verse.Add(firstText);
+        return cut;
+    }
+    TitleRun run;
+    const int r1 = items->First.Row, r2 = items->Last.Row;
+    for (int row = r1; row <= r2; ++row) {
+        const QString piece = row == r1   ? firstText
+                              : row == r2 ? lastText
+                                          : colorbas::TextPosText(row, 0, HasText(r, row) ? RowChars(r, row) : 0);
+        if (IsTitleRow(r, row)) {
+            run.Add(piece);
+            continue;
+        }
+        CloseRun(run, cut);
+        if (HasText(r, row)) cut.verse.Add(piece);
+    }
+    CloseRun(run, cut);
+    return cut;
+}
+
+// ---- The verse part placed in the verse layout --------------------------------
+
+struct VerseNumber {
+    QString label;
+    int offset = 0;  // characters of the row before the number
+};
+
+bool IsVerseNumberWord(const WordEntry& w) { return w.Tags.split(',').contains("VERSE"); }
+
+// The verse numbers of a paragraph row in order, and the row's characters.
+std::vector<VerseNumber> VerseNumbersOfRow(const WindowRec& r, int row, int& rowChars) {
+    std::vector<VerseNumber> numbers;
+    rowChars = 0;
+    if (row < 1 || row > r.RowCount || size_t(row) >= r.Rows.size()) return numbers;
+    const VerseEntry& v = r.Rows[size_t(row)];
+    for (qint32 line = std::max<qint32>(1, v.FirstLine); line <= v.LastLine && line <= r.LineCount; ++line) {
+        const LineEntry& l = r.Lines[size_t(line)];
+        for (qint32 w = std::max<qint32>(1, l.FirstWord); w <= l.LastWord && w <= r.WordCount; ++w) {
+            const WordEntry& word = r.Words[size_t(w)];
+            if (IsVerseNumberWord(word)) numbers.push_back({word.Text, rowChars});
+            rowChars += CharCount(word.Text);
+        }
+    }
+    return numbers;
+}
+
+// Index of the verse that holds the character at `at`; -1 when the row shows
+// no verse number at or before it (text that continues an earlier paragraph).
+int VerseHolding(const std::vector<VerseNumber>& numbers, int at) {
+    int found = -1;
+    for (size_t i = 0; i < numbers.size() && numbers[i].offset <= at; ++i) found = int(i);
+    return found;
+}
+
+int VerseRowOf(const std::vector<QString>& labels, const QString& label) {
+    for (size_t row = 1; row < labels.size(); ++row)
+        if (labels[row] == label) return int(row);
+    return 0;
+}
+
+// The verse-layout range of a mark's verse part; "" when some end of it has no
+// verse to count from or its verse is missing from the verse layout.
+QString VersePartToVerseRange(const WindowRec& r, const std::vector<QString>& labels, const VersePart& part) {
+    const auto first = colorbas::ReadTextPosItem(part.first);
+    if (!first) return {};
+    int rowChars = 0;
+    const std::vector<VerseNumber> numbers = VerseNumbersOfRow(r, first->Row, rowChars);
+    const int startAt = first->Offset;
+    const int endAt = first->Offset + first->Length;
+    const int s = VerseHolding(numbers, startAt);
+    if (s < 0 || endAt <= startAt) return {};
+    const int startRow = VerseRowOf(labels, numbers[size_t(s)].label);
+    if (startRow == 0) return {};
+    const int startInVerse = startAt - numbers[size_t(s)].offset;
+    const int verseEnd = size_t(s) + 1 < numbers.size() ? numbers[size_t(s) + 1].offset : rowChars;
+
+    VerseNumber endVerse;
+    int endAtInRow = 0;
+    if (part.last.isEmpty()) {
+        const int e = VerseHolding(numbers, endAt - 1);
+        if (e == s) return colorbas::TextPosText(startRow, startInVerse, endAt - startAt);
+        endVerse = numbers[size_t(e)];
+        endAtInRow = endAt;
+    } else {
+        const auto last = colorbas::ReadTextPosItem(part.last);
+        if (!last || last->Length <= 0) return {};
+        int lastChars = 0;
+        const std::vector<VerseNumber> lastNumbers = VerseNumbersOfRow(r, last->Row, lastChars);
+        endAtInRow = last->Offset + last->Length;
+        const int e = VerseHolding(lastNumbers, endAtInRow - 1);
+        if (e < 0) return {};
+        endVerse = lastNumbers[size_t(e)];
+    }
+    const int endRow = VerseRowOf(labels, endVerse.label);
+    if (endRow == 0 || endRow < startRow) return {};
+    const QString startItem = colorbas::TextPosText(startRow, startInVerse, std::min(verseEnd, endAt) - startAt);
+    return startItem + "," + colorbas::TextPosText(endRow, 0, endAtInRow - endVerse.offset);
+}
+
+// ---- The three ways of storing ------------------------------------------------
+
+void StoreFromVerseLayout(int position, dao::Recordset& table) {
+    const WindowRec& r = PaneAt(position);
+    const ColorBasState& c = ColorBas();
+    for (int i = 1; i <= c.TitleMarkCount && size_t(i) < c.TitleMarks.size(); ++i)
+        colorbas::AppendMarkRow(table, r, c.TitleMarks[i].MarkArea, c.TitleMarks[i].Color, kTitlePieceStatus);
+    table.Close();
+    ConvertMarkToParagh(position);
+}
+
+void StoreFromParaghLayout(int position, dao::Recordset& table, const StoredRows& stored) {
+    const WindowRec& r = PaneAt(position);
+    const std::vector<QString> labels = colorbas::ChapterVerseLabels(r);
+    const int count = std::min<int>(r.ColorMarkCount, int(r.ColorMarks.size()) - 1);
+    for (int i = 1; i <= count; ++i) {
+        const MarkColorRec& mark = r.ColorMarks[i];
+        const MarkCut cut = CutMark(r, mark.MarkArea);
+        for (const QString& run : cut.titleRuns) colorbas::AppendMarkRow(table, r, run, mark.Color, kTitlePieceStatus);
+        if (cut.verse.first.isEmpty()) continue;
+        const QString verseRange = VersePartToVerseRange(r, labels, cut.verse);
+        if (!verseRange.isEmpty()) {
+            colorbas::AppendMarkRow(table, r, verseRange, mark.Color, kVerseLayoutStatus);
+            continue;
+        }
+        // No place in the verse layout: kept in paragraph coordinates with the
+        // title pieces, so that a store from the verse layout brings it back.
+        const QString kept = cut.verse.last.isEmpty() ? cut.verse.first : cut.verse.first + "," + cut.verse.last;
+        colorbas::AppendMarkRow(table, r, kept, mark.Color, kTitlePieceStatus);
+    }
+    // Verse-layout marks that no paragraph shows cannot have been changed here.
+    const colorbas::ChapterParagraphs map = colorbas::ReadChapterParagraphMap(r);
+    for (const MarkColorRec& mark : stored.verseLayout) {
+        if (colorbas::VerseRangeToParaghPieces(map, labels, mark.MarkArea, mark.Color).empty())
+            colorbas::AppendMarkRow(table, r, mark.MarkArea, mark.Color, kVerseLayoutStatus);
+    }
+    table.Close();
+}
+
+void StoreChapterMarks(int position, dao::Database& db) {
+    const WindowRec& r = PaneAt(position);
+    const StoredRows stored = ReadChapterRows(db, r);
+    auto table = db.OpenRecordset("MarkColor", dao::dbOpenTable);
+    table->SetIndex("Id");
+    DeleteRows(*table, stored.ids);
+    const int status = MarkLayoutStatus(r);
+    const int count = std::min<int>(r.ColorMarkCount, int(r.ColorMarks.size()) - 1);
+    for (int i = 1; i <= count; ++i)
+        colorbas::AppendMarkRow(*table, r, r.ColorMarks[i].MarkArea, r.ColorMarks[i].Color, status);
+    const bool bibleWithParagraphs = r.Nature == "BIBLE" && r.HasParagh == -1;
+    if (bibleWithParagraphs && r.ParaghFlag == 0) StoreFromVerseLayout(position, *table);
+    else if (bibleWithParagraphs) StoreFromParaghLayout(position, *table, stored);
+    else table->Close();
+}
+
+}  // namespace
+
+void SaveWindowMarkColor(int position) {
+    const WindowRec& r = PaneAt(position);
+    if (r.Nature == "SEARCH" || r.Nature == "OUTLINE") return;
+    dao::Database* db = colorbas::MarkDb();
+    if (!db) return;
+    try {
+        db->BeginTrans();
+        StoreChapterMarks(position, *db);
+        db->CommitTrans();
+    } catch (const dao::DaoError&) {
+        // The chapter keeps the rows it had; the pane keeps its marks in memory.
+        try {
+            if (db->InTrans()) db->Rollback();
+        } catch (const dao::DaoError&) {
+        }
+    }
+    ColorBas().TitleMarks.assign(1, MarkColorRec());
+}
