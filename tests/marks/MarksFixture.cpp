@@ -26,11 +26,30 @@ void MarksTest::SetUp() {
     db.CreateIndex("MarkColor", {"Id", {"id"}, true});
     Start("kjv,kjv,King James Version,kjv,0,1,0\n"
           "abc,abc,Another Version,abc,0,0,0\n"
-          "gnt,gnt,World English Bible,web,0,1,0\n");
+          "gnt,gnt,World English Bible,web,0,1,0\n"
+          "nrsv,nrsv,Gap Version,gap,0,1,0\n");
     WriteDb("kjv");
+    WriteGapDb();
     WriteDb("abc");
     WriteDb("web");
     ShowPanes(1, 400, 600);
+}
+
+void MarksTest::WriteGapDb() {
+    databuilder::VersionText text;
+    std::vector<databuilder::SourceVerse> source;
+    for (int v = 1; v <= 12; ++v) {
+        QStringList words;
+        for (int w = 1; w <= 14; ++w) words << QString("gap%1x%2").arg(v).arg(w);
+        databuilder::SourceVerse sv;
+        sv.label = QString::number(v);
+        sv.content = words.join(' ');
+        if (v == 1 || v == 7) sv.breaks.push_back({0, {QString("Heading %1").arg(v)}});
+        source.push_back(sv);
+        if (v != kGapVerse) text.books[1].verses.push_back({1, sv.label, sv.content, ""});
+    }
+    for (const auto& p : databuilder::BuildParagraphs(1, source)) text.books[1].paragraphs.push_back(p);
+    WriteFixtureVersionDb(folder.Data() + "gap.idx", FixtureBookTable(1), text);
 }
 
 WindowRec& MarksTest::Load(int version, int paragraph, const QString& kind, const QString& code) {
@@ -164,6 +183,21 @@ std::map<std::pair<int, int>, std::pair<int, int>> MarksTest::ParaghToVerse() co
         }
     }
     return map;
+}
+
+void MarksTest::InsertRow(const QString& range, platform::COLORREF color, int status, const QString& version,
+                          int chapter) {
+    auto table = MainBas().MainDb->OpenRecordset("MarkColor", dao::dbOpenTable);
+    table->AddNew();
+    table->Fields("Nature") = "BIBLE";
+    table->Fields("Volume") = 1;
+    table->Fields("Chapter") = chapter;
+    table->Fields("Version") = version;
+    table->Fields("MarkArea") = range;
+    table->Fields("Color") = qint64(color);
+    table->Fields("status") = status;
+    table->Update();
+    table->Close();
 }
 
 platform::COLORREF MarksTest::Palette(int colour) { return ColorBas().MarkColors[colour]; }

@@ -37,6 +37,9 @@ protected:
     static constexpr int kKjv = 1;  // paragraphs: headings before verses 1 and 7
     static constexpr int kAbc = 2;  // no paragraph data
     static constexpr int kGnt = 3;  // kinds "BIBLE" and "INTRO"
+    static constexpr int kGap = 4;  // paragraphs naming verse kGapVerse, which its verse table lacks
+    static constexpr int kGapVerse = 4;
+    void WriteGapDb();
 
     // Loads pane 1 with `version`, verse by verse (paragraph 0) or by paragraph (-1).
     WindowRec& Load(int version, int paragraph, const QString& kind = "BIBLE", const QString& code = "1:1:1");
@@ -59,6 +62,9 @@ protected:
     // text or number, as (verse row, offset) of the verse layout.
     std::map<std::pair<int, int>, std::pair<int, int>> ParaghToVerse() const;
     static platform::COLORREF Palette(int colour);
+    // Writes a row of "MarkColor" as an earlier run would have left it.
+    static void InsertRow(const QString& range, platform::COLORREF color, int status, const QString& version = "kjv",
+                          int chapter = 1);
 };
 
 }  // namespace fixture
