@@ -11,9 +11,7 @@
 
 namespace fixture {
 
-void MarksTest::SetUp() {
-    PaneTest::SetUp();
-    dao::Database& db = *MainBas().MainDb;
+void CreateMarkColorTable(dao::Database& db) {
     using dao::FieldType;
     db.CreateTable("MarkColor", {{"id", FieldType::AutoNumber},
                                  {"Nature", FieldType::Text},
@@ -24,6 +22,11 @@ void MarksTest::SetUp() {
                                  {"Color", FieldType::Long},
                                  {"status", FieldType::Long}});
     db.CreateIndex("MarkColor", {"Id", {"id"}, true});
+}
+
+void MarksTest::SetUp() {
+    PaneTest::SetUp();
+    CreateMarkColorTable(*MainBas().MainDb);
     Start("kjv,kjv,King James Version,kjv,0,1,0\n"
           "abc,abc,Another Version,abc,0,0,0\n"
           "gnt,gnt,World English Bible,web,0,1,0\n"

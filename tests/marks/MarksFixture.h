@@ -14,6 +14,9 @@
 
 namespace fixture {
 
+// Adds table "MarkColor" as the shipped main database has it.
+void CreateMarkColorTable(dao::Database& db);
+
 // Characters `from` of row `row1` up to (not including) `to` of row `row2`.
 struct CharSpan {
     int row1 = 0, from = 0, row2 = 0, to = 0;
