@@ -30,9 +30,11 @@ void MarksTest::SetUp() {
     Start("kjv,kjv,King James Version,kjv,0,1,0\n"
           "abc,abc,Another Version,abc,0,0,0\n"
           "gnt,gnt,World English Bible,web,0,1,0\n"
-          "nrsv,nrsv,Gap Version,gap,0,1,0\n");
+          "nrsv,nrsv,Gap Version,gap,0,1,0\n"
+          "cunpshen,cunp,CUNP,cunp,1,1,0\n");
     WriteDb("kjv");
     WriteGapDb();
+    WriteChineseDb();
     WriteDb("abc");
     WriteDb("web");
     ShowPanes(1, 400, 600);
@@ -53,6 +55,22 @@ void MarksTest::WriteGapDb() {
     }
     for (const auto& p : databuilder::BuildParagraphs(1, source)) text.books[1].paragraphs.push_back(p);
     WriteFixtureVersionDb(folder.Data() + "gap.idx", FixtureBookTable(1), text);
+}
+
+void MarksTest::WriteChineseDb() {
+    const QString sentence = QString::fromUtf8("起初神创造天地，地是空虚混沌，渊面黑暗；神的灵运行在水面上。");
+    databuilder::VersionText text;
+    std::vector<databuilder::SourceVerse> source;
+    for (int v = 1; v <= 12; ++v) {
+        databuilder::SourceVerse sv;
+        sv.label = QString::number(v);
+        sv.content = sentence.mid(v % 5) + sentence.left(v % 5);
+        if (v == 1 || v == 7) sv.breaks.push_back({0, {QString::fromUtf8("标题%1").arg(v)}});
+        source.push_back(sv);
+        text.books[1].verses.push_back({1, sv.label, sv.content, ""});
+    }
+    for (const auto& p : databuilder::BuildParagraphs(1, source)) text.books[1].paragraphs.push_back(p);
+    WriteFixtureVersionDb(folder.Data() + "general/cunp.idx", FixtureBookTable(1), text);
 }
 
 WindowRec& MarksTest::Load(int version, int paragraph, const QString& kind, const QString& code) {

@@ -42,7 +42,9 @@ protected:
     static constexpr int kGnt = 3;  // kinds "BIBLE" and "INTRO"
     static constexpr int kGap = 4;  // paragraphs naming verse kGapVerse, which its verse table lacks
     static constexpr int kGapVerse = 4;
+    static constexpr int kCunp = 5;  // Chinese text, paragraphs with headings before verses 1 and 7
     void WriteGapDb();
+    void WriteChineseDb();
 
     // Loads pane 1 with `version`, verse by verse (paragraph 0) or by paragraph (-1).
     WindowRec& Load(int version, int paragraph, const QString& kind = "BIBLE", const QString& code = "1:1:1");
