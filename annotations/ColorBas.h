@@ -1,5 +1,16 @@
 #pragma once
-// The colour-mark palette: fourteen colours and the current one.
+// Colour marks: the palette of fourteen colours with the current one, and the
+// marks laid over a pane's text (read per chapter and layout from table
+// "MarkColor" of the main database, placed on the lines, painted behind the
+// text, applied to the selection and stored again at once).
+//
+// What callers may rely on:
+//  - a mark's MarkArea is a RangeText in the coordinates of the layout its
+//    pane shows; offsets count characters as CharCount does;
+//  - the marks of one pane never overlap;
+//  - a stored mark is never dropped or moved because it cannot be placed or
+//    mapped to the other layout: it keeps its range and rows;
+//  - a chapter's rows are replaced in one transaction: old or new, never half.
 #include "panes/WindowBas.h"
 #include "platform/Gdi.h"
 

@@ -5,6 +5,8 @@
 #include "annotations/ColorBas.h"
 #include "startup/MainBas.h"
 
+#include <QFile>
+
 namespace {
 
 using fixture::CharColours;
@@ -169,6 +171,28 @@ TEST_F(Layouts, MarksThatCannotBePlacedKeepTheOrderOfTheirRangesAsNumbers) {
     QStringList order;
     for (int i = 1; i <= 4; ++i) order << r.ColorMarks[i].MarkArea;
     EXPECT_EQ(order, (QStringList{"40:0-2", "100:0-2", "9:0-3", "10:0-3"}));
+}
+
+TEST_F(Layouts, ALongParagraphOfManyVersesCarriesMarksPastItsFortiethItemAndPast32767Characters) {
+    CloseAllBibleDatabases();
+    ASSERT_TRUE(QFile::remove(folder.Data() + "kjv.idx"));
+    WriteDb("kjv", false, {1, 50, 100});  // verses 7 to 50 form one paragraph of 44 items
+    Load(kKjv, 0);
+    Apply({48, 900, 50, 40}, 4);
+    Apply({12, 5, 12, 60}, 2);
+    const CharColours verses = MarkedChars();
+
+    const WindowRec& r = Load(kKjv, -1);
+    ASSERT_EQ(r.RowCount, 5);
+    EXPECT_GT(RowChars(5), 40000);
+    EXPECT_EQ(ParaghMarksInVerses(), verses);
+    const CharColours paragraphs = MarkedChars();
+    ASSERT_FALSE(paragraphs.empty());
+    EXPECT_GT(paragraphs.rbegin()->first.second, 32767);
+
+    SaveWindowMarkColor(1);
+    Load(kKjv, 0);
+    EXPECT_EQ(MarkedChars(), verses);
 }
 
 struct CompareCase {
