@@ -6,6 +6,7 @@
 #include "startup/MainBas.h"
 
 #include <QFile>
+#include <ostream>
 
 namespace {
 
@@ -193,6 +194,51 @@ TEST_F(Layouts, ALongParagraphOfManyVersesCarriesMarksPastItsFortiethItemAndPast
     SaveWindowMarkColor(1);
     Load(kKjv, 0);
     EXPECT_EQ(MarkedChars(), verses);
+}
+
+// What a store from the paragraph layout writes besides the pane's own rows.
+// Rows: 1 "Heading 1" (9 characters), 2 verses 1-6, 3 the empty row,
+// 4 "Heading 7", 5 verses 7-12.
+struct ParaghStoreCase {
+    const char* name;
+    CharSpan span;
+    QStringList titlePieces;  // status 3 ranges
+    int verseRows;            // status 1 rows
+};
+
+std::ostream& operator<<(std::ostream& os, const ParaghStoreCase& c) { return os << c.name; }
+
+class ParaghStore : public fixture::MarksTest, public ::testing::WithParamInterface<ParaghStoreCase> {};
+
+TEST_P(ParaghStore, CutsTheMarkIntoTitlePiecesAndAVerseRow) {
+    Load(kKjv, -1);
+    Apply(GetParam().span, 4);
+    QStringList pieces;
+    for (const fixture::StoredMark& m : Stored(kTitlePieceStatus)) pieces << m.range;
+    EXPECT_EQ(pieces, GetParam().titlePieces);
+    EXPECT_EQ(int(Stored(kVerseLayoutStatus).size()), GetParam().verseRows);
+    EXPECT_EQ(Stored(kParaghLayoutStatus), PaneMarks());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParaghStore,
+    ::testing::Values(ParaghStoreCase{"InsideOneVerse", {2, 300, 2, 320}, {}, 1},
+                      ParaghStoreCase{"OnlyOnAHeading", {4, 2, 4, 7}, {"4:2-5"}, 0},
+                      ParaghStoreCase{"FromAHeadingIntoItsParagraph", {1, 3, 2, 40}, {"1:3-6"}, 1},
+                      ParaghStoreCase{"OverTwoHeadingBlocksAndTheParagraphBetween", {1, 0, 4, 9}, {"1:0-9", "4:0-9"}, 1},
+                      ParaghStoreCase{"AcrossParagraphsOverAHeading", {2, 600, 5, 30}, {"4:0-9"}, 1}),
+    [](const ::testing::TestParamInfo<ParaghStoreCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Layouts, EmptyingTheVerseLayoutKeepsTheHeadingPiecesAndRebuildsTheParagraphRowsFromThem) {
+    Load(kKjv, -1);
+    Apply({4, 0, 4, 9}, 5);
+    Load(kKjv, 0);
+    Apply({2, 3, 2, 10}, 4);
+    Apply({2, 0, 2, 20}, 1);
+    EXPECT_EQ(PaneAt(1).ColorMarkCount, 0);
+    EXPECT_TRUE(Stored(kVerseLayoutStatus).empty());
+    EXPECT_EQ(Stored(kTitlePieceStatus), (std::vector<fixture::StoredMark>{{"4:0-9", Palette(5)}}));
+    EXPECT_EQ(Stored(kParaghLayoutStatus), (std::vector<fixture::StoredMark>{{"4:0-9", Palette(5)}}));
 }
 
 struct CompareCase {
