@@ -59,6 +59,9 @@ ChapterParagraphs ReadChapterParagraphMap(const WindowRec& r) {
     const QString table = BookTable(r);
     if (table.isEmpty()) return map;
     dao::Database& db = PaneDatabase(r);
+    // A version listed with paragraphs whose file holds none has no paragraph
+    // layout to carry marks into; its verse marks are stored all the same.
+    if (!db.HasTable("P_" + table)) return map;
     auto query = db.CreateQueryDef("", "select * from P_" + table + " where chpver like '" +
                                            QString("%1").arg(r.Chapter, 3, 10, QChar('0')) + ":*' order by chpver");
     auto records = query->OpenRecordset(dao::dbOpenSnapshot);

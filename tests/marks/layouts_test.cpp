@@ -6,6 +6,7 @@
 #include "startup/MainBas.h"
 
 #include <QFile>
+#include <sqlite3.h>
 #include <ostream>
 
 namespace {
@@ -90,6 +91,46 @@ TEST_F(Layouts, AStoreThatFailsHalfWayLeavesTheChapterRowsAsTheyWere) {
     EXPECT_EQ(Stored(kVerseLayoutStatus), verseRows);
     EXPECT_EQ(Stored(kParaghLayoutStatus), paraghRows);
     EXPECT_FALSE(MainBas().MainDb->InTrans());
+}
+
+// Runs SQL on a data file that no connection holds.
+void ChangeFileBehindTheProgram(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+TEST_F(Layouts, AStoreRefusedHalfWayByTheDatabaseLeavesTheChapterRowsAsTheyWere) {
+    Load(kKjv, 0);
+    Apply({1, 3, 1, 10}, 4);
+    const auto verseRows = Stored(kVerseLayoutStatus);
+    const auto paraghRows = Stored(kParaghLayoutStatus);
+    const QString mainDb = folder.Data() + "vorla.idx";
+    MainBas().MainDb->Close();
+    // Every write of a paragraph row fails: it comes after the deletes and the verse rows.
+    ChangeFileBehindTheProgram(mainDb, "CREATE TRIGGER refuse BEFORE INSERT ON MarkColor WHEN NEW.status = 2 "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fixture::OpenMainDb(mainDb);
+    Apply({2, 3, 2, 10}, 3);
+    EXPECT_EQ(PaneAt(1).ColorMarkCount, 2) << "the pane keeps its marks in memory";
+    EXPECT_EQ(Stored(kVerseLayoutStatus), verseRows);
+    EXPECT_EQ(Stored(kParaghLayoutStatus), paraghRows);
+    EXPECT_FALSE(MainBas().MainDb->InTrans());
+}
+
+TEST_F(Layouts, AVersionListedWithParagraphsWhoseFileHasNoneStoresItsVerseMarks) {
+    CloseAllBibleDatabases();
+    ChangeFileBehindTheProgram(folder.Data() + "kjv.idx", "DROP TABLE P_book1");
+    Load(kKjv, 0);
+    Apply({1, 3, 2, 10}, 4);
+    EXPECT_EQ(Stored(kVerseLayoutStatus), PaneMarks());
+    EXPECT_TRUE(Stored(kParaghLayoutStatus).empty());
+    Load(kKjv, 0);
+    EXPECT_EQ(PaneAt(1).ColorMarkCount, 1);
 }
 
 TEST_F(Layouts, AVersionWithoutParagraphsStoresVerseRowsOnly) {
