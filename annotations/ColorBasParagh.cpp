@@ -1,14 +1,17 @@
-// Carrying colour marks from the verse layout into the paragraph layout.
+// Carrying colour marks between the verse layout and the paragraph layout.
 //
 // Rows and characters are counted the way the paragraph loader shows them
 // (each item's verse number, then its verse text or the part of it the item
-// names, with the "cunpgod" name), so a mark lands on the characters it
-// covered in the verse layout.
+// names, with the "cunpgod" name and the psalm headings), so a mark lands on
+// the characters it covered in the other layout, also over verses that two
+// paragraphs share.
 #include "annotations/ColorBas.h"
 
 #include "annotations/ColorBasParts.h"
 #include "startup/BibleBas.h"
+#include "startup/BibleParagh.h"
 #include "startup/IntroCommentBas.h"
+#include "startup/VersionBas.h"
 #include "startup/Public.h"
 
 #include <algorithm>
@@ -25,29 +28,63 @@ QString BookTable(const WindowRec& r) {
     return r.Volume >= 1 && r.Volume <= 66 ? BibleBas().VolTableName[r.Volume] : QString();
 }
 
-// The characters an item adds to its paragraph row.
-int ItemLength(const WindowRec& r, dao::Recordset& verses, const QString& item) {
+// One chapter being read: the verse table and what holds for every item.
+struct ChapterRead {
+    const WindowRec& r;
+    dao::Recordset& verses;
+    bool godName = false;
+    bool psalmHeading = false;     // verse 1 shows as a psalm heading
+    bool psalmLabelShown = false;  // its number was shown with a later part
+};
+
+// The verse text as the loaders show it; nothing when the verse table lacks it.
+std::optional<QString> VerseText(ChapterRead& read, const QString& label, QString* original = nullptr) {
+    read.verses.Seek("=", QString("%1:%2").arg(read.r.Chapter).arg(label));
+    if (read.verses.NoMatch()) return std::nullopt;
+    const QString stored = read.verses.Fields("content").Text();
+    if (original) *original = stored;
+    return read.godName ? ReplaceGodName(stored) : stored;
+}
+
+int LastVerseOf(const QString& label) {
+    const qsizetype dash = label.indexOf('-');
+    return LeadingNumber(dash < 0 ? label : label.mid(dash + 1));
+}
+
+// An item of "paragh" as the paragraph loader lays it out: a whole verse with
+// its number, or a part "label:start-length" (length 0: to the end) with its
+// number only when it starts the verse (a psalm heading the other way round).
+ParaghSegment ItemSegment(ChapterRead& read, const QString& item) {
+    ParaghSegment segment;
     const qsizetype colon = item.indexOf(':');
-    const QString label = colon < 0 ? item : item.left(colon);
-    int start = 0, length = 0;
-    if (colon >= 0) {
-        const QString range = item.mid(colon + 1);
-        const qsizetype dash = range.indexOf('-');
-        start = dash < 0 ? 0 : LeadingNumber(range.left(dash));
-        length = dash < 0 ? 0 : LeadingNumber(range.mid(dash + 1));
+    segment.Label = colon < 0 ? item : item.left(colon);
+    const int labelChars = CharCount(segment.Label);
+    QString original;
+    const std::optional<QString> text = VerseText(read, segment.Label, &original);
+    const int textChars = text ? CharCount(*text) : 0;
+    if (colon < 0) {
+        segment.LabelChars = labelChars;
+        segment.TextEnd = textChars;
+        return segment;
     }
-    const int labelChars = start == 0 ? CharCount(label) : 0;
-    verses.Seek("=", QString("%1:%2").arg(r.Chapter).arg(label));
-    if (verses.NoMatch()) return labelChars;
-    const QString original = verses.Fields("content").Text();
-    const bool god = ShowsGodName(r);
-    const QString text = god ? ReplaceGodName(original) : original;
-    const int textChars = CharCount(text);
-    if (colon < 0) return labelChars + textChars;
-    auto moved = [&](int offset) { return std::min(god ? MapGodNameOffset(original, offset) : offset, textChars); };
-    const int from = moved(start);
-    const int to = length == 0 ? textChars : std::max(from, moved(start + length));
-    return labelChars + (to - from);
+    const QString range = item.mid(colon + 1);
+    const qsizetype dash = range.indexOf('-');
+    const int start = dash < 0 ? 0 : LeadingNumber(range.left(dash));
+    const int length = dash < 0 ? 0 : LeadingNumber(range.mid(dash + 1));
+    const bool heading = read.psalmHeading && LastVerseOf(segment.Label) == 1;
+    if (start == 0) {
+        segment.LabelChars = heading ? 0 : labelChars;
+    } else if (heading && !read.psalmLabelShown) {
+        segment.LabelChars = labelChars;
+        read.psalmLabelShown = true;
+    }
+    if (!text) return segment;
+    auto moved = [&](int offset) {
+        return std::min(read.godName ? MapGodNameOffset(original, offset) : offset, textChars);
+    };
+    segment.TextStart = moved(start);
+    segment.TextEnd = length == 0 ? textChars : std::max(segment.TextStart, moved(start + length));
+    return segment;
 }
 
 void AppendRow(ChapterParagraphs& map, int length) { map.RowLength.push_back(length); }
@@ -67,24 +104,33 @@ ChapterParagraphs ReadChapterParagraphMap(const WindowRec& r) {
     auto records = query->OpenRecordset(dao::dbOpenSnapshot);
     auto verses = db.OpenRecordset(table, dao::dbOpenTable);
     verses->SetIndex("PrimaryKey");
-    const bool god = ShowsGodName(r);
+    ChapterRead read{r, *verses, ShowsGodName(r)};
+    const VersionBasState& versions = VersionBas();
+    if (r.Version >= 1 && r.Version <= versions.VersionCount)
+        read.psalmHeading = IsPsalmHeadingChapter(versions.VersionTable[r.Version].Id, r.Volume, r.Chapter);
     for (; !records->Eof(); records->MoveNext()) {
         const QString title = records->Fields("title").Text();
         if (!title.isEmpty()) {
             if (map.RowCount() > 0) AppendRow(map, 0);
-            for (const QString& line : SplitCrLfLines(title)) AppendRow(map, CharCount(god ? ReplaceGodName(line) : line));
+            for (const QString& line : SplitCrLfLines(title))
+                AppendRow(map, CharCount(read.godName ? ReplaceGodName(line) : line));
         }
-        ParaghRecord record;
-        record.Row = map.RowCount() + 1;
+        const int row = map.RowCount() + 1;
         int offset = 0;
         for (const QString& item : records->Fields("paragh").Text().split(',')) {
             if (item.isEmpty()) continue;
-            const int length = ItemLength(r, *verses, item);
-            record.Items.push_back({item, offset, length});
-            offset += length;
+            ParaghSegment segment = ItemSegment(read, item);
+            segment.Row = row;
+            segment.RowOffset = offset;
+            offset += segment.Length();
+            map.Segments.push_back(segment);
         }
         AppendRow(map, offset);
-        map.Records.push_back(std::move(record));
+    }
+    for (const ParaghSegment& segment : map.Segments) {
+        if (map.VerseChars.count(segment.Label)) continue;
+        const std::optional<QString> text = VerseText(read, segment.Label);
+        if (text) map.VerseChars[segment.Label] = CharCount(segment.Label) + CharCount(*text);
     }
     records->Close();
     query->Close();
@@ -107,27 +153,39 @@ std::vector<QString> ChapterVerseLabels(const WindowRec& r) {
 
 namespace {
 
-struct ItemAt {
-    size_t record = 0;
-    size_t item = 0;
-};
-
-// The first item named `label` from record `fromRecord` on.
-std::optional<ItemAt> FindItem(const ChapterParagraphs& map, const QString& label, size_t fromRecord) {
-    if (label.isEmpty()) return std::nullopt;
-    for (size_t rec = fromRecord; rec < map.Records.size(); ++rec) {
-        const auto& items = map.Records[rec].Items;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i].Text == label) return ItemAt{rec, i};
+// Characters [from, to) of a verse (verse-layout offsets) as pieces of the
+// paragraph rows that show them.
+void AddVersePieces(const ChapterParagraphs& map, const QString& label, int from, int to, platform::COLORREF color,
+                    std::vector<ParaghPiece>& pieces) {
+    const int labelChars = CharCount(label);
+    auto add = [&](const ParaghSegment& s, int shownFrom, int shownTo, int rowOffset) {
+        const int a = std::max(from, shownFrom), b = std::min(to, shownTo);
+        if (b > a) pieces.push_back({s.Row, rowOffset + a - shownFrom, b - a, color});
+    };
+    for (const ParaghSegment& s : map.Segments) {
+        if (s.Label != label) continue;
+        if (s.LabelChars > 0) add(s, 0, s.LabelChars, s.RowOffset);
+        add(s, labelChars + s.TextStart, labelChars + s.TextEnd, s.RowOffset + s.LabelChars);
     }
-    return std::nullopt;
 }
 
-ParaghPiece PieceAt(const ChapterParagraphs& map, const ItemAt& at, int offsetInItem, int length,
-                    platform::COLORREF color) {
-    const ParaghRecord& record = map.Records[at.record];
-    const int offset = record.Items[at.item].Offset + offsetInItem;
-    return {record.Row, offset, length, color};
+// Pieces of one row that touch or overlap, in the same colour, become one.
+std::vector<ParaghPiece> JoinWithinRows(std::vector<ParaghPiece> pieces) {
+    std::stable_sort(pieces.begin(), pieces.end(), [](const ParaghPiece& a, const ParaghPiece& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Offset < b.Offset;
+    });
+    std::vector<ParaghPiece> joined;
+    for (const ParaghPiece& p : pieces) {
+        if (!joined.empty()) {
+            ParaghPiece& last = joined.back();
+            if (last.Row == p.Row && last.Color == p.Color && p.Offset <= last.Offset + last.Length) {
+                last.Length = std::max(last.Offset + last.Length, p.Offset + p.Length) - last.Offset;
+                continue;
+            }
+        }
+        joined.push_back(p);
+    }
+    return joined;
 }
 
 }  // namespace
@@ -138,30 +196,33 @@ std::vector<ParaghPiece> VerseRangeToParaghPieces(const ChapterParagraphs& map, 
     const auto items = ReadRangeItems(range);
     if (!items) return pieces;
     auto labelOf = [&](int row) { return row >= 1 && size_t(row) < labels.size() ? labels[size_t(row)] : QString(); };
-    const TextPosItem first = items->First;
-    auto at = FindItem(map, labelOf(first.Row), 0);
-    if (!at) return pieces;
-    pieces.push_back(PieceAt(map, *at, first.Offset, first.Length, color));
-    if (!items->TwoItems) return pieces;
-
-    const TextPosItem last = items->Last;
-    for (int row = first.Row + 1; row <= last.Row; ++row) {
-        const QString label = labelOf(row);
-        const bool lastRow = row == last.Row;
-        const auto& recordItems = map.Records[at->record].Items;
-        // The next verse of the same paragraph continues the newest piece.
-        if (at->item + 1 < recordItems.size() && recordItems[at->item + 1].Text == label) {
-            ++at->item;
-            pieces.back().Length += lastRow ? last.Length : recordItems[at->item].Length;
-            continue;
-        }
-        const auto next = FindItem(map, label, at->record + 1);
-        if (!next) break;  // the verse stands in no later paragraph: the pieces so far stay
-        at = next;
-        const int length = lastRow ? last.Length : map.Records[at->record].Items[at->item].Length;
-        pieces.push_back(PieceAt(map, *at, 0, length, color));
+    auto charsOf = [&](const QString& label) {
+        const auto it = map.VerseChars.find(label);
+        return it == map.VerseChars.end() ? 0 : it->second;
+    };
+    const TextPosItem first = items->First, last = items->Last;
+    if (!items->TwoItems) {
+        AddVersePieces(map, labelOf(first.Row), first.Offset, first.Offset + first.Length, color, pieces);
+        return JoinWithinRows(std::move(pieces));
     }
-    return pieces;
+    for (int row = first.Row; row <= last.Row; ++row) {
+        const QString label = labelOf(row);
+        const int from = row == first.Row ? first.Offset : 0;
+        const int to = row == first.Row ? first.Offset + first.Length : row == last.Row ? last.Offset + last.Length
+                                                                                          : charsOf(label);
+        AddVersePieces(map, label, from, to, color, pieces);
+    }
+    return JoinWithinRows(std::move(pieces));
+}
+
+std::optional<VersePlace> ParaghCharToVerse(const ChapterParagraphs& map, int row, int offset) {
+    for (const ParaghSegment& s : map.Segments) {
+        if (s.Row != row || offset < s.RowOffset || offset >= s.RowOffset + s.Length()) continue;
+        const int within = offset - s.RowOffset;
+        if (within < s.LabelChars) return VersePlace{s.Label, within};
+        return VersePlace{s.Label, CharCount(s.Label) + s.TextStart + within - s.LabelChars};
+    }
+    return std::nullopt;
 }
 
 }  // namespace colorbas
@@ -209,19 +270,31 @@ bool EndsAtRowEnd(const WindowRec& r, const ParaghMarkRec& m) {
     return m.FirstRow >= 1 && m.FirstRow <= rows && m.FirstOffset + m.FirstLength == r.ParaghLineLen[size_t(m.FirstRow)];
 }
 
-// Pieces that continue each other (same colour, the mark reaching the end of
-// its row, the piece starting its row) become one mark over the rows between.
+// Pieces that continue each other become one mark: a piece of the same colour
+// touching the mark's end in its last row, or starting a later row when the
+// mark reaches the end of its last row (the rows between are covered whole).
 std::vector<ParaghMarkRec> JoinPieces(const WindowRec& r, std::vector<ParaghPiece> pieces) {
-    std::stable_sort(pieces.begin(), pieces.end(), [](const ParaghPiece& a, const ParaghPiece& b) { return a.Row < b.Row; });
+    std::stable_sort(pieces.begin(), pieces.end(), [](const ParaghPiece& a, const ParaghPiece& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Offset < b.Offset;
+    });
     std::vector<ParaghMarkRec> marks;
     for (const ParaghPiece& p : pieces) {
         if (p.Length <= 0) continue;
-        if (!marks.empty() && p.Offset == 0 && p.Color == marks.back().Color && EndsAtRowEnd(r, marks.back())) {
+        if (!marks.empty() && p.Color == marks.back().Color) {
             ParaghMarkRec& m = marks.back();
-            m.LastRow = p.Row;
-            m.LastOffset = 0;
-            m.LastLength = p.Length;
-            continue;
+            const bool twoRows = m.LastRow > 0;
+            int& endOffset = twoRows ? m.LastOffset : m.FirstOffset;
+            int& endLength = twoRows ? m.LastLength : m.FirstLength;
+            if (p.Row == (twoRows ? m.LastRow : m.FirstRow) && p.Offset <= endOffset + endLength) {
+                endLength = std::max(endOffset + endLength, p.Offset + p.Length) - endOffset;
+                continue;
+            }
+            if (p.Offset == 0 && EndsAtRowEnd(r, m)) {
+                m.LastRow = p.Row;
+                m.LastOffset = 0;
+                m.LastLength = p.Length;
+                continue;
+            }
         }
         ParaghMarkRec m;
         m.FirstRow = p.Row;

@@ -4,6 +4,7 @@
 #include "panes/WindowBas.h"
 
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -48,27 +49,27 @@ void AppendMarkRow(dao::Recordset& table, const WindowRec& r, const QString& ran
 
 namespace colorbas {
 
-// One item of a paragraph record as the paragraph layout shows it: its text in
-// the record's "paragh" field, where it begins in its row and its characters.
-struct ParaghItem {
-    QString Text;
-    int Offset = 0;
-    int Length = 0;
+// One item of a paragraph record as the paragraph layout shows it: a verse,
+// or the part of a verse the item names, with or without its number.
+struct ParaghSegment {
+    QString Label;       // the verse's label ("16", "16-17")
+    int Row = 0;         // paragraph row and where the item begins in it
+    int RowOffset = 0;
+    int LabelChars = 0;  // characters of the number shown first (0: not shown)
+    int TextStart = 0;   // characters of the verse text shown: TextStart..TextEnd
+    int TextEnd = 0;
+    int Length() const { return LabelChars + TextEnd - TextStart; }
 };
 
-// One record of the chapter's paragraph table: the row of its paragraph and
-// its items in order.
-struct ParaghRecord {
-    int Row = 0;
-    std::vector<ParaghItem> Items;
-};
-
-// The chapter's paragraph layout as counted from the version database: its
-// records and the characters of every row (1..RowCount; title lines and the
-// empty row before a later title block included).
+// The chapter's paragraph layout as counted from the version database, the
+// way the paragraph loader shows it: its items in order and the characters of
+// every row (1..RowCount; title lines and the empty row before a later title
+// block included); and the characters of each verse in the verse layout
+// (number and text).
 struct ChapterParagraphs {
-    std::vector<ParaghRecord> Records;
+    std::vector<ParaghSegment> Segments;
     std::vector<int> RowLength{0};
+    std::map<QString, int> VerseChars;
     int RowCount() const { return int(RowLength.size()) - 1; }
 };
 
@@ -87,9 +88,20 @@ struct ParaghPiece {
     platform::COLORREF Color = 0;
 };
 
-// The paragraph-layout pieces of a verse-layout range; none when its first
-// verse stands in no paragraph.
+// The paragraph-layout pieces of a verse-layout range, one per item it
+// touches (touching pieces of one row joined); characters of verses that no
+// paragraph shows give none.
 std::vector<ParaghPiece> VerseRangeToParaghPieces(const ChapterParagraphs& map, const std::vector<QString>& labels,
                                                   const QString& range, platform::COLORREF color);
+
+// A character of the verse layout: verse label and offset (0 is the first
+// character of the verse number).
+struct VersePlace {
+    QString Label;
+    int Offset = 0;
+};
+// The verse character shown at `offset` of paragraph row `row`; nothing for
+// title lines, the empty row, or a row that does not exist.
+std::optional<VersePlace> ParaghCharToVerse(const ChapterParagraphs& map, int row, int offset);
 
 }  // namespace colorbas

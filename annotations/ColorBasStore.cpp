@@ -119,81 +119,34 @@ MarkCut CutMark(const WindowRec& r, const QString& range) {
 
 // ---- The verse part placed in the verse layout --------------------------------
 
-struct VerseNumber {
-    QString label;
-    int offset = 0;  // characters of the row before the number
-};
-
-bool IsVerseNumberWord(const WordEntry& w) { return w.Tags.split(',').contains("VERSE"); }
-
-// The verse numbers of a paragraph row in order, and the row's characters.
-std::vector<VerseNumber> VerseNumbersOfRow(const WindowRec& r, int row, int& rowChars) {
-    std::vector<VerseNumber> numbers;
-    rowChars = 0;
-    if (row < 1 || row > r.RowCount || size_t(row) >= r.Rows.size()) return numbers;
-    const VerseEntry& v = r.Rows[size_t(row)];
-    for (qint32 line = std::max<qint32>(1, v.FirstLine); line <= v.LastLine && line <= r.LineCount; ++line) {
-        const LineEntry& l = r.Lines[size_t(line)];
-        for (qint32 w = std::max<qint32>(1, l.FirstWord); w <= l.LastWord && w <= r.WordCount; ++w) {
-            const WordEntry& word = r.Words[size_t(w)];
-            if (IsVerseNumberWord(word)) numbers.push_back({word.Text, rowChars});
-            rowChars += CharCount(word.Text);
-        }
-    }
-    return numbers;
-}
-
-// Index of the verse that holds the character at `at`; -1 when the row shows
-// no verse number at or before it (text that continues an earlier paragraph).
-int VerseHolding(const std::vector<VerseNumber>& numbers, int at) {
-    int found = -1;
-    for (size_t i = 0; i < numbers.size() && numbers[i].offset <= at; ++i) found = int(i);
-    return found;
-}
-
 int VerseRowOf(const std::vector<QString>& labels, const QString& label) {
     for (size_t row = 1; row < labels.size(); ++row)
         if (labels[row] == label) return int(row);
     return 0;
 }
 
-// The verse-layout range of a mark's verse part; "" when some end of it has no
-// verse to count from or its verse is missing from the verse layout.
-QString VersePartToVerseRange(const WindowRec& r, const std::vector<QString>& labels, const VersePart& part) {
+// The verse-layout range of a mark's verse part, from its first and its last
+// character; "" when either lies on a verse the verse layout lacks (such as
+// the number of a verse missing from the verse table).
+QString VersePartToVerseRange(const colorbas::ChapterParagraphs& map, const std::vector<QString>& labels,
+                              const VersePart& part) {
     const auto first = colorbas::ReadTextPosItem(part.first);
-    if (!first) return {};
-    int rowChars = 0;
-    const std::vector<VerseNumber> numbers = VerseNumbersOfRow(r, first->Row, rowChars);
-    const int startAt = first->Offset;
-    const int endAt = first->Offset + first->Length;
-    const int s = VerseHolding(numbers, startAt);
-    if (s < 0 || endAt <= startAt) return {};
-    const int startRow = VerseRowOf(labels, numbers[size_t(s)].label);
-    if (startRow == 0) return {};
-    const int startInVerse = startAt - numbers[size_t(s)].offset;
-    const int verseEnd = size_t(s) + 1 < numbers.size() ? numbers[size_t(s) + 1].offset : rowChars;
-
-    VerseNumber endVerse;
-    int endAtInRow = 0;
-    if (part.last.isEmpty()) {
-        const int e = VerseHolding(numbers, endAt - 1);
-        if (e == s) return colorbas::TextPosText(startRow, startInVerse, endAt - startAt);
-        endVerse = numbers[size_t(e)];
-        endAtInRow = endAt;
-    } else {
-        const auto last = colorbas::ReadTextPosItem(part.last);
-        if (!last || last->Length <= 0) return {};
-        int lastChars = 0;
-        const std::vector<VerseNumber> lastNumbers = VerseNumbersOfRow(r, last->Row, lastChars);
-        endAtInRow = last->Offset + last->Length;
-        const int e = VerseHolding(lastNumbers, endAtInRow - 1);
-        if (e < 0) return {};
-        endVerse = lastNumbers[size_t(e)];
+    const auto last = part.last.isEmpty() ? first : colorbas::ReadTextPosItem(part.last);
+    if (!first || !last || first->Length <= 0 || last->Length <= 0) return {};
+    const auto start = colorbas::ParaghCharToVerse(map, first->Row, first->Offset);
+    const auto end = colorbas::ParaghCharToVerse(map, last->Row, last->Offset + last->Length - 1);
+    if (!start || !end) return {};
+    const int startRow = VerseRowOf(labels, start->Label);
+    const int endRow = VerseRowOf(labels, end->Label);
+    if (startRow == 0 || endRow == 0 || endRow < startRow) return {};
+    if (startRow == endRow) {
+        if (end->Offset < start->Offset) return {};
+        return colorbas::TextPosText(startRow, start->Offset, end->Offset + 1 - start->Offset);
     }
-    const int endRow = VerseRowOf(labels, endVerse.label);
-    if (endRow == 0 || endRow < startRow) return {};
-    const QString startItem = colorbas::TextPosText(startRow, startInVerse, std::min(verseEnd, endAt) - startAt);
-    return startItem + "," + colorbas::TextPosText(endRow, 0, endAtInRow - endVerse.offset);
+    const auto chars = map.VerseChars.find(start->Label);
+    const int startLength = (chars == map.VerseChars.end() ? 0 : chars->second) - start->Offset;
+    return colorbas::TextPosText(startRow, start->Offset, startLength) + "," +
+           colorbas::TextPosText(endRow, 0, end->Offset + 1);
 }
 
 // ---- The three ways of storing ------------------------------------------------
@@ -210,13 +163,14 @@ void StoreFromVerseLayout(int position, dao::Recordset& table) {
 void StoreFromParaghLayout(int position, dao::Recordset& table, const StoredRows& stored) {
     const WindowRec& r = PaneAt(position);
     const std::vector<QString> labels = colorbas::ChapterVerseLabels(r);
+    const colorbas::ChapterParagraphs map = colorbas::ReadChapterParagraphMap(r);
     const int count = std::min<int>(r.ColorMarkCount, int(r.ColorMarks.size()) - 1);
     for (int i = 1; i <= count; ++i) {
         const MarkColorRec& mark = r.ColorMarks[i];
         const MarkCut cut = CutMark(r, mark.MarkArea);
         for (const QString& run : cut.titleRuns) colorbas::AppendMarkRow(table, r, run, mark.Color, kTitlePieceStatus);
         if (cut.verse.first.isEmpty()) continue;
-        const QString verseRange = VersePartToVerseRange(r, labels, cut.verse);
+        const QString verseRange = VersePartToVerseRange(map, labels, cut.verse);
         if (!verseRange.isEmpty()) {
             colorbas::AppendMarkRow(table, r, verseRange, mark.Color, kVerseLayoutStatus);
             continue;
@@ -227,7 +181,6 @@ void StoreFromParaghLayout(int position, dao::Recordset& table, const StoredRows
         colorbas::AppendMarkRow(table, r, kept, mark.Color, kTitlePieceStatus);
     }
     // Verse-layout marks that no paragraph shows cannot have been changed here.
-    const colorbas::ChapterParagraphs map = colorbas::ReadChapterParagraphMap(r);
     for (const MarkColorRec& mark : stored.verseLayout) {
         if (colorbas::VerseRangeToParaghPieces(map, labels, mark.MarkArea, mark.Color).empty())
             colorbas::AppendMarkRow(table, r, mark.MarkArea, mark.Color, kVerseLayoutStatus);

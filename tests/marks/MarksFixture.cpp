@@ -50,6 +50,7 @@ void MarksTest::WriteGapDb() {
         sv.label = QString::number(v);
         sv.content = words.join(' ');
         if (v == 1 || v == 7) sv.breaks.push_back({0, {QString("Heading %1").arg(v)}});
+        if (v == kSplitVerse) sv.breaks.push_back({kSplitAt, {"Heading mid"}});
         source.push_back(sv);
         if (v != kGapVerse) text.books[1].verses.push_back({1, sv.label, sv.content, ""});
     }
@@ -219,6 +220,24 @@ void MarksTest::InsertRow(const QString& range, platform::COLORREF color, int st
     table->Fields("status") = status;
     table->Update();
     table->Close();
+}
+
+QString MarksTest::MarkedText() const {
+    const WindowRec& r = PaneAt(1);
+    const CharColours marked = MarkedChars();
+    QString text;
+    for (int row = 1; row <= r.RowCount; ++row) {
+        if (r.Rows[row].RowId.startsWith('T') || r.Rows[row].RowId.isEmpty()) continue;
+        int at = 0;
+        for (qint32 line = r.Rows[row].FirstLine; line >= 1 && line <= r.Rows[row].LastLine; ++line) {
+            for (qint32 w = r.Lines[line].FirstWord; w >= 1 && w <= r.Lines[line].LastWord; ++w) {
+                const QString& word = r.Words[w].Text;
+                for (int k = 0; k < CharCount(word); ++k, ++at)
+                    if (marked.count({row, at})) text += CharMid(word, k, 1);
+            }
+        }
+    }
+    return text;
 }
 
 platform::COLORREF MarksTest::Palette(int colour) { return ColorBas().MarkColors[colour]; }

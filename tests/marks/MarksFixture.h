@@ -42,6 +42,8 @@ protected:
     static constexpr int kGnt = 3;  // kinds "BIBLE" and "INTRO"
     static constexpr int kGap = 4;  // paragraphs naming verse kGapVerse, which its verse table lacks
     static constexpr int kGapVerse = 4;
+    static constexpr int kSplitVerse = 9;  // two paragraphs share it, cut at text offset kSplitAt
+    static constexpr int kSplitAt = 20;
     static constexpr int kCunp = 5;  // Chinese text, paragraphs with headings before verses 1 and 7
     void WriteGapDb();
     void WriteChineseDb();
@@ -67,6 +69,9 @@ protected:
     // text or number, as (verse row, offset) of the verse layout.
     std::map<std::pair<int, int>, std::pair<int, int>> ParaghToVerse() const;
     static platform::COLORREF Palette(int colour);
+    // The characters the pane's marks cover on its verse and paragraph rows,
+    // in reading order (headings left out).
+    QString MarkedText() const;
     // Writes a row of "MarkColor" as an earlier run would have left it.
     static void InsertRow(const QString& range, platform::COLORREF color, int status, const QString& version = "kjv",
                           int chapter = 1);

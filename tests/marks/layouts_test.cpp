@@ -3,8 +3,10 @@
 #include "tests/marks/MarksFixture.h"
 
 #include "annotations/ColorBas.h"
+#include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 
+#include <QDir>
 #include <QFile>
 #include <sqlite3.h>
 #include <ostream>
@@ -203,6 +205,64 @@ TEST_F(Layouts, AMarkOnAVerseTheVerseTableLacksIsNotMovedToTheFirstVerse) {
         if (it != after.end() && place.first == 6) seen[{5, place.second}] = it->second;
     }
     EXPECT_EQ(seen, verses);
+}
+
+TEST_F(Layouts, AVerseThatTwoParagraphsShareCarriesItsMarksBothWays) {
+    // Verse layout rows: verses 1-3 and 5-12 (the gap version lacks verse 4).
+    Load(kGap, 0);
+    const int splitRow = kSplitVerse - 1;
+    Apply({splitRow, 3, splitRow, 40}, 4);          // over the cut inside the verse
+    Apply({splitRow - 1, 50, splitRow + 1, 10}, 6);  // from the verse before to the verse after
+    const CharColours verses = MarkedChars();
+
+    const WindowRec& r = Load(kGap, -1);
+    size_t inParagraphs = 0;
+    for (const auto& [at, colour] : MarkedChars())
+        if (r.Rows[at.first].RowId.startsWith('P')) ++inParagraphs;
+    EXPECT_EQ(inParagraphs, verses.size()) << "every marked character shows by paragraph";
+
+    SaveWindowMarkColor(1);
+    Load(kGap, 0);
+    EXPECT_EQ(MarkedChars(), verses);
+}
+
+TEST_F(Layouts, AMarkByParagraphOnTheSecondPartOfASharedVerseShowsOnThatVerse) {
+    const WindowRec& r = Load(kGap, -1);
+    int row = 0;
+    for (int i = 1; i <= r.RowCount && !row; ++i)
+        if (r.Rows[i].RowId.startsWith('P') && r.Rows[i - 1].Text == "Heading mid") row = i;
+    ASSERT_GT(row, 0);
+    Apply({row, 2, row, 12}, 3);  // no verse number before it in its row
+    Load(kGap, 0);
+    const int numberChars = QString::number(kSplitVerse).size();
+    CharColours expected;
+    for (int k = 2; k < 12; ++k) expected[{kSplitVerse - 1, numberChars + kSplitAt + k}] = Palette(3);
+    EXPECT_EQ(MarkedChars(), expected);
+}
+
+TEST_F(Layouts, APsalmHeadingOfTheChineseSampleCarriesMarksBothWays) {
+    const QString built = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data/general/cunpshen.idx");
+    if (!QFile::exists(built)) GTEST_SKIP() << "the data set was not built";
+    CloseAllBibleDatabases();
+    const QString mine = folder.Data() + "general/cunp.idx";
+    ASSERT_TRUE(QFile::remove(mine));
+    ASSERT_TRUE(QFile::copy(built, mine));
+    QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner);
+    BibleBas().VolTableName[19] = "Ps";  // Psalm 23: verse 1 is a heading part and the rest of the verse
+
+    const WindowRec& r = Load(kCunp, 0, "BIBLE", "19:23:1");
+    ASSERT_GE(r.RowCount, 4);
+    Apply({1, 2, 1, 5}, 4);   // inside the heading
+    Apply({1, 8, 2, 4}, 3);   // from the rest of verse 1 into verse 2
+    Apply({3, 0, 4, 3}, 6);
+    const QString verses = MarkedText();
+    ASSERT_FALSE(verses.isEmpty());
+
+    Load(kCunp, -1, "BIBLE", "19:23:1");
+    EXPECT_EQ(MarkedText(), verses);
+    SaveWindowMarkColor(1);
+    Load(kCunp, 0, "BIBLE", "19:23:1");
+    EXPECT_EQ(MarkedText(), verses);
 }
 
 TEST_F(Layouts, MarksThatCannotBePlacedKeepTheOrderOfTheirRangesAsNumbers) {
