@@ -6,6 +6,7 @@
 #include "annotations/ColorBasParts.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowDraw.h"
+#include "startup/StepLog.h"
 
 #include <algorithm>
 
@@ -216,6 +217,7 @@ bool HasSelection(const WindowBasState& set) {
 }  // namespace
 
 void ApplyMarkColor() {
+    LogStep("ApplyMarkColor");
     WindowBasState& set = WindowBas();
     if (!HasSelection(set)) return;
     TextSelection& sel = set.CurSelection;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-using colorbas::TextPosItem;
 
 namespace {
 
