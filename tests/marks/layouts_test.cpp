@@ -265,6 +265,19 @@ TEST_F(Layouts, APsalmHeadingOfTheChineseSampleCarriesMarksBothWays) {
     EXPECT_EQ(MarkedText(), verses);
 }
 
+TEST_F(Layouts, RowLengthsCountedFromTheDatabaseMatchTheParagraphLayoutShown) {
+    for (int version : {int(kKjv), int(kGap), int(kCunp)}) {
+        const WindowRec& r = Load(version, -1);
+        std::vector<int> shown{0};
+        for (int row = 1; row <= r.RowCount; ++row) shown.push_back(RowChars(row));
+        Load(version, 0);
+        ReadChapterParagh(1);
+        const WindowRec& verses = PaneAt(1);
+        EXPECT_EQ(verses.ParaghLineCount, int(shown.size()) - 1) << version;
+        EXPECT_EQ(verses.ParaghLineLen, shown) << version;
+    }
+}
+
 TEST_F(Layouts, MarksThatCannotBePlacedKeepTheOrderOfTheirRangesAsNumbers) {
     const platform::COLORREF colour = Palette(3);
     for (const char* range : {"100:0-2", "40:0-2", "10:0-3", "9:0-3"}) InsertRow(range, colour, kVerseLayoutStatus);
