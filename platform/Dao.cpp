@@ -426,8 +426,10 @@ void DatabaseImpl::Close() {
         for (RecordsetImpl* rs : open) rs->Detach();
         recordsets.clear();
         // A build that never reached EndBulk is incomplete: keep none of it.
-        if (bulkDepth > 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // So is a transaction that was never committed.
+        if (bulkDepth > 0 || inTrans) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         bulkDepth = 0;
+        inTrans = false;
         sqlite3_close_v2(db);
         db = nullptr;
     }
@@ -435,6 +437,10 @@ void DatabaseImpl::Close() {
         ReleaseFile(fileKey);
         fileKey.clear();
     }
+}
+
+void DatabaseImpl::AllTablesChanged() {
+    for (const TableInfo& table : tables_) TableChanged(table.name.toLower());
 }
 
 int TableInfo::FindColumn(const QString& name) const {
@@ -578,8 +584,34 @@ void Database::CreateIndex(const QString& tableName, const IndexDef& index) {
 bool Database::HasTable(const QString& tableName) const { return impl_->FindTable(tableName) != nullptr; }
 QStringList Database::TableNames() const { return impl_->TableNames(); }
 
+void Database::BeginTrans() {
+    impl_->RequireWritable();
+    if (impl_->inTrans || impl_->bulkDepth > 0) impl_->Fail(QStringLiteral("a transaction is already open"));
+    impl_->Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    impl_->inTrans = true;
+}
+
+void Database::CommitTrans() {
+    impl_->RequireOpen();
+    if (!impl_->inTrans) impl_->Fail(QStringLiteral("CommitTrans without BeginTrans"));
+    impl_->Exec(QStringLiteral("COMMIT"));
+    impl_->inTrans = false;
+}
+
+void Database::Rollback() {
+    impl_->RequireOpen();
+    if (!impl_->inTrans) impl_->Fail(QStringLiteral("Rollback without BeginTrans"));
+    impl_->inTrans = false;
+    // A failed COMMIT may already have ended the transaction; nothing is left to undo then.
+    if (!sqlite3_get_autocommit(impl_->db)) sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    impl_->AllTablesChanged();
+}
+
+bool Database::InTrans() const { return impl_->inTrans; }
+
 void Database::BeginBulk() {
     impl_->RequireWritable();
+    if (impl_->inTrans) impl_->Fail(QStringLiteral("a transaction is already open"));
     if (impl_->bulkDepth == 0) impl_->Exec(QStringLiteral("BEGIN"));
     ++impl_->bulkDepth;
 }

@@ -165,6 +165,16 @@ public:
     void CreateIndex(const QString& tableName, const IndexDef& index);
     bool HasTable(const QString& tableName) const;
     QStringList TableNames() const;
+    // One unit of change of a database opened read-write: every write between
+    // BeginTrans and CommitTrans lasts together, or none does. Rollback, a
+    // failing CommitTrans followed by Rollback, closing the database first, or
+    // the process ending at any moment before CommitTrans returns leaves the
+    // file as it was at BeginTrans. Transactions do not nest, nor run inside a
+    // bulk build. After Rollback open recordsets see the rows as they were.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    bool InTrans() const;
     // Groups many AddNew/Update calls of a build into one commit (calls nest).
     // Closing the database before the matching EndBulk discards the build.
     void BeginBulk();

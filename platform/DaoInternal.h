@@ -97,6 +97,7 @@ public:
     bool readOnly = false;
     QString fileKey;  // this connection's hold on the file (see DaoFileLock)
     int bulkDepth = 0;
+    bool inTrans = false;  // between BeginTrans and CommitTrans/Rollback
     std::set<RecordsetImpl*> recordsets;
 
     ~DatabaseImpl();
@@ -120,6 +121,8 @@ public:
     // order or row they hold is out of date. `key` is the name in lower case.
     quint64 TableVersion(const QString& key) const { return tableVersions_.value(key); }
     void TableChanged(const QString& key) { ++tableVersions_[key]; }
+    // After a rollback any table may hold other rows than a recordset saw.
+    void AllTablesChanged();
 
     void Close();
 

@@ -184,8 +184,7 @@ void AddWholeVerse(ParaghLoad& load, ParagraphText& p, const QString& label) {
 }
 
 bool IsPsalmHeadingPart(const ParaghLoad& load, int lastVerse) {
-    return load.versionId.startsWith("cunp") && load.r.Volume == kPsalmsBook && lastVerse == 1 &&
-           !kPsalmsWithoutHeading.count(load.r.Chapter);
+    return lastVerse == 1 && IsPsalmHeadingChapter(load.versionId, load.r.Volume, load.r.Chapter);
 }
 
 // "label:start-length": the part of a verse that this paragraph holds (length
@@ -254,6 +253,10 @@ bool IsVerseLabelWord(const WordEntry& w) { return w.Tags.split(',').contains("V
 int NextLower(int last) { return last == INT_MAX ? INT_MAX : last + 1; }
 
 }  // namespace
+
+bool IsPsalmHeadingChapter(const QString& versionId, int volume, int chapter) {
+    return versionId.startsWith("cunp") && volume == kPsalmsBook && !kPsalmsWithoutHeading.count(chapter);
+}
 
 void LoadChapterParagraphs() {
     WindowRec& r = PaneAt(WindowBas().CurDrawWin);

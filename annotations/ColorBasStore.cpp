@@ -1,0 +1,225 @@
+// Storing a chapter's colour marks: every row of the chapter, version and kind
+// is replaced in one transaction, and for a Bible chapter with paragraph data
+// the rows of the layout not shown are rebuilt from the shown one.
+#include "annotations/ColorBas.h"
+
+#include "annotations/ColorBasParts.h"
+#include "startup/Public.h"
+
+#include <algorithm>
+
+
+namespace {
+
+// The chapter's rows as found before the store.
+struct StoredRows {
+    std::vector<qint64> ids;
+    std::vector<MarkColorRec> verseLayout;  // status 1
+};
+
+StoredRows ReadChapterRows(dao::Database& db, const WindowRec& r) {
+    StoredRows stored;
+    ColorBasState& c = ColorBas();
+    c.TitleMarkCount = 0;
+    c.TitleMarks.assign(1, MarkColorRec());
+    auto query = db.CreateQueryDef("", colorbas::ChapterMarkQuery(r));
+    auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+    for (; !rows->Eof(); rows->MoveNext()) {
+        stored.ids.push_back(rows->Fields("id").Long());
+        const qint64 status = rows->Fields("status").Long();
+        if (status != kTitlePieceStatus && status != kVerseLayoutStatus) continue;
+        MarkColorRec mark;
+        mark.MarkArea = rows->Fields("markarea").Text();
+        mark.Color = platform::COLORREF(rows->Fields("color").Long());
+        if (status == kVerseLayoutStatus) {
+            stored.verseLayout.push_back(mark);
+            continue;
+        }
+        c.TitleMarks.push_back(mark);
+        ++c.TitleMarkCount;
+    }
+    rows->Close();
+    query->Close();
+    return stored;
+}
+
+void DeleteRows(dao::Recordset& table, const std::vector<qint64>& ids) {
+    for (qint64 id : ids) {
+        table.Seek("=", id);
+        if (!table.NoMatch()) table.Delete();
+    }
+}
+
+bool IsTitleRow(const WindowRec& r, int row) {
+    return row >= 1 && row <= r.RowCount && size_t(row) < r.Rows.size() && r.Rows[size_t(row)].RowId.startsWith('T');
+}
+
+// A row that names no characters (the empty row before a later title block)
+// gives no verse-side item.
+bool HasText(const WindowRec& r, int row) {
+    return row >= 1 && row <= r.RowCount && size_t(row) < r.Rows.size() && !r.Rows[size_t(row)].Text.isEmpty();
+}
+
+int RowChars(const WindowRec& r, int row) { return CharCount(r.Rows[size_t(row)].Text); }
+
+// ---- A paragraph-layout mark cut into title runs and its verse part ----------
+
+struct TitleRun {
+    QString first;
+    QString last;
+    bool Empty() const { return first.isEmpty(); }
+    void Add(const QString& piece) { (first.isEmpty() ? first : last) = piece; }
+};
+
+struct VersePart {
+    QString first;
+    QString last;
+    void Add(const QString& item) { (first.isEmpty() ? first : last) = item; }
+};
+
+struct MarkCut {
+    std::vector<QString> titleRuns;
+    VersePart verse;
+};
+
+void CloseRun(TitleRun& run, MarkCut& cut) {
+    if (run.Empty()) return;
+    cut.titleRuns.push_back(run.last.isEmpty() ? run.first : run.first + "," + run.last);
+    run = TitleRun();
+}
+
+MarkCut CutMark(const WindowRec& r, const QString& range) {
+    MarkCut cut;
+    const auto items = colorbas::ReadRangeItems(range);
+    if (!items) return cut;
+    const QString firstText = range.left(range.indexOf(','));
+    const QString lastText = range.mid(range.lastIndexOf(',') + 1);
+    if (!items->TwoItems) {
+        if (IsTitleRow(r, items->First.Row)) cut.titleRuns.push_back(firstText);
+        else if (HasText(r, items->First.Row)) cut.verse.Add(firstText);
+        return cut;
+    }
+    TitleRun run;
+    const int r1 = items->First.Row, r2 = items->Last.Row;
+    for (int row = r1; row <= r2; ++row) {
+        const QString piece = row == r1   ? firstText
+                              : row == r2 ? lastText
+                                          : colorbas::TextPosText(row, 0, HasText(r, row) ? RowChars(r, row) : 0);
+        if (IsTitleRow(r, row)) {
+            run.Add(piece);
+            continue;
+        }
+        CloseRun(run, cut);
+        if (HasText(r, row)) cut.verse.Add(piece);
+    }
+    CloseRun(run, cut);
+    return cut;
+}
+
+// ---- The verse part placed in the verse layout --------------------------------
+
+int VerseRowOf(const std::vector<QString>& labels, const QString& label) {
+    for (size_t row = 1; row < labels.size(); ++row)
+        if (labels[row] == label) return int(row);
+    return 0;
+}
+
+// The verse-layout range of a mark's verse part, from its first and its last
+// character; "" when either lies on a verse the verse layout lacks (such as
+// the number of a verse missing from the verse table).
+QString VersePartToVerseRange(const colorbas::ChapterParagraphs& map, const std::vector<QString>& labels,
+                              const VersePart& part) {
+    const auto first = colorbas::ReadTextPosItem(part.first);
+    const auto last = part.last.isEmpty() ? first : colorbas::ReadTextPosItem(part.last);
+    if (!first || !last || first->Length <= 0 || last->Length <= 0) return {};
+    const auto start = colorbas::ParaghCharToVerse(map, first->Row, first->Offset);
+    const auto end = colorbas::ParaghCharToVerse(map, last->Row, last->Offset + last->Length - 1);
+    if (!start || !end) return {};
+    const int startRow = VerseRowOf(labels, start->Label);
+    const int endRow = VerseRowOf(labels, end->Label);
+    if (startRow == 0 || endRow == 0 || endRow < startRow) return {};
+    if (startRow == endRow) {
+        if (end->Offset < start->Offset) return {};
+        return colorbas::TextPosText(startRow, start->Offset, end->Offset + 1 - start->Offset);
+    }
+    const auto chars = map.VerseChars.find(start->Label);
+    const int startLength = (chars == map.VerseChars.end() ? 0 : chars->second) - start->Offset;
+    return colorbas::TextPosText(startRow, start->Offset, startLength) + "," +
+           colorbas::TextPosText(endRow, 0, end->Offset + 1);
+}
+
+// ---- The three ways of storing ------------------------------------------------
+
+void StoreFromVerseLayout(int position, dao::Recordset& table) {
+    const WindowRec& r = PaneAt(position);
+    const ColorBasState& c = ColorBas();
+    for (int i = 1; i <= c.TitleMarkCount && size_t(i) < c.TitleMarks.size(); ++i)
+        colorbas::AppendMarkRow(table, r, c.TitleMarks[i].MarkArea, c.TitleMarks[i].Color, kTitlePieceStatus);
+    table.Close();
+    ConvertMarkToParagh(position);
+}
+
+void StoreFromParaghLayout(int position, dao::Recordset& table, const StoredRows& stored) {
+    const WindowRec& r = PaneAt(position);
+    const std::vector<QString> labels = colorbas::ChapterVerseLabels(r);
+    const colorbas::ChapterParagraphs map = colorbas::ReadChapterParagraphMap(r);
+    const int count = std::min<int>(r.ColorMarkCount, int(r.ColorMarks.size()) - 1);
+    for (int i = 1; i <= count; ++i) {
+        const MarkColorRec& mark = r.ColorMarks[i];
+        const MarkCut cut = CutMark(r, mark.MarkArea);
+        for (const QString& run : cut.titleRuns) colorbas::AppendMarkRow(table, r, run, mark.Color, kTitlePieceStatus);
+        if (cut.verse.first.isEmpty()) continue;
+        const QString verseRange = VersePartToVerseRange(map, labels, cut.verse);
+        if (!verseRange.isEmpty()) {
+            colorbas::AppendMarkRow(table, r, verseRange, mark.Color, kVerseLayoutStatus);
+            continue;
+        }
+        // No place in the verse layout: kept in paragraph coordinates with the
+        // title pieces, so that a store from the verse layout brings it back.
+        const QString kept = cut.verse.last.isEmpty() ? cut.verse.first : cut.verse.first + "," + cut.verse.last;
+        colorbas::AppendMarkRow(table, r, kept, mark.Color, kTitlePieceStatus);
+    }
+    // Verse-layout marks that no paragraph shows cannot have been changed here.
+    for (const MarkColorRec& mark : stored.verseLayout) {
+        if (colorbas::VerseRangeToParaghPieces(map, labels, mark.MarkArea, mark.Color).empty())
+            colorbas::AppendMarkRow(table, r, mark.MarkArea, mark.Color, kVerseLayoutStatus);
+    }
+    table.Close();
+}
+
+void StoreChapterMarks(int position, dao::Database& db) {
+    const WindowRec& r = PaneAt(position);
+    const StoredRows stored = ReadChapterRows(db, r);
+    auto table = db.OpenRecordset("MarkColor", dao::dbOpenTable);
+    table->SetIndex("Id");
+    DeleteRows(*table, stored.ids);
+    const int status = MarkLayoutStatus(r);
+    const int count = std::min<int>(r.ColorMarkCount, int(r.ColorMarks.size()) - 1);
+    for (int i = 1; i <= count; ++i)
+        colorbas::AppendMarkRow(*table, r, r.ColorMarks[i].MarkArea, r.ColorMarks[i].Color, status);
+    const bool bibleWithParagraphs = r.Nature == "BIBLE" && r.HasParagh == -1;
+    if (bibleWithParagraphs && r.ParaghFlag == 0) StoreFromVerseLayout(position, *table);
+    else if (bibleWithParagraphs) StoreFromParaghLayout(position, *table, stored);
+    else table->Close();
+}
+
+}  // namespace
+
+void SaveWindowMarkColor(int position) {
+    const WindowRec& r = PaneAt(position);
+    if (r.Nature == "SEARCH" || r.Nature == "OUTLINE") return;
+    dao::Database* db = colorbas::MarkDb();
+    if (!db) return;
+    try {
+        db->BeginTrans();
+        StoreChapterMarks(position, *db);
+        db->CommitTrans();
+    } catch (const dao::DaoError&) {
+        // The chapter keeps the rows it had; the pane keeps its marks in memory.
+        try {
+            if (db->InTrans()) db->Rollback();
+        } catch (const dao::DaoError&) {
+        }
+    }
+    ColorBas().TitleMarks.assign(1, MarkColorRec());
+}
