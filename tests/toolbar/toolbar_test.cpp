@@ -466,6 +466,27 @@ TEST_F(Toolbar, MovingStraightFromButtonToButtonRestoresTheFirstLook) {
     EXPECT_TRUE(ButnPicture(12).isNull());
 }
 
+// The window's own mouse move does nothing while the program is busy, the
+// toolbar's hover look included: it goes with the first move once idle.
+TEST_F(Toolbar, WhileBusyAMoveOverTheWindowLeavesAButtonsHoverLook) {
+    ShowAndActivate();
+    const int cases[] = {7, 13};
+    for (const int butn : cases) {
+        SCOPED_TRACE(butn);
+        HoverButn(butn);
+        ASSERT_EQ(MainFrm::State().HotButn, butn);
+        MainBas().BusyFlag = -1;
+        MoveTo({400, 300});
+        MainFrm::PassedMouseMove();
+        EXPECT_EQ(MainFrm::State().HotButn, butn);
+        if (butn != 13) EXPECT_FALSE(ButnPicture(butn).isNull());
+        MainBas().BusyFlag = 0;
+        MoveTo({400, 300});
+        EXPECT_EQ(MainFrm::State().HotButn, -1);
+        EXPECT_TRUE(ButnPicture(butn).isNull());
+    }
+}
+
 TEST_F(Toolbar, EveryButtonsTooltipIsItsUiTextAndTheMaximiseTipFollowsTheState) {
     struct Case {
         int butn;
