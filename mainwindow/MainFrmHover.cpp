@@ -121,6 +121,7 @@ bool TrackLock(int position, int x, int y) {
     WindowRec& r = PaneAt(position);
     if (Inside(r.LockRect, x, y)) {
         if (r.HoverLock != 1 || h.HoverWin != position) {
+            // One lock holds the mark at a time.
             if (HoverWinValid()) PaneAt(h.HoverWin).HoverLock = 0;
             r.HoverLock = 1;
             h.HoverWin = position;
@@ -160,6 +161,9 @@ HoverHit HitPane(int position, int x, int y) {
     HoverHit hit;
     const WindowRec& r = PaneAt(position);
     if (MoreThanOnePane()) {
+        // The lock is tracked before the number box is tested, so that a
+        // pointer moving from the lock onto the box takes the lock's tooltip
+        // with it rather than leaving it over the box.
         const bool onLock = TrackLock(position, x, y);
         if (onLock || Inside(r.IdRect, x, y)) {
             hit.hand = true;
