@@ -4,6 +4,7 @@
 // releases.
 #include "tests/mainwindow_input/InputFixture.h"
 
+#include "annotations/SelNotePadFrm.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmHover.h"
 #include "mainwindow/MainFrmState.h"
@@ -283,6 +284,44 @@ TEST_F(Hover, AJumpToAnotherPanesElementLeavesNoMarkBehind) {
         if (SelBibleFrm::IsLoaded()) SelBibleFrm::Unload();
         MainFrm::PassedMouseMove();
     }
+}
+
+// While the notes list is open the text of every pane but the results takes a
+// note: the note pointer shows there, except in the pane's lowest 10 pixels.
+TEST_F(Hover, TheNotePointerShowsOverTheTextWhileTheNotesListIsOpen) {
+    constexpr int kNotePage = 565;
+    ShowTwoPanes();
+    const int spot = HotSpotWith(1, "T");
+    ASSERT_GT(spot, 0);
+    const WindowRec& p2 = PaneAt(2);
+    const QPoint nearBottom2(p2.Left + 20, p2.Top + p2.Height - 5);
+    const QPoint text2(p2.Left + 20, p2.Top + p2.Height - 15);
+    struct Row {
+        const char* what;
+        QPoint at;
+        int withList, withoutList;
+    };
+    const Row rows[] = {
+        {"plain text", PlainText(), kNotePage, 0},
+        {"the other pane's text", text2, kNotePage, 0},
+        {"the lowest 10 pixels of a pane", nearBottom2, 0, 0},
+        {"a cross reference keeps the hand", SpotCentre(1, spot), kHand, kHand},
+    };
+    for (const bool listOpen : {true, false}) {
+        if (listOpen) SelNotePadFrm::Show();
+        else SelNotePadFrm::Unload();
+        ASSERT_EQ(SelNotePadFrm::IsLoaded(), listOpen);
+        for (const Row& row : rows) {
+            Move(row.at);
+            EXPECT_EQ(MainFrm::State().form->FormCursor(), listOpen ? row.withList : row.withoutList)
+                << row.what << (listOpen ? " with" : " without") << " the notes list";
+        }
+    }
+    SelNotePadFrm::Show();
+    PaneAt(2).Nature = "SEARCH";
+    Move(text2);
+    EXPECT_EQ(MainFrm::State().form->FormCursor(), 0) << "the results pane takes no note";
+    SelNotePadFrm::Unload();
 }
 
 TEST_F(Hover, LeavingTheWindowDropsTheHighlight) {
