@@ -251,6 +251,35 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
     }
 }
 
+// Restoring brings the window back at its normal size centred on the screen,
+// wherever it stood before it was maximised.
+TEST_F(Toolbar, RestoreCentresTheWindowOnTheScreen) {
+    ShowAndActivate();
+    const std::optional<QRect> screen = platform::ScreenRect();
+    ASSERT_TRUE(screen.has_value());
+    struct Case {
+        const char* what;
+        int left, top;  // pixels
+    };
+    const Case cases[] = {{"the screen's corner", 0, 0}, {"off to the right and down", 60, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (SettingsBas().Maximized == 0) MainFrm::ImgButnClick(3);
+        ASSERT_EQ(SettingsBas().Maximized, -1);
+        SettingsBas().NormalWidth = 640;
+        SettingsBas().NormalHeight = 480;
+        SettingsBas().NormalLeft = c.left * 15;
+        SettingsBas().NormalTop = c.top * 15;
+        MainFrm::ImgButnClick(3);
+        ASSERT_EQ(SettingsBas().Maximized, 0);
+        const QRect placed = MainFrm::Widget()->geometry();
+        EXPECT_EQ(placed.size(), QSize(640, 480));
+        EXPECT_NEAR(placed.left(), screen->left() + (screen->width() - 640) / 2, 1);
+        EXPECT_NEAR(placed.top(), screen->top() + (screen->height() - 480) / 2, 1);
+        EXPECT_NEAR(SettingsBas().NormalLeft, (screen->width() - 640) * 15 / 2, 15) << "the place is remembered";
+    }
+}
+
 TEST_F(Toolbar, TheWindowButtonsTakeTheMouseOnlyOverTheirPictures) {
     ShowAndActivate();
     const int pictures[][2] = {{1, 302}, {2, 303}, {3, 317}, {4, 304}};
