@@ -489,6 +489,9 @@ void FormActivate() {
 }
 
 void FormMouseMove(int buttons, int shift, int x, int y) {
+    // Nothing moves while an operation lets messages through, the toolbar's
+    // hover look and a held drag included.
+    if (MainBas().BusyFlag == -1) return;
     if (FormMouseMoveDrags(buttons, shift, x, y)) return;
     DropHoverLook();
     FormMouseMoveHover(x, y);

@@ -292,6 +292,11 @@ bool FormMouseMoveDrags(int buttons, int, int x, int y) {
         return true;
     }
     if (s.SelectDragging) {
+        // The pointer no longer rests on what the last hover found: a
+        // commentary marker left behind must not keep its pop-up open.
+        s.DragKind = 0;
+        s.HoverTag.clear();
+        Hover().HoverCommentTag.clear();
         MoveSelection(x, y);
         return true;
     }

@@ -62,6 +62,9 @@ bool IsValidPane(int position) {
 
 bool HoverWinValid() { return IsValidPane(Hover().HoverWin); }
 
+// Makes `position` the pane that holds the hover marks; see the definition.
+void TakeHoverWin(int position);
+
 bool MoreThanOnePane() { return WindowBas().WinCount != WindowBas().FirstWin; }
 
 // ---- Text and thumb drags -------------------------------------------------
@@ -122,9 +125,10 @@ bool TrackLock(int position, int x, int y) {
     WindowRec& r = PaneAt(position);
     if (Inside(r.LockRect, x, y)) {
         if (r.HoverLock != 1 || h.HoverWin != position) {
+            // One lock holds the mark at a time.
             if (HoverWinValid()) PaneAt(h.HoverWin).HoverLock = 0;
+            TakeHoverWin(position);
             r.HoverLock = 1;
-            h.HoverWin = position;
             HidePictHelp();
             ArmScrollTimer(kTooltipState, kTooltipDelay);
         }
@@ -161,6 +165,9 @@ HoverHit HitPane(int position, int x, int y) {
     HoverHit hit;
     const WindowRec& r = PaneAt(position);
     if (MoreThanOnePane()) {
+        // The lock is tracked before the number box is tested, so that a
+        // pointer moving from the lock onto the box takes the lock's tooltip
+        // with it rather than leaving it over the box.
         const bool onLock = TrackLock(position, x, y);
         if (onLock || Inside(r.IdRect, x, y)) {
             hit.hand = true;
@@ -203,7 +210,7 @@ void HighlightHotSpot(int mouseWin, int hot) {
         if (HoverWinValid() && h.HoverWin != mouseWin && PaneAt(h.HoverWin).HotSpotIndex > 0) ClearHotSpot(h.HoverWin);
         WindowRec& r = PaneAt(mouseWin);
         if (r.HotSpotIndex == hot) return;
-        h.HoverWin = mouseWin;
+        TakeHoverWin(mouseWin);
         r.HotSpotIndex = hot;
         r.HotTag = r.HotSpots[size_t(hot)].Tag;
         DrawWindowText(mouseWin, true);
@@ -228,6 +235,31 @@ void DrawItem(int position, int item, bool hot) { DisplayWindowTitle(position, i
 void DrawArrow(int position, int arrow, bool) { DisplayTitleButn(position, arrow, true); }
 void DrawDropDown(int position, int, bool hot) { DisplayDropdown(position, hot); }
 
+// The marks of a pane the pointer has left for another pane: each kind is
+// otherwise cleared only in the pane that holds the marks, so a mark of
+// another kind left here would make a later click on this pane's text run
+// that element's command.
+void DropAllMarks(int position) {
+    WindowRec& r = PaneAt(position);
+    const bool titleMarks = r.HoverTitleItem > 0 || r.HoverTitleArrow > 0 || r.HoverDropDown > 0 || r.HoverLock > 0;
+    if (r.HoverTitleItem > 0) DrawItem(position, r.HoverTitleItem, false);
+    if (r.HoverTitleArrow > 0) DrawArrow(position, r.HoverTitleArrow, false);
+    if (r.HoverDropDown > 0) DrawDropDown(position, r.HoverDropDown, false);
+    r.HoverTitleItem = r.HoverTitleArrow = r.HoverDropDown = r.HoverLock = 0;
+    if (titleMarks) {
+        DisarmScrollTimer(kTooltipState);
+        HidePictHelp();
+        RefreshForm();
+    }
+    if (r.HotSpotIndex > 0) ClearHotSpot(position);
+}
+
+void TakeHoverWin(int position) {
+    HoverState& h = Hover();
+    if (HoverWinValid() && h.HoverWin != position) DropAllMarks(h.HoverWin);
+    h.HoverWin = position;
+}
+
 bool ItemOthersClear(const WindowRec& r) { return r.HoverLock == 0 && r.HoverTitleArrow == 0 && r.HoverDropDown == 0; }
 bool ArrowOthersClear(const WindowRec& r) { return r.HoverLock == 0 && r.HoverDropDown == 0 && r.HoverTitleItem == 0; }
 bool DropDownOthersClear(const WindowRec& r) {
@@ -243,8 +275,8 @@ void TrackTitleElement(const TitleElement& e, int mouseWin, int value) {
             e.draw(h.HoverWin, e.mark(PaneAt(h.HoverWin)), false);
             e.mark(PaneAt(h.HoverWin)) = 0;
         }
+        TakeHoverWin(mouseWin);
         ArmScrollTimer(kTooltipState, kTooltipDelay);
-        h.HoverWin = mouseWin;
         e.draw(mouseWin, value, true);
         e.mark(PaneAt(mouseWin)) = value;
         RefreshForm();

@@ -116,6 +116,15 @@ void SetMaximiseToolTip() {
     if (ImageButton* b = Butn(3)) b->SetToolTip(s.toolTips[3]);
 }
 
+// The restored window comes back centred on the screen at its normal size.
+void CentreNormalPlace() {
+    SettingsBasState& set = SettingsBas();
+    const std::optional<QRect> screen = platform::ScreenRect();
+    if (!screen) return;
+    set.NormalLeft = kTwipsPerPixel * (screen->left() + (screen->width() - set.NormalWidth) / 2);
+    set.NormalTop = kTwipsPerPixel * (screen->top() + (screen->height() - set.NormalHeight) / 2);
+}
+
 void SwitchMaximized() {
     MainFrmState& s = State();
     SettingsBasState& set = SettingsBas();
@@ -127,6 +136,7 @@ void SwitchMaximized() {
     platform::DoEvents();
     s.HotButn = -1;
     if (s.form) s.form->SetFormCursor(platform::kFormCursorNormal);
+    if (!IsMaximized()) CentreNormalPlace();
     PlaceWindow();
     ResizeAllWindows();
     SetMaximiseToolTip();

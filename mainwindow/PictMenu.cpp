@@ -399,7 +399,11 @@ void RunMenuCommand(const MenuItem& item) {
         case kMenuCopyClipboard: CopyFromMenu(pane, CopyToClipboard); break;
         case kMenuCopyNotepad: CopyFromMenu(pane, CopyToNotepad); break;
         case kMenuToVerseLayout:
-        case kMenuToParagraphLayout: SwitchLayout(pane); break;
+        case kMenuToParagraphLayout:
+            // The menu's own pane, not the active one: a wheel notch over
+            // another pane makes that one active while the menu stands open.
+            SwitchLayout(pane);
+            break;
         case kMenuOpenNote: OpenNote(pane); break;
         case kMenuDeleteNote: DeleteNote(pane); break;
         case kMenuShowOutline: ShowOutline(); break;

@@ -185,6 +185,66 @@ TEST_F(Delayed, EachTitleElementShowsItsTextWhereItsOwnerSays) {
     EXPECT_FALSE(MainFrm::PictHelpVisible());
 }
 
+// The text for each title item and arrow of a pane, by the pane's language,
+// place and kind; every step wraps round at its ends.
+TEST_F(Delayed, TheTitleTipTextOfEachElementStepsAndWraps) {
+    ShowTwoPanes();
+    BibleBasState& b = BibleBas();
+    for (int book = 1; book <= 66; ++book) {
+        b.VolEName[size_t(book)] = QString("E%1").arg(book);
+        b.VolGbName[size_t(book)] = QString("G%1").arg(book);
+    }
+    VersionBasState& v = VersionBas();
+    ASSERT_EQ(v.VersionCount, 2);
+    v.VersionTable[1].ShortName = "V1";
+    v.VersionTable[2].ShortName = "V2";
+    VersionRec& kinds = v.VersionTable[2];
+    kinds.Natures[1] = {"BIBLE", "Text"};
+    kinds.Natures[2] = {"INTRO", "Intro"};
+    kinds.Natures[3] = {"PINYIN", "Pinyin"};
+    kinds.NatureCount = 3;
+    struct Case {
+        const char* what;
+        int version;
+        bool chinese;
+        const char* nature;
+        int volume, chapter;
+        int item, arrow;
+        QString text;
+    };
+    // Book 1 has three chapters, book 66 two, every other book one.
+    const Case cases[] = {
+        {"title item of an English pane", 1, false, "BIBLE", 1, 1, 1, 0, "Select Bible"},
+        {"title item of a Chinese pane", 1, true, "BIBLE", 1, 1, 4, 0, "U7"},
+        {"the version before the first: the last", 1, false, "BIBLE", 1, 1, 0, 1, "V2"},
+        {"the version after the last: the first", 2, false, "BIBLE", 1, 1, 0, 2, "V1"},
+        {"the book before the first, Chinese", 1, true, "BIBLE", 1, 1, 0, 3, "G66"},
+        {"the book after the last, English", 1, false, "BIBLE", 66, 1, 0, 4, "E1"},
+        {"the chapter before the first, Chinese: the book's last", 1, true, "BIBLE", 1, 1, 0, 5, "3U34"},
+        {"the chapter after the last: the first", 1, true, "BIBLE", 66, 2, 0, 6, "1U34"},
+        {"a psalm, Chinese", 1, true, "BIBLE", 19, 1, 0, 6, "1U35"},
+        {"the next chapter, English", 1, false, "BIBLE", 1, 2, 0, 6, "Chapter 3"},
+        {"the kind before the first: the last", 2, false, "BIBLE", 1, 1, 0, 7, "Pinyin"},
+        {"the previous kind", 2, false, "INTRO", 1, 1, 0, 7, "Text"},
+        {"the next kind", 2, false, "INTRO", 1, 1, 0, 8, "Pinyin"},
+        {"the kind after the last: the first", 2, false, "PINYIN", 1, 1, 0, 8, "Text"},
+        {"an arrow of release 2.0", 1, false, "BIBLE", 1, 1, 0, 9, ""},
+    };
+    WindowRec& r = PaneAt(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.Version = c.version;
+        for (int n = 1; n <= 2; ++n) v.VersionTable[size_t(n)].Chinese = c.chinese ? -1 : 0;
+        r.Nature = c.nature;
+        r.Volume = c.volume;
+        r.Chapter = c.chapter;
+        r.HoverTitleItem = c.item;
+        r.HoverTitleArrow = c.arrow;
+        EXPECT_EQ(MainFrm::GetTitleTipText(1), c.text);
+    }
+    r.HoverTitleItem = r.HoverTitleArrow = 0;
+}
+
 TEST_F(Delayed, TheTooltipFollowsAClickThatChangesItsOwner) {
     ShowTwoPanes();
     const QPoint lock = Centre(PaneAt(1).LockRect);

@@ -7,6 +7,7 @@
 #include "mainwindow/MainFrmHover.h"
 #include "mainwindow/MainFrmState.h"
 #include "navigation/CommentBas.h"
+#include "navigation/CommentFrm.h"
 #include "panes/WindowBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
@@ -14,6 +15,7 @@
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -217,6 +219,44 @@ TEST_F(BuiltDataHover, RestingOnATitleItemShowsItsTooltip) {
         EXPECT_EQ(face.pixel(face.width() - 3, face.height() - 3) | 0xFF000000u, qRgb(255, 255, 223));
         EXPECT_NE(face.pixel(0, 0) | 0xFF000000u, qRgb(255, 255, 223)) << "a border around it";
     }
+}
+
+// A selection dragged from a commentary marker leaves the marker: the
+// pop-up's leave check counts again and closes the pop-up after four ticks
+// away from it, as it does for any other move away.
+TEST_F(BuiltDataHover, ASelectionDraggedOffAMarkerLetsThePopUpClose) {
+    Start({{"DisplayMode", "1"}, {"Version1", "4"}, {"Code1", "1:1:1"}, {"CommentFlag1", "True"}});
+    const WindowRec& pane = PaneAt(1);
+    int spot = 0;
+    for (int i = 1; i <= pane.HotSpotCount && !spot; ++i)
+        if (pane.HotSpots[i].Tag.startsWith('C')) spot = i;
+    ASSERT_GT(spot, 0) << "Genesis 1 of the WEB carries footnote markers";
+    const HotSpot marker = pane.HotSpots[spot];
+    const QPoint at((marker.X1 + marker.X2) / 2, (marker.Y1 + marker.Y2) / 2);
+    QWidget* form = MainFrm::Widget();
+    QCursor::setPos(form->mapToGlobal(at));
+    Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(WaitFor([] { return CommentFrm::IsLoaded() && MainBas().BusyFlag == 0; }));
+    ASSERT_TRUE(MainFrm::State().HoverTag.startsWith('C'));
+
+    // The text's lower left corner: in the pane, away from the pop-up.
+    const QPoint away(pane.TextRect.X + 5, pane.TextRect.Y + pane.TextRect.H - 5);
+    ASSERT_FALSE(CommentFrm::Widget()->frameGeometry().contains(form->mapToGlobal(away)));
+    // A move on the marker drops the mark that opening the pop-up set, so
+    // that the press starts a selection there.
+    Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(MainFrm::State().SelectDragging);
+    // The screen pointer stays where the press was (the platform would report
+    // a move of its own without the held button): off the pop-up as well.
+    ASSERT_FALSE(CommentFrm::Widget()->frameGeometry().contains(form->mapToGlobal(at)));
+    Send(QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(MainFrm::State().HoverTag.isEmpty());
+    for (int tick = 1; tick <= 4 && CommentFrm::IsLoaded(); ++tick)
+        ASSERT_TRUE(MainFrm::State().CheckCommentTimer.FireForTests()) << "tick " << tick;
+    EXPECT_FALSE(CommentFrm::IsLoaded());
+    Send(QEvent::MouseButtonRelease, away, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
 }  // namespace

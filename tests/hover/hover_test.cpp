@@ -4,9 +4,11 @@
 // releases.
 #include "tests/mainwindow_input/InputFixture.h"
 
+#include "annotations/SelNotePadFrm.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmHover.h"
 #include "mainwindow/MainFrmState.h"
+#include "navigation/SelBibleFrm.h"
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
 
@@ -239,6 +241,87 @@ TEST_F(Hover, MarksMoveBetweenPanesAndTheZeroCallDropsThemAll) {
     EXPECT_EQ(PaneAt(1).HoverLock, 1);
     MainFrm::PassedMouseMove();
     for (int k = 1; k <= 2; ++k) EXPECT_EQ(MarksOf(k), Marks{}) << "pane " << k;
+}
+
+// A pointer that jumps in one move from an element of one pane onto an
+// element of another kind in the other pane leaves no mark behind: a click
+// on the first pane's text afterwards runs no title command and follows no
+// cross reference.
+TEST_F(Hover, AJumpToAnotherPanesElementLeavesNoMarkBehind) {
+    ShowTwoPanes();
+    const int item1 = ClickableItem(1);
+    const int item2 = ClickableItem(2);
+    const int spot = HotSpotWith(1, "T");
+    ASSERT_GT(item1, 0);
+    ASSERT_GT(item2, 0);
+    ASSERT_GT(spot, 0);
+    struct Row {
+        const char* what;
+        QPoint first, second;
+    };
+    const Row rows[] = {
+        {"title arrow, then the other pane's title item", Centre(PaneAt(1).TitleArrows[6]), ItemCentre(2, item2)},
+        {"title item, then the other pane's title arrow", ItemCentre(1, item1), Centre(PaneAt(2).TitleArrows[6])},
+        {"title arrow, then the other pane's lock", Centre(PaneAt(1).TitleArrows[6]), Centre(PaneAt(2).LockRect)},
+        {"title item, then the other pane's lock", ItemCentre(1, item1), Centre(PaneAt(2).LockRect)},
+        {"cross reference, then the other pane's lock", SpotCentre(1, spot), Centre(PaneAt(2).LockRect)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QStringList view = View();
+        Move(row.first);
+        Move(row.second);
+        const Marks left = MarksOf(1);
+        EXPECT_EQ((Marks{left.item, left.arrow, left.lock, left.dropDown, left.hot, left.hotTag}), Marks{});
+        EXPECT_EQ(MainFrm::Hover().HoverWin, 2);
+        EXPECT_EQ(MainFrm::Hover().ScrollTimerState, MainFrm::kTooltipDelayState);
+        EXPECT_TRUE(MainFrm::State().ScrollTimer.Enabled()) << "the new element's tooltip is on its way";
+        Move(PlainText());
+        Click(PlainText());
+        EXPECT_EQ(View(), view);
+        EXPECT_EQ(WindowBas().WinCount, 2);
+        EXPECT_FALSE(SelBibleFrm::IsLoaded());
+        if (SelBibleFrm::IsLoaded()) SelBibleFrm::Unload();
+        MainFrm::PassedMouseMove();
+    }
+}
+
+// While the notes list is open the text of every pane but the results takes a
+// note: the note pointer shows there, except in the pane's lowest 10 pixels.
+TEST_F(Hover, TheNotePointerShowsOverTheTextWhileTheNotesListIsOpen) {
+    constexpr int kNotePage = 565;
+    ShowTwoPanes();
+    const int spot = HotSpotWith(1, "T");
+    ASSERT_GT(spot, 0);
+    const WindowRec& p2 = PaneAt(2);
+    const QPoint nearBottom2(p2.Left + 20, p2.Top + p2.Height - 5);
+    const QPoint text2(p2.Left + 20, p2.Top + p2.Height - 15);
+    struct Row {
+        const char* what;
+        QPoint at;
+        int withList, withoutList;
+    };
+    const Row rows[] = {
+        {"plain text", PlainText(), kNotePage, 0},
+        {"the other pane's text", text2, kNotePage, 0},
+        {"the lowest 10 pixels of a pane", nearBottom2, 0, 0},
+        {"a cross reference keeps the hand", SpotCentre(1, spot), kHand, kHand},
+    };
+    for (const bool listOpen : {true, false}) {
+        if (listOpen) SelNotePadFrm::Show();
+        else SelNotePadFrm::Unload();
+        ASSERT_EQ(SelNotePadFrm::IsLoaded(), listOpen);
+        for (const Row& row : rows) {
+            Move(row.at);
+            EXPECT_EQ(MainFrm::State().form->FormCursor(), listOpen ? row.withList : row.withoutList)
+                << row.what << (listOpen ? " with" : " without") << " the notes list";
+        }
+    }
+    SelNotePadFrm::Show();
+    PaneAt(2).Nature = "SEARCH";
+    Move(text2);
+    EXPECT_EQ(MainFrm::State().form->FormCursor(), 0) << "the results pane takes no note";
+    SelNotePadFrm::Unload();
 }
 
 TEST_F(Hover, LeavingTheWindowDropsTheHighlight) {

@@ -3,12 +3,23 @@
 // whose layout items switch the KJV between verse and paragraph layout at the
 // same reading place, and whose outline items show and hide the outline of
 // the Chinese sample's book beside its text.
+#include "annotations/BookMarkFrm.h"
+#include "annotations/MarkColorFrm.h"
+#include "annotations/SelNotePadFrm.h"
+#include "export/ExportFrm.h"
+#include "mainwindow/AboutFrm.h"
+#include "mainwindow/DIYFrm.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmHover.h"
 #include "mainwindow/PictMenu.h"
+#include "mainwindow/TipsFrm.h"
 #include "mainwindow/UndoBas.h"
+#include "navigation/CommentBas.h"
+#include "navigation/CommentFrm.h"
+#include "navigation/SelBibleFrm.h"
 #include "navigation/OutLineBas.h"
 #include "panes/WindowBas.h"
+#include "search/FindFrm.h"
 #include "platform/SkinForm.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
@@ -111,6 +122,16 @@ protected:
         EXPECT_FALSE(PictMenuVisible());
         EXPECT_EQ(MainBas().BusyFlag, 0);
     }
+    // The pointer comes onto a title arrow of the pane and clicks it.
+    static void ClickArrow(int position, int arrow) {
+        const ShortRect& a = PaneAt(position).TitleArrows[arrow];
+        ASSERT_GT(a.W, 0) << "arrow " << arrow << " is laid out";
+        const QPoint p(a.X + a.W / 2, a.Y + a.H / 2);
+        QWidget* form = MainFrm::Widget();
+        Send(form, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        Send(form, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Send(form, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
     static bool VerseShown(int position, int verse) {
         const WindowRec& r = PaneAt(position);
         const int line = GetLineOfVerse(position, verse);
@@ -201,6 +222,78 @@ TEST_F(BuiltDataPaneMenu, TheOutlineShowsBesideTheChineseTextAndHidesAgain) {
     EXPECT_EQ(PaneAt(1).Width, fullWidth);
     EXPECT_EQ(PaneAt(1).Chapter, 3);
     EXPECT_EQ(UndoBas().UndoTop, 1);
+}
+
+// One session that uses the pane menu's outline, the commentary pop-up and
+// every tool window of the toolbar one after another: each step finds the
+// window in a state where the next one works, and the program stays alive.
+TEST_F(BuiltDataPaneMenu, OutlineCommentaryPopUpAndToolWindowsInOneSession) {
+    Start(1, "43:3:1", {{"CommentFlag1", "True"}, {"ParaghFlag4_1", "False"}});
+    RightClick(1);
+    Choose(kMenuShowOutline);
+    ASSERT_EQ(WindowBas().FirstWin, 0);
+
+    // Three steps to the next version reach the WEB, which has no outline.
+    for (int step = 0; step < 3; ++step) ClickArrow(1, 2);
+    ASSERT_EQ(VersionBas().VersionTable[PaneAt(1).Version].ShortName, "WEB");
+    EXPECT_EQ(WindowBas().FirstWin, 1) << "the outline goes with a version that has none";
+    EXPECT_EQ(OutLineBas().OutLineShown, 0);
+
+    // Resting on a footnote marker opens the commentary pop-up.
+    const WindowRec& pane = PaneAt(1);
+    int spot = 0;
+    for (int i = 1; i <= pane.HotSpotCount && !spot; ++i)
+        if (pane.HotSpots[size_t(i)].Tag.startsWith('C')) spot = i;
+    ASSERT_GT(spot, 0) << "John 3 of the WEB carries footnote markers";
+    const HotSpot marker = pane.HotSpots[size_t(spot)];
+    Send(MainFrm::Widget(), QEvent::MouseMove, QPoint((marker.X1 + marker.X2) / 2, (marker.Y1 + marker.Y2) / 2),
+         Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(fixture::WaitFor([] { return CommentFrm::IsLoaded() && MainBas().BusyFlag == 0; }, 5000));
+
+    // The pane menu opens beside the pop-up; Esc closes the pop-up first, then the menu.
+    RightClick(1);
+    ASSERT_TRUE(PictMenuVisible());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(MainFrm::Widget(), &esc);
+    QApplication::processEvents();
+    EXPECT_FALSE(CommentFrm::IsLoaded());
+    EXPECT_TRUE(PictMenuVisible());
+    QApplication::sendEvent(MainFrm::Widget(), &esc);
+    QApplication::processEvents();
+    EXPECT_FALSE(PictMenuVisible());
+    ASSERT_TRUE(MainFrm::IsLoaded());
+
+    struct Tool {
+        int butn;
+        bool (*isLoaded)();
+    };
+    const Tool tools[] = {{0, AboutFrm::IsLoaded},       {7, SelBibleFrm::IsLoaded},  {8, FindFrm::IsLoaded},
+                          {10, BookMarkFrm::IsLoaded},   {11, ExportFrm::IsLoaded},   {12, SelNotePadFrm::IsLoaded},
+                          {15, MarkColorFrm::IsLoaded},  {18, TipsFrm::IsLoaded},     {19, DIYFrm::IsLoaded}};
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.butn);
+        MainFrm::ImgButnClick(t.butn);
+        ASSERT_TRUE(fixture::WaitFor([&t] { return t.isLoaded() && MainBas().BusyFlag == 0; }, 5000));
+    }
+    MainFrm::ImgButnClick(19);
+    QApplication::processEvents();
+    for (const Tool& t : tools) EXPECT_FALSE(t.isLoaded()) << "button " << t.butn;
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+
+    // Back to the Chinese text: the outline was switched off with the WEB and
+    // stays away until the menu shows it again; its own menu hides it.
+    for (int step = 0; step < 3; ++step) ClickArrow(1, 1);
+    ASSERT_EQ(PaneAt(1).Version, 1);
+    EXPECT_EQ(WindowBas().FirstWin, 1);
+    RightClick(1);
+    Choose(kMenuShowOutline);
+    ASSERT_EQ(WindowBas().FirstWin, 0);
+    EXPECT_EQ(WindowBas().WinRec[0].Volume, 43);
+    RightClick(0);
+    Choose(kMenuHideOutline);
+    EXPECT_EQ(WindowBas().FirstWin, 1);
+    EXPECT_EQ(OutLineBas().OutLineShown, 0);
+    EXPECT_TRUE(MainFrm::IsLoaded());
 }
 
 }  // namespace

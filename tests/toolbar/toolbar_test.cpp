@@ -251,6 +251,35 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
     }
 }
 
+// Restoring brings the window back at its normal size centred on the screen,
+// wherever it stood before it was maximised.
+TEST_F(Toolbar, RestoreCentresTheWindowOnTheScreen) {
+    ShowAndActivate();
+    const std::optional<QRect> screen = platform::ScreenRect();
+    ASSERT_TRUE(screen.has_value());
+    struct Case {
+        const char* what;
+        int left, top;  // pixels
+    };
+    const Case cases[] = {{"the screen's corner", 0, 0}, {"off to the right and down", 60, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (SettingsBas().Maximized == 0) MainFrm::ImgButnClick(3);
+        ASSERT_EQ(SettingsBas().Maximized, -1);
+        SettingsBas().NormalWidth = 640;
+        SettingsBas().NormalHeight = 480;
+        SettingsBas().NormalLeft = c.left * 15;
+        SettingsBas().NormalTop = c.top * 15;
+        MainFrm::ImgButnClick(3);
+        ASSERT_EQ(SettingsBas().Maximized, 0);
+        const QRect placed = MainFrm::Widget()->geometry();
+        EXPECT_EQ(placed.size(), QSize(640, 480));
+        EXPECT_NEAR(placed.left(), screen->left() + (screen->width() - 640) / 2, 1);
+        EXPECT_NEAR(placed.top(), screen->top() + (screen->height() - 480) / 2, 1);
+        EXPECT_NEAR(SettingsBas().NormalLeft, (screen->width() - 640) * 15 / 2, 15) << "the place is remembered";
+    }
+}
+
 TEST_F(Toolbar, TheWindowButtonsTakeTheMouseOnlyOverTheirPictures) {
     ShowAndActivate();
     const int pictures[][2] = {{1, 302}, {2, 303}, {3, 317}, {4, 304}};
@@ -464,6 +493,27 @@ TEST_F(Toolbar, MovingStraightFromButtonToButtonRestoresTheFirstLook) {
     MoveTo({400, 300});
     EXPECT_EQ(MainFrm::State().HotButn, -1);
     EXPECT_TRUE(ButnPicture(12).isNull());
+}
+
+// The window's own mouse move does nothing while the program is busy, the
+// toolbar's hover look included: it goes with the first move once idle.
+TEST_F(Toolbar, WhileBusyAMoveOverTheWindowLeavesAButtonsHoverLook) {
+    ShowAndActivate();
+    const int cases[] = {7, 13};
+    for (const int butn : cases) {
+        SCOPED_TRACE(butn);
+        HoverButn(butn);
+        ASSERT_EQ(MainFrm::State().HotButn, butn);
+        MainBas().BusyFlag = -1;
+        MoveTo({400, 300});
+        MainFrm::PassedMouseMove();
+        EXPECT_EQ(MainFrm::State().HotButn, butn);
+        if (butn != 13) EXPECT_FALSE(ButnPicture(butn).isNull());
+        MainBas().BusyFlag = 0;
+        MoveTo({400, 300});
+        EXPECT_EQ(MainFrm::State().HotButn, -1);
+        EXPECT_TRUE(ButnPicture(butn).isNull());
+    }
 }
 
 TEST_F(Toolbar, EveryButtonsTooltipIsItsUiTextAndTheMaximiseTipFollowsTheState) {
