@@ -59,6 +59,28 @@ TEST_F(BookMarkWindow, GoingBackToABookmarkRestoresTheViewAndCanBeUndone) {
     EXPECT_EQ(View(), changed) << "the view before the jump is the newest undo step";
 }
 
+TEST_F(BookMarkWindow, ABookmarkTakenAfterAPaneWasClosedIsListedInTheNextRun) {
+    StartMain();
+    MainFrm::SwitchDisplayMode();
+    MainFrm::SwitchDisplayMode();
+    ASSERT_EQ(WindowBas().WinCount, 3);
+    MainFrm::CloseOneWindow(2);
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    Open();
+    Click(ButtonCentre(1));
+    ASSERT_EQ(StoredIds(*MainBas().MainDb).size(), 1);
+    const QStringList marked = View();
+    Key(Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ResetBookMarkBasForTests();  // the next run reads the table afresh
+    ReadBookMark();
+    ASSERT_EQ(BookMarkBas().LineCount, 1) << "the stored view is readable";
+    MainFrm::SwitchDisplayMode();
+    GotoBookMark();
+    EXPECT_EQ(View(), marked);
+}
+
 TEST_F(BookMarkWindow, ABookmarkOfAVersionNoLongerInstalledShowsTheFirstVersion) {
     StartMain();
     UndoSnapshot view = ViewAtChapter(2);
