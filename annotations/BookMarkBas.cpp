@@ -106,7 +106,8 @@ std::optional<BookMarkRec> ReadRow(dao::Recordset& rs) {
 }
 
 // Lists every readable row; a failure of the table itself ends the read with
-// the rows listed so far.
+// the rows listed so far. One damaged row is left out rather than ending the
+// read: an empty list would hide every sound bookmark for the whole run.
 void ReadRows() {
     dao::Database* db = MainDb();
     if (!db) return;

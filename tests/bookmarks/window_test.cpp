@@ -336,6 +336,50 @@ TEST_F(BookMarkWindow, AnArrowStepsOnceOnAQuickClickAndRepeatsWhileHeld) {
     EXPECT_FALSE(w.ArrowTimer.Enabled());
 }
 
+// A press of any button starts stepping, paging or a thumb drag; the release
+// of that button ends it, whichever button it is.
+struct OtherButtonCase {
+    const char* name;
+    Qt::MouseButton button;
+    int part;  // 1 the down arrow, 2 the track below the thumb, 3 the thumb
+};
+
+void PrintTo(const OtherButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class BookMarkOtherButton : public BookMarkWindowTest, public ::testing::WithParamInterface<OtherButtonCase> {};
+
+TEST_P(BookMarkOtherButton, ReleasedEndsThePressOnTheScrollBar) {
+    const OtherButtonCase& c = GetParam();
+    StartMain();
+    for (int i = 1; i <= 20; ++i) InsertView(QString("row %1").arg(i), CaptureView());
+    Open();
+    const BookMarkState& s = BookMarkBas();
+    BookMarkFrm::BookMarkFrmState& w = BookMarkFrm::FrmState();
+    const platform::RECT down = s.ArrowRects[2];
+    const int x = (s.TrackRect.left + s.TrackRect.right) / 2;
+    const QPoint at = c.part == 1   ? QPoint((down.left + down.right) / 2, (down.top + down.bottom) / 2)
+                      : c.part == 2 ? QPoint(x, s.TrackRect.bottom - 2)
+                                    : QPoint(x, (s.ThumbRect.top + s.ThumbRect.bottom) / 2);
+    Move(at);
+    Press(at, c.button);
+    Release(at, c.button);
+    const int value = s.Scroll.Value;
+    EXPECT_FALSE(w.ArrowTimer.Enabled()) << "no stepping or paging goes on";
+    EXPECT_FALSE(w.ArrowTimer.FireForTests());
+    Move(QPoint(x, s.TrackRect.bottom - 1));
+    EXPECT_EQ(s.Scroll.Value, value) << "the list no longer follows the mouse";
+    EXPECT_EQ(w.ThumbDragFlag, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, BookMarkOtherButton,
+                         ::testing::Values(OtherButtonCase{"RightOnArrow", Qt::RightButton, 1},
+                                           OtherButtonCase{"RightOnTrack", Qt::RightButton, 2},
+                                           OtherButtonCase{"RightOnThumb", Qt::RightButton, 3},
+                                           OtherButtonCase{"MiddleOnArrow", Qt::MiddleButton, 1}),
+                         [](const ::testing::TestParamInfo<OtherButtonCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(BookMarkWindow, TheThumbFollowsTheMouseAndATrackPressPagesAtTheRelease) {
     StartMain();
     for (int i = 1; i <= 30; ++i) InsertView(QString("row %1").arg(i), CaptureView());
