@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using bookmarks_fixture::BookMarkWindowTest;
@@ -403,6 +406,40 @@ TEST_F(BookMarkWindow, TheThumbFollowsTheMouseAndATrackPressPagesAtTheRelease) {
     EXPECT_EQ(s.Scroll.Value, s.Scroll.Min);
     Release(QPoint(x, track.top - 40));
     EXPECT_EQ(BookMarkFrm::FrmState().ThumbDragFlag, 0);
+}
+
+TEST_F(BookMarkWindow, AHeldTrackPressPagesUntilThePageWouldPassThePointThenDragsTheThumb) {
+    StartMain();
+    for (int i = 1; i <= 60; ++i) InsertView(QString("row %1").arg(i), CaptureView());
+    Open();
+    const BookMarkState& s = BookMarkBas();
+    BookMarkFrm::BookMarkFrmState& w = BookMarkFrm::FrmState();
+    const platform::RECT track = s.TrackRect;
+    const int len = track.bottom - track.top - s.ThumbSize;
+    ASSERT_GT(len, 20);
+    const int x = (track.left + track.right) / 2;
+    const int pressedY = len * 2 / 3;  // relative to the track's top, below the thumb
+    const QPoint at(x, track.top + pressedY);
+    Move(at);
+    Press(at);
+    EXPECT_EQ(s.Scroll.Value, 1) << "nothing moves at the press";
+    int pages = 0;
+    while (w.ArrowTimer.Enabled() && pages < 100) {
+        const int before = s.Scroll.Value;
+        ASSERT_TRUE(w.ArrowTimer.FireForTests());
+        if (w.ThumbDragFlag == 0) EXPECT_EQ(s.Scroll.Value, before + s.LinesPerPage) << "one page a tick";
+        ++pages;
+    }
+    ASSERT_EQ(w.ThumbDragFlag, -1) << "the press goes on as a thumb drag";
+    const int expected = std::clamp<int>(int(std::nearbyint((pressedY - 7.5) * s.Scroll.Max / len)), 1, s.Scroll.Max);
+    EXPECT_EQ(s.Scroll.Value, expected);
+    EXPECT_EQ(w.GrabOffset, 8);
+
+    Move(QPoint(x, track.top + 8));
+    EXPECT_EQ(s.Scroll.Value, s.Scroll.Min) << "the drag follows the mouse, grabbed 8 pixels below the thumb's top";
+    Release(QPoint(x, track.top + 8));
+    EXPECT_EQ(w.ThumbDragFlag, 0);
+    EXPECT_FALSE(w.ArrowTimer.Enabled());
 }
 
 TEST_F(BookMarkWindow, TheFirstOpeningIsCentredOverTheTextAreaAndAMovedWindowReopensThere) {
