@@ -140,14 +140,14 @@ bool DeleteRow(qint32 id) {
 
 bool IsBibleTextKind(const QString& kind) { return kind == "BIBLE" || kind == "PINYIN" || kind == "ZHUYIN"; }
 
-// While search results are shown the view holds the results pane; the view
-// from before the search, the newest undo step, is the one worth keeping.
+// The view as shown. The results pane cannot be restored once the results
+// are gone: it is kept with the kind it had before the search took it over,
+// so that the panes read beside the results (a verse opened from them
+// among them) are what the bookmark holds.
 UndoSnapshot ViewToKeep() {
     const FindBasState& f = FindBas();
-    if (f.FindResultShown != -1) return CaptureView();
-    const UndoBasState& u = UndoBas();
-    UndoSnapshot view = u.UndoTop >= 0 && u.UndoTop < int(u.UndoStack.size()) ? u.UndoStack[size_t(u.UndoTop)]
-                                                                               : CaptureView();
+    UndoSnapshot view = CaptureView();
+    if (f.FindResultShown != -1) return view;
     for (WinSnapshot& w : view.Wins)
         if (w.Nature == "SEARCH") w.Nature = f.FindSavedKind.isEmpty() ? QString("BIBLE") : f.FindSavedKind;
     return view;
