@@ -155,6 +155,9 @@ UndoSnapshot ViewToKeep() {
 
 // The results pane gives way as every road out of the results does, without
 // restoring the view from before the search: the bookmark's view replaces it.
+// Left shown, the results would keep every later undo step from being
+// recorded, and the next way out of them would write the saved kind into
+// whatever pane 3 of the bookmarked view shows.
 void LeaveSearchResults() {
     FindBasState& f = FindBas();
     if (f.FindResultShown != -1) return;
