@@ -106,7 +106,8 @@ std::optional<BookMarkRec> ReadRow(dao::Recordset& rs) {
 }
 
 // Lists every readable row; a failure of the table itself ends the read with
-// the rows listed so far.
+// the rows listed so far. One damaged row is left out rather than ending the
+// read: an empty list would hide every sound bookmark for the whole run.
 void ReadRows() {
     dao::Database* db = MainDb();
     if (!db) return;
@@ -139,14 +140,14 @@ bool DeleteRow(qint32 id) {
 
 bool IsBibleTextKind(const QString& kind) { return kind == "BIBLE" || kind == "PINYIN" || kind == "ZHUYIN"; }
 
-// While search results are shown the view holds the results pane; the view
-// from before the search, the newest undo step, is the one worth keeping.
+// The view as shown. The results pane cannot be restored once the results
+// are gone: it is kept with the kind it had before the search took it over,
+// so that the panes read beside the results (a verse opened from them
+// among them) are what the bookmark holds.
 UndoSnapshot ViewToKeep() {
     const FindBasState& f = FindBas();
-    if (f.FindResultShown != -1) return CaptureView();
-    const UndoBasState& u = UndoBas();
-    UndoSnapshot view = u.UndoTop >= 0 && u.UndoTop < int(u.UndoStack.size()) ? u.UndoStack[size_t(u.UndoTop)]
-                                                                               : CaptureView();
+    UndoSnapshot view = CaptureView();
+    if (f.FindResultShown != -1) return view;
     for (WinSnapshot& w : view.Wins)
         if (w.Nature == "SEARCH") w.Nature = f.FindSavedKind.isEmpty() ? QString("BIBLE") : f.FindSavedKind;
     return view;
@@ -154,6 +155,9 @@ UndoSnapshot ViewToKeep() {
 
 // The results pane gives way as every road out of the results does, without
 // restoring the view from before the search: the bookmark's view replaces it.
+// Left shown, the results would keep every later undo step from being
+// recorded, and the next way out of them would write the saved kind into
+// whatever pane 3 of the bookmarked view shows.
 void LeaveSearchResults() {
     FindBasState& f = FindBas();
     if (f.FindResultShown != -1) return;

@@ -10,8 +10,8 @@
 //  - AddBookMark and DeleteBookMark change the list only when the database
 //    took the change; each writes one row with one statement, so a program
 //    killed during a write loses no bookmark stored before it;
-//  - a bookmark added while search results are shown holds the view from
-//    before the search;
+//  - a bookmark added while search results are shown holds the panes as
+//    shown, the results pane with the kind it had before the search;
 //  - GotoBookMark pushes the present view as an undo step, leaves search
 //    results when they are shown, and restores a view the main window can
 //    show: a version no longer installed becomes the first one, a kind the

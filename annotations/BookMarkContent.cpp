@@ -67,15 +67,21 @@ std::optional<int> StrictFlag(const QString& text) {
     return std::nullopt;
 }
 
-// Group 5 or 6: four entries 1..4, each naming one of the panes 1..4 once.
-bool ReadMap(const QString& group, std::array<int, 5>& map) {
+// Group 5 or 6: four entries 0..4; the first `distinct` of them each name one
+// of the panes 1..4 once. The window map is checked for the shown positions
+// only: closing a pane renumbers those and leaves the entries after them as
+// they were, so they may repeat a window.
+bool ReadMap(const QString& group, int distinct, std::array<int, 5>& map) {
     const QStringList values = group.split(',');
     if (values.size() != 4) return false;
     bool seen[5] = {};
     for (int i = 1; i <= 4; ++i) {
         const auto entry = LeadingWholeNumber(values[i - 1]);
-        if (!entry || *entry < 1 || *entry > 4 || seen[*entry]) return false;
-        seen[*entry] = true;
+        if (!entry || *entry < 0 || *entry > 4) return false;
+        if (i <= distinct) {
+            if (*entry == 0 || seen[*entry]) return false;
+            seen[*entry] = true;
+        }
         map[size_t(i)] = *entry;
     }
     return true;
@@ -144,7 +150,8 @@ std::optional<UndoSnapshot> ParseBookMarkContent(const QString& content) {
     view.WinRate1 = LeadingDecimal(groups[1]);
     view.WinRate2 = LeadingDecimal(groups[2]);
     view.ActiveWin = *active;
-    if (!ReadMap(groups[4], view.WinSlot) || !ReadMap(groups[5], view.WinRecIdx)) return std::nullopt;
+    if (!ReadMap(groups[4], view.WinCount, view.WinSlot) || !ReadMap(groups[5], 4, view.WinRecIdx))
+        return std::nullopt;
     if (groups.size() < kHeaderGroups + view.WinCount) return std::nullopt;
     for (int k = 1; k <= view.WinCount; ++k) {
         const int record = view.WinRecIdx[size_t(view.WinSlot[size_t(k)])];

@@ -18,9 +18,10 @@
 //  - a font face is written without "|" and "," (they would split the text),
 //    every other value verbatim;
 //  - ParseBookMarkContent never throws; it gives nothing for a text it cannot
-//    read: a missing group or value, a fifth map value, a map that is not an
-//    order of panes 1..4, a pane count outside 1..4, a whole number or flag
-//    that does not convert.
+//    read: a missing group or value, a fifth map value, a record map that is
+//    not an order of the records 1..4, a window map whose shown positions do
+//    not name distinct windows 1..4 (its later entries may be anything 0..4),
+//    a pane count outside 1..4, a whole number or flag that does not convert.
 #include "mainwindow/UndoBas.h"
 
 #include <QString>

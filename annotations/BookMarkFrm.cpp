@@ -609,15 +609,27 @@ void EndScrollPress() {
     s.SteppedFlag = 0;
 }
 
+void EndThumbDrag() {
+    S().ThumbDragFlag = 0;
+    SetCursorKind(skin::kCursorNone);
+    EndScrollPress();
+}
+
 void FormMouseUp(int button, int, int x, int y) {
     BookMarkFrmState& s = S();
     BookMarkState& b = B();
-    if (button != kLeftButton || Busy()) return;
+    if (Busy()) return;
+    // A press of any button starts stepping, paging or a thumb drag; only the
+    // left button acts at its release, but every release ends what its press
+    // started, or the list would run on to its end.
+    if (button != kLeftButton) {
+        if (s.ThumbDragFlag == -1) EndThumbDrag();
+        else EndScrollPress();
+        return;
+    }
     s.ArrowTimer.SetEnabled(false);
     if (s.ThumbDragFlag == -1) {
-        s.ThumbDragFlag = 0;
-        SetCursorKind(skin::kCursorNone);
-        EndScrollPress();
+        EndThumbDrag();
         return;
     }
     if (s.CloseHot) {

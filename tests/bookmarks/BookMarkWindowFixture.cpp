@@ -84,9 +84,11 @@ QPoint BookMarkWindowTest::RowCentre(int line) {
 }
 
 void BookMarkWindowTest::Move(QPoint at) { SendMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
-void BookMarkWindowTest::Press(QPoint at) { SendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
-void BookMarkWindowTest::Release(QPoint at) {
-    SendMouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+void BookMarkWindowTest::Press(QPoint at, Qt::MouseButton button) {
+    SendMouse(QEvent::MouseButtonPress, at, button, button);
+}
+void BookMarkWindowTest::Release(QPoint at, Qt::MouseButton button) {
+    SendMouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
 }
 
 void BookMarkWindowTest::Click(QPoint at) {

@@ -27,8 +27,8 @@ protected:
     // The centre of the drawn row of list line `line`; (-1, -1) when not drawn.
     static QPoint RowCentre(int line);
     static void Move(QPoint at);
-    static void Press(QPoint at);
-    static void Release(QPoint at);
+    static void Press(QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    static void Release(QPoint at, Qt::MouseButton button = Qt::LeftButton);
     static void Click(QPoint at);
     // A click and the double click that follows it; in the title strip only
     // the double click, as a click there starts a move of the window.

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +91,12 @@ QString Damaged(int group, const QString& replacement) {
     return groups.join('|');
 }
 
+// A good two-pane text with the window map given.
+QString TwoPanes(const QString& windowMap) {
+    const QString pane = Damaged(9, "").section('|', 6, 6);
+    return QString(" 2|0.5|0.5|1|%1|1,2,3,4|%2|%2").arg(windowMap, pane);
+}
+
 struct Unreadable {
     const char* name;
     QString text;
@@ -114,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"ThreeMapValues", Damaged(5, "1,2,3")},
         Unreadable{"RecordOutOfRange", Damaged(5, "7,2,3,4")},
         Unreadable{"RecordZero", Damaged(5, "0,2,3,4")},
-        Unreadable{"RecordTwice", Damaged(4, "1,1,3,4")},
+        Unreadable{"RecordTwice", Damaged(5, "1,1,3,4")},
+        Unreadable{"ShownWindowTwice", TwoPanes("3,3,1,4")},
+        Unreadable{"ShownWindowZero", Damaged(4, "0,2,3,4")},
+        Unreadable{"UnshownWindowOutOfRange", Damaged(4, "1,2,9,4")},
         Unreadable{"FourteenValues", Damaged(6, "1,False,1:1:1,False,verdana,22,1,True,True,BIBLE,False,1,3,1")},
         Unreadable{"FaceWithComma", Damaged(6, "1,False,1:1:1,False,Times, New,22,1,True,True,BIBLE,False,1,3,1,1:0")},
         Unreadable{"FontHeightWithFraction", Damaged(6, "1,False,1:1:1,False,verdana,22.5,1,True,True,BIBLE,False,1,3,1,1:0")},
@@ -122,6 +133,43 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"FlagNotAWord", Damaged(6, "1,Maybe,1:1:1,False,verdana,22,1,True,True,BIBLE,False,1,3,1,1:0")},
         Unreadable{"EmptyBook", Damaged(6, "1,False,1:1:1,False,verdana,22,1,True,True,BIBLE,False,1,3,,1:0")}),
     [](const ::testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
+
+// Closing a pane renumbers the shown positions only: the entries of the
+// window map beyond the pane count keep what they held and may repeat one.
+struct CompactedMap {
+    const char* name;
+    int panes;
+    std::array<int, 5> windowMap;
+};
+
+void PrintTo(const CompactedMap& c, std::ostream* os) { *os << c.name; }
+
+class ContentAfterAPaneClosed : public ::testing::TestWithParam<CompactedMap> {};
+
+TEST_P(ContentAfterAPaneClosed, ReadsBackTheViewWritten) {
+    const CompactedMap& c = GetParam();
+    UndoSnapshot view = SampleView(4);
+    view.WinCount = c.panes;
+    view.ActiveWin = 1;
+    view.WinSlot = c.windowMap;
+    const QString text = WriteBookMarkContent(view);
+    const auto back = ParseBookMarkContent(text);
+    ASSERT_TRUE(back.has_value()) << text.toStdString();
+    EXPECT_EQ(ShownFields(*back), ShownFields(view));
+    EXPECT_EQ(back->WinSlot, view.WinSlot) << "the map is restored as the main window left it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, ContentAfterAPaneClosed,
+    ::testing::Values(CompactedMap{"SecondOfThreeClosed", 2, {0, 1, 3, 3, 4}},
+                      CompactedMap{"FirstOfFourClosed", 3, {0, 2, 3, 4, 4}},
+                      CompactedMap{"TwoOfThreeClosed", 1, {0, 3, 2, 3, 4}},
+                      CompactedMap{"NeverShownEntriesZero", 1, {0, 2, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<CompactedMap>& info) { return std::string(info.param.name); });
+
+TEST(Content, ARepeatedWindowBeyondThePaneCountIsRead) {
+    EXPECT_TRUE(ParseBookMarkContent(TwoPanes("3,1,1,4")).has_value());
+}
 
 TEST(Content, LenientHeaderNumbersAndExtraGroups) {
     // Leading numbers: blanks skipped, text after the number ignored.

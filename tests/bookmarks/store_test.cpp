@@ -3,6 +3,7 @@
 #include "annotations/BookMarkBas.h"
 #include "annotations/BookMarkContent.h"
 #include "mainwindow/UndoBas.h"
+#include "panes/WindowBas.h"
 #include "platform/Dao.h"
 #include "search/FindBas.h"
 #include "startup/BibleBas.h"
@@ -209,24 +210,46 @@ TEST_F(Store, AddingToALongListScrollsTheNewLineToTheBottom) {
     EXPECT_EQ(s.HasScroll, -1);
 }
 
-TEST_F(Store, ABookmarkAddedWhileSearchResultsShowHoldsTheViewFromBeforeTheSearch) {
+// While results are shown, pane 1 may show a verse opened from them; the
+// bookmark keeps the panes as shown, the results pane with its former kind.
+TEST_F(Store, ABookmarkAddedWhileSearchResultsShowHoldsThePanesAsShownWithTheResultsPanesFormerKind) {
     ReadBookMark();
-    UndoSnapshot before = SampleView(2);
-    UndoBas().UndoStack = {before};
+    const UndoSnapshot before = SampleView(2);
+    UndoBas().UndoStack = {before};  // the arrangement from before the search
     UndoBas().UndoTop = 0;
     FindBas().FindResultShown = -1;
     FindBas().FindSavedKind = "INTRO";
+    WindowBasState& w = WindowBas();
+    w.WinCount = 3;
+    w.ActiveWin = 1;
+    w.WinSlot = {0, 1, 2, 3, 4};
+    w.WinRecIdx = {0, 1, 2, 3, 4};
+    for (int r = 1; r <= 3; ++r) {
+        WindowRec& pane = w.WinRec[size_t(r)];
+        pane.Inited = -1;
+        pane.WinClosed = 0;
+        pane.Version = 1;
+        pane.Nature = "BIBLE";
+        pane.Volume = 44 + r;
+        pane.Chapter = 8;
+    }
+    w.WinRec[3].Nature = "SEARCH";
     ASSERT_TRUE(AddBookMark());
     const BookMarkState& s = BookMarkBas();
-    EXPECT_EQ(ShownFields(s.Recs[size_t(s.Lines[1].Node)].View), ShownFields(before));
+    const UndoSnapshot& kept = s.Recs[size_t(s.Lines[1].Node)].View;
+    EXPECT_EQ(kept.WinCount, 3);
+    EXPECT_EQ(kept.Wins[1].Volume, 45) << "the verse opened from the results is the one bookmarked";
+    EXPECT_EQ(kept.Wins[1].Chapter, 8);
+    EXPECT_EQ(kept.Wins[2].Volume, 46);
+    EXPECT_EQ(kept.Wins[3].Nature, "INTRO") << "the results pane gives way to the kind it had";
+    EXPECT_EQ(kept.Wins[3].Volume, 47);
 
-    // Without that step the results pane's kind gives way to the saved one.
+    // Nothing of the results is ever stored, with or without an undo step.
     UndoBas().UndoStack.clear();
     UndoBas().UndoTop = -1;
-    WindowBas().WinRec[1].Nature = "SEARCH";
-    WindowBas().WinRec[1].Inited = -1;
+    FindBas().FindSavedKind.clear();
     ASSERT_TRUE(AddBookMark());
-    EXPECT_EQ(s.Recs[size_t(s.Lines[2].Node)].View.Wins[1].Nature, "INTRO");
+    EXPECT_EQ(s.Recs[size_t(s.Lines[2].Node)].View.Wins[3].Nature, "BIBLE");
     auto rs = Db().OpenRecordset("BookMark");
     for (; !rs->Eof(); rs->MoveNext()) EXPECT_FALSE(rs->Fields("content").Text().contains("SEARCH"));
 }

@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using bookmarks_fixture::BookMarkWindowTest;
@@ -57,6 +60,28 @@ TEST_F(BookMarkWindow, GoingBackToABookmarkRestoresTheViewAndCanBeUndone) {
 
     MainFrm::ImgButnClick(5);
     EXPECT_EQ(View(), changed) << "the view before the jump is the newest undo step";
+}
+
+TEST_F(BookMarkWindow, ABookmarkTakenAfterAPaneWasClosedIsListedInTheNextRun) {
+    StartMain();
+    MainFrm::SwitchDisplayMode();
+    MainFrm::SwitchDisplayMode();
+    ASSERT_EQ(WindowBas().WinCount, 3);
+    MainFrm::CloseOneWindow(2);
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    Open();
+    Click(ButtonCentre(1));
+    ASSERT_EQ(StoredIds(*MainBas().MainDb).size(), 1);
+    const QStringList marked = View();
+    Key(Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ResetBookMarkBasForTests();  // the next run reads the table afresh
+    ReadBookMark();
+    ASSERT_EQ(BookMarkBas().LineCount, 1) << "the stored view is readable";
+    MainFrm::SwitchDisplayMode();
+    GotoBookMark();
+    EXPECT_EQ(View(), marked);
 }
 
 TEST_F(BookMarkWindow, ABookmarkOfAVersionNoLongerInstalledShowsTheFirstVersion) {
@@ -314,6 +339,50 @@ TEST_F(BookMarkWindow, AnArrowStepsOnceOnAQuickClickAndRepeatsWhileHeld) {
     EXPECT_FALSE(w.ArrowTimer.Enabled());
 }
 
+// A press of any button starts stepping, paging or a thumb drag; the release
+// of that button ends it, whichever button it is.
+struct OtherButtonCase {
+    const char* name;
+    Qt::MouseButton button;
+    int part;  // 1 the down arrow, 2 the track below the thumb, 3 the thumb
+};
+
+void PrintTo(const OtherButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class BookMarkOtherButton : public BookMarkWindowTest, public ::testing::WithParamInterface<OtherButtonCase> {};
+
+TEST_P(BookMarkOtherButton, ReleasedEndsThePressOnTheScrollBar) {
+    const OtherButtonCase& c = GetParam();
+    StartMain();
+    for (int i = 1; i <= 20; ++i) InsertView(QString("row %1").arg(i), CaptureView());
+    Open();
+    const BookMarkState& s = BookMarkBas();
+    BookMarkFrm::BookMarkFrmState& w = BookMarkFrm::FrmState();
+    const platform::RECT down = s.ArrowRects[2];
+    const int x = (s.TrackRect.left + s.TrackRect.right) / 2;
+    const QPoint at = c.part == 1   ? QPoint((down.left + down.right) / 2, (down.top + down.bottom) / 2)
+                      : c.part == 2 ? QPoint(x, s.TrackRect.bottom - 2)
+                                    : QPoint(x, (s.ThumbRect.top + s.ThumbRect.bottom) / 2);
+    Move(at);
+    Press(at, c.button);
+    Release(at, c.button);
+    const int value = s.Scroll.Value;
+    EXPECT_FALSE(w.ArrowTimer.Enabled()) << "no stepping or paging goes on";
+    EXPECT_FALSE(w.ArrowTimer.FireForTests());
+    Move(QPoint(x, s.TrackRect.bottom - 1));
+    EXPECT_EQ(s.Scroll.Value, value) << "the list no longer follows the mouse";
+    EXPECT_EQ(w.ThumbDragFlag, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, BookMarkOtherButton,
+                         ::testing::Values(OtherButtonCase{"RightOnArrow", Qt::RightButton, 1},
+                                           OtherButtonCase{"RightOnTrack", Qt::RightButton, 2},
+                                           OtherButtonCase{"RightOnThumb", Qt::RightButton, 3},
+                                           OtherButtonCase{"MiddleOnArrow", Qt::MiddleButton, 1}),
+                         [](const ::testing::TestParamInfo<OtherButtonCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(BookMarkWindow, TheThumbFollowsTheMouseAndATrackPressPagesAtTheRelease) {
     StartMain();
     for (int i = 1; i <= 30; ++i) InsertView(QString("row %1").arg(i), CaptureView());
@@ -337,6 +406,40 @@ TEST_F(BookMarkWindow, TheThumbFollowsTheMouseAndATrackPressPagesAtTheRelease) {
     EXPECT_EQ(s.Scroll.Value, s.Scroll.Min);
     Release(QPoint(x, track.top - 40));
     EXPECT_EQ(BookMarkFrm::FrmState().ThumbDragFlag, 0);
+}
+
+TEST_F(BookMarkWindow, AHeldTrackPressPagesUntilThePageWouldPassThePointThenDragsTheThumb) {
+    StartMain();
+    for (int i = 1; i <= 60; ++i) InsertView(QString("row %1").arg(i), CaptureView());
+    Open();
+    const BookMarkState& s = BookMarkBas();
+    BookMarkFrm::BookMarkFrmState& w = BookMarkFrm::FrmState();
+    const platform::RECT track = s.TrackRect;
+    const int len = track.bottom - track.top - s.ThumbSize;
+    ASSERT_GT(len, 20);
+    const int x = (track.left + track.right) / 2;
+    const int pressedY = len * 2 / 3;  // relative to the track's top, below the thumb
+    const QPoint at(x, track.top + pressedY);
+    Move(at);
+    Press(at);
+    EXPECT_EQ(s.Scroll.Value, 1) << "nothing moves at the press";
+    int pages = 0;
+    while (w.ArrowTimer.Enabled() && pages < 100) {
+        const int before = s.Scroll.Value;
+        ASSERT_TRUE(w.ArrowTimer.FireForTests());
+        if (w.ThumbDragFlag == 0) EXPECT_EQ(s.Scroll.Value, before + s.LinesPerPage) << "one page a tick";
+        ++pages;
+    }
+    ASSERT_EQ(w.ThumbDragFlag, -1) << "the press goes on as a thumb drag";
+    const int expected = std::clamp<int>(int(std::nearbyint((pressedY - 7.5) * s.Scroll.Max / len)), 1, s.Scroll.Max);
+    EXPECT_EQ(s.Scroll.Value, expected);
+    EXPECT_EQ(w.GrabOffset, 8);
+
+    Move(QPoint(x, track.top + 8));
+    EXPECT_EQ(s.Scroll.Value, s.Scroll.Min) << "the drag follows the mouse, grabbed 8 pixels below the thumb's top";
+    Release(QPoint(x, track.top + 8));
+    EXPECT_EQ(w.ThumbDragFlag, 0);
+    EXPECT_FALSE(w.ArrowTimer.Enabled());
 }
 
 TEST_F(BookMarkWindow, TheFirstOpeningIsCentredOverTheTextAreaAndAMovedWindowReopensThere) {

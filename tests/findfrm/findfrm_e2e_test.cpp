@@ -219,6 +219,35 @@ TEST_F(BuiltDataSearch, ASelectedWordSearchedInTheNewTestamentIsKeptStoredAndRec
     EXPECT_EQ(FindFrm::QueryBox()->ListCount(), f.FindHistoryCount);
 }
 
+// The main window's Esc only hides the search window; its search button then
+// unloads it, and a press after that opens it anew.
+TEST_F(BuiltDataSearch, TheMainWindowsEscHidesItAndTheSearchButtonThenUnloadsIt) {
+    auto activate = [] {
+        QEvent event(QEvent::WindowActivate);
+        QApplication::sendEvent(FindFrm::Form(), &event);
+    };
+    MainFrm::ImgButnClick(8);
+    ASSERT_TRUE(FindFrm::IsShown());
+    activate();
+    ASSERT_EQ(MainBas().BusyFlag, 0);
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(MainFrm::Widget(), &esc);
+    EXPECT_TRUE(MainFrm::IsLoaded()) << "Esc closes the top pop-up, not the program";
+    EXPECT_TRUE(FindFrm::IsLoaded());
+    EXPECT_FALSE(FindFrm::IsShown());
+
+    MainFrm::ImgButnClick(8);
+    EXPECT_FALSE(FindFrm::IsLoaded());
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    MainFrm::ImgButnClick(8);
+    ASSERT_TRUE(FindFrm::IsShown());
+    activate();
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
 // The first opening centres the window over the panes' side of the main
 // window; a dragged place is kept for the run until the main window is
 // maximised or restored, which places it anew.

@@ -118,6 +118,29 @@ TEST_F(FindWindow, OperatorButtonsAppendTheirTagAtTheEndOnlyAfterAWord) {
 
 // ---- Versions --------------------------------------------------------------------------------
 
+// Three versions a column; from the seventh on the right column goes on
+// downward below the frame, at the same step.
+TEST_F(FindWindow, VersionsFillTwoColumnsOfThreeAndTheRightOneGoesOn) {
+    VersionBasState& v = VersionBas();
+    for (int i = v.VersionCount + 1; i <= 7; ++i) {
+        VersionRec extra;
+        extra.ShortName = QString("V%1").arg(i);
+        extra.Id = QString("v%1").arg(i);
+        v.VersionTable.resize(size_t(i) + 1);
+        v.VersionTable[size_t(i)] = extra;
+    }
+    v.VersionCount = 7;
+    Open();
+    const QPoint expected[] = {{}, {25, 145}, {25, 165}, {25, 185}, {180, 145}, {180, 165}, {180, 185}, {180, 205}};
+    ASSERT_EQ(F().VersionItems.size(), 8u);
+    for (int i = 1; i <= 7; ++i) {
+        const TickItem& item = F().VersionItems[size_t(i)];
+        EXPECT_EQ(QPoint(item.PictX, item.PictY), expected[i]) << "version " << i;
+        EXPECT_TRUE(ShowsPicture(item.PictX, item.PictY, i == 1 ? 580 : 579)) << "version " << i;
+        EXPECT_EQ(item.CaptionX, item.PictX + 19) << "version " << i;
+    }
+}
+
 TEST_F(FindWindow, ClickingAVersionMakesItTheOnlyChosenOne) {
     Open();
     Click(Centre(F().VersionItems[3]));
