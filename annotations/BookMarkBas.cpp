@@ -158,13 +158,7 @@ UndoSnapshot ViewToKeep() {
 // Left shown, the results would keep every later undo step from being
 // recorded, and the next way out of them would write the saved kind into
 // whatever pane 3 of the bookmarked view shows.
-void LeaveSearchResults() {
-    FindBasState& f = FindBas();
-    if (f.FindResultShown != -1) return;
-    PaneAt(3).Nature = f.FindSavedKind;
-    ReleaseFindResult();
-    f.FindResultShown = 0;
-}
+void LeaveSearchResults() { MainFrm::LeaveFindResults(true); }
 
 const WinSnapshot& ActivePane(const UndoSnapshot& view) {
     static const WinSnapshot none;

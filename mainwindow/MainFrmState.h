@@ -110,9 +110,6 @@ void DropHoverLook();
 // when it was shown).
 bool PictMenuVisible();
 int DisvisibleRightMenu();
-// When search results are shown: they are freed and the results pane gets
-// its former kind back (FindResultShown cleared with clearFlag); true then.
-bool LeaveFindResults(bool clearFlag);
 
 // The window's picture holder, through which every resource picture is copied.
 skin::TmpPict& PanePict();
