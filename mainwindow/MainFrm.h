@@ -142,6 +142,9 @@ void CloseOneWindow(int position);
 // The next display mode: 1, 2, 3, 4, 1. While search results are shown it
 // leaves them for the view from before the search instead.
 void SwitchDisplayMode();
+// The mark button's and the pane menu's mark command: the current mark colour
+// is laid over the selection, which is then dropped and its pane redrawn.
+void MarkSelection();
 // The pane menu's close command on the results pane: the results are left
 // for the view from before the search (without one, the pane is closed).
 void CloseResultsPane(int position);

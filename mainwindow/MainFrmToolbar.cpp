@@ -171,7 +171,8 @@ bool ActivePaneTakesNoMarks() {
     return kind == "OUTLINE" || kind == "SEARCH";
 }
 
-// Lays the current mark colour over the selection, then drops the selection.
+}  // namespace
+
 void MarkSelection() {
     WindowBasState& w = WindowBas();
     const ColorBasState& c = ColorBas();
@@ -181,6 +182,8 @@ void MarkSelection() {
     w.CurSelection.Win = w.FirstWin - 1;
     DrawWindowText(pane, true);
 }
+
+namespace {
 
 void NextColorOfActivePane(bool text) {
     const int active = WindowBas().ActiveWin;

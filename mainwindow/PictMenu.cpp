@@ -62,6 +62,7 @@ constexpr int kTextCopyPane = 141;
 constexpr int kTextNotepadSelection = 142;
 constexpr int kTextNotepadPane = 143;
 constexpr int kTextSearch = 146;
+constexpr int kTextMark = 145;
 constexpr int kTextOpenNote = 149;
 constexpr int kTextDeleteNote = 150;
 
@@ -197,8 +198,10 @@ void AddPaneItems(int position) {
     }
     if (r.HasIntro != 0) AddIntroItem(r);
     AddCopyItems(position);
-    if (CopySelectedText(CopyToClipboard, true) == -1) AddItem(kMenuSearch, UiString(kTextSearch));
-    // The colour-mark item, when the colour marks offer one, comes here.
+    const bool selectionHasText = CopySelectedText(CopyToClipboard, true) == -1;
+    if (selectionHasText) AddItem(kMenuSearch, UiString(kTextSearch));
+    // A results pane takes no colour marks (the outline pane has its own menu).
+    if (selectionHasText && SelectionIn(position) && r.Nature != "SEARCH") AddItem(kMenuMark, UiString(kTextMark));
 }
 
 // ---- Measuring, placing, painting -------------------------------------------------
@@ -408,7 +411,9 @@ void RunMenuCommand(const MenuItem& item) {
         case kMenuDeleteNote: DeleteNote(pane); break;
         case kMenuShowOutline: ShowOutline(); break;
         case kMenuHideOutline: HideOutline(); break;
-        // The colour-mark command, when the colour marks offer one, comes here.
+        case kMenuMark:
+            if (SelectionIn(pane)) MarkSelection();
+            break;
         default: break;
     }
 }

@@ -33,6 +33,7 @@ namespace MainFrm {
 enum MenuCommand : int {
     kMenuClosePane = 1,
     kMenuIntro = 2,
+    kMenuMark = 3,               // the selection lies in this pane
     kMenuSearch = 5,
     kMenuCopyClipboard = 6,
     kMenuCopyNotepad = 7,

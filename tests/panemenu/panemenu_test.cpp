@@ -9,6 +9,7 @@
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmState.h"
 #include "mainwindow/PictMenu.h"
+#include "annotations/ColorBas.h"
 #include "mainwindow/UndoBas.h"
 #include "navigation/OutLineBas.h"
 #include "panes/CopyBas.h"
@@ -94,7 +95,7 @@ protected:
         ShowAndActivate();
         QStringList& texts = TextTables().UiStrings;
         while (texts.size() <= 160) texts << QString();
-        for (int code : {17, 138, 140, 141, 142, 143, 144, 146, 147, 148, 149, 150, 158, 159})
+        for (int code : {17, 138, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 158, 159})
             texts[code] = QString("text%1").arg(code);
         BibleBas().VolGbName[1] = "BookOne";
         BibleBas().VolGbName[2] = "BookTwo";
@@ -220,7 +221,7 @@ TEST_F(MenuItems, WithOnePaneShown) {
     Check({
         {"nothing selected", [] { NoSelection(); }, 1, kPaneMenu, {{6, 141}, {7, 143}}},
         {"the selection with text in the only pane", [] { SelectFirstLine(1, 400); }, 1, kPaneMenu,
-         {{6, 140}, {7, 142}, {5, 146}}},
+         {{6, 140}, {7, 142}, {5, 146}, {3, 145}}},
         {"a version with an outline, the outline not shown",
          [] { VersionBas().VersionTable[1].HasOutline = -1; NoSelection(); }, 1, kPaneMenu,
          {{13, 138}, {6, 141}, {7, 143}}},
@@ -246,7 +247,7 @@ TEST_F(MenuItems, WithTwoPanesShown) {
     ASSERT_EQ(PaneAt(1).Volume, 1);
     Check({
         {"the selection with text in this pane", [] { SelectFirstLine(1, 400); }, 1, kPaneMenu,
-         {{1, 144}, {6, 140}, {7, 142}, {5, 146}}},
+         {{1, 144}, {6, 140}, {7, 142}, {5, 146}, {3, 145}}},
         {"the selection with text in the other pane", [] { SelectFirstLine(1, 400); }, 2, kPaneMenu,
          {{1, 144}, {6, 141}, {7, 143}, {5, 146}}},
         {"an empty selection in this pane", [] { SelectFirstLine(1, 0); }, 1, kPaneMenu,
@@ -274,6 +275,12 @@ TEST_F(MenuItems, WithTwoPanesShown) {
              NoSelection();
          },
          1, kPaneMenu, {{1, 144}, {2, 159, 0}, {6, 141}, {7, 143}}},
+        {"the selection in a results pane takes no colour mark",
+         [] {
+             SelectFirstLine(2, 400);
+             PaneAt(2).Nature = "SEARCH";
+         },
+         2, kPaneMenu, {{1, 144}, {6, 140}, {7, 142}, {5, 146}}},
         {"over a note icon", [] { SelectFirstLine(2, 400); }, 2, kNoteMenu, {{11, 149}, {12, 150}}},
     });
 }
@@ -573,6 +580,20 @@ TEST_F(PaneMenu, TheCopyItemsTakeTheSelectionInTheirPaneElseTheWholePane) {
         EXPECT_EQ(copied.contains(lastWordOfChapter), c.wholePane) << c.what;
         EXPECT_EQ(MainBas().BusyFlag, 0) << c.what;
     }
+}
+
+TEST_F(PaneMenu, TheMarkItemLaysTheCurrentColourOverTheSelectionAndDropsIt) {
+    Show(2);
+    ColorBas().CurMarkColor = 4;
+    SelectFirstLine(1, 400);
+    OpenMenu(1);
+    Choose(kMenuMark);
+    const WindowRec& r = PaneAt(1);
+    ASSERT_EQ(r.ColorMarkCount, 1);
+    EXPECT_EQ(r.ColorMarks[1].Color, ColorBas().MarkColors[4]);
+    EXPECT_EQ(WindowBas().CurSelection.Win, WindowBas().FirstWin - 1) << "the selection is dropped";
+    EXPECT_EQ(PaneAt(2).ColorMarkCount, 0);
+    EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
 TEST_F(PaneMenu, TheNoteItemsActOnTheCurrentNoteOnly) {
