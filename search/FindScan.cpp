@@ -43,7 +43,8 @@ char16_t* WriteNumber(char16_t* out, int value) {
 
 // One "start,length,SEARCH" item for the match at folded position `at`, built
 // in place: a search of a common word writes tens of thousands of them.
-void AppendSearchMark(QString& marks, const QString& text, const ScanText& verse, qsizetype at, qsizetype length) {
+void AppendSearchMark(std::u16string& marks, size_t marksStart, const QString& text, const ScanText& verse, qsizetype at,
+                      qsizetype length) {
     const qsizetype from = verse.Origin(at);
     const qsizetype to = verse.Origin(at + length);
     const bool pairs = codepage::CharsPerHanzi() == 2;
@@ -51,14 +52,14 @@ void AppendSearchMark(QString& marks, const QString& text, const ScanText& verse
     const int chars = pairs ? CharCount(text.mid(from, to - from)) : static_cast<int>(to - from);
     char16_t item[40];
     char16_t* end = item;
-    if (!marks.isEmpty()) *end++ = u'|';
+    if (marks.size() > marksStart) *end++ = u'|';
     end = WriteNumber(end, start);
     *end++ = u',';
     end = WriteNumber(end, chars);
     for (char16_t c : u",SEARCH") {
         if (c != 0) *end++ = c;
     }
-    marks.append(reinterpret_cast<const QChar*>(item), end - item);
+    marks.append(item, static_cast<size_t>(end - item));
 }
 
 // The first occurrence of `term` in `text` from `from`, -1 when none. Terms
@@ -195,7 +196,8 @@ bool RowMeetsQuery(const ScanQuery& query, const ScanText& verse) {
     return false;
 }
 
-int CountChineseOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& marks) {
+int CountChineseOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, std::u16string& marks) {
+    const size_t marksStart = marks.size();
     int count = 0;
     for (const auto& group : query.groups) {
         for (const ScanTerm& term : group) {
@@ -203,18 +205,19 @@ int CountChineseOccurrences(const ScanQuery& query, const QString& text, const S
             const qsizetype length = term.folded.size();
             for (qsizetype at = FindTerm(verse.folded, term.folded, 0); at >= 0; at = FindTerm(verse.folded, term.folded, at + length)) {
                 ++count;
-                AppendSearchMark(marks, text, verse, at, length);
+                AppendSearchMark(marks, marksStart, text, verse, at, length);
             }
         }
     }
     return count;
 }
 
-int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& marks) {
+int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, std::u16string& marks) {
+    const size_t marksStart = marks.size();
     int count = 0;
     for (const auto& group : query.groups) {
         // The group's items go straight into the marks and are taken back when it fails.
-        const qsizetype marksBefore = marks.size();
+        const size_t marksBefore = marks.size();
         int groupCount = 0;
         bool failed = false;
         for (const ScanTerm& term : group) {
@@ -224,7 +227,7 @@ int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const S
             for (qsizetype at = FindTerm(verse.folded, term.folded, 0); at >= 0; at = FindTerm(verse.folded, term.folded, at + length)) {
                 if (!IsWholeWord(term, verse.folded, at)) continue;
                 ++termCount;
-                AppendSearchMark(marks, text, verse, at, length);
+                AppendSearchMark(marks, marksStart, text, verse, at, length);
             }
             if (termCount == 0) {
                 failed = true;
@@ -232,7 +235,7 @@ int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const S
             }
             groupCount += termCount;
         }
-        if (failed) marks.truncate(marksBefore);
+        if (failed) marks.resize(marksBefore);
         else count += groupCount;
     }
     return count;
