@@ -2,8 +2,10 @@
 // a key and reads it at once.
 #include "platform/DaoInternal.h"
 
+#include "platform/CodePage.h"
+
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace dao {
 namespace {
@@ -13,6 +15,54 @@ namespace {
 // key against one sequential step per row).
 constexpr qint64 kRowsPerSeek = 8;
 constexpr size_t kNoKey = static_cast<size_t>(-1);
+
+// A key as Seek binds it: text in Unicode, as UTF-8.
+Cell KeyCell(const QString& key) {
+    Cell cell;
+    cell.kind = Cell::Text;
+    cell.bytes = codepage::ToUnicode(key).toUtf8();
+    return cell;
+}
+
+// The keys of a SeekEach by their bytes, in one open-addressed table (no
+// allocation per key). Equal keys are chained, first to last.
+class KeyTable {
+public:
+    explicit KeyTable(const std::vector<Cell>& keys) : keys_(keys), next_(keys.size(), kNoKey) {
+        size_t size = 16;
+        while (size < keys.size() * 2) size *= 2;
+        slots_.assign(size, kNoKey);
+        mask_ = size - 1;
+        for (size_t k = keys.size(); k-- > 0;) {
+            size_t& slot = Slot(View(k));
+            if (slot == kNoKey) ++distinct_;
+            else next_[k] = slot;
+            slot = k;
+        }
+    }
+
+    // The first key of these bytes, kNoKey when none.
+    size_t Find(std::string_view bytes) const { return slots_[SlotOf(bytes)]; }
+    size_t Next(size_t key) const { return next_[key]; }
+    size_t Distinct() const { return distinct_; }
+
+private:
+    std::string_view View(size_t k) const {
+        return {keys_[k].bytes.constData(), static_cast<size_t>(keys_[k].bytes.size())};
+    }
+    size_t SlotOf(std::string_view bytes) const {
+        size_t at = std::hash<std::string_view>{}(bytes) & mask_;
+        while (slots_[at] != kNoKey && View(slots_[at]) != bytes) at = (at + 1) & mask_;
+        return at;
+    }
+    size_t& Slot(std::string_view bytes) { return slots_[SlotOf(bytes)]; }
+
+    const std::vector<Cell>& keys_;
+    std::vector<size_t> slots_;
+    std::vector<size_t> next_;
+    size_t mask_ = 0;
+    size_t distinct_ = 0;
+};
 
 class LookupRecordset final : public RecordsetImpl {
 public:
@@ -52,7 +102,7 @@ public:
         cells.reserve(static_cast<size_t>(keys.size()));
         bool allText = true;
         for (const QString& key : keys) {
-            cells.push_back(CellFromVariant(key));
+            cells.push_back(KeyCell(key));
             allText = allText && cells.back().kind == Cell::Text;
         }
         QStringList texts;
@@ -123,18 +173,7 @@ private:
     // Every row in rowid order: the first row of a key is the one the index
     // puts first (equal keys follow rowid order there too).
     QStringList ReadInOnePass(const std::vector<Cell>& keys, int column, std::vector<bool>& hits) {
-        // Key bytes -> the first of its keys; further keys of the same bytes
-        // follow in `sameKey`.
-        std::unordered_map<std::string_view, size_t> wanted;
-        wanted.reserve(keys.size());
-        std::vector<size_t> sameKey(keys.size(), kNoKey);
-        for (size_t k = keys.size(); k-- > 0;) {
-            const auto [it, added] = wanted.try_emplace(std::string_view(keys[k].bytes.constData(), static_cast<size_t>(keys[k].bytes.size())), k);
-            if (!added) {
-                sameKey[k] = it->second;
-                it->second = k;
-            }
-        }
+        const KeyTable wanted(keys);
         QStringList texts(static_cast<qsizetype>(keys.size()), QString(QLatin1String("")));
         if (!passStmt_ || passColumn_ != column) {
             passStmt_ = db_->Prepare(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
@@ -144,16 +183,16 @@ private:
         }
         sqlite3_stmt* stmt = passStmt_.get();
         ResetAfterSeek reset{stmt};
-        size_t left = wanted.size();
+        size_t left = wanted.Distinct();
         int rc = SQLITE_DONE;
         while (left > 0 && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) continue;
             const std::string_view key(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
                                        static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-            const auto it = wanted.find(key);
-            if (it == wanted.end() || hits[it->second]) continue;
+            const size_t first = wanted.Find(key);
+            if (first == kNoKey || hits[first]) continue;
             const QString text = CellText(BorrowedCellFromColumn(stmt, 1));
-            for (size_t k = it->second; k != kNoKey; k = sameKey[k]) {
+            for (size_t k = first; k != kNoKey; k = wanted.Next(k)) {
                 hits[k] = true;
                 texts[static_cast<qsizetype>(k)] = text;
             }

@@ -1,7 +1,13 @@
 // Comparison forms of verse texts and terms, and the occurrence counts.
 #include "search/FindScan.h"
 
+#include <algorithm>
+#include <bit>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -62,14 +68,41 @@ void AppendSearchMark(std::u16string& marks, size_t marksStart, const QString& t
     marks.append(item, static_cast<size_t>(end - item));
 }
 
-// The first occurrence of `term` in `text` from `from`, -1 when none. Terms
-// are a few characters, texts a verse: a plain first-character scan beats a
-// general string search here.
+// The first occurrence of `term` (not empty) in `text` from `from`, -1 when
+// none. Terms are a few characters, texts a verse, and a common word starts
+// a candidate every few characters: eight positions are tested at once for
+// the term's first and last characters before any is compared in full.
 qsizetype FindTerm(const QString& text, const QString& term, qsizetype from) {
-    const std::u16string_view hay(reinterpret_cast<const char16_t*>(text.constData()), static_cast<size_t>(text.size()));
-    const std::u16string_view needle(reinterpret_cast<const char16_t*>(term.constData()), static_cast<size_t>(term.size()));
-    const size_t at = hay.find(needle, static_cast<size_t>(from));
-    return at == std::u16string_view::npos ? -1 : static_cast<qsizetype>(at);
+    const auto* hay = reinterpret_cast<const char16_t*>(text.constData());
+    const auto* needle = reinterpret_cast<const char16_t*>(term.constData());
+    const qsizetype m = term.size();
+    const qsizetype last = text.size() - m;  // the last position a match can start at
+    const char16_t first = needle[0];
+    const char16_t final = needle[m - 1];
+    const char16_t* middleEnd = needle + std::max<qsizetype>(m - 1, 1);  // the characters between first and last
+    const auto matchesAt = [&](qsizetype at) {
+        return hay[at + m - 1] == final && std::equal(needle + 1, middleEnd, hay + at + 1);
+    };
+    qsizetype at = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(static_cast<short>(first));
+    const __m128i finals = _mm_set1_epi16(static_cast<short>(final));
+    for (; at + 7 <= last; at += 8) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + at + m - 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, finals))));
+        for (; mask != 0; mask &= mask - 1) {
+            const qsizetype candidate = at + std::countr_zero(mask) / 2;
+            mask &= mask - 1;  // each position is two bits of the mask
+            if (std::equal(needle + 1, middleEnd, hay + candidate + 1)) return candidate;
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (hay[at] == first && matchesAt(at)) return at;
+    }
+    return -1;
 }
 
 bool IsWholeWord(const ScanTerm& term, const QString& folded, qsizetype at) {
@@ -80,17 +113,24 @@ bool IsWholeWord(const ScanTerm& term, const QString& folded, qsizetype at) {
 }
 
 // Unicode text (Ketrin) keeps its length when folded. `out` keeps its
-// buffer from row to row.
+// buffer from row to row. One simple pass does ASCII, the common case; the
+// characters beyond it, if any, are folded after it one by one.
 void FoldInto(const QString& text, ScanFold fold, QString& out) {
     const bool caseless = fold == ScanFold::CaseAndApostrophe;
     const qsizetype n = text.size();
     out.resize(n);
     const char16_t* read = reinterpret_cast<const char16_t*>(text.constData());
     char16_t* write = reinterpret_cast<char16_t*>(out.data());
+    const char16_t letters = caseless ? 26 : 0;  // none folds when case counts
+    char16_t high = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = read[i];
-        if (u < 0x80) write[i] = caseless && static_cast<char16_t>(u - u'A') < 26 ? static_cast<char16_t>(u + 32) : u;
-        else write[i] = FoldedSingle(QChar(u), fold, false).unicode();
+        high |= u;
+        write[i] = static_cast<char16_t>(u - u'A') < letters ? static_cast<char16_t>(u + 32) : u;
+    }
+    if (high < 0x80) return;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (read[i] >= 0x80) write[i] = FoldedSingle(QChar(read[i]), fold, false).unicode();
     }
 }
 
