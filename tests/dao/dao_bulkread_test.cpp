@@ -3,6 +3,7 @@
 // (a snapshot of the same query, one Seek per key).
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
+#include "platform/DaoInternal.h"
 #include "tests/dao/DaoFixture.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,30 @@ TEST_P(DaoSeekEachTest, KeysInBytePairTextFindTheirRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TableSizes, DaoSeekEachTest, ::testing::Values(0, 40, 2000));
+
+// LIKE folds letters the same way whether a value is all ASCII or not.
+TEST(DaoLikeFolding, AsciiAndOtherValuesFoldAlike) {
+    const struct {
+        const char* pattern;
+        const char* value;  // UTF-8
+        bool match;
+    } cases[] = {
+        {"*THE*", "in the end", true},
+        {"the", "THE", true},
+        {"the", "THE ", false},
+        {"*king*", "the \u212Aing", true},  // the Kelvin sign folds to k
+        {"*s*", "\u017F", true},            // and the long s to s
+        {"*\u00e9*", "\u00c9COLE", true},
+        {"*the*", "th\u00e9", false},
+        {"*[*", "a[b", true},               // signs beside the letters stay themselves
+        {"*[*", "a{b", false},
+        {"*@*", "`", false},
+        {"*z*", "Z\u00e9", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dao::LikeMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.value)), c.match) << c.pattern << " ~ " << c.value;
+    }
+}
 
 TEST_F(DaoBulkReadTest, SeekEachIsForLookupsAndNamedFields) {
     auto db = Open();
