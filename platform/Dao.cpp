@@ -414,31 +414,36 @@ void DatabaseImpl::LoadSchema() {
 }
 
 void DatabaseImpl::LoadTable(TableInfo& table) const {
+    const QByteArray name = table.name.toUtf8();
     {
-        Statement stmt = Prepare(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(table.name)));
-        ResetOnExit reset(stmt.get());
+        if (!fieldsStmt_) fieldsStmt_ = Prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1)"), true);
+        sqlite3_stmt* stmt = fieldsStmt_.get();
+        ResetOnExit reset(stmt);
+        sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
         int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             // Only an AutoNumber field is made a primary key here (see SqlType).
-            if (sqlite3_column_int(stmt.get(), 5) != 0) table.autoColumn = static_cast<int>(table.columns.size());
-            table.columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
-            table.textColumns.push_back(HasTextAffinity(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2))));
+            if (sqlite3_column_int(stmt, 2) != 0) table.autoColumn = static_cast<int>(table.columns.size());
+            table.columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            table.textColumns.push_back(HasTextAffinity(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
         }
         if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the fields of \"%1\"").arg(table.name));
     }
-    Statement stmt = Prepare(QStringLiteral("SELECT index_name, sql_name, fields, is_unique FROM %1 "
-                                            "WHERE table_key = ?1 ORDER BY rowid").arg(QLatin1String(kIndexTable)));
-    ResetOnExit reset(stmt.get());
+    if (!indexesStmt_)
+        indexesStmt_ = Prepare(QStringLiteral("SELECT index_name, sql_name, fields, is_unique FROM %1 "
+                                              "WHERE table_key = ?1 ORDER BY rowid").arg(QLatin1String(kIndexTable)), true);
+    sqlite3_stmt* stmt = indexesStmt_.get();
+    ResetOnExit reset(stmt);
     const QByteArray key = table.name.toCaseFolded().toUtf8();
-    sqlite3_bind_text(stmt.get(), 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         IndexInfo index;
-        index.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-        index.sqlName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
+        index.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        index.sqlName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
         const QStringList fields =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2))).split(QLatin1Char('\t'));
-        index.unique = sqlite3_column_int(stmt.get(), 3) != 0;
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))).split(QLatin1Char('\t'));
+        index.unique = sqlite3_column_int(stmt, 3) != 0;
         for (const QString& field : fields) {
             const int column = table.FindColumn(field);
             if (column < 0) Fail(QStringLiteral("index \"%1\" names a missing field \"%2\"").arg(index.name, field));
@@ -477,6 +482,8 @@ void DatabaseImpl::Close() {
         const std::set<RecordsetImpl*> open = recordsets;
         for (RecordsetImpl* rs : open) rs->Detach();
         recordsets.clear();
+        fieldsStmt_.Finalize();
+        indexesStmt_.Finalize();
         // A build that never reached EndBulk is incomplete: keep none of it.
         if (bulkDepth > 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         bulkDepth = 0;

@@ -133,6 +133,8 @@ public:
 
 private:
     void LoadTable(TableInfo& table) const;
+    // Prepared once per connection: a search touches dozens of tables.
+    mutable Statement fieldsStmt_, indexesStmt_;
     mutable std::vector<TableInfo> tables_;
     QHash<QString, int> tableByKey_;  // case-folded name -> tables_ entry
     QHash<QString, quint64> tableVersions_;
