@@ -13,6 +13,10 @@
 
 #include <QChar>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,7 +90,23 @@ std::string_view FoldedText(std::string& buffer, const unsigned char* utf8, int 
     if (buffer.size() < size) buffer.resize(size);
     char* write = buffer.data();
     unsigned char high = 0;
-    for (size_t i = 0; i < size; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; a byte from 0x80 up is negative here, so it
+    // is never taken for a capital.
+    const __m128i beforeA = _mm_set1_epi8('A' - 1);
+    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i toLower = _mm_set1_epi8(32);
+    int highBits = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8 + i));
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(write + i), _mm_add_epi8(bytes, _mm_and_si128(capital, toLower)));
+        highBits |= _mm_movemask_epi8(bytes);
+    }
+    if (highBits != 0) high = 0x80;
+#endif
+    for (; i < size; ++i) {
         const unsigned char byte = utf8[i];
         high |= byte;
         write[i] = static_cast<char>(static_cast<unsigned char>(byte - 'A') < 26u ? byte + 32 : byte);

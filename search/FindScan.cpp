@@ -123,7 +123,24 @@ void FoldInto(const QString& text, ScanFold fold, QString& out) {
     char16_t* write = reinterpret_cast<char16_t*>(out.data());
     const char16_t letters = caseless ? 26 : 0;  // none folds when case counts
     char16_t high = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time; one from 0x8000 up is negative here, so it
+    // is never taken for a capital.
+    const __m128i beforeA = _mm_set1_epi16('A' - 1);
+    const __m128i afterZ = _mm_set1_epi16(caseless ? 'Z' + 1 : 'A');  // no capital at all when case counts
+    const __m128i toLower = _mm_set1_epi16(32);
+    const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    __m128i highBits = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(read + i));
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi16(chars, beforeA), _mm_cmplt_epi16(chars, afterZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(write + i), _mm_add_epi16(chars, _mm_and_si128(capital, toLower)));
+        highBits = _mm_or_si128(highBits, _mm_and_si128(chars, beyondAscii));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(highBits, _mm_setzero_si128())) != 0xFFFF) high = 0x80;
+#endif
+    for (; i < n; ++i) {
         const char16_t u = read[i];
         high |= u;
         write[i] = static_cast<char16_t>(u - u'A') < letters ? static_cast<char16_t>(u + 32) : u;

@@ -295,6 +295,11 @@ TEST(DaoLikeFolding, AsciiAndOtherValuesFoldAlike) {
         {"*[*", "a{b", false},
         {"*@*", "`", false},
         {"*z*", "Z\u00e9", true},
+        // The same in values long enough to be folded sixteen bytes at a time.
+        {"*the end", "AT THE VERY LAST, THE END", true},
+        {"*[@*", "0123456789abcdef[@ and more text", true},
+        {"*{`*", "0123456789abcdef[@ and more text", false},
+        {"*\u00e9cole*", "0123456789ABCDEF \u00c9COLE", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dao::LikeMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.value)), c.match) << c.pattern << " ~ " << c.value;

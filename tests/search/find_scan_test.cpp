@@ -113,7 +113,10 @@ TEST_F(FindScanTest, EnglishComparisonFormsOfLetters) {
         {"Lord's", "the Lord\u2019s house and the LORD's", false, {2, "4,6,SEARCH|25,6,SEARCH"}},
         {"Lord's", "the Lord\u2019s house and the LORD's", true, {1, "4,6,SEARCH"}},
         {"!", "a\x01 b \x01!", true, {1, "6,1,SEARCH"}},                    // controls stay themselves
+        {"!", "a\x01 b \x01!a\x01 b \x01!", true, {2, "6,1,SEARCH|13,1,SEARCH"}},
         {"[", "a{b;c[d\x1b", false, {1, "5,1,SEARCH"}},                       // so do signs beside the letters
+        {"@", "a@b`c@d`e", false, {2, "1,1,SEARCH|5,1,SEARCH"}},
+        {"[", "a[b{c[d{e", false, {2, "1,1,SEARCH|5,1,SEARCH"}},
         {"the", "THEthe the-the,xthe", false, {2, "7,3,SEARCH|11,3,SEARCH"}},
     };
     for (const auto& c : cases) {
