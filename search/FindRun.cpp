@@ -140,6 +140,13 @@ void ScanCandidate(const ExecutorRun& run, int book, QString chpVer, QString tex
     buffers.hitItems.emplace_back(itemsStart, buffers.items.size());
 }
 
+// Short runs of characters are copied one by one: a call to copy a dozen of
+// them costs more than the copy, tens of thousands of times over.
+char16_t* CopyShort(const char16_t* from, size_t count, char16_t* to) {
+    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+    return to + count;
+}
+
 // "book:chapter:verse", the key of a verse's row in "TagMark".
 QString TagMarkKey(int book, const QString& chpVer) {
     char16_t digits[12];
@@ -149,18 +156,19 @@ QString TagMarkKey(int book, const QString& chpVer) {
     char16_t* out = reinterpret_cast<char16_t*>(key.data());
     while (n > 0) *out++ = digits[--n];
     *out++ = u':';
-    std::copy_n(reinterpret_cast<const char16_t*>(chpVer.constData()), chpVer.size(), out);
+    CopyShort(reinterpret_cast<const char16_t*>(chpVer.constData()), static_cast<size_t>(chpVer.size()), out);
     return key;
 }
 
 // The stored marks followed by the "SEARCH" items, in one allocation.
 QString HitTags(const QString& stored, const std::u16string& items, std::pair<size_t, size_t> span) {
-    const auto length = static_cast<qsizetype>(span.second - span.first);
-    QString tags;
-    tags.reserve(stored.size() + 1 + length);
-    tags += stored;
-    if (!stored.isEmpty()) tags += QLatin1Char('|');
-    tags.append(reinterpret_cast<const QChar*>(items.data() + span.first), length);
+    const size_t length = span.second - span.first;
+    const bool joined = !stored.isEmpty();
+    QString tags(stored.size() + (joined ? 1 : 0) + static_cast<qsizetype>(length), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(tags.data());
+    out = CopyShort(reinterpret_cast<const char16_t*>(stored.constData()), static_cast<size_t>(stored.size()), out);
+    if (joined) *out++ = u'|';
+    CopyShort(items.data() + span.first, length, out);
     return tags;
 }
 

@@ -65,7 +65,7 @@ void AppendSearchMark(std::u16string& marks, size_t marksStart, const QString& t
     for (char16_t c : u",SEARCH") {
         if (c != 0) *end++ = c;
     }
-    marks.append(item, static_cast<size_t>(end - item));
+    for (const char16_t* c = item; c != end; ++c) marks.push_back(*c);  // items are short: no call to copy them
 }
 
 // The first occurrence of `term` (not empty) in `text` from `from`, -1 when
