@@ -80,9 +80,15 @@ qsizetype FindTerm(const QString& text, const QString& term, qsizetype from) {
     const char16_t first = needle[0];
     const char16_t final = needle[m - 1];
     const char16_t* middleEnd = needle + std::max<qsizetype>(m - 1, 1);  // the characters between first and last
-    const auto matchesAt = [&](qsizetype at) {
-        return hay[at + m - 1] == final && std::equal(needle + 1, middleEnd, hay + at + 1);
+    // A loop, not a compare call: the middle is a character or two.
+    const auto middleMatches = [&](qsizetype at) {
+        const char16_t* text = hay + at + 1;
+        for (const char16_t* c = needle + 1; c < middleEnd; ++c, ++text) {
+            if (*c != *text) return false;
+        }
+        return true;
     };
+    const auto matchesAt = [&](qsizetype at) { return hay[at + m - 1] == final && middleMatches(at); };
     qsizetype at = from;
 #if defined(__SSE2__)
     const __m128i firsts = _mm_set1_epi16(static_cast<short>(first));
@@ -95,7 +101,7 @@ qsizetype FindTerm(const QString& text, const QString& term, qsizetype from) {
         for (; mask != 0; mask &= mask - 1) {
             const qsizetype candidate = at + std::countr_zero(mask) / 2;
             mask &= mask - 1;  // each position is two bits of the mask
-            if (std::equal(needle + 1, middleEnd, hay + candidate + 1)) return candidate;
+            if (middleMatches(candidate)) return candidate;
         }
     }
 #endif
