@@ -8,7 +8,6 @@
 #include "startup/BibleBas.h"
 #include "startup/VersionBas.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -96,7 +95,7 @@ struct ExecutorRun {
     ScanQuery occurrences;   // the query the occurrences are counted with
 };
 
-// A hit whose Tags are filled in by AddStoredMarks.
+// A hit whose Tags FillHitTags gives it once the run has scanned every row.
 void AppendHit(int book, QString chpVer, QString text, int count) {
     FindBasState& s = FindBas();
     FindHit hit;

@@ -82,9 +82,9 @@ qsizetype FindTerm(const QString& text, const QString& term, qsizetype from) {
     const char16_t* middleEnd = needle + std::max<qsizetype>(m - 1, 1);  // the characters between first and last
     // A loop, not a compare call: the middle is a character or two.
     const auto middleMatches = [&](qsizetype at) {
-        const char16_t* text = hay + at + 1;
-        for (const char16_t* c = needle + 1; c < middleEnd; ++c, ++text) {
-            if (*c != *text) return false;
+        const char16_t* place = hay + at + 1;
+        for (const char16_t* c = needle + 1; c < middleEnd; ++c, ++place) {
+            if (*c != *place) return false;
         }
         return true;
     };
@@ -152,8 +152,8 @@ void FoldInto(const QString& text, ScanFold fold, QString& out) {
         write[i] = static_cast<char16_t>(u - u'A') < letters ? static_cast<char16_t>(u + 32) : u;
     }
     if (high < 0x80) return;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (read[i] >= 0x80) write[i] = FoldedSingle(QChar(read[i]), fold, false).unicode();
+    for (qsizetype k = 0; k < n; ++k) {
+        if (read[k] >= 0x80) write[k] = FoldedSingle(QChar(read[k]), fold, false).unicode();
     }
 }
 
