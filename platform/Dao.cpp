@@ -47,6 +47,36 @@ Cell CellFromColumn(sqlite3_stmt* stmt, int column) {
     return cell;
 }
 
+Cell BorrowedCellFromColumn(sqlite3_stmt* stmt, int column) {
+    Cell cell;
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        cell.kind = Cell::Integer;
+        cell.i = sqlite3_column_int64(stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        cell.kind = Cell::Real;
+        cell.d = sqlite3_column_double(stmt, column);
+        break;
+    case SQLITE_TEXT:
+        cell.kind = Cell::Text;
+        cell.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                             sqlite3_column_bytes(stmt, column));
+        cell.borrowed = true;
+        break;
+    case SQLITE_BLOB: {
+        cell.kind = Cell::Blob;
+        const void* data = sqlite3_column_blob(stmt, column);
+        cell.bytes = QByteArray::fromRawData(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
+        cell.borrowed = true;
+        break;
+    }
+    default:
+        break;
+    }
+    return cell;
+}
+
 Cell CellFromVariant(const QVariant& value) {
     Cell cell;
     if (!value.isValid() || value.isNull()) return cell;
@@ -131,11 +161,7 @@ double CellNumber(const RecordsetImpl& rs, int column, const Cell& cell) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- FieldRef
-
-QString FieldRef::Text() const {
-    rs_->RequireOpen();
-    const Cell& cell = rs_->Read(column_);
+QString CellText(const Cell& cell) {
     switch (cell.kind) {
     case Cell::Integer: return QString::number(cell.i);
     case Cell::Real: return FormatReal(cell.d);
@@ -144,6 +170,13 @@ QString FieldRef::Text() const {
     case Cell::Null: break;
     }
     return QString(QLatin1String(""));
+}
+
+// ---------------------------------------------------------------- FieldRef
+
+QString FieldRef::Text() const {
+    rs_->RequireOpen();
+    return CellText(rs_->Read(column_));
 }
 
 qint64 FieldRef::Long() const {
@@ -171,7 +204,7 @@ QByteArray FieldRef::Bytes() const {
     case Cell::Integer: return QByteArray::number(cell.i);
     case Cell::Real: return FormatReal(cell.d).toLatin1();
     case Cell::Text:
-    case Cell::Blob: return cell.bytes;
+    case Cell::Blob: return cell.borrowed ? QByteArray(cell.bytes.constData(), cell.bytes.size()) : cell.bytes;
     case Cell::Null: break;
     }
     return {};
@@ -189,7 +222,7 @@ QVariant FieldRef::Value() const {
     case Cell::Integer: return QVariant(cell.i);
     case Cell::Real: return QVariant(cell.d);
     case Cell::Text: return QVariant(codepage::ToProgramText(QString::fromUtf8(cell.bytes)));
-    case Cell::Blob: return QVariant(cell.bytes);
+    case Cell::Blob: return QVariant(cell.borrowed ? QByteArray(cell.bytes.constData(), cell.bytes.size()) : cell.bytes);
     case Cell::Null: break;
     }
     return {};
@@ -224,6 +257,9 @@ int RecordsetImpl::ColumnOf(const QString& fieldName) const {
 
 void RecordsetImpl::SetIndex(const QString&) { Fail(QStringLiteral("an index needs a table recordset")); }
 void RecordsetImpl::Seek(const QString&, const QVariant&) { Fail(QStringLiteral("Seek needs a table recordset")); }
+QStringList RecordsetImpl::SeekEach(const QStringList&, int, std::vector<bool>*) {
+    Fail(QStringLiteral("SeekEach needs a lookup"));
+}
 void RecordsetImpl::Write(int, Cell) { Fail(QStringLiteral("a snapshot is read-only")); }
 void RecordsetImpl::AddNew() { Fail(QStringLiteral("a snapshot is read-only")); }
 void RecordsetImpl::Edit() { Fail(QStringLiteral("a snapshot is read-only")); }
@@ -254,6 +290,10 @@ void Recordset::Seek(const QString& comparison, const QVariant& key) {
     impl_->Seek(comparison, key);
 }
 bool Recordset::NoMatch() const { impl_->RequireOpen(); return impl_->NoMatch(); }
+QStringList Recordset::SeekEach(const QStringList& keys, const QString& fieldName, std::vector<bool>* found) {
+    impl_->RequireOpen();
+    return impl_->SeekEach(keys, impl_->ColumnOf(fieldName), found);
+}
 bool Recordset::Eof() const { impl_->RequireOpen(); return impl_->Eof(); }
 bool Recordset::Bof() const { impl_->RequireOpen(); return impl_->Bof(); }
 void Recordset::MoveFirst() { impl_->RequireOpen(); impl_->MoveFirst(); }
@@ -284,8 +324,10 @@ QueryDef::~QueryDef() = default;
 std::unique_ptr<Recordset> QueryDef::OpenRecordset(int type) {
     if (!db_) throw DaoError(QString(), QStringLiteral("the query is closed"));
     db_->RequireOpen();
-    if (type != dbOpenSnapshot) db_->Fail(QStringLiteral("a query opens only as a snapshot (type 4), not type %1").arg(type));
+    if (type != dbOpenSnapshot && type != dbOpenForwardOnly)
+        db_->Fail(QStringLiteral("a query opens only as a snapshot (type 4) or forward-only (type 8), not type %1").arg(type));
     const TranslatedQuery query = TranslateQuery(*db_, codepage::ToUnicode(sql_));
+    if (type == dbOpenForwardOnly) return std::unique_ptr<Recordset>(new Recordset(MakeForwardOnly(db_, query.sql, query.params)));
     return std::unique_ptr<Recordset>(new Recordset(MakeSnapshot(db_, query.sql, query.params)));
 }
 
@@ -339,6 +381,13 @@ void DatabaseImpl::Exec(const QString& sql) const {
 
 namespace {
 
+// SQLite's rule for a declared type: "INT" first, then "CHAR", "CLOB" or "TEXT".
+bool HasTextAffinity(const char* declared) {
+    const QByteArray type = QByteArray(declared ? declared : "").toUpper();
+    if (type.contains("INT")) return false;
+    return type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT");
+}
+
 bool IsInternalTable(const QString& name) {
     return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
            name.compare(QLatin1String(kMetaTable), Qt::CaseInsensitive) == 0 ||
@@ -357,36 +406,44 @@ void DatabaseImpl::LoadSchema() {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
         if (IsInternalTable(name)) continue;
         tableByKey_.insert(name.toCaseFolded(), static_cast<int>(tables_.size()));
-        tables_.push_back(TableInfo{name, {}, {}, false});
+        TableInfo table;
+        table.name = name;
+        tables_.push_back(std::move(table));
     }
     if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the list of tables"));
 }
 
 void DatabaseImpl::LoadTable(TableInfo& table) const {
+    const QByteArray name = table.name.toUtf8();
     {
-        Statement stmt = Prepare(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(table.name)));
-        ResetOnExit reset(stmt.get());
+        if (!fieldsStmt_) fieldsStmt_ = Prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1)"), true);
+        sqlite3_stmt* stmt = fieldsStmt_.get();
+        ResetOnExit reset(stmt);
+        sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
         int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             // Only an AutoNumber field is made a primary key here (see SqlType).
-            if (sqlite3_column_int(stmt.get(), 5) != 0) table.autoColumn = static_cast<int>(table.columns.size());
-            table.columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
+            if (sqlite3_column_int(stmt, 2) != 0) table.autoColumn = static_cast<int>(table.columns.size());
+            table.columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            table.textColumns.push_back(HasTextAffinity(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
         }
         if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the fields of \"%1\"").arg(table.name));
     }
-    Statement stmt = Prepare(QStringLiteral("SELECT index_name, sql_name, fields, is_unique FROM %1 "
-                                            "WHERE table_key = ?1 ORDER BY rowid").arg(QLatin1String(kIndexTable)));
-    ResetOnExit reset(stmt.get());
+    if (!indexesStmt_)
+        indexesStmt_ = Prepare(QStringLiteral("SELECT index_name, sql_name, fields, is_unique FROM %1 "
+                                              "WHERE table_key = ?1 ORDER BY rowid").arg(QLatin1String(kIndexTable)), true);
+    sqlite3_stmt* stmt = indexesStmt_.get();
+    ResetOnExit reset(stmt);
     const QByteArray key = table.name.toCaseFolded().toUtf8();
-    sqlite3_bind_text(stmt.get(), 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         IndexInfo index;
-        index.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-        index.sqlName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
+        index.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        index.sqlName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
         const QStringList fields =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2))).split(QLatin1Char('\t'));
-        index.unique = sqlite3_column_int(stmt.get(), 3) != 0;
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))).split(QLatin1Char('\t'));
+        index.unique = sqlite3_column_int(stmt, 3) != 0;
         for (const QString& field : fields) {
             const int column = table.FindColumn(field);
             if (column < 0) Fail(QStringLiteral("index \"%1\" names a missing field \"%2\"").arg(index.name, field));
@@ -425,6 +482,8 @@ void DatabaseImpl::Close() {
         const std::set<RecordsetImpl*> open = recordsets;
         for (RecordsetImpl* rs : open) rs->Detach();
         recordsets.clear();
+        fieldsStmt_.Finalize();
+        indexesStmt_.Finalize();
         // A build that never reached EndBulk is incomplete: keep none of it.
         // So is a transaction that was never committed.
         if (bulkDepth > 0 || inTrans) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

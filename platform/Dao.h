@@ -24,6 +24,12 @@ namespace dao {
 // Recordset types, numbered as callers pass them.
 constexpr int dbOpenTable = 1;
 constexpr int dbOpenSnapshot = 4;
+// A query's rows read one by one as the caller moves on, for a single pass
+// from the first row to Eof: MoveNext only (MoveFirst, MovePrevious,
+// MoveLast and RecordCount fail). The rows are those a snapshot of the same
+// query holds, as long as nothing writes to the database before the last
+// row is read.
+constexpr int dbOpenForwardOnly = 8;
 
 class DaoError : public std::runtime_error {
 public:
@@ -74,6 +80,12 @@ public:
     // in index order.
     void Seek(const QString& comparison, const QVariant& key);
     bool NoMatch() const;
+    // Lookups only (Database::OpenLookup): for every key in turn, the text of
+    // `fieldName` in the row that Seek("=", key) finds, "" for a key without
+    // a row; `found` (when given) gets one flag per key. Many keys are read in
+    // one pass over the table, far cheaper than a seek each. Afterwards there
+    // is no current row (Eof() is true).
+    QStringList SeekEach(const QStringList& keys, const QString& fieldName, std::vector<bool>* found = nullptr);
 
     // Both are true on an empty recordset. MoveNext at Eof and MovePrevious
     // at Bof fail (no current row); MovePrevious at Eof goes to the last row.
@@ -115,6 +127,7 @@ private:
 class QueryDef {
 public:
     ~QueryDef();
+    // dbOpenSnapshot or dbOpenForwardOnly.
     std::unique_ptr<Recordset> OpenRecordset(int type = dbOpenSnapshot);
     void Close();
 

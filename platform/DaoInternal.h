@@ -25,9 +25,16 @@ struct Cell {
     qint64 i = 0;
     double d = 0;
     QByteArray bytes;  // UTF-8 text or blob bytes
+    // `bytes` lies in SQLite's row buffer (valid until the statement moves):
+    // whoever keeps the bytes copies them.
+    bool borrowed = false;
 };
 
 Cell CellFromColumn(sqlite3_stmt* stmt, int column);
+// The same without copying text or bytes (Cell::borrowed).
+Cell BorrowedCellFromColumn(sqlite3_stmt* stmt, int column);
+// A value as FieldRef::Text reads it.
+QString CellText(const Cell& cell);
 // A caller's value; text goes through codepage::ToUnicode.
 Cell CellFromVariant(const QVariant& value);
 int BindCell(sqlite3_stmt* stmt, int index, const Cell& cell);
@@ -80,6 +87,7 @@ struct IndexInfo {
 struct TableInfo {
     QString name;            // as stored
     QStringList columns;     // in definition order
+    std::vector<bool> textColumns;  // per column: declared with text affinity
     std::vector<IndexInfo> indexes;
     bool loaded = false;     // columns and indexes read (on first use)
     int autoColumn = -1;     // the AutoNumber field, -1 when none
@@ -128,6 +136,8 @@ public:
 
 private:
     void LoadTable(TableInfo& table) const;
+    // Prepared once per connection: a search touches dozens of tables.
+    mutable Statement fieldsStmt_, indexesStmt_;
     mutable std::vector<TableInfo> tables_;
     QHash<QString, int> tableByKey_;  // case-folded name -> tables_ entry
     QHash<QString, quint64> tableVersions_;
@@ -145,6 +155,7 @@ public:
     virtual void SetIndex(const QString& indexName);
     virtual void Seek(const QString& comparison, const QVariant& key);
     virtual bool NoMatch() const { return false; }
+    virtual QStringList SeekEach(const QStringList& keys, int column, std::vector<bool>* found);
 
     virtual bool Eof() const = 0;
     virtual bool Bof() const = 0;
@@ -184,6 +195,9 @@ std::unique_ptr<RecordsetImpl> MakeTableRecordset(std::shared_ptr<DatabaseImpl> 
 // Runs `sql` (SQLite text with ?N parameters) and keeps every row it returns.
 std::unique_ptr<RecordsetImpl> MakeSnapshot(std::shared_ptr<DatabaseImpl> db, const QString& sql,
                                             const std::vector<Cell>& params);
+// Runs `sql` the same way and hands its rows out one at a time.
+std::unique_ptr<RecordsetImpl> MakeForwardOnly(std::shared_ptr<DatabaseImpl> db, const QString& sql,
+                                               const std::vector<Cell>& params);
 
 // The query forms callers write, turned into SQLite text with bound values.
 struct TranslatedQuery {

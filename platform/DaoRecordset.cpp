@@ -463,7 +463,77 @@ private:
     qsizetype pos_ = 0;
 };
 
+// The rows of a query read as the caller moves on: nothing is copied until a
+// field is read, and a row's text is converted only when asked for.
+class ForwardOnlyRecordset final : public RecordsetImpl {
+public:
+    ForwardOnlyRecordset(std::shared_ptr<DatabaseImpl> db, const QString& sql, const std::vector<Cell>& params)
+        : RecordsetImpl(std::move(db)), stmt_(db_->Prepare(sql)) {
+        sqlite3_stmt* stmt = stmt_.get();
+        for (size_t i = 0; i < params.size(); ++i) BindCell(stmt, static_cast<int>(i) + 1, params[i]);
+        const int count = sqlite3_column_count(stmt);
+        for (int i = 0; i < count; ++i) columns_ << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        row_.resize(static_cast<size_t>(count));
+        read_.assign(static_cast<size_t>(count), false);
+        Step();
+        empty_ = eof_;
+    }
+
+    bool Eof() const override { return eof_; }
+    bool Bof() const override { return empty_; }
+    void MoveNext() override {
+        if (eof_) Fail(QStringLiteral("no current row"));
+        Step();
+    }
+    void MoveFirst() override { RefuseGoingBack(); }
+    void MovePrevious() override { RefuseGoingBack(); }
+    void MoveLast() override { RefuseGoingBack(); }
+    int RecordCount() const override { Fail(QStringLiteral("a forward-only recordset does not count its rows")); }
+    QStringList ColumnNames() const override { return columns_; }
+
+    const Cell& Read(int column) override {
+        if (eof_) Fail(QStringLiteral("no current row"));
+        const auto at = static_cast<size_t>(column);
+        if (!read_[at]) {
+            row_[at] = BorrowedCellFromColumn(stmt_.get(), column);
+            read_[at] = true;
+        }
+        return row_[at];
+    }
+
+protected:
+    void ReleaseStatements() override {
+        stmt_.Finalize();
+        eof_ = true;
+    }
+
+private:
+    [[noreturn]] void RefuseGoingBack() const { Fail(QStringLiteral("a forward-only recordset only moves on")); }
+
+    void Step() {
+        std::fill(read_.begin(), read_.end(), false);
+        const int rc = sqlite3_step(stmt_.get());
+        if (rc == SQLITE_ROW) return;
+        eof_ = true;
+        if (rc != SQLITE_DONE) db_->FailSqlite(QStringLiteral("cannot run the query"));
+        // Ends the read at once rather than when the recordset goes.
+        sqlite3_reset(stmt_.get());
+    }
+
+    Statement stmt_;
+    QStringList columns_;
+    std::vector<Cell> row_;
+    std::vector<bool> read_;  // per column: row_ holds the current row's value
+    bool eof_ = false;
+    bool empty_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<RecordsetImpl> MakeForwardOnly(std::shared_ptr<DatabaseImpl> db, const QString& sql,
+                                               const std::vector<Cell>& params) {
+    return std::make_unique<ForwardOnlyRecordset>(std::move(db), sql, params);
+}
 
 std::unique_ptr<RecordsetImpl> MakeTableRecordset(std::shared_ptr<DatabaseImpl> db, const TableInfo& table) {
     return std::make_unique<TableRecordset>(std::move(db), table);

@@ -13,6 +13,10 @@
 
 #include <QChar>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +83,40 @@ void AppendFolded(std::string& out, const unsigned char* utf8, int length) {
     out.resize(static_cast<size_t>(write - out.data()));
 }
 
+// `utf8` case-folded as AppendFolded folds it, in `buffer`. Text that is all
+// ASCII (most verses of an English Bible) takes one simple pass.
+std::string_view FoldedText(std::string& buffer, const unsigned char* utf8, int length) {
+    const auto size = static_cast<size_t>(length);
+    if (buffer.size() < size) buffer.resize(size);
+    char* write = buffer.data();
+    unsigned char high = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; a byte from 0x80 up is negative here, so it
+    // is never taken for a capital.
+    const __m128i beforeA = _mm_set1_epi8('A' - 1);
+    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i toLower = _mm_set1_epi8(32);
+    int highBits = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8 + i));
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(write + i), _mm_add_epi8(bytes, _mm_and_si128(capital, toLower)));
+        highBits |= _mm_movemask_epi8(bytes);
+    }
+    if (highBits != 0) high = 0x80;
+#endif
+    for (; i < size; ++i) {
+        const unsigned char byte = utf8[i];
+        high |= byte;
+        write[i] = static_cast<char>(static_cast<unsigned char>(byte - 'A') < 26u ? byte + 32 : byte);
+    }
+    if ((high & 0x80) == 0) return {buffer.data(), size};
+    buffer.clear();
+    AppendFolded(buffer, utf8, length);
+    return buffer;
+}
+
 // A pattern cut at its stars, each segment case-folded.
 struct LikePattern {
     std::vector<std::string> segments;  // one more than the stars
@@ -132,9 +170,8 @@ void LikeFunction(sqlite3_context* context, int, sqlite3_value** args) {
         compiled = std::make_unique<LikePattern>(CompilePattern(sqlite3_value_text(args[0]), sqlite3_value_bytes(args[0])));
         pattern = compiled.get();
     }
-    thread_local std::string text;
-    text.clear();
-    AppendFolded(text, sqlite3_value_text(args[1]), sqlite3_value_bytes(args[1]));
+    thread_local std::string buffer;
+    const std::string_view text = FoldedText(buffer, sqlite3_value_text(args[1]), sqlite3_value_bytes(args[1]));
     sqlite3_result_int(context, Matches(*pattern, text) ? 1 : 0);
     // Kept for the following rows; SQLite may free it at once.
     if (compiled) sqlite3_set_auxdata(context, 0, compiled.release(), DeletePattern);
@@ -399,8 +436,8 @@ int RegisterLikeFunction(sqlite3* db) {
 bool LikeMatch(const QString& pattern, const QString& value) {
     const QByteArray p = pattern.toUtf8();
     const QByteArray v = value.toUtf8();
-    std::string text;
-    AppendFolded(text, reinterpret_cast<const unsigned char*>(v.constData()), static_cast<int>(v.size()));
+    std::string buffer;
+    const std::string_view text = FoldedText(buffer, reinterpret_cast<const unsigned char*>(v.constData()), static_cast<int>(v.size()));
     return Matches(CompilePattern(reinterpret_cast<const unsigned char*>(p.constData()), static_cast<int>(p.size())), text);
 }
 

@@ -9,6 +9,9 @@
 #include "startup/VersionBas.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,42 +95,32 @@ struct ExecutorRun {
     ScanQuery occurrences;   // the query the occurrences are counted with
 };
 
-// The stored marks followed by the "SEARCH" items, in one allocation.
-QString HitTags(const QString& stored, const QString& items) {
-    QString tags;
-    tags.reserve(stored.size() + 1 + items.size());
-    tags += stored;
-    if (!stored.isEmpty()) tags += QLatin1Char('|');
-    tags += items;
-    return tags;
-}
-
-void AppendHit(int book, const QString& chpVer, const QString& text, int count, QString marks) {
+// A hit whose Tags FillHitTags gives it once the run has scanned every row.
+void AppendHit(int book, QString chpVer, QString text, int count) {
     FindBasState& s = FindBas();
     FindHit hit;
     hit.Volume = book;
-    hit.ChpVer = chpVer;
-    hit.Text = text;
+    hit.ChpVer = std::move(chpVer);
+    hit.Text = std::move(text);
     hit.Count = count;
-    hit.Tags = std::move(marks);
     s.FindHits.push_back(std::move(hit));
     ++s.FindHitCount;
 }
 
-// Buffers of one executor run, used again for every row: a row without
-// hits allocates nothing.
-struct RowBuffers {
+// What one executor run keeps beside the hit list: the comparison forms of
+// the current row, used again for every row, and the "SEARCH" items of all
+// its hits in one buffer, so that a row costs no allocation of its own.
+struct RunBuffers {
     ScanText verse;
     ScanText literal;
-    QString items;
+    std::u16string items;
+    std::vector<std::pair<size_t, size_t>> hitItems;  // per new hit: its span of `items`
 };
 
 // One row of a candidate query. A row that the database selected only because
-// its LIKE could not say the query exactly is checked first; a candidate gets
-// its occurrences and, when it is a hit, its stored marks (one keyed read of
-// "TagMark").
-void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldRef& tagContent, int book,
-                   const QString& bookKey, const QString& chpVer, const QString& text, RowBuffers& buffers) {
+// its LIKE could not say the query exactly is checked first; a candidate that
+// has occurrences becomes a hit.
+void ScanCandidate(const ExecutorRun& run, int book, QString chpVer, QString text, RunBuffers& buffers) {
     const ScanText& verse = buffers.verse;
     PrepareScanText(text, run.occurrences.fold, buffers.verse);
     if (!run.exact) {
@@ -135,33 +128,80 @@ void ScanCandidate(const ExecutorRun& run, dao::Recordset& tagMarks, dao::FieldR
         if (!sameForm) PrepareScanText(text, run.literal.fold, buffers.literal);
         if (!RowMeetsQuery(run.literal, sameForm ? verse : buffers.literal)) return;
     }
-    QString& items = buffers.items;
-    items.resize(0);
-    const int count = run.chinese ? CountChineseOccurrences(run.occurrences, text, verse, items)
-                                  : CountEnglishOccurrences(run.occurrences, text, verse, items);
-    if (count == 0) return;
-    // The stored marks only go into a hit, so only a hit reads them.
-    tagMarks.Seek("=", bookKey + chpVer);
-    const QString marks = tagMarks.NoMatch() ? QString() : tagContent.Text();
-    AppendHit(book, chpVer, text, count, HitTags(marks, items));
+    const size_t itemsStart = buffers.items.size();
+    const int count = run.chinese ? CountChineseOccurrences(run.occurrences, text, verse, buffers.items)
+                                  : CountEnglishOccurrences(run.occurrences, text, verse, buffers.items);
+    if (count == 0) {
+        buffers.items.resize(itemsStart);
+        return;
+    }
+    AppendHit(book, std::move(chpVer), std::move(text), count);
+    buffers.hitItems.emplace_back(itemsStart, buffers.items.size());
+}
+
+// Short runs of characters are copied one by one: a call to copy a dozen of
+// them costs more than the copy, tens of thousands of times over.
+char16_t* CopyShort(const char16_t* from, size_t count, char16_t* to) {
+    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+    return to + count;
+}
+
+// "book:chapter:verse", the key of a verse's row in "TagMark".
+QString TagMarkKey(int book, const QString& chpVer) {
+    char16_t digits[12];
+    int n = 0;
+    for (unsigned rest = static_cast<unsigned>(book); n == 0 || rest != 0; rest /= 10) digits[n++] = static_cast<char16_t>(u'0' + rest % 10);
+    QString key(n + 1 + chpVer.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    while (n > 0) *out++ = digits[--n];
+    *out++ = u':';
+    CopyShort(reinterpret_cast<const char16_t*>(chpVer.constData()), static_cast<size_t>(chpVer.size()), out);
+    return key;
+}
+
+// The stored marks followed by the "SEARCH" items, in one allocation.
+QString HitTags(const QString& stored, const std::u16string& items, std::pair<size_t, size_t> span) {
+    const size_t length = span.second - span.first;
+    const bool joined = !stored.isEmpty();
+    QString tags(stored.size() + (joined ? 1 : 0) + static_cast<qsizetype>(length), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(tags.data());
+    out = CopyShort(reinterpret_cast<const char16_t*>(stored.constData()), static_cast<size_t>(stored.size()), out);
+    if (joined) *out++ = u'|';
+    CopyShort(items.data() + span.first, length, out);
+    return tags;
+}
+
+// Gives the run's hits their Tags: the stored marks ("TagMark" by
+// book:chapter:verse) and then the "SEARCH" items. The marks are read once
+// all candidates are scanned, for all hits together: a common word has tens
+// of thousands of hits, and the table is then read in one pass instead of
+// one seek per hit.
+void FillHitTags(dao::Recordset& tagMarks, qint32 firstHit, const RunBuffers& buffers) {
+    FindBasState& s = FindBas();
+    QStringList keys;
+    keys.reserve(s.FindHitCount - firstHit + 1);
+    for (qint32 i = firstHit; i <= s.FindHitCount; ++i) keys << TagMarkKey(s.FindHits[i].Volume, s.FindHits[i].ChpVer);
+    const QStringList marks = tagMarks.SeekEach(keys, "content");
+    for (qint32 i = firstHit; i <= s.FindHitCount; ++i)
+        s.FindHits[i].Tags = HitTags(marks[i - firstHit], buffers.items, buffers.hitItems[static_cast<size_t>(i - firstHit)]);
 }
 
 // Both executors: the same candidates, the same marks, their own occurrence rules.
 void RunExecutor(const ExecutorRun& run) {
     auto tagMarks = run.db->OpenLookup("TagMark", "PrimaryKey");
-    dao::FieldRef tagContent = tagMarks->Fields("content");
-    RowBuffers buffers;
+    const qint32 firstHit = FindBas().FindHitCount + 1;
+    RunBuffers buffers;
     for (const FindUnit& unit : CoverageUnits()) {
         auto query = run.db->CreateQueryDef(QString(), UnitQuery(unit, run.condition));
-        auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+        // Read once, first to last: no copy of the rows is kept.
+        auto rows = query->OpenRecordset(dao::dbOpenForwardOnly);
         dao::FieldRef content = rows->Fields("content");
         dao::FieldRef chpVer = rows->Fields("ChpVer");
-        const QString bookKey = QString::number(unit.book) + ':';  // "TagMark" keys are book:chapter:verse
-        for (; !rows->Eof(); rows->MoveNext())
-            ScanCandidate(run, *tagMarks, tagContent, unit.book, bookKey, chpVer.Text(), content.Text(), buffers);
+        for (; !rows->Eof(); rows->MoveNext()) ScanCandidate(run, unit.book, chpVer.Text(), content.Text(), buffers);
         rows->Close();
         query->Close();
     }
+    FillHitTags(*tagMarks, firstHit, buffers);
     tagMarks->Close();
 }
 

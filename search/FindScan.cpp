@@ -1,7 +1,13 @@
 // Comparison forms of verse texts and terms, and the occurrence counts.
 #include "search/FindScan.h"
 
+#include <algorithm>
+#include <bit>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -43,7 +49,8 @@ char16_t* WriteNumber(char16_t* out, int value) {
 
 // One "start,length,SEARCH" item for the match at folded position `at`, built
 // in place: a search of a common word writes tens of thousands of them.
-void AppendSearchMark(QString& marks, const QString& text, const ScanText& verse, qsizetype at, qsizetype length) {
+void AppendSearchMark(std::u16string& marks, size_t marksStart, const QString& text, const ScanText& verse, qsizetype at,
+                      qsizetype length) {
     const qsizetype from = verse.Origin(at);
     const qsizetype to = verse.Origin(at + length);
     const bool pairs = codepage::CharsPerHanzi() == 2;
@@ -51,24 +58,57 @@ void AppendSearchMark(QString& marks, const QString& text, const ScanText& verse
     const int chars = pairs ? CharCount(text.mid(from, to - from)) : static_cast<int>(to - from);
     char16_t item[40];
     char16_t* end = item;
-    if (!marks.isEmpty()) *end++ = u'|';
+    if (marks.size() > marksStart) *end++ = u'|';
     end = WriteNumber(end, start);
     *end++ = u',';
     end = WriteNumber(end, chars);
     for (char16_t c : u",SEARCH") {
         if (c != 0) *end++ = c;
     }
-    marks.append(reinterpret_cast<const QChar*>(item), end - item);
+    for (const char16_t* c = item; c != end; ++c) marks.push_back(*c);  // items are short: no call to copy them
 }
 
-// The first occurrence of `term` in `text` from `from`, -1 when none. Terms
-// are a few characters, texts a verse: a plain first-character scan beats a
-// general string search here.
+// The first occurrence of `term` (not empty) in `text` from `from`, -1 when
+// none. Terms are a few characters, texts a verse, and a common word starts
+// a candidate every few characters: eight positions are tested at once for
+// the term's first and last characters before any is compared in full.
 qsizetype FindTerm(const QString& text, const QString& term, qsizetype from) {
-    const std::u16string_view hay(reinterpret_cast<const char16_t*>(text.constData()), static_cast<size_t>(text.size()));
-    const std::u16string_view needle(reinterpret_cast<const char16_t*>(term.constData()), static_cast<size_t>(term.size()));
-    const size_t at = hay.find(needle, static_cast<size_t>(from));
-    return at == std::u16string_view::npos ? -1 : static_cast<qsizetype>(at);
+    const auto* hay = reinterpret_cast<const char16_t*>(text.constData());
+    const auto* needle = reinterpret_cast<const char16_t*>(term.constData());
+    const qsizetype m = term.size();
+    const qsizetype last = text.size() - m;  // the last position a match can start at
+    const char16_t first = needle[0];
+    const char16_t final = needle[m - 1];
+    const char16_t* middleEnd = needle + std::max<qsizetype>(m - 1, 1);  // the characters between first and last
+    // A loop, not a compare call: the middle is a character or two.
+    const auto middleMatches = [&](qsizetype at) {
+        const char16_t* place = hay + at + 1;
+        for (const char16_t* c = needle + 1; c < middleEnd; ++c, ++place) {
+            if (*c != *place) return false;
+        }
+        return true;
+    };
+    const auto matchesAt = [&](qsizetype at) { return hay[at + m - 1] == final && middleMatches(at); };
+    qsizetype at = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(static_cast<short>(first));
+    const __m128i finals = _mm_set1_epi16(static_cast<short>(final));
+    for (; at + 7 <= last; at += 8) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + at + m - 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, finals))));
+        for (; mask != 0; mask &= mask - 1) {
+            const qsizetype candidate = at + std::countr_zero(mask) / 2;
+            mask &= mask - 1;  // each position is two bits of the mask
+            if (middleMatches(candidate)) return candidate;
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (hay[at] == first && matchesAt(at)) return at;
+    }
+    return -1;
 }
 
 bool IsWholeWord(const ScanTerm& term, const QString& folded, qsizetype at) {
@@ -79,17 +119,41 @@ bool IsWholeWord(const ScanTerm& term, const QString& folded, qsizetype at) {
 }
 
 // Unicode text (Ketrin) keeps its length when folded. `out` keeps its
-// buffer from row to row.
+// buffer from row to row. One simple pass does ASCII, the common case; the
+// characters beyond it, if any, are folded after it one by one.
 void FoldInto(const QString& text, ScanFold fold, QString& out) {
     const bool caseless = fold == ScanFold::CaseAndApostrophe;
     const qsizetype n = text.size();
     out.resize(n);
     const char16_t* read = reinterpret_cast<const char16_t*>(text.constData());
     char16_t* write = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < n; ++i) {
+    const char16_t letters = caseless ? 26 : 0;  // none folds when case counts
+    char16_t high = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time; one from 0x8000 up is negative here, so it
+    // is never taken for a capital.
+    const __m128i beforeA = _mm_set1_epi16('A' - 1);
+    const __m128i afterZ = _mm_set1_epi16(caseless ? 'Z' + 1 : 'A');  // no capital at all when case counts
+    const __m128i toLower = _mm_set1_epi16(32);
+    const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    __m128i highBits = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(read + i));
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi16(chars, beforeA), _mm_cmplt_epi16(chars, afterZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(write + i), _mm_add_epi16(chars, _mm_and_si128(capital, toLower)));
+        highBits = _mm_or_si128(highBits, _mm_and_si128(chars, beyondAscii));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(highBits, _mm_setzero_si128())) != 0xFFFF) high = 0x80;
+#endif
+    for (; i < n; ++i) {
         const char16_t u = read[i];
-        if (u < 0x80) write[i] = caseless && static_cast<char16_t>(u - u'A') < 26 ? static_cast<char16_t>(u + 32) : u;
-        else write[i] = FoldedSingle(QChar(u), fold, false).unicode();
+        high |= u;
+        write[i] = static_cast<char16_t>(u - u'A') < letters ? static_cast<char16_t>(u + 32) : u;
+    }
+    if (high < 0x80) return;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (read[k] >= 0x80) write[k] = FoldedSingle(QChar(read[k]), fold, false).unicode();
     }
 }
 
@@ -195,7 +259,8 @@ bool RowMeetsQuery(const ScanQuery& query, const ScanText& verse) {
     return false;
 }
 
-int CountChineseOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& marks) {
+int CountChineseOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, std::u16string& marks) {
+    const size_t marksStart = marks.size();
     int count = 0;
     for (const auto& group : query.groups) {
         for (const ScanTerm& term : group) {
@@ -203,18 +268,19 @@ int CountChineseOccurrences(const ScanQuery& query, const QString& text, const S
             const qsizetype length = term.folded.size();
             for (qsizetype at = FindTerm(verse.folded, term.folded, 0); at >= 0; at = FindTerm(verse.folded, term.folded, at + length)) {
                 ++count;
-                AppendSearchMark(marks, text, verse, at, length);
+                AppendSearchMark(marks, marksStart, text, verse, at, length);
             }
         }
     }
     return count;
 }
 
-int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& marks) {
+int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, std::u16string& marks) {
+    const size_t marksStart = marks.size();
     int count = 0;
     for (const auto& group : query.groups) {
         // The group's items go straight into the marks and are taken back when it fails.
-        const qsizetype marksBefore = marks.size();
+        const size_t marksBefore = marks.size();
         int groupCount = 0;
         bool failed = false;
         for (const ScanTerm& term : group) {
@@ -224,7 +290,7 @@ int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const S
             for (qsizetype at = FindTerm(verse.folded, term.folded, 0); at >= 0; at = FindTerm(verse.folded, term.folded, at + length)) {
                 if (!IsWholeWord(term, verse.folded, at)) continue;
                 ++termCount;
-                AppendSearchMark(marks, text, verse, at, length);
+                AppendSearchMark(marks, marksStart, text, verse, at, length);
             }
             if (termCount == 0) {
                 failed = true;
@@ -232,7 +298,7 @@ int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const S
             }
             groupCount += termCount;
         }
-        if (failed) marks.truncate(marksBefore);
+        if (failed) marks.resize(marksBefore);
         else count += groupCount;
     }
     return count;

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <array>
+#include <string>
 #include <vector>
 
 // How a text is compared.
@@ -58,12 +59,13 @@ ScanQuery PrepareScanQuery(ScanFold fold);
 // Whether a verse meets the query with every term taken literally.
 bool RowMeetsQuery(const ScanQuery& query, const ScanText& verse);
 // Occurrences of the Chinese executor: every term that is not negated, in
-// every group, exactly and without overlap. Appends one "start,length,SEARCH"
-// item per occurrence to `items` (joined by "|") and returns the count.
-int CountChineseOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& items);
+// every group, exactly and without overlap. Appends the verse's
+// "start,length,SEARCH" items (one per occurrence, joined by "|") to `items`,
+// after what it holds already, and returns the count.
+int CountChineseOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, std::u16string& items);
 // Occurrences of the other executor: whole words only; a group counts only
 // when each of its terms that is not negated occurs.
-int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, QString& items);
+int CountEnglishOccurrences(const ScanQuery& query, const QString& text, const ScanText& verse, std::u16string& items);
 
 // ---- Template definition ----
 
