@@ -4,12 +4,12 @@
 // pointer, what a release runs (and where it runs nothing), and what hides it.
 #include "tests/mainwindow_input/InputFixture.h"
 
+#include "annotations/ColorBas.h"
 #include "annotations/NotePadBas.h"
 #include "annotations/NotePadFrm.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmState.h"
 #include "mainwindow/PictMenu.h"
-#include "annotations/ColorBas.h"
 #include "mainwindow/UndoBas.h"
 #include "navigation/OutLineBas.h"
 #include "panes/CopyBas.h"
