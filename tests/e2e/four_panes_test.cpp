@@ -3,10 +3,10 @@
 // WEB John 3 by paragraph): its grabbed face shows many lines of text in each
 // pane. The same run under a virtual X display, to look at by eye, is in the
 // README's developer notes.
+#include "tests/common/MainWindowFixture.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -49,17 +49,6 @@ Chapter4=3
 ParaghFlag4_4=True
 )";
 
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
-
 // Separate bands of ink rows (text lines) and the ink pixels inside a rectangle
 // of a white-backed pane.
 struct Ink {
@@ -87,7 +76,7 @@ TEST(FourPanes, EveryPaneOfTheRealProgramShowsItsText) {
     ASSERT_TRUE(QDir().mkpath(app) && QDir().mkpath(config));
     ASSERT_TRUE(QFile::copy(BuildDir() + "/Ketrin", app + "/Ketrin"));
     QFile::setPermissions(app + "/Ketrin", QFile::permissions(BuildDir() + "/Ketrin"));
-    ASSERT_TRUE(CopyTree(BuildDir() + "/data", app + "/data"));
+    ASSERT_TRUE(fixture::CopyTree(BuildDir() + "/data", app + "/data"));
     QFile ini(config + "/Lumora.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(kFourPaneSettings);

@@ -14,13 +14,8 @@
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMouseEvent>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
@@ -33,19 +28,6 @@ namespace {
 
 // The built data takes longer to open than the fixtures.
 bool WaitFor(const std::function<bool()>& done) { return fixture::WaitFor(done, 5000); }
-
-QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
-
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
 
 void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
     QWidget* w = MainFrm::Widget();
@@ -75,38 +57,20 @@ QStringList View() {
 class BuiltDataHover : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixture::EnsureApp();
-        if (!QFile::exists(BuiltData() + "/general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
-        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
-        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
-        fixture::ResetProgramState(config.path() + "/");
+        if (!fixture::BuiltDataWindow::Built("general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
         MainFrm::Hover() = MainFrm::HoverState();
     }
     // Starts the window with these settings besides the common ones.
-    void Start(const QList<QPair<QString, QString>>& settings) {
-        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-        for (const auto& [key, value] : settings) ini.setValue("Lumora 1.0/" + key, value);
-        ini.sync();
-        ASSERT_TRUE(InitData());
-        MainFrm::Show();
-        MainFrm::Widget()->activateWindow();
-        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
-    }
+    void Start(const fixture::Settings& settings) { data.Start(settings); }
     // The Chinese sample's John 3 (version 1) above KJV Psalm 23 (version 3).
     void StartTwoPanes() {
         Start({{"DisplayMode", "2"}, {"WinClosed2", "False"}, {"Version1", "1"}, {"Code1", "43:3:1"},
                {"ParaghFlag1_1", "False"}, {"Version2", "3"}, {"Code2", "19:23:1"}, {"ParaghFlag3_2", "False"},
                {"LockFlag1", "False"}, {"LockFlag2", "False"}});
     }
-    void TearDown() override {
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("LUMORA_APP_DIR");
-    }
-    QTemporaryDir app;
-    QTemporaryDir config;
+    void TearDown() override { fixture::UnloadMainWindow(); }
+    fixture::BuiltDataWindow data;
 };
 
 TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) {

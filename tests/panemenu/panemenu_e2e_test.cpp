@@ -17,13 +17,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -31,19 +26,6 @@
 namespace {
 
 using namespace MainFrm;
-
-QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
-
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
 
 void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
@@ -54,33 +36,18 @@ void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::M
 class BuiltDataPaneMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixture::EnsureApp();
-        if (!QFile::exists(BuiltData() + "/general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
-        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
-        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
-        fixture::ResetProgramState(config.path() + "/");
+        if (!fixture::BuiltDataWindow::Built("general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
         Hover() = HoverState();
     }
-    void TearDown() override {
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("LUMORA_APP_DIR");
-    }
+    void TearDown() override { fixture::UnloadMainWindow(); }
     // One pane showing `version` at `code`, verse by verse (and more settings).
-    void Start(int version, const QString& code, const QList<QPair<QString, QString>>& more = {}) {
-        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-        ini.setValue("Lumora 1.0/DisplayMode", "1");
-        ini.setValue("Lumora 1.0/Version1", QString::number(version));
-        ini.setValue("Lumora 1.0/Code1", code);
-        ini.setValue(QString("Lumora 1.0/ParaghFlag%1_1").arg(version), "False");
-        for (const auto& [key, value] : more) ini.setValue("Lumora 1.0/" + key, value);
-        ini.sync();
-        ASSERT_TRUE(InitData());
-        MainFrm::Show();
-        MainFrm::Widget()->activateWindow();
-        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }, 5000));
+    void Start(int version, const QString& code, const fixture::Settings& more = {}) {
+        data.Start(fixture::Settings{{"DisplayMode", "1"},
+                                     {"Version1", QString::number(version)},
+                                     {"Code1", code},
+                                     {QString("ParaghFlag%1_1").arg(version), "False"}} +
+                   more);
     }
 
     // What a user does: the pointer comes to the pane, a right click there.
@@ -117,8 +84,7 @@ protected:
         return line >= r.Scroll.Value && line < r.Scroll.Value + r.LinesPerPage;
     }
 
-    QTemporaryDir app;
-    QTemporaryDir config;
+    fixture::BuiltDataWindow data;
 };
 
 TEST_F(BuiltDataPaneMenu, TheLayoutSwitchKeepsTheReadingPlace) {

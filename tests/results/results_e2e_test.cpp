@@ -18,30 +18,12 @@
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QMouseEvent>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
-
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
 
 void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
     QWidget* w = MainFrm::Widget();
@@ -92,34 +74,21 @@ bool OnlyHits(const QString& text, const QString& hit) {
 class BuiltDataResults : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        fixture::EnsureApp();
-        if (!QFile::exists(BuiltData() + "/kjv.idx")) GTEST_SKIP() << "the data set was not built";
-        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
-        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
-        fixture::ResetProgramState(config.path() + "/");
+        if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
         SetCurrentEdition(GetParam() == 2 ? PalvoEdition() : KetrinEdition());
         MainFrm::Hover() = MainFrm::HoverState();
     }
     void TearDown() override {
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("LUMORA_APP_DIR");
+        fixture::UnloadMainWindow();
         SetCurrentEdition(KetrinEdition());
     }
     // One pane reading `version` at `code`.
     void Start(int version, const QString& code) {
-        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-        ini.setValue("Lumora 1.0/DisplayMode", "1");
-        ini.setValue("Lumora 1.0/Version1", QString::number(version));
-        ini.setValue("Lumora 1.0/Code1", code);
-        ini.setValue(QString("Lumora 1.0/ParaghFlag%1_1").arg(version), "False");
-        ini.sync();
-        ASSERT_TRUE(InitData());
-        MainFrm::Show();
-        MainFrm::Widget()->activateWindow();
-        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }, 5000));
+        data.Start({{"DisplayMode", "1"},
+                    {"Version1", QString::number(version)},
+                    {"Code1", code},
+                    {QString("ParaghFlag%1_1").arg(version), "False"}});
     }
     // The search window's run over one version, then the results shown.
     static void Search(int version, const QString& unicodeQuery) {
@@ -135,8 +104,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QTemporaryDir app;
-    QTemporaryDir config;
+    fixture::BuiltDataWindow data;
 };
 
 using KjvResults = BuiltDataResults;
