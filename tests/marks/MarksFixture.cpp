@@ -207,6 +207,16 @@ std::map<std::pair<int, int>, std::pair<int, int>> MarksTest::ParaghToVerse() co
     return map;
 }
 
+CharColours MarksTest::ParaghMarksInVerses() const {
+    const auto toVerse = ParaghToVerse();
+    CharColours seen;
+    for (const auto& [at, colour] : MarkedChars()) {
+        const auto it = toVerse.find(at);
+        if (it != toVerse.end()) seen[it->second] = colour;
+    }
+    return seen;
+}
+
 void MarksTest::InsertRow(const QString& range, platform::COLORREF color, int status, const QString& version,
                           int chapter) {
     auto table = MainBas().MainDb->OpenRecordset("MarkColor", dao::dbOpenTable);
