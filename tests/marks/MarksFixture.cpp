@@ -75,14 +75,7 @@ void MarksTest::WriteChineseDb() {
 }
 
 WindowRec& MarksTest::Load(int version, int paragraph, const QString& kind, const QString& code) {
-    VersionRec& v = VersionBas().VersionTable[version];
-    v.Nature[1] = kind;
-    v.ParaghFlag[1] = paragraph;
-    WindowRec& r = PaneAt(1);
-    r.Version = version;
-    r.Code = code;
-    LoadWindowContent(1);
-    return r;
+    return LoadPaneOne(version, kind, paragraph, code);
 }
 
 int MarksTest::RowChars(int row) const {
