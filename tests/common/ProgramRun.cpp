@@ -10,11 +10,11 @@ namespace {
 constexpr int kRunTimeoutMs = 30000;
 }
 
-ProgramRun::ProgramRun(const VersionDbContent& kjv) {
+ProgramRun::ProgramRun(const VersionDbContent& kjv, const QString& edition) : edition_(edition) {
     EnsureApp();
-    const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/Ketrin";
-    QFile::copy(exe, folder_.App() + "Ketrin");
-    QFile::setPermissions(folder_.App() + "Ketrin", QFile::permissions(exe));
+    const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + edition_;
+    QFile::copy(exe, folder_.App() + edition_);
+    QFile::setPermissions(folder_.App() + edition_, QFile::permissions(exe));
     WriteVersionDb(folder_.Data() + "kjv.idx", kjv);
 }
 
@@ -34,19 +34,24 @@ QString ProgramRun::MessageBoxLog() const { return folder_.Config() + "../msgbox
 
 bool ProgramRun::MessageBoxShown() const { return QFile::exists(MessageBoxLog()); }
 
-int ProgramRun::Run(const QString& actions, const QStringList& args) const {
-    QProcess process;
+void ProgramRun::Start(QProcess& process, const QString& actions, const QStringList& args,
+                       const QString& platform) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     env.insert("LUMORA_CONFIG_DIR", folder_.Config());
     env.insert("LUMORA_MSGBOX_LOG", MessageBoxLog());
     env.insert("LUMORA_LCID", "1033");
     env.insert("LUMORA_TEST_ACTIONS", actions);
     env.remove("LUMORA_APP_DIR");
     process.setProcessEnvironment(env);
-    process.setProgram(folder_.App() + "Ketrin");
+    process.setProgram(folder_.App() + edition_);
     process.setArguments(args);
     process.start();
+}
+
+int ProgramRun::Run(const QString& actions, const QStringList& args) const {
+    QProcess process;
+    Start(process, actions, args);
     if (!process.waitForFinished(kRunTimeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
