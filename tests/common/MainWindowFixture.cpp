@@ -1,6 +1,7 @@
 #include "tests/common/MainWindowFixture.h"
 
 #include "mainwindow/MainFrm.h"
+#include "panes/WindowBas.h"
 #include "startup/MainBas.h"
 #include "tests/startup/StartupFixture.h"
 
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QThread>
 #include <QWidget>
@@ -46,6 +48,21 @@ void UnloadMainWindow() {
     if (MainFrm::IsLoaded()) MainFrm::Unload();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(to, &event);
+    QApplication::processEvents();
+}
+
+QStringList PanePlaces() {
+    QStringList places;
+    for (int k = WindowBas().FirstWin; k <= WindowBas().WinCount; ++k) {
+        const WindowRec& r = PaneAt(k);
+        places << QString("%1 v%2 %3:%4 top %5").arg(k).arg(r.Version).arg(r.Volume).arg(r.Chapter).arg(r.Scroll.Value);
+    }
+    return places;
 }
 
 QString BuiltDataDir() {

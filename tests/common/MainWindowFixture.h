@@ -12,10 +12,15 @@
 //  - BuiltDataWindow gives a test the program folder of its own on a copy of
 //    the data set the build wrote (build/data), so what the program writes
 //    there never reaches the built data or another test.
+#include <QEvent>
 #include <QList>
 #include <QPair>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+class QWidget;
 
 #include <functional>
 
@@ -27,6 +32,13 @@ enum class Activation { Request, Event };
 void ShowMainWindowUntilIdle(Activation activation = Activation::Request, int ms = 3000);
 
 void UnloadMainWindow();
+
+// One mouse event at client point `at` of `to` (the global point mapped from
+// it), then the events it caused are let through.
+void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
+
+// Where each shown pane stands: "position vVersion book:chapter top N".
+QStringList PanePlaces();
 
 // The data folder the build wrote (in LUMORA_BUILD_DIR).
 QString BuiltDataDir();

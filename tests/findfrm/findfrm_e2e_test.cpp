@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -55,11 +54,7 @@ int NewTestamentVersesHolding(const QString& word) {
     return count;
 }
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-    QApplication::processEvents();
-}
+using fixture::SendMouse;
 
 void Click(QWidget* w, QPoint at) {
     SendMouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -30,10 +29,7 @@ namespace {
 bool WaitFor(const std::function<bool()>& done) { return fixture::WaitFor(done, 5000); }
 
 void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-    QWidget* w = MainFrm::Widget();
-    QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-    QApplication::processEvents();
+    fixture::SendMouse(MainFrm::Widget(), type, p, button, held);
 }
 
 // What a user does: the pointer comes to the point, then a left click.
@@ -44,15 +40,6 @@ void MoveAndClick(QPoint p) {
     Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
 }
 
-// Where each shown pane stands: "position version book:chapter top N".
-QStringList View() {
-    QStringList view;
-    for (int k = WindowBas().FirstWin; k <= WindowBas().WinCount; ++k) {
-        const WindowRec& r = PaneAt(k);
-        view << QString("%1 v%2 %3:%4 top %5").arg(k).arg(r.Version).arg(r.Volume).arg(r.Chapter).arg(r.Scroll.Value);
-    }
-    return view;
-}
 
 class BuiltDataHover : public ::testing::Test {
 protected:
@@ -75,7 +62,7 @@ protected:
 
 TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) {
     StartTwoPanes();
-    ASSERT_EQ(View(), QStringList({"1 v1 43:3 top 1", "2 v3 19:23 top 1"}));
+    ASSERT_EQ(fixture::PanePlaces(), QStringList({"1 v1 43:3 top 1", "2 v3 19:23 top 1"}));
     const WindowRec& chinese = PaneAt(1);
     int spot = 0;
     for (int i = 1; i <= chinese.HotSpotCount && !spot; ++i)
@@ -86,10 +73,10 @@ TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) 
     ASSERT_GE(target.size(), 2) << reference.Tag.toStdString();
     const int book = target[0].toInt();
     const int chapter = target[1].toInt();
-    const QStringList start = View();
+    const QStringList start = fixture::PanePlaces();
 
     MoveAndClick(QPoint((reference.X1 + reference.X2) / 2, (reference.Y1 + reference.Y2) / 2));
-    const QStringList afterReference = View();
+    const QStringList afterReference = fixture::PanePlaces();
     ASSERT_NE(afterReference, start) << "the reference " << reference.Tag.toStdString() << " moved a pane";
     int shown = 0;
     for (int k = 1; k <= WindowBas().WinCount && !shown; ++k)
@@ -112,9 +99,9 @@ TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) 
     EXPECT_EQ(PaneAt(shown).Scroll.Value, 1) << "a stepped chapter starts at its top";
 
     MainFrm::ImgButnClick(5);  // the toolbar's undo button
-    EXPECT_EQ(View(), afterReference);
+    EXPECT_EQ(fixture::PanePlaces(), afterReference);
     MainFrm::ImgButnClick(5);
-    EXPECT_EQ(View(), start);
+    EXPECT_EQ(fixture::PanePlaces(), start);
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 

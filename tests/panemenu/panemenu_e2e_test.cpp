@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -27,11 +26,7 @@ namespace {
 
 using namespace MainFrm;
 
-void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-    QApplication::processEvents();
-}
+using fixture::SendMouse;
 
 class BuiltDataPaneMenu : public ::testing::Test {
 protected:
@@ -56,9 +51,9 @@ protected:
         const QPoint p(r.TextRect.X + r.TextRect.W / 2, r.TextRect.Y + r.TextRect.H / 3);
         QWidget* form = MainFrm::Widget();
         QCursor::setPos(form->mapToGlobal(p));
-        Send(form, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        Send(form, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
-        Send(form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+        SendMouse(form, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        SendMouse(form, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+        SendMouse(form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
     }
     // The pointer moves onto the item of `command` and the button is let go there.
     static void Choose(int command) {
@@ -72,9 +67,9 @@ protected:
         const QPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         QWidget* box = MainFrm::Widget()->childAt(PictMenuRect().center());
         ASSERT_NE(box, nullptr);
-        Send(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        Send(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        Send(box, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        SendMouse(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        SendMouse(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(box, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
         EXPECT_FALSE(PictMenuVisible());
         EXPECT_EQ(MainBas().BusyFlag, 0);
     }

@@ -18,7 +18,6 @@
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -26,10 +25,7 @@
 namespace {
 
 void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-    QWidget* w = MainFrm::Widget();
-    QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-    QApplication::processEvents();
+    fixture::SendMouse(MainFrm::Widget(), type, p, button, held);
 }
 
 void MoveAndClick(const HotSpot& spot) {
@@ -47,14 +43,6 @@ const HotSpot* SpotOf(int position, const QString& tag) {
     return nullptr;
 }
 
-QStringList View() {
-    QStringList view;
-    for (int k = WindowBas().FirstWin; k <= WindowBas().WinCount; ++k) {
-        const WindowRec& r = PaneAt(k);
-        view << QString("%1 v%2 %3:%4 top %5").arg(k).arg(r.Version).arg(r.Volume).arg(r.Chapter).arg(r.Scroll.Value);
-    }
-    return view;
-}
 
 // The text of the words of a pane whose style list holds "SEARCH", joined (a
 // hit may be cut into pieces by other marks or by a line end).
@@ -111,7 +99,7 @@ using KjvResults = BuiltDataResults;
 
 TEST_P(KjvResults, TheOverTheWholeTextOpensItsLargestBookAndFollowsAVerse) {
     Start(3, "43:3:1");
-    const QStringList before = View();
+    const QStringList before = fixture::PanePlaces();
     Search(3, "the");
     const FindBasState& f = FindBas();
     const FindTreeState& t = FindTree();
@@ -146,7 +134,7 @@ TEST_P(KjvResults, TheOverTheWholeTextOpensItsLargestBookAndFollowsAVerse) {
     EXPECT_TRUE(OnlyHits(Highlighted(1).toLower(), "the")) << Highlighted(1).toStdString();
 
     MainFrm::ImgButnClick(5);
-    EXPECT_EQ(View(), before);
+    EXPECT_EQ(fixture::PanePlaces(), before);
     EXPECT_EQ(FindBas().FindResultShown, 0);
 }
 
@@ -164,7 +152,7 @@ TEST_P(ChineseResults, ANameSearchHighlightsTheNameAsShown) {
     for (const ChineseCase& c : {ChineseCase{1, "神", 0}, ChineseCase{2, "上帝", 163}}) {
         if (MainFrm::IsLoaded()) MainFrm::Unload();
         Start(c.version, "43:3:1");
-        const QStringList before = View();
+        const QStringList before = fixture::PanePlaces();
         Search(c.version, QString::fromUtf8(c.query));
         const QString shown = c.shownName ? UiString(c.shownName) : codepage::ToProgramText(QString::fromUtf8(c.query));
         ClickResultNode(3, "RESULTHEAD,3");  // the first book
@@ -176,7 +164,7 @@ TEST_P(ChineseResults, ANameSearchHighlightsTheNameAsShown) {
         MoveAndClick(*verse);
         EXPECT_TRUE(OnlyHits(Highlighted(1), shown)) << "pane 1 of version " << c.version;
         MainFrm::ImgButnClick(5);
-        EXPECT_EQ(View(), before);
+        EXPECT_EQ(fixture::PanePlaces(), before);
     }
 }
 
