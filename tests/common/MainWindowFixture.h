@@ -9,6 +9,8 @@
 //    fails the running test unless it reaches idle (BusyFlag 0) in `ms`;
 //  - UnloadMainWindow unloads it when loaded and lets its events and deferred
 //    deletions run, so the next test starts without a window;
+//  - SendMouse delivers one synthetic mouse event as a user's would arrive;
+//  - CopyTree copies a folder's files over another's;
 //  - BuiltDataWindow gives a test the program folder of its own on a copy of
 //    the data set the build wrote (build/data), so what the program writes
 //    there never reaches the built data or another test.
@@ -20,9 +22,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-class QWidget;
-
 #include <functional>
+
+class QWidget;
 
 namespace fixture {
 
