@@ -114,20 +114,6 @@ QString FitToWidth(const QString& text, int width) {
     return CharLeft(text, low);
 }
 
-void Line(COLORREF color, std::initializer_list<POINT> points) {
-    const HDC dc = Res().formDc;
-    const HPEN pen = CreatePen(PS_SOLID, 1, color);
-    const HGDIOBJ old = SelectObject(dc, pen);
-    bool first = true;
-    for (const POINT& p : points) {
-        if (first) MoveToEx(dc, p.x, p.y);
-        else LineTo(dc, p.x, p.y);
-        first = false;
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
 int PictureHeight(int picture) { return Res().TmpPict.Load(picture) ? Res().TmpPict.Height() : 0; }
 int PictureWidth(int picture) { return Res().TmpPict.Load(picture) ? Res().TmpPict.Width() : 0; }
 
@@ -220,8 +206,8 @@ void DrawListArea() {
     b.ListHeight = (S().FormH - 4 - kButtonHeight) - 5 - b.ListTop;
     const qint32 L = b.ListLeft, T = b.ListTop, R = ListRight(), Bm = ListBottom();
     FillRect(Res().formDc, RECT{L, T, R + 1, Bm + 1}, Res().WhiteBrush);
-    Line(kListEdgeDark, {{R + 1, T - 1}, {L - 1, T - 1}, {L - 1, Bm + 1}});
-    Line(kListEdgeGrey, {{R + 1, T}, {R + 1, Bm + 1}, {L - 1, Bm + 1}});
+    skin::DrawPolyline(Res().formDc, kListEdgeDark, {{R + 1, T - 1}, {L - 1, T - 1}, {L - 1, Bm + 1}});
+    skin::DrawPolyline(Res().formDc, kListEdgeGrey, {{R + 1, T}, {R + 1, Bm + 1}, {L - 1, Bm + 1}});
 }
 
 void DrawForm() {

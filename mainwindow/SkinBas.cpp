@@ -40,6 +40,19 @@ void FrameRect(HDC dc, const RECT& area, COLORREF color) {
   DeleteObject(pen);
 }
 
+void DrawPolyline(HDC dc, COLORREF color, std::initializer_list<POINT> points) {
+  const HPEN pen = CreatePen(PS_SOLID, 1, color);
+  const HGDIOBJ oldPen = SelectObject(dc, pen);
+  bool first = true;
+  for (const POINT& p : points) {
+    if (first) MoveToEx(dc, p.x, p.y);
+    else LineTo(dc, p.x, p.y);
+    first = false;
+  }
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
+
 int RoundHalfEven(double value) {
   const double floor = std::floor(value);
   const double fraction = value - floor;

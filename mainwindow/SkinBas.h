@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "platform/Gdi.h"
@@ -84,6 +85,10 @@ class TmpPict {
 // A one-pixel outline of `area` in `color`, drawn with a pen made for it; the
 // DC's pen and brush are left as they were.
 void FrameRect(HDC dc, const RECT& area, COLORREF color);
+
+// An open one-pixel line in `color` through `points` in order, drawn with a
+// pen made for it; the DC's pen is left as it was.
+void DrawPolyline(HDC dc, COLORREF color, std::initializer_list<platform::POINT> points);
 
 // Copies picture `number` whole to (x, y); false when there is no such picture.
 bool CopyPicture(HDC dest, int x, int y, TmpPict& pict, int number);

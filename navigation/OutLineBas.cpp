@@ -67,11 +67,6 @@ int OutLineMargin(qint32 width) {
     return 3;
 }
 
-qint32 LinesThatFit(qint32 textHeight, qint32 lineHeight, qint32 lineSpacing) {
-    if (lineHeight <= 0 || textHeight < lineHeight) return 0;
-    return (textHeight - lineHeight) / (lineHeight + lineSpacing) + 1;
-}
-
 void LayOutTitle(WindowRec& r) {
     const platform::HDC dc = MemSurface().MemDC;
     const QString title = UiString(kOutLineTitle);
@@ -98,21 +93,6 @@ void LayOutTitle(WindowRec& r) {
     r.TitleHeight = 27;
     r.DropDownState = -1;
     r.DropDownRect = ShortRect();
-}
-
-void LayOutScrollBarAndText(WindowRec& r) {
-    const qint32 x1 = r.Left + r.Width - 10;
-    const qint32 x2 = r.Left + r.Width - 4;
-    r.ArrowRects[1] = platform::RECT{x1, r.Top + 28, x2, r.Top + 34};
-    qint32 lowerTop = r.Top + r.Height - 10;
-    if (lowerTop <= r.Top + 34) lowerTop = r.Top + 35;
-    r.ArrowRects[2] = platform::RECT{x1, lowerTop, x2, lowerTop + 6};
-    r.TrackRect = platform::RECT{x1 - 1, r.Top + 34, x1 + 8, lowerTop};
-    r.ThumbSize = 15;
-    r.TextRect.X = r.Left + r.LeftMargin;
-    r.TextRect.Y = r.Top + 42;
-    r.TextRect.H = r.Height - 57;
-    r.TextRect.W = x1 - r.LeftMargin - r.TextRect.X - 1;
 }
 
 // ---- Reading and parsing the outline text ----------------------------------------
@@ -486,8 +466,7 @@ void InitOutLineWindow(int slot) {
     r.LockRect = platform::RECT{};
     r.LockFlag = -1;
     r.LeftMargin = OutLineMargin(r.Width);
-    LayOutScrollBarAndText(r);
-    r.LinesPerPage = LinesThatFit(r.TextRect.H, r.LineHeight, r.LineSpacing);
+    LayOutTextArea(r);
     MainFrm::DrawWindow(slot);
 }
 

@@ -83,19 +83,6 @@ void Paint(int picture, int x, int y) { skin::CopyPicture(Res().formDc, x, y, Re
 
 int PictureWidth(int picture) { return Res().TmpPict.Load(picture) ? Res().TmpPict.Width() : 0; }
 
-void Line(HDC dc, COLORREF color, std::initializer_list<QPoint> points) {
-    const HPEN pen = CreatePen(PS_SOLID, 1, color);
-    const HGDIOBJ old = SelectObject(dc, pen);
-    bool first = true;
-    for (const QPoint& p : points) {
-        if (first) MoveToEx(dc, p.x(), p.y());
-        else LineTo(dc, p.x(), p.y());
-        first = false;
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
 void SetCursorKind(int kind) { skin::SetCursorKind(*Res().form, S().CursorKind, kind); }
 
 void NormalPointer() {
@@ -240,15 +227,15 @@ void DrawListFrames() {
     for (int k = 1; k <= 4; ++k) {
         const ListArea& l = SelList(k);
         FillRect(dc, RECT{l.Left, l.Top, l.Left + l.Width, l.Top + l.Height}, Res().WhiteBrush);
-        Line(dc, kListFrameDark, {{l.Left + l.Width, l.Top}, {l.Left, l.Top}, {l.Left, l.Top + l.Height}});
-        Line(dc, kListFrameLight,
-             {{l.Left + l.Width, l.Top + 1}, {l.Left + l.Width, l.Top + l.Height}, {l.Left, l.Top + l.Height}});
+        const int right = l.Left + l.Width, bottom = l.Top + l.Height;
+        skin::DrawPolyline(dc, kListFrameDark, {{right, l.Top}, {l.Left, l.Top}, {l.Left, bottom}});
+        skin::DrawPolyline(dc, kListFrameLight, {{right, l.Top + 1}, {right, bottom}, {l.Left, bottom}});
     }
     const ListArea& first = SelList(1);
     const ListArea& last = SelList(4);
     const int y = first.Top + first.Height + 1;
     const int x = last.Left + last.Width + 1;
-    Line(dc, skin::kWhiteColor, {{first.Left + 1, y}, {x, y}, {x, last.Top + 1}});
+    skin::DrawPolyline(dc, skin::kWhiteColor, {{first.Left + 1, y}, {x, y}, {x, last.Top + 1}});
     for (int k = 1; k <= 4; ++k) Paint(521 + k, SelList(k).Left + 1, 31);
 }
 

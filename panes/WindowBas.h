@@ -352,6 +352,10 @@ int SmallFontHeight(int fontSize);
 // Title strip, lock, text area, scroll-bar geometry and lines per page from the
 // pane rectangle; then the main window draws the frame.
 void LayoutWindowFrame(int position);
+// Below the title strip (TitleHeight) of any kind of pane: the text area, the
+// scroll bar's arrows and track at the right edge (the down arrow kept under
+// the up arrow in a very short pane) and the whole lines that fit.
+void LayOutTextArea(WindowRec& r);
 // Loads the pane of the position by its kind.
 void LoadWindowContent(int position);
 // Reloads the active pane after a font change, keeping its reading place.

@@ -162,6 +162,11 @@ qint32 LinesThatFit(qint32 textHeight, qint32 lineHeight, qint32 lineSpacing) {
 
 }  // namespace
 
+void LayOutTextArea(WindowRec& r) {
+    LayOutTextAndScrollBar(r);
+    r.LinesPerPage = LinesThatFit(r.TextRect.H, r.LineHeight, r.LineSpacing);
+}
+
 void LayoutWindowFrame(int position) {
     WindowRec& r = PaneAt(position);
     if (r.Nature == "SEARCH") {
@@ -179,8 +184,7 @@ void LayoutWindowFrame(int position) {
     const qint32 lastRowY = LayOutTitleItems(r);
     r.TitleHeight = std::min<qint32>(kRowHeight + lastRowY + 4, r.Height);
     PlaceItemArrows(r);
-    LayOutTextAndScrollBar(r);
-    r.LinesPerPage = LinesThatFit(r.TextRect.H, r.LineHeight, r.LineSpacing);
+    LayOutTextArea(r);
     if (r.DropDownState) r.DropDownRect.W = 0;
     MainFrm::DrawWindow(position);
 }

@@ -95,30 +95,6 @@ void PlaceQueryLine(WindowRec& r, qint32 x) {
     r.TitleHeight = std::min<qint32>(r.TitleHeight, r.Height);
 }
 
-void PlaceTextArea(WindowRec& r) {
-    r.TextRect.X = r.Left + r.LeftMargin;
-    r.TextRect.Y = r.Top + r.TitleHeight + 15;
-    r.TextRect.H = r.Height - r.TitleHeight - 30;
-    r.TextRect.W = r.Width - 2 * r.LeftMargin - 11;
-    platform::RECT& up = r.ArrowRects[1];
-    platform::RECT& down = r.ArrowRects[2];
-    up.left = r.Left + r.Width - 10;
-    up.right = up.left + 6;
-    up.top = r.Top + r.TitleHeight + 1;
-    up.bottom = up.top + 6;
-    down.left = up.left;
-    down.right = up.right;
-    down.top = std::max<qint32>(r.Top + r.Height - 10, up.top + 7);
-    down.bottom = down.top + 6;
-    r.TrackRect.left = up.left - 1;
-    r.TrackRect.right = up.left + 8;
-    r.TrackRect.top = up.top + 6;
-    r.TrackRect.bottom = down.top;
-    r.ThumbSize = 15;
-    const qint32 step = r.LineHeight + r.LineSpacing;
-    r.LinesPerPage = r.LineHeight <= 0 || r.TextRect.H < r.LineHeight ? 0 : (r.TextRect.H - r.LineHeight) / step + 1;
-}
-
 // ---- Take-over ---------------------------------------------------------------
 
 // The windows shown after the take-over: those of positions 1..3 as they are,
@@ -231,7 +207,7 @@ void LayoutResultWindowHead(int slot) {
     for (int item = 2; item <= 5; ++item)
         r.TitleItems[size_t(item)].Clickable = r.TitleArrows[size_t(2 * item)].W > 0 ? -1 : 0;
     PlaceQueryLine(r, x);
-    PlaceTextArea(r);
+    LayOutTextArea(r);
     r.DropDownFlag = 0;
     r.DropDownState = 0;
     MainFrm::DrawWindow(slot);

@@ -10,14 +10,11 @@
 #include "startup/MainBas.h"
 #include "startup/Passwords.h"
 #include "startup/ProgramFonts.h"
-#include "tests/panes_set/VersionDbFixture.h"
-#include "tests/startup/StartupFixture.h"
+#include "tests/common/ProgramRun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QSettings>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -63,10 +60,10 @@ ChooserPoints MeasureChooser(const fixture::ProgramFolder& folder) {
 QString At(const QPoint& p) { return QString("mouse:SelBibleFrm:%1,%2").arg(p.x()).arg(p.y()); }
 
 TEST(ChooserEndToEnd, ClicksSendThePaneToTheChosenVerseAndTheSettingsKeepTheOptions) {
-    fixture::ProgramFolder folder;
     fixture::VersionDbContent text;
     text.versesPerChapter = 40;
-    fixture::WriteVersionDb(folder.Data() + "kjv.idx", text);
+    const fixture::ProgramRun program(text);
+    const fixture::ProgramFolder& folder = program.Folder();
     {
         auto db = dao::OpenDatabase(folder.Data() + "vorla.idx", true, false, QString(";pwd=") + fixture::kMainPassword);
         auto rs = db->OpenRecordset("VerseSum_kjv");
@@ -82,32 +79,17 @@ TEST(ChooserEndToEnd, ClicksSendThePaneToTheChosenVerseAndTheSettingsKeepTheOpti
     ASSERT_GE(p.chapter3.x(), 0);
     ASSERT_GE(p.verse5.x(), 0);
 
-    const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/Ketrin";
-    QFile::copy(exe, folder.App() + "Ketrin");
-    QFile::setPermissions(folder.App() + "Ketrin", QFile::permissions(exe));
-    const QString idle = folder.Config() + "../idle";
+    const QString idle = program.File("idle");
     const QStringList actions = {
         "touch:" + idle, "wait:300", "click:7", "wait:500", At(p.book1), "wait:200", At(p.chapter3), "wait:200",
         At(p.verse5), "wait:200", At(p.abbreviations), "wait:200", "click:7", "wait:300", "key:Escape"};
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LUMORA_CONFIG_DIR", folder.Config());
-    env.insert("LUMORA_MSGBOX_LOG", folder.Config() + "../msgbox.log");
-    env.insert("LUMORA_LCID", "1033");
-    env.insert("LUMORA_TEST_ACTIONS", actions.join(';'));
-    env.remove("LUMORA_APP_DIR");
-    process.setProcessEnvironment(env);
-    process.setProgram(folder.App() + "Ketrin");
-    process.setArguments({"nologo"});
-    process.start();
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0);
+    const int exitCode = program.Run(actions.join(';'));
+    ASSERT_NE(exitCode, -1) << "the program ends by Esc";
+    EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(QFile::exists(idle));
-    EXPECT_FALSE(QFile::exists(folder.Config() + "../msgbox.log"));
+    EXPECT_FALSE(program.MessageBoxShown());
 
-    QSettings ini(folder.Config() + "Lumora.ini", QSettings::IniFormat);
-    auto stored = [&](const QString& key) { return ini.value("Lumora 1.0/" + key).toString(); };
+    auto stored = [&](const QString& key) { return program.StoredSetting(key); };
     EXPECT_EQ(stored("Code1"), "1:3:5") << "book 1, chapter 3, verse 5 at the pane's top";
     EXPECT_EQ(stored("Version1"), "1");
     EXPECT_EQ(stored("SelBibleAbFlag"), "True");

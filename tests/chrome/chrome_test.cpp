@@ -120,8 +120,8 @@ protected:
     }
 
     // A pane record at `position` laid out as the title layout leaves it: its
-    // rectangle, a one-row strip (27), its brush, title font, and the scroll
-    // bar at its right edge. Title items are added with AddItem.
+    // rectangle, a one-row strip (27), its brush, title font, and the text
+    // area and scroll bar below the strip. Title items are added with AddItem.
     WindowRec& Pane(int position, int left, int top, int width, int height, COLORREF ground = kBlueGround) {
         WindowRec& r = WindowBas().WinRec[position];
         r = WindowRec();
@@ -139,23 +139,8 @@ protected:
         r.Brush = CreateSolidBrush(ground);
         brushes_.push_back(r.Brush);
         r.FontTitle = titleFont_;
-        r.ThumbSize = 15;
-        LayOutScrollBar(r);
+        LayOutTextArea(r);
         return r;
-    }
-
-    static void LayOutScrollBar(WindowRec& r) {
-        RECT& up = r.ArrowRects[1];
-        RECT& down = r.ArrowRects[2];
-        up.left = r.Left + r.Width - 10;
-        up.right = up.left + 6;
-        up.top = r.Top + r.TitleHeight + 1;
-        up.bottom = up.top + 6;
-        down.left = up.left;
-        down.right = up.right;
-        down.top = std::max<int>(r.Top + r.Height - 10, up.top + 7);
-        down.bottom = down.top + 6;
-        r.TrackRect = {up.left - 1, up.bottom, up.left + 8, down.top};
     }
 
     int TitleTextWidth(const QString& text) const {

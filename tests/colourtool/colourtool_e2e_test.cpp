@@ -2,66 +2,14 @@
 // tool opened from the toolbar sets pane 1's background, Esc closes the tool
 // and then quits, the settings hold the colour, and the next start paints it.
 #include "platform/Gdi.h"
-#include "tests/panes_set/VersionDbFixture.h"
-#include "tests/startup/StartupFixture.h"
+#include "tests/common/ProgramRun.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kRunTimeoutMs = 30000;
-
-class KetrinRun {
-public:
-    KetrinRun() {
-        fixture::EnsureApp();
-        const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/Ketrin";
-        QFile::copy(exe, folder_.App() + "Ketrin");
-        QFile::setPermissions(folder_.App() + "Ketrin", QFile::permissions(exe));
-        fixture::WriteVersionDb(folder_.Data() + "kjv.idx");
-    }
-
-    void SetSetting(const QString& key, const QString& value) const {
-        QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/" + key, value);
-    }
-    QString StoredSetting(const QString& key) const {
-        QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
-        return ini.value("Lumora 1.0/" + key).toString();
-    }
-    QString File(const QString& name) const { return folder_.App() + name; }
-
-    // Runs the program without the logo; `actions` run once it is idle.
-    // The exit code, or -1 when it did not end by itself.
-    int Run(const QString& actions) const {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("LUMORA_CONFIG_DIR", folder_.Config());
-        env.insert("LUMORA_MSGBOX_LOG", folder_.Config() + "../msgbox.log");
-        env.insert("LUMORA_LCID", "1033");
-        env.insert("LUMORA_TEST_ACTIONS", actions);
-        env.remove("LUMORA_APP_DIR");
-        process.setProcessEnvironment(env);
-        process.setProgram(folder_.App() + "Ketrin");
-        process.setArguments({"nologo"});
-        process.start();
-        if (!process.waitForFinished(kRunTimeoutMs)) {
-            process.kill();
-            process.waitForFinished(5000);
-            return -1;
-        }
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-private:
-    fixture::ProgramFolder folder_;
-};
 
 int CountColour(const QImage& image, QRgb colour) {
     int n = 0;
@@ -78,7 +26,7 @@ QString TypeInto(const QString& boxCentre, int value) {
 }
 
 TEST(ColourToolEndToEnd, ABackgroundSetInTheToolIsStoredAndShownAtTheNextStart) {
-    KetrinRun k;
+    fixture::ProgramRun k;
     k.SetSetting("BkgColor1", QString::number(platform::RGB(10, 20, 30)));
     const QString idle = k.File("idle");
     const QStringList actions = {

@@ -19,13 +19,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMouseEvent>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
@@ -36,11 +31,9 @@ namespace {
 
 using fixture::WaitFor;
 
-QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
-
 // The text of the footnote `key` as the data file holds it.
 QString FootnoteInData(const QString& key) {
-    auto db = dao::OpenDatabase(BuiltData() + "/web.idx", false, true, BibleDbConnect());
+    auto db = dao::OpenDatabase(fixture::BuiltDataDir() + "/web.idx", false, true, BibleDbConnect());
     auto query = db->CreateQueryDef("", "select * from comment");
     auto rs = query->OpenRecordset(dao::dbOpenSnapshot);
     QString content;
@@ -72,33 +65,18 @@ void MoveOver(QWidget* w, QPoint p) {
 class WebFootnote : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixture::EnsureApp();
-        if (!QFile::exists(BuiltData() + "/web.idx")) GTEST_SKIP() << "the data set was not built";
-        const QString data = app.path() + "/data/";
-        QDir().mkpath(data);
-        for (const char* name : {"vorla.idx", "web.idx", "version.txt", "pysign.txt"})
-            ASSERT_TRUE(QFile::copy(BuiltData() + "/" + name, data + name)) << name;
-        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
-        fixture::ResetProgramState(config.path() + "/");
-        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/DisplayMode", "1");
-        ini.setValue("Lumora 1.0/Version1", "4");  // gnt, the World English Bible
-        ini.setValue("Lumora 1.0/Code1", Code());
-        ini.setValue("Lumora 1.0/CommentFlag1", "True");
-        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-        ini.sync();
-        ASSERT_TRUE(InitData());
-        fixture::ShowMainWindowUntilIdle(fixture::Activation::Request, 5000);
+        if (!fixture::BuiltDataWindow::Built("web.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
+        // Version 4 is gnt, the World English Bible.
+        data.Start({{"DisplayMode", "1"}, {"Version1", "4"}, {"Code1", Code()}, {"CommentFlag1", "True"}});
     }
     void TearDown() override {
         if (CommentFrm::IsLoaded()) CommentFrm::Unload();
         fixture::UnloadMainWindow();
-        qunsetenv("LUMORA_APP_DIR");
     }
     // The passage the pane opens at.
     virtual QString Code() const { return "1:1:1"; }
-    QTemporaryDir app;
-    QTemporaryDir config;
+    fixture::BuiltDataWindow data;
 };
 
 // Genesis 4 has two footnotes on its first verse.

@@ -1,11 +1,19 @@
 #include "tests/common/MainWindowFixture.h"
 
 #include "mainwindow/MainFrm.h"
+#include "panes/WindowBas.h"
 #include "startup/MainBas.h"
+#include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QSettings>
 #include <QThread>
 #include <QWidget>
 
@@ -41,5 +49,63 @@ void UnloadMainWindow() {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(to, &event);
+    QApplication::processEvents();
+}
+
+QStringList PanePlaces() {
+    QStringList places;
+    for (int k = WindowBas().FirstWin; k <= WindowBas().WinCount; ++k) {
+        const WindowRec& r = PaneAt(k);
+        places << QString("%1 v%2 %3:%4 top %5").arg(k).arg(r.Version).arg(r.Volume).arg(r.Chapter).arg(r.Scroll.Value);
+    }
+    return places;
+}
+
+QString BuiltDataDir() {
+    return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data");
+}
+
+bool CopyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(file, target)) return false;
+    }
+    return true;
+}
+
+bool BuiltDataWindow::Built(const QString& name) { return QFile::exists(BuiltDataDir() + "/" + name); }
+
+bool BuiltDataWindow::Install() {
+    EnsureApp();
+    if (!CopyTree(BuiltDataDir(), app_.path() + "/data")) return false;
+    qputenv("LUMORA_APP_DIR", (app_.path() + "/").toUtf8());
+    ResetProgramState(Config());
+    return true;
+}
+
+void BuiltDataWindow::WriteSettings(const Settings& settings) const {
+    QSettings ini(Config() + "Lumora.ini", QSettings::IniFormat);
+    ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
+    for (const auto& [key, value] : settings) ini.setValue("Lumora 1.0/" + key, value);
+    ini.sync();
+}
+
+void BuiltDataWindow::Start(const Settings& settings, int ms) const {
+    WriteSettings(settings);
+    ASSERT_TRUE(InitData());
+    ShowMainWindowUntilIdle(Activation::Request, ms);
+}
+
+QString BuiltDataWindow::Config() const { return config_.path() + "/"; }
+
+BuiltDataWindow::~BuiltDataWindow() { qunsetenv("LUMORA_APP_DIR"); }
 
 }  // namespace fixture

@@ -8,8 +8,23 @@
 //    manager would, or by sending the activation event straight to it) and
 //    fails the running test unless it reaches idle (BusyFlag 0) in `ms`;
 //  - UnloadMainWindow unloads it when loaded and lets its events and deferred
-//    deletions run, so the next test starts without a window.
+//    deletions run, so the next test starts without a window;
+//  - SendMouse delivers one synthetic mouse event as a user's would arrive;
+//  - CopyTree copies a folder's files over another's;
+//  - BuiltDataWindow gives a test the program folder of its own on a copy of
+//    the data set the build wrote (build/data), so what the program writes
+//    there never reaches the built data or another test.
+#include <QEvent>
+#include <QList>
+#include <QPair>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
 #include <functional>
+
+class QWidget;
 
 namespace fixture {
 
@@ -19,5 +34,51 @@ enum class Activation { Request, Event };
 void ShowMainWindowUntilIdle(Activation activation = Activation::Request, int ms = 3000);
 
 void UnloadMainWindow();
+
+// One mouse event at client point `at` of `to` (the global point mapped from
+// it), then the events it caused are let through.
+void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
+
+// Where each shown pane stands: "position vVersion book:chapter top N".
+QStringList PanePlaces();
+
+// The data folder the build wrote (in LUMORA_BUILD_DIR).
+QString BuiltDataDir();
+
+// Copies every file under `from` to the same place under `to`, making the
+// folders and replacing files already there; false at the first that fails.
+bool CopyTree(const QString& from, const QString& to);
+
+using Settings = QList<QPair<QString, QString>>;
+
+class BuiltDataWindow {
+public:
+    // Whether the build wrote `name` (a path inside its data folder).
+    static bool Built(const QString& name);
+
+    // Copies the built data into the program folder, points the program at
+    // that folder (LUMORA_APP_DIR) and resets every module onto a fresh
+    // settings store; false when the copy failed.
+    bool Install();
+
+    // Writes `settings` (keys of "Lumora 1.0") into the store, with the tips
+    // window turned off at start.
+    void WriteSettings(const Settings& settings) const;
+
+    // WriteSettings, then the data loaded and the main window shown until
+    // idle (within `ms`); fails the running test otherwise.
+    void Start(const Settings& settings, int ms = 5000) const;
+
+    // The settings store's folder, ending in "/".
+    QString Config() const;
+
+    // Stops pointing the program at the folder (the window is the test's to
+    // unload, after any tool window of its own).
+    ~BuiltDataWindow();
+
+private:
+    QTemporaryDir app_;
+    QTemporaryDir config_;
+};
 
 }  // namespace fixture

@@ -1,7 +1,5 @@
 #include "tests/common/ProgramRun.h"
 
-#include "tests/panes_set/VersionDbFixture.h"
-
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -12,12 +10,12 @@ namespace {
 constexpr int kRunTimeoutMs = 30000;
 }
 
-ProgramRun::ProgramRun() {
+ProgramRun::ProgramRun(const VersionDbContent& kjv, const QString& edition) : edition_(edition) {
     EnsureApp();
-    const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/Ketrin";
-    QFile::copy(exe, folder_.App() + "Ketrin");
-    QFile::setPermissions(folder_.App() + "Ketrin", QFile::permissions(exe));
-    WriteVersionDb(folder_.Data() + "kjv.idx");
+    const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + edition_;
+    QFile::copy(exe, folder_.App() + edition_);
+    QFile::setPermissions(folder_.App() + edition_, QFile::permissions(exe));
+    WriteVersionDb(folder_.Data() + "kjv.idx", kjv);
 }
 
 void ProgramRun::SetSetting(const QString& key, const QString& value) const {
@@ -32,19 +30,28 @@ QString ProgramRun::StoredSetting(const QString& key) const {
 
 QString ProgramRun::File(const QString& name) const { return folder_.App() + name; }
 
-int ProgramRun::Run(const QString& actions) const {
-    QProcess process;
+QString ProgramRun::MessageBoxLog() const { return folder_.Config() + "../msgbox.log"; }
+
+bool ProgramRun::MessageBoxShown() const { return QFile::exists(MessageBoxLog()); }
+
+void ProgramRun::Start(QProcess& process, const QString& actions, const QStringList& args,
+                       const QString& platform) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     env.insert("LUMORA_CONFIG_DIR", folder_.Config());
-    env.insert("LUMORA_MSGBOX_LOG", folder_.Config() + "../msgbox.log");
+    env.insert("LUMORA_MSGBOX_LOG", MessageBoxLog());
     env.insert("LUMORA_LCID", "1033");
     env.insert("LUMORA_TEST_ACTIONS", actions);
     env.remove("LUMORA_APP_DIR");
     process.setProcessEnvironment(env);
-    process.setProgram(folder_.App() + "Ketrin");
-    process.setArguments({"nologo"});
+    process.setProgram(folder_.App() + edition_);
+    process.setArguments(args);
     process.start();
+}
+
+int ProgramRun::Run(const QString& actions, const QStringList& args) const {
+    QProcess process;
+    Start(process, actions, args);
     if (!process.waitForFinished(kRunTimeoutMs)) {
         process.kill();
         process.waitForFinished(5000);

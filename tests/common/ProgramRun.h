@@ -1,30 +1,45 @@
 #pragma once
-// The real Ketrin copied into a program folder of its own (a small data
-// folder beside it) and run headless with test actions.
+// The real program (Ketrin, or the named edition) copied into a program folder
+// of its own (a small data folder beside it) and run headless with test
+// actions.
 //
 // What callers may rely on:
-//  - the folder holds one version, "kjv", written by WriteVersionDb;
-//  - Run starts the program without the logo, with its own settings folder and
-//    the English locale, runs `actions` (LUMORA_TEST_ACTIONS) once it is idle,
-//    and gives the exit code, or -1 when it did not end by itself in 30 s;
+//  - the folder holds one version, "kjv", written by WriteVersionDb with the
+//    given content;
+//  - Start starts the program with `args` (by default without the logo), its
+//    own settings folder, the English locale and the Qt platform `platform`,
+//    and returns at once; `actions` (LUMORA_TEST_ACTIONS) run once it is idle;
+//  - Run starts it so and gives the exit code, or -1 when it crashed or did
+//    not end by itself in 30 s;
+//  - every message box a run shows is logged to MessageBoxLog, one line
+//    each; MessageBoxShown says whether there was any;
 //  - settings are read and written in that folder's store.
+#include "tests/panes_set/VersionDbFixture.h"
 #include "tests/startup/StartupFixture.h"
 
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace fixture {
 
 class ProgramRun {
 public:
-    ProgramRun();
+    explicit ProgramRun(const VersionDbContent& kjv = {}, const QString& edition = "Ketrin");
 
     void SetSetting(const QString& key, const QString& value) const;
     QString StoredSetting(const QString& key) const;
     // A path in the program folder.
     QString File(const QString& name) const;
-    int Run(const QString& actions) const;
+    void Start(QProcess& process, const QString& actions, const QStringList& args = {"nologo"},
+               const QString& platform = "offscreen") const;
+    int Run(const QString& actions, const QStringList& args = {"nologo"}) const;
+    QString MessageBoxLog() const;
+    bool MessageBoxShown() const;
+    const ProgramFolder& Folder() const { return folder_; }
 
 private:
+    QString edition_;
     ProgramFolder folder_;
 };
 

@@ -13,11 +13,10 @@
 #include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
+#include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -29,21 +28,6 @@
 namespace {
 
 constexpr int kPsalmPane = 3;
-
-// Copies the built data set into the program folder's data folder.
-bool CopyBuiltData(const QString& to) {
-    const QString from = qEnvironmentVariable("LUMORA_BUILD_DIR", LUMORA_BUILD_DIR_DEFAULT) + "/data";
-    if (!QFile::exists(from + "/version.txt")) return false;
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
 
 void WriteFourPaneSettings() {
     const QStringList lines = {
@@ -62,7 +46,9 @@ public:
     bool Open() {
         fixture::EnsureApp();
         fixture::ResetProgramState(folder_.Config());
-        if (!CopyBuiltData(folder_.Data())) return false;
+        if (!fixture::BuiltDataWindow::Built("version.txt")) return false;
+        // The built data replaces the small data folder of the program's own.
+        if (!fixture::CopyTree(fixture::BuiltDataDir(), folder_.Data())) return false;
         MainBasState& m = MainBas();
         m.AppPath = folder_.App();
         m.DataPath = folder_.Data();

@@ -3,19 +3,16 @@
 // WEB John 3 by paragraph): its grabbed face shows many lines of text in each
 // pane. The same run under a virtual X display, to look at by eye, is in the
 // README's developer notes.
-#include <QDir>
-#include <QDirIterator>
+#include "tests/common/MainWindowFixture.h"
+#include "tests/common/ProgramRun.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString BuildDir() { return qEnvironmentVariable("LUMORA_BUILD_DIR"); }
 
 // The settings of the four panes (version numbers in "version.txt" order:
 // 1 cunpshen, 3 kjv, 4 gnt).
@@ -49,17 +46,6 @@ Chapter4=3
 ParaghFlag4_4=True
 )";
 
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
-
 // Separate bands of ink rows (text lines) and the ink pixels inside a rectangle
 // of a white-backed pane.
 struct Ink {
@@ -80,38 +66,27 @@ Ink InkIn(const QImage& face, const QRect& area) {
 }
 
 TEST(FourPanes, EveryPaneOfTheRealProgramShowsItsText) {
-    if (!QFile::exists(BuildDir() + "/data/version.txt")) GTEST_SKIP() << "the data set is not built";
-    QTemporaryDir dir;
-    const QString app = dir.path() + "/app";
-    const QString config = dir.path() + "/config";
-    ASSERT_TRUE(QDir().mkpath(app) && QDir().mkpath(config));
-    ASSERT_TRUE(QFile::copy(BuildDir() + "/Ketrin", app + "/Ketrin"));
-    QFile::setPermissions(app + "/Ketrin", QFile::permissions(BuildDir() + "/Ketrin"));
-    ASSERT_TRUE(CopyTree(BuildDir() + "/data", app + "/data"));
-    QFile ini(config + "/Lumora.ini");
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    // The built data replaces the small data folder of the program's own.
+    const fixture::ProgramRun program;
+    ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
+    QFile ini(program.Folder().Config() + "Lumora.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(kFourPaneSettings);
     ini.close();
-    QFile screen(dir.path() + "/screen.json");
+    const QString screenConfig = program.File("screen.json");
+    QFile screen(screenConfig);
     ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
     screen.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1600, "height": 1000,
                      "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     screen.close();
 
-    const QString shot = dir.path() + "/four.png";
+    const QString shot = program.File("four.png");
     QProcess ketrin;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + dir.path() + "/screen.json");
-    env.insert("LUMORA_CONFIG_DIR", config);
-    env.insert("LUMORA_MSGBOX_LOG", dir.path() + "/msgbox.log");
-    env.insert("LUMORA_LCID", "1033");
-    env.insert("LUMORA_TEST_ACTIONS", "wait:800;grab:" + shot + ";key:Escape");
-    env.remove("LUMORA_APP_DIR");
-    ketrin.setProcessEnvironment(env);
-    ketrin.start(app + "/Ketrin", {"nologo"});
+    program.Start(ketrin, "wait:800;grab:" + shot + ";key:Escape", {"nologo"}, "offscreen:configfile=" + screenConfig);
     ASSERT_TRUE(ketrin.waitForFinished(60000));
     EXPECT_EQ(ketrin.exitCode(), 0);
-    EXPECT_FALSE(QFile::exists(dir.path() + "/msgbox.log")) << "a message box was shown";
+    EXPECT_FALSE(program.MessageBoxShown()) << "a message box was shown";
 
     const QImage face = QImage(shot).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(face.size(), QSize(1600, 1000));

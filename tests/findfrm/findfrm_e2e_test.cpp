@@ -21,14 +21,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,19 +31,6 @@
 namespace {
 
 constexpr char kWord[] = "begotten";
-
-QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
-
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
 
 // Verses of the KJV's New Testament holding the word, whole and in any case
 // (an English term is matched as a word), counted from the verse tables of
@@ -73,11 +54,7 @@ int NewTestamentVersesHolding(const QString& word) {
     return count;
 }
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-    QApplication::processEvents();
-}
+using fixture::SendMouse;
 
 void Click(QWidget* w, QPoint at) {
     SendMouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
@@ -103,33 +80,16 @@ void OpenSearchWindow() {
 class BuiltDataSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixture::EnsureApp();
-        if (!QFile::exists(BuiltData() + "/kjv.idx")) GTEST_SKIP() << "the data set was not built";
-        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
-        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
-        fixture::ResetProgramState(config.path() + "/");
+        if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
         FindFrm::ResetFindFrmForTests();
-        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-        ini.setValue("Lumora 1.0/DisplayMode", "1");
-        ini.setValue("Lumora 1.0/Version1", "3");
-        ini.setValue("Lumora 1.0/Code1", "43:3:16");
-        ini.setValue("Lumora 1.0/ParaghFlag3_1", "False");
-        ini.sync();
-        ASSERT_TRUE(InitData());
-        MainFrm::Show();
-        MainFrm::Widget()->activateWindow();
-        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }, 5000));
+        data.Start({{"DisplayMode", "1"}, {"Version1", "3"}, {"Code1", "43:3:16"}, {"ParaghFlag3_1", "False"}});
     }
     void TearDown() override {
         if (FindFrm::IsLoaded()) FindFrm::Unload();
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("LUMORA_APP_DIR");
+        fixture::UnloadMainWindow();
     }
-    QTemporaryDir app;
-    QTemporaryDir config;
+    fixture::BuiltDataWindow data;
 };
 
 // Drags over the first shown word holding `word` in pane 1; false when none is shown.

@@ -16,13 +16,7 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QMouseEvent>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
@@ -36,24 +30,8 @@ namespace {
 // The built data takes longer to open than the fixtures.
 bool WaitFor(const std::function<bool()>& done) { return fixture::WaitFor(done, 5000); }
 
-QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
-
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
-
 void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-    QWidget* w = MainFrm::Widget();
-    QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-    QApplication::processEvents();
+    fixture::SendMouse(MainFrm::Widget(), type, p, button, held);
 }
 
 // What a user does: the pointer comes to the point, then a left click.
@@ -64,56 +42,29 @@ void MoveAndClick(QPoint p) {
     Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
 }
 
-// Where each shown pane stands: "position version book:chapter top N".
-QStringList View() {
-    QStringList view;
-    for (int k = WindowBas().FirstWin; k <= WindowBas().WinCount; ++k) {
-        const WindowRec& r = PaneAt(k);
-        view << QString("%1 v%2 %3:%4 top %5").arg(k).arg(r.Version).arg(r.Volume).arg(r.Chapter).arg(r.Scroll.Value);
-    }
-    return view;
-}
 
 class BuiltDataHover : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixture::EnsureApp();
-        if (!QFile::exists(BuiltData() + "/general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
-        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
-        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
-        fixture::ResetProgramState(config.path() + "/");
+        if (!fixture::BuiltDataWindow::Built("general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
         MainFrm::Hover() = MainFrm::HoverState();
     }
     // Starts the window with these settings besides the common ones.
-    void Start(const QList<QPair<QString, QString>>& settings) {
-        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-        for (const auto& [key, value] : settings) ini.setValue("Lumora 1.0/" + key, value);
-        ini.sync();
-        ASSERT_TRUE(InitData());
-        MainFrm::Show();
-        MainFrm::Widget()->activateWindow();
-        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
-    }
+    void Start(const fixture::Settings& settings) { data.Start(settings); }
     // The Chinese sample's John 3 (version 1) above KJV Psalm 23 (version 3).
     void StartTwoPanes() {
         Start({{"DisplayMode", "2"}, {"WinClosed2", "False"}, {"Version1", "1"}, {"Code1", "43:3:1"},
                {"ParaghFlag1_1", "False"}, {"Version2", "3"}, {"Code2", "19:23:1"}, {"ParaghFlag3_2", "False"},
                {"LockFlag1", "False"}, {"LockFlag2", "False"}});
     }
-    void TearDown() override {
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("LUMORA_APP_DIR");
-    }
-    QTemporaryDir app;
-    QTemporaryDir config;
+    void TearDown() override { fixture::UnloadMainWindow(); }
+    fixture::BuiltDataWindow data;
 };
 
 TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) {
     StartTwoPanes();
-    ASSERT_EQ(View(), QStringList({"1 v1 43:3 top 1", "2 v3 19:23 top 1"}));
+    ASSERT_EQ(fixture::PanePlaces(), QStringList({"1 v1 43:3 top 1", "2 v3 19:23 top 1"}));
     const WindowRec& chinese = PaneAt(1);
     int spot = 0;
     for (int i = 1; i <= chinese.HotSpotCount && !spot; ++i)
@@ -124,10 +75,10 @@ TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) 
     ASSERT_GE(target.size(), 2) << reference.Tag.toStdString();
     const int book = target[0].toInt();
     const int chapter = target[1].toInt();
-    const QStringList start = View();
+    const QStringList start = fixture::PanePlaces();
 
     MoveAndClick(QPoint((reference.X1 + reference.X2) / 2, (reference.Y1 + reference.Y2) / 2));
-    const QStringList afterReference = View();
+    const QStringList afterReference = fixture::PanePlaces();
     ASSERT_NE(afterReference, start) << "the reference " << reference.Tag.toStdString() << " moved a pane";
     int shown = 0;
     for (int k = 1; k <= WindowBas().WinCount && !shown; ++k)
@@ -150,9 +101,9 @@ TEST_F(BuiltDataHover, FollowAReferenceStepAChapterAndUndoBothWithTheMouseOnly) 
     EXPECT_EQ(PaneAt(shown).Scroll.Value, 1) << "a stepped chapter starts at its top";
 
     MainFrm::ImgButnClick(5);  // the toolbar's undo button
-    EXPECT_EQ(View(), afterReference);
+    EXPECT_EQ(fixture::PanePlaces(), afterReference);
     MainFrm::ImgButnClick(5);
-    EXPECT_EQ(View(), start);
+    EXPECT_EQ(fixture::PanePlaces(), start);
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 

@@ -1,15 +1,13 @@
 // The real Ketrin, started headless beside a small data folder: it reaches
 // idle and quits by every road with the settings written; bad input ends it
 // with the right message and touches nothing of the user's.
-#include "tests/panes_set/VersionDbFixture.h"
-#include "tests/startup/StartupFixture.h"
+#include "tests/common/ProgramRun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QSettings>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -31,44 +29,22 @@ struct RunResult {
 // settings folder, message-box log and idle marker.
 class KetrinFolder {
 public:
-    explicit KetrinFolder(const QString& edition = "Ketrin") : edition_(edition) {
-        fixture::EnsureApp();
-        const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + edition;
-        QFile::copy(exe, App() + edition);
-        QFile::setPermissions(App() + edition, QFile::permissions(exe));
-        // The version the first pane shows.
-        fixture::WriteVersionDb(Data() + "kjv.idx");
-    }
+    // The version the first pane shows is "kjv".
+    explicit KetrinFolder(const QString& edition = "Ketrin") : program_({}, edition) {}
 
-    const fixture::ProgramFolder& Folder() const { return folder_; }
-    QString App() const { return folder_.App(); }
-    QString Data() const { return folder_.Data(); }
-    QString Log() const { return folder_.Config() + "../msgbox.log"; }
-    QString IdleMarker() const { return folder_.Config() + "../idle"; }
+    const fixture::ProgramFolder& Folder() const { return program_.Folder(); }
+    QString App() const { return Folder().App(); }
+    QString Data() const { return Folder().Data(); }
+    QString Log() const { return program_.MessageBoxLog(); }
+    QString IdleMarker() const { return Folder().Config() + "../idle"; }
 
-    void SetSetting(const QString& key, const QString& value) const {
-        QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/" + key, value);
-    }
-    QString StoredSetting(const QString& key) const {
-        QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
-        return ini.value("Lumora 1.0/" + key).toString();
-    }
+    void SetSetting(const QString& key, const QString& value) const { program_.SetSetting(key, value); }
+    QString StoredSetting(const QString& key) const { return program_.StoredSetting(key); }
 
     // Starts the program; `actions` run once it is idle (see the main window's test hook).
     void Start(QProcess& process, const QStringList& args, const QString& actions,
                const QString& platform = "offscreen") const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", platform);
-        env.insert("LUMORA_CONFIG_DIR", folder_.Config());
-        env.insert("LUMORA_MSGBOX_LOG", Log());
-        env.insert("LUMORA_LCID", "1033");
-        env.insert("LUMORA_TEST_ACTIONS", actions);
-        env.remove("LUMORA_APP_DIR");
-        process.setProcessEnvironment(env);
-        process.setProgram(App() + edition_);
-        process.setArguments(args);
-        process.start();
+        program_.Start(process, actions, args, platform);
     }
 
     RunResult Finish(QProcess& process, int timeoutMs = kRunTimeoutMs) const {
@@ -103,8 +79,7 @@ public:
     QString IdleThen(const QString& action) const { return "touch:" + IdleMarker() + ";" + action; }
 
 private:
-    QString edition_;
-    fixture::ProgramFolder folder_;
+    fixture::ProgramRun program_;
 };
 
 // ---- Reaching idle and quitting ----------------------------------------------------

@@ -75,14 +75,7 @@ void MarksTest::WriteChineseDb() {
 }
 
 WindowRec& MarksTest::Load(int version, int paragraph, const QString& kind, const QString& code) {
-    VersionRec& v = VersionBas().VersionTable[version];
-    v.Nature[1] = kind;
-    v.ParaghFlag[1] = paragraph;
-    WindowRec& r = PaneAt(1);
-    r.Version = version;
-    r.Code = code;
-    LoadWindowContent(1);
-    return r;
+    return LoadPaneOne(version, kind, paragraph, code);
 }
 
 int MarksTest::RowChars(int row) const {
@@ -205,6 +198,16 @@ std::map<std::pair<int, int>, std::pair<int, int>> MarksTest::ParaghToVerse() co
         }
     }
     return map;
+}
+
+CharColours MarksTest::ParaghMarksInVerses() const {
+    const auto toVerse = ParaghToVerse();
+    CharColours seen;
+    for (const auto& [at, colour] : MarkedChars()) {
+        const auto it = toVerse.find(at);
+        if (it != toVerse.end()) seen[it->second] = colour;
+    }
+    return seen;
 }
 
 void MarksTest::InsertRow(const QString& range, platform::COLORREF color, int status, const QString& version,

@@ -68,6 +68,8 @@ protected:
     // Each character of the paragraph layout loaded now that shows a verse's
     // text or number, as (verse row, offset) of the verse layout.
     std::map<std::pair<int, int>, std::pair<int, int>> ParaghToVerse() const;
+    // The paragraph layout's marked characters as the verse layout numbers them.
+    CharColours ParaghMarksInVerses() const;
     static platform::COLORREF Palette(int colour);
     // The characters the pane's marks cover on its verse and paragraph rows,
     // in reading order (headings left out).

@@ -20,15 +20,6 @@ protected:
         MarksTest::TearDown();
         codepage::SetCharsPerHanzi(1);
     }
-    CharColours ParaghMarksInVerses() const {
-        const auto toVerse = ParaghToVerse();
-        CharColours seen;
-        for (const auto& [at, colour] : MarkedChars()) {
-            const auto it = toVerse.find(at);
-            if (it != toVerse.end()) seen[it->second] = colour;
-        }
-        return seen;
-    }
 };
 
 TEST_P(ChineseMarks, VerseToParagraphToVerseGivesBackTheSameCharacters) {

@@ -18,16 +18,6 @@ using fixture::CharSpan;
 
 class Layouts : public fixture::MarksTest {
 protected:
-    // The paragraph layout's marked characters as the verse layout numbers them.
-    CharColours ParaghMarksInVerses() const {
-        const auto toVerse = ParaghToVerse();
-        CharColours seen;
-        for (const auto& [at, colour] : MarkedChars()) {
-            const auto it = toVerse.find(at);
-            if (it != toVerse.end()) seen[it->second] = colour;
-        }
-        return seen;
-    }
     // Where the paragraph layout shows character `offset` of verse `verse`.
     std::pair<int, int> ParaghPlaceOf(int verse, int offset) const {
         for (const auto& [at, place] : ParaghToVerse())

@@ -28,13 +28,7 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -43,55 +37,23 @@ namespace {
 
 using namespace MainFrm;
 
-QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
-
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
-
-void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-    QApplication::processEvents();
-}
+using fixture::SendMouse;
 
 class BuiltDataPaneMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixture::EnsureApp();
-        if (!QFile::exists(BuiltData() + "/general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
-        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
-        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
-        fixture::ResetProgramState(config.path() + "/");
+        if (!fixture::BuiltDataWindow::Built("general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
         Hover() = HoverState();
     }
-    void TearDown() override {
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("LUMORA_APP_DIR");
-    }
+    void TearDown() override { fixture::UnloadMainWindow(); }
     // One pane showing `version` at `code`, verse by verse (and more settings).
-    void Start(int version, const QString& code, const QList<QPair<QString, QString>>& more = {}) {
-        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-        ini.setValue("Lumora 1.0/DisplayMode", "1");
-        ini.setValue("Lumora 1.0/Version1", QString::number(version));
-        ini.setValue("Lumora 1.0/Code1", code);
-        ini.setValue(QString("Lumora 1.0/ParaghFlag%1_1").arg(version), "False");
-        for (const auto& [key, value] : more) ini.setValue("Lumora 1.0/" + key, value);
-        ini.sync();
-        ASSERT_TRUE(InitData());
-        MainFrm::Show();
-        MainFrm::Widget()->activateWindow();
-        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }, 5000));
+    void Start(int version, const QString& code, const fixture::Settings& more = {}) {
+        data.Start(fixture::Settings{{"DisplayMode", "1"},
+                                     {"Version1", QString::number(version)},
+                                     {"Code1", code},
+                                     {QString("ParaghFlag%1_1").arg(version), "False"}} +
+                   more);
     }
 
     // What a user does: the pointer comes to the pane, a right click there.
@@ -100,9 +62,9 @@ protected:
         const QPoint p(r.TextRect.X + r.TextRect.W / 2, r.TextRect.Y + r.TextRect.H / 3);
         QWidget* form = MainFrm::Widget();
         QCursor::setPos(form->mapToGlobal(p));
-        Send(form, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        Send(form, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
-        Send(form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+        SendMouse(form, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        SendMouse(form, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+        SendMouse(form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
     }
     // The pointer moves onto the item of `command` and the button is let go there.
     static void Choose(int command) {
@@ -116,9 +78,9 @@ protected:
         const QPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         QWidget* box = MainFrm::Widget()->childAt(PictMenuRect().center());
         ASSERT_NE(box, nullptr);
-        Send(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        Send(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        Send(box, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        SendMouse(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        SendMouse(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(box, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
         EXPECT_FALSE(PictMenuVisible());
         EXPECT_EQ(MainBas().BusyFlag, 0);
     }
@@ -128,9 +90,9 @@ protected:
         ASSERT_GT(a.W, 0) << "arrow " << arrow << " is laid out";
         const QPoint p(a.X + a.W / 2, a.Y + a.H / 2);
         QWidget* form = MainFrm::Widget();
-        Send(form, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        Send(form, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        Send(form, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        SendMouse(form, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        SendMouse(form, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(form, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     }
     static bool VerseShown(int position, int verse) {
         const WindowRec& r = PaneAt(position);
@@ -138,8 +100,7 @@ protected:
         return line >= r.Scroll.Value && line < r.Scroll.Value + r.LinesPerPage;
     }
 
-    QTemporaryDir app;
-    QTemporaryDir config;
+    fixture::BuiltDataWindow data;
 };
 
 TEST_F(BuiltDataPaneMenu, TheLayoutSwitchKeepsTheReadingPlace) {
@@ -246,7 +207,7 @@ TEST_F(BuiltDataPaneMenu, OutlineCommentaryPopUpAndToolWindowsInOneSession) {
         if (pane.HotSpots[size_t(i)].Tag.startsWith('C')) spot = i;
     ASSERT_GT(spot, 0) << "John 3 of the WEB carries footnote markers";
     const HotSpot marker = pane.HotSpots[size_t(spot)];
-    Send(MainFrm::Widget(), QEvent::MouseMove, QPoint((marker.X1 + marker.X2) / 2, (marker.Y1 + marker.Y2) / 2),
+    SendMouse(MainFrm::Widget(), QEvent::MouseMove, QPoint((marker.X1 + marker.X2) / 2, (marker.Y1 + marker.Y2) / 2),
          Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(fixture::WaitFor([] { return CommentFrm::IsLoaded() && MainBas().BusyFlag == 0; }, 5000));
 

@@ -61,6 +61,17 @@ void PaneTest::ShowPanes(int count, int width, int height) {
     }
 }
 
+WindowRec& PaneTest::LoadPaneOne(int version, const QString& kind, int paragraph, const QString& code) {
+    VersionRec& v = VersionBas().VersionTable[version];
+    v.Nature[1] = kind;
+    v.ParaghFlag[1] = paragraph;
+    WindowRec& r = PaneAt(1);
+    r.Version = version;
+    r.Code = code;
+    LoadWindowContent(1);
+    return r;
+}
+
 QStringList PaneTest::TakeSteps() {
     QStringList taken = steps;
     steps.clear();

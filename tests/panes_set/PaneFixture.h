@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+struct WindowRec;
+
 namespace fixture {
 
 class PaneTest : public ::testing::Test {
@@ -26,6 +28,9 @@ protected:
     void ShowPanes(int count, int width = 400, int height = 500);
     // Steps recorded by the stand-ins since the last call.
     QStringList TakeSteps();
+    // Stores `kind` and layout `paragraph` for `version` in pane record 1,
+    // points pane 1 at `version` and `code`, and loads it by its kind.
+    WindowRec& LoadPaneOne(int version, const QString& kind, int paragraph, const QString& code);
 
     ProgramFolder folder;
     QStringList steps;

@@ -27,14 +27,7 @@ protected:
     }
     // Stores a kind and a layout for `version` in pane record 1 and loads pane 1.
     WindowRec& LoadWith(int version, const QString& kind, int paragraph, const QString& code = "1:2:3") {
-        VersionRec& v = VersionBas().VersionTable[version];
-        v.Nature[1] = kind;
-        v.ParaghFlag[1] = paragraph;
-        WindowRec& r = PaneAt(1);
-        r.Version = version;
-        r.Code = code;
-        LoadWindowContent(1);
-        return r;
+        return LoadPaneOne(version, kind, paragraph, code);
     }
     // Paragraph layout: paragraph rows ("P...") with their headings ("T..."),
     // and no row keyed by chapter and verse.

@@ -13,43 +13,17 @@
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::exists(target) && !QFile::copy(file, target)) return false;
-    }
-    return true;
-}
-
 // The main window on a copy of the built data, one KJV pane; once per run.
 bool StartWindow() {
-    static QTemporaryDir app;
-    static QTemporaryDir config;
+    static fixture::BuiltDataWindow data;
     static const bool started = [] {
-        fixture::EnsureApp();
-        const QString data = QString(LUMORA_BUILD_DIR_DEFAULT) + "/data";
-        if (!QFile::exists(data + "/kjv.idx") || !CopyTree(data, app.path() + "/data")) return false;
-        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
-        fixture::ResetProgramState(config.path() + "/");
-        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-        ini.setValue("Lumora 1.0/DisplayMode", "1");
-        ini.setValue("Lumora 1.0/Version1", "3");
-        ini.setValue("Lumora 1.0/Code1", "43:3:1");
-        ini.sync();
+        if (!fixture::BuiltDataWindow::Built("kjv.idx") || !data.Install()) return false;
+        data.WriteSettings({{"DisplayMode", "1"}, {"Version1", "3"}, {"Code1", "43:3:1"}});
         if (!InitData()) return false;
         MainFrm::Show();
         MainFrm::Widget()->activateWindow();

@@ -18,36 +18,14 @@
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QMouseEvent>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
-
-bool CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target)) return false;
-    }
-    return true;
-}
-
 void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-    QWidget* w = MainFrm::Widget();
-    QMouseEvent event(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-    QApplication::processEvents();
+    fixture::SendMouse(MainFrm::Widget(), type, p, button, held);
 }
 
 void MoveAndClick(const HotSpot& spot) {
@@ -65,14 +43,6 @@ const HotSpot* SpotOf(int position, const QString& tag) {
     return nullptr;
 }
 
-QStringList View() {
-    QStringList view;
-    for (int k = WindowBas().FirstWin; k <= WindowBas().WinCount; ++k) {
-        const WindowRec& r = PaneAt(k);
-        view << QString("%1 v%2 %3:%4 top %5").arg(k).arg(r.Version).arg(r.Volume).arg(r.Chapter).arg(r.Scroll.Value);
-    }
-    return view;
-}
 
 // The text of the words of a pane whose style list holds "SEARCH", joined (a
 // hit may be cut into pieces by other marks or by a line end).
@@ -92,34 +62,21 @@ bool OnlyHits(const QString& text, const QString& hit) {
 class BuiltDataResults : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        fixture::EnsureApp();
-        if (!QFile::exists(BuiltData() + "/kjv.idx")) GTEST_SKIP() << "the data set was not built";
-        ASSERT_TRUE(CopyTree(BuiltData(), app.path() + "/data"));
-        qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
-        fixture::ResetProgramState(config.path() + "/");
+        if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
         SetCurrentEdition(GetParam() == 2 ? PalvoEdition() : KetrinEdition());
         MainFrm::Hover() = MainFrm::HoverState();
     }
     void TearDown() override {
-        if (MainFrm::IsLoaded()) MainFrm::Unload();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("LUMORA_APP_DIR");
+        fixture::UnloadMainWindow();
         SetCurrentEdition(KetrinEdition());
     }
     // One pane reading `version` at `code`.
     void Start(int version, const QString& code) {
-        QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
-        ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-        ini.setValue("Lumora 1.0/DisplayMode", "1");
-        ini.setValue("Lumora 1.0/Version1", QString::number(version));
-        ini.setValue("Lumora 1.0/Code1", code);
-        ini.setValue(QString("Lumora 1.0/ParaghFlag%1_1").arg(version), "False");
-        ini.sync();
-        ASSERT_TRUE(InitData());
-        MainFrm::Show();
-        MainFrm::Widget()->activateWindow();
-        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }, 5000));
+        data.Start({{"DisplayMode", "1"},
+                    {"Version1", QString::number(version)},
+                    {"Code1", code},
+                    {QString("ParaghFlag%1_1").arg(version), "False"}});
     }
     // The search window's run over one version, then the results shown.
     static void Search(int version, const QString& unicodeQuery) {
@@ -135,15 +92,14 @@ protected:
         QApplication::processEvents();
     }
 
-    QTemporaryDir app;
-    QTemporaryDir config;
+    fixture::BuiltDataWindow data;
 };
 
 using KjvResults = BuiltDataResults;
 
 TEST_P(KjvResults, TheOverTheWholeTextOpensItsLargestBookAndFollowsAVerse) {
     Start(3, "43:3:1");
-    const QStringList before = View();
+    const QStringList before = fixture::PanePlaces();
     Search(3, "the");
     const FindBasState& f = FindBas();
     const FindTreeState& t = FindTree();
@@ -178,7 +134,7 @@ TEST_P(KjvResults, TheOverTheWholeTextOpensItsLargestBookAndFollowsAVerse) {
     EXPECT_TRUE(OnlyHits(Highlighted(1).toLower(), "the")) << Highlighted(1).toStdString();
 
     MainFrm::ImgButnClick(5);
-    EXPECT_EQ(View(), before);
+    EXPECT_EQ(fixture::PanePlaces(), before);
     EXPECT_EQ(FindBas().FindResultShown, 0);
 }
 
@@ -196,7 +152,7 @@ TEST_P(ChineseResults, ANameSearchHighlightsTheNameAsShown) {
     for (const ChineseCase& c : {ChineseCase{1, "神", 0}, ChineseCase{2, "上帝", 163}}) {
         if (MainFrm::IsLoaded()) MainFrm::Unload();
         Start(c.version, "43:3:1");
-        const QStringList before = View();
+        const QStringList before = fixture::PanePlaces();
         Search(c.version, QString::fromUtf8(c.query));
         const QString shown = c.shownName ? UiString(c.shownName) : codepage::ToProgramText(QString::fromUtf8(c.query));
         ClickResultNode(3, "RESULTHEAD,3");  // the first book
@@ -208,7 +164,7 @@ TEST_P(ChineseResults, ANameSearchHighlightsTheNameAsShown) {
         MoveAndClick(*verse);
         EXPECT_TRUE(OnlyHits(Highlighted(1), shown)) << "pane 1 of version " << c.version;
         MainFrm::ImgButnClick(5);
-        EXPECT_EQ(View(), before);
+        EXPECT_EQ(fixture::PanePlaces(), before);
     }
 }
 
