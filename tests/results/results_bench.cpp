@@ -1,10 +1,13 @@
 // Search results over the built data (build/data) in the real main window:
-// from running a search to the results pane drawn, and opening and closing the
-// largest book of "the" over the complete King James text.
+// from Find pressed in the search window to the results pane drawn, and
+// opening and closing the largest book of "the" over the complete King James
+// text.
 #include "mainwindow/MainFrm.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
+#include "platform/Controls.h"
 #include "search/FindBas.h"
+#include "search/FindFrm.h"
 #include "search/FindResults.h"
 #include "search/FindTree.h"
 #include "startup/MainBas.h"
@@ -44,7 +47,19 @@ void LeaveResults() {
     if (FindBas().FindResultShown == -1) MainFrm::UndoView();
 }
 
-// Timed: the run, keeping its results, the take-over and the panes drawn.
+// The search window open with `query` typed and the KJV chosen, as the user
+// leaves it before pressing Find.
+bool OpenSearchWindowWith(const QString& query) {
+    FindFrm::Show();
+    if (!fixture::WaitFor([] { return FindFrm::IsLoaded() && MainBas().BusyFlag == 0; }, 5000)) return false;
+    VersionBasState& v = VersionBas();
+    for (int i = 1; i <= v.VersionCount; ++i) v.VersionTable[i].FindChecked = v.VersionTable[i].Id == "kjv" ? -1 : 0;
+    FindFrm::QueryBox()->SetText(query);
+    return true;
+}
+
+// Timed: Find pressed in the search window (the run, the history entry, the
+// results kept, the tree built, the take-over) until the panes are drawn.
 void SearchToResultsDrawn(benchmark::State& state, const QString& query) {
     if (!StartWindow()) {
         state.SkipWithError("the built data cannot be opened");
@@ -53,16 +68,17 @@ void SearchToResultsDrawn(benchmark::State& state, const QString& query) {
     for (auto _ : state) {
         state.PauseTiming();
         LeaveResults();
-        PrepareKjv(query);
+        if (!OpenSearchWindowWith(query)) {
+            state.SkipWithError("the search window does not open");
+            return;
+        }
         state.ResumeTiming();
-        if (RunFind() != FindStatus::Done || FindBas().FindHitCount == 0) {
+        FindFrm::BeginFind();
+        QApplication::processEvents();
+        if (FindBas().FindResultShown != -1) {
             state.SkipWithError("the search found nothing");
             return;
         }
-        KeepFindResult();
-        ReleaseFindWork();
-        ShowFindResultWindow();
-        QApplication::processEvents();
     }
     state.counters["verses"] = static_cast<double>(FindTree().FindVerseCount);
     LeaveResults();
