@@ -967,7 +967,10 @@ void FormUnload() {
     r.form->SetFormCursor(0);
     RememberPlace();
     C().SelBibleFrmOpen = 0;
+    // However the chooser closes, a range box it was picking for turns white.
+    const int picked = FindBas().PickerMode;
     FindBas().PickerMode = 0;
+    if (picked == 1 || picked == 2) FindFrm::ShowFromTo(picked);
     // The next Show makes a new window, owned by the window that opens it.
     DeleteDC(r.formDc);
     r.formDc = 0;

@@ -309,6 +309,21 @@ TEST_F(FindWindow, ASecondClickOnARangeBoxOrTheWindowClosingEndsThePick) {
     EXPECT_EQ(FindBas().PickerMode, 0);
 }
 
+TEST_F(FindWindow, TheChooserClosingByItsOwnEscEndsThePickAndWhitensTheBox) {
+    Open();
+    Click(Centre(F().ToBox));
+    ASSERT_TRUE(SelBibleFrm::IsLoaded());
+    MainBas().BusyFlag = 0;
+    const QImage& face = FindFrm::Form()->BackImage();
+    ASSERT_EQ(face.pixel(F().ToBox.left + 2, F().ToBox.top + 2) & 0xFFFFFF, 0x98FCCAu) << "the picking colour";
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(SelBibleFrm::Widget(), &escape);
+    EXPECT_FALSE(SelBibleFrm::IsLoaded());
+    EXPECT_TRUE(FindFrm::IsLoaded());
+    EXPECT_EQ(FindBas().PickerMode, 0);
+    EXPECT_EQ(face.pixel(F().ToBox.left + 2, F().ToBox.top + 2) & 0xFFFFFF, 0xFFFFFFu) << "white again";
+}
+
 // ---- Hover --------------------------------------------------------------------------------------
 
 TEST_F(FindWindow, HoverMarksOnlyPointsStrictlyInsideAnItem) {
