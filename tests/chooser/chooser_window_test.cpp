@@ -402,11 +402,16 @@ struct PickCase {
 TEST_F(ChooserWindow, RangePickingWritesOrClearsOnlyTheEndBeingPicked) {
     AddVerseSum("VerseSum_kjv", 45, 3, 31);
     const PickCase cases[] = {
-        {"go picks the start", 1, 2, 45, 3, 50, 2, {"FindFrm.ShowFromTo 1", "FindFrm.ClearBibleZone"}},
-        {"go picks the end", 2, 2, 10, 1, 45, 3, {"FindFrm.ShowFromTo 2", "FindFrm.ClearBibleZone"}},
-        {"close clears the start", 1, 1, 0, 0, 50, 2, {"FindFrm.ShowFromTo 1", "FindFrm.SetBibleZone"}},
-        {"close clears the end", 2, 1, 10, 1, 0, 0, {"FindFrm.ShowFromTo 2", "FindFrm.SetBibleZone"}},
-        {"Esc leaves the range", 1, 0, 10, 1, 50, 2, {}},
+        // Whatever ends the pick, the box picked for is repainted (white) last.
+        {"go picks the start", 1, 2, 45, 3, 50, 2,
+         {"FindFrm.ShowFromTo 1", "FindFrm.ClearBibleZone", "FindFrm.ShowFromTo 1"}},
+        {"go picks the end", 2, 2, 10, 1, 45, 3,
+         {"FindFrm.ShowFromTo 2", "FindFrm.ClearBibleZone", "FindFrm.ShowFromTo 2"}},
+        {"close clears the start", 1, 1, 0, 0, 50, 2,
+         {"FindFrm.ShowFromTo 1", "FindFrm.SetBibleZone", "FindFrm.ShowFromTo 1"}},
+        {"close clears the end", 2, 1, 10, 1, 0, 0,
+         {"FindFrm.ShowFromTo 2", "FindFrm.SetBibleZone", "FindFrm.ShowFromTo 2"}},
+        {"Esc leaves the range", 1, 0, 10, 1, 50, 2, {"FindFrm.ShowFromTo 1"}},
     };
     for (const PickCase& c : cases) {
         // The search window's opening clears the range: the range is set after it.
