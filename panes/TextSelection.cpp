@@ -237,9 +237,11 @@ int GetWordCharPosX(int position, int word, int count) {
     return w.X + GetTextExtentPoint32(dc, CharLeft(w.Text, count)).cx;
 }
 
-QString GetLineSelectText(int line, qint32 fromX, qint32 toX, int mode) {
+namespace {
+
+// The selected text or span of one display line of the pane at `position`.
+QString LineSelectTextIn(int position, int line, qint32 fromX, qint32 toX, int mode) {
     const WindowBasState& set = WindowBas();
-    const int position = set.CurSelection.Win;
     if (position < 0 || position > 4) return {};
     const WindowRec& r = PaneAt(position);
     if (!ValidLine(r, line)) return {};
@@ -290,6 +292,12 @@ QString GetLineSelectText(int line, qint32 fromX, qint32 toX, int mode) {
     return QString::number(offset) + "-" + QString::number(CharCount(result));
 }
 
+}  // namespace
+
+QString GetLineSelectText(int line, qint32 fromX, qint32 toX, int mode) {
+    return LineSelectTextIn(WindowBas().CurSelection.Win, line, fromX, toX, mode);
+}
+
 bool IsSameVerseEntry(int position, int line1, int line2) {
     const WindowRec& r = PaneAt(position);
     if (r.Nature == "SEARCH") {
@@ -313,7 +321,7 @@ QString SelectionToRange(const TextSelection& sel) {
     auto rowOf = [&](qint32 line) { return QString::number(GetVerseEntryOfLine(position, line)); };
     if (upper == lower) {
         if (sel.FirstToX - sel.FirstFromX <= 0) return {};
-        return rowOf(upper) + ":" + GetLineSelectText(upper, sel.FirstFromX, sel.FirstToX, kSelectSpanMode);
+        return rowOf(upper) + ":" + LineSelectTextIn(position, upper, sel.FirstFromX, sel.FirstToX, kSelectSpanMode);
     }
     QStringList items;
     QString pending;
@@ -326,12 +334,12 @@ QString SelectionToRange(const TextSelection& sel) {
     };
     auto finished = [&] { return pending + ":" + QString::number(pendingOffset) + "-" + QString::number(pendingLength); };
     if (sel.FirstToX - sel.FirstFromX > 0) {
-        setPending(upper, GetLineSelectText(upper, sel.FirstFromX, sel.FirstToX, kSelectSpanMode));
+        setPending(upper, LineSelectTextIn(position, upper, sel.FirstFromX, sel.FirstToX, kSelectSpanMode));
     }
     for (qint32 k = upper + 1; k <= lower; ++k) {
         QString span;
         if (k == lower) {
-            span = GetLineSelectText(k, sel.LastFromX, sel.LastToX, kSelectSpanMode);
+            span = LineSelectTextIn(position, k, sel.LastFromX, sel.LastToX, kSelectSpanMode);
         } else {
             const int row = GetVerseEntryOfLine(position, k);
             span = QString::number(RowCharsBefore(r, row, k)) + "-" + QString::number(CharCount(LineText(r, k)));

@@ -153,6 +153,12 @@ TEST_F(Selection, TheRangeTextPlacesTheSameCharactersAgain) {
     EXPECT_EQ(placed.FirstToX, EndOf(3)) << "a span wrapped over two lines: to the end of the first";
     EXPECT_EQ(placed.LastFromX, 0);
     EXPECT_EQ(placed.LastToX, XAfter(4, 4));
+
+    // A span is read in its own pane, whatever the current selection is.
+    TextSelection again = placed;
+    again.Win = 1;
+    s.Win = WindowBas().FirstWin - 1;
+    EXPECT_EQ(SelectionToRange(again), range);
 }
 
 TEST_F(Selection, ARangeThatDoesNotFitThePaneIsRefusedWhole) {
