@@ -232,6 +232,12 @@ void LayoutResultCaption(int slot, const QString& caption, const QString& tags, 
     CurrentMapLine().LastWord = r.WordCount;
 }
 
+// IsWordChar for one code unit, without making a string of it.
+bool IsWordUnit(QChar unit) {
+    const char16_t c = unit.unicode();
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
 // Where the run of word characters ending the text begins; walked forward,
 // since a GBK trail byte can look like a plain character.
 qsizetype TrailingWordStart(const QString& text) {
@@ -240,7 +246,7 @@ qsizetype TrailingWordStart(const QString& text) {
     qsizetype start = 0;
     for (qsizetype i = 0; i < n;) {
         const qsizetype units = pairs && IsLeadChar(text.at(i)) ? std::min<qsizetype>(2, n - i) : 1;
-        if (units != 1 || !IsWordChar(text.mid(i, 1))) start = i + units;
+        if (units != 1 || !IsWordUnit(text.at(i))) start = i + units;
         i += units;
     }
     return start;
