@@ -66,28 +66,31 @@ FaceCharWidths* WidthsOfSelectedFace() {
     return &cache;
 }
 
+// Width of the character starting at `i` through the cache; `units` is set to
+// its length in code units (2 for a GBK pair).
+int CharWidthAt(FaceCharWidths& cache, bool pairs, const QString& text, qsizetype i, qsizetype& units) {
+    const qsizetype n = text.size();
+    const char16_t unit = text.at(i).unicode();
+    if (pairs && IsLeadChar(text.at(i)) && i + 1 < n) {
+        units = 2;
+        const char16_t trail = text.at(i + 1).unicode();
+        const QStringView ch = QStringView(text).mid(i, 2);
+        return unit <= 0xFF && trail <= 0xFF ? CachedCharWidth(cache, kPairKeys | quint32(unit) << 8 | trail, ch)
+                                             : MeasureOnMemDC(ch);
+    }
+    units = 1;
+    return CachedCharWidth(cache, unit, QStringView(text).mid(i, 1));
+}
+
 // Width of a text in the face selected through the cache (MemDCFont).
 int Measure(const QString& text) {
     if (text.isEmpty()) return 0;
     FaceCharWidths* cache = WidthsOfSelectedFace();
     if (!cache) return MeasureOnMemDC(text);
     const bool pairs = codepage::CharsPerHanzi() == 2;
-    const qsizetype n = text.size();
     int width = 0;
-    for (qsizetype i = 0; i < n;) {
-        const char16_t unit = text.at(i).unicode();
-        if (pairs && IsLeadChar(text.at(i)) && i + 1 < n) {
-            const char16_t trail = text.at(i + 1).unicode();
-            const QStringView ch = QStringView(text).mid(i, 2);
-            width += unit <= 0xFF && trail <= 0xFF
-                         ? CachedCharWidth(*cache, kPairKeys | quint32(unit) << 8 | trail, ch)
-                         : MeasureOnMemDC(ch);
-            i += 2;
-        } else {
-            width += CachedCharWidth(*cache, unit, QStringView(text).mid(i, 1));
-            ++i;
-        }
-    }
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < text.size(); i += units) width += CharWidthAt(*cache, pairs, text, i, units);
     return width;
 }
 
@@ -633,6 +636,21 @@ void SetScrollAndTopLine(WindowRec& r, int position) {
 }  // namespace
 
 int MeasureLayoutText(const QString& text) { return Measure(text); }
+
+qsizetype FittingLayoutPrefix(const QString& text, int room, int& width) {
+    width = 0;
+    FaceCharWidths* cache = WidthsOfSelectedFace();
+    const bool pairs = codepage::CharsPerHanzi() == 2;
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < text.size(); i += units) {
+        // Without a cached face whole prefixes are measured, as Measure measures them.
+        const int next = cache ? width + CharWidthAt(*cache, pairs, text, i, units)
+                               : Measure(text.left(i + (units = CharsToPositions(text.mid(i), 1))));
+        if (next > room) return i;
+        width = next;
+    }
+    return text.size();
+}
 
 void SelectLayoutFont(platform::HFONT face) { SelectMeasureFont(face); }
 

@@ -60,6 +60,10 @@ platform::HFONT GetWordFont(int position, const QString& tags);
 // layout measures; and the selection of a face unless it is MemDCFont already.
 int MeasureLayoutText(const QString& text);
 void SelectLayoutFont(platform::HFONT face);
+// The start of `text` up to the first character that takes its
+// MeasureLayoutText width past `room` (in code units, never splitting a GBK
+// pair), its width put in `width`; all of `text` when it fits.
+qsizetype FittingLayoutPrefix(const QString& text, int room, int& width);
 
 // Cuts the row's text into runs (RunTable) by its marks, taken in Start order;
 // the part of a mark before the text and a mark of negative length are

@@ -3,6 +3,7 @@
 #include "mainwindow/MainFrm.h"
 #include "panes/ParseBas.h"
 #include "panes/WindowBas.h"
+#include "platform/CodePage.h"
 #include "search/FindView.h"
 #include "startup/Public.h"
 
@@ -90,10 +91,10 @@ platform::HFONT RunFace(const WindowRec& r, const QString& tags) {
     platform::HFONT face = r.FontNormal;
     bool bold = false;
     bool italic = false;
-    for (const QString& code : tags.split(',')) {
-        if (code == "VERSE") face = r.FontSmall;
-        else if (code == "H1" || code == "L1" || code == "L2" || code == "B") bold = true;
-        else if (code == "I") bold = italic = true;
+    for (const QStringView code : QStringView(tags).tokenize(u',')) {
+        if (code == u"VERSE") face = r.FontSmall;
+        else if (code == u"H1" || code == u"L1" || code == u"L2" || code == u"B") bold = true;
+        else if (code == u"I") bold = italic = true;
     }
     if (italic) return bold ? r.FontBoldItalic : r.FontItalic;
     if (bold) return r.FontBold;
@@ -120,29 +121,27 @@ QString CarryWord(const Placing& p, const QString& ch) {
     return word + ch;
 }
 
-// Places `text` from CurX, halving what does not fit and breaking lines.
+// Places `text` from CurX, breaking lines. What fits is placed at once: as
+// widths add up by characters, this is what halving the text until it fits
+// would place, piece by piece.
 void PlaceText(Placing& p, const QString& text) {
     WindowRec& r = *p.r;
     qint32& curX = ParseBas().CurX;
     QString pending = text;
-    QString rest;
     while (!pending.isEmpty()) {
-        const int w = MeasureLayoutText(pending);
-        if (curX + w <= r.TextRect.W) {
-            AddToWord(r, pending, w);
-            pending = rest;
-            rest.clear();
-            continue;
+        int fitWidth = 0;
+        const qsizetype fit = FittingLayoutPrefix(pending, r.TextRect.W - curX, fitWidth);
+        if (fit == pending.size()) {
+            AddToWord(r, pending, fitWidth);
+            break;
         }
-        // Captions too are halved by characters, so a GBK pair is never split.
-        const int n = CharCount(pending);
-        if (n > 1) {
-            const qsizetype keep = CharsToPositions(pending, n / 2);
-            rest.prepend(pending.mid(keep));
-            pending.truncate(keep);
-            continue;
-        }
+        if (fit > 0) AddToWord(r, pending.left(fit), fitWidth);
         // One character that does not fit.
+        const qsizetype chEnd = fit + CharsToPositions(pending.mid(fit, 2), 1);
+        pending.remove(0, fit);
+        QString rest = pending.mid(chEnd - fit);
+        pending.truncate(chEnd - fit);
+        const int w = MeasureLayoutText(pending);
         bool appended = false;
         if (!LineHasText(r)) {
             // Nothing on the line: it is placed anyway, so wrapping always ends.
@@ -161,7 +160,6 @@ void PlaceText(Placing& p, const QString& text) {
             pending.clear();
         }
         pending += rest;
-        rest.clear();
         if (pending.isEmpty()) break;
         BreakLine(r, p.tags);
     }
@@ -169,7 +167,7 @@ void PlaceText(Placing& p, const QString& text) {
 
 // ---- Marks and runs ---------------------------------------------------------
 
-int FieldNumber(const QString& field) {
+int FieldNumber(QStringView field) {
     bool ok = false;
     const qint64 value = field.trimmed().toLongLong(&ok);
     if (!ok || value < 0) return 0;
@@ -182,12 +180,12 @@ VerseEntry RowWithMarks(const QString& text, const QString& marks) {
     VerseEntry row;
     row.Text = text;
     if (marks.isEmpty()) return row;
-    for (const QString& item : marks.split('|')) {
-        const qsizetype first = item.indexOf(',');
+    for (const QStringView item : QStringView(marks).tokenize(u'|')) {
+        const qsizetype first = item.indexOf(u',');
         if (first < 0) continue;
-        const qsizetype second = item.indexOf(',', first + 1);
+        const qsizetype second = item.indexOf(u',', first + 1);
         if (second < 0) continue;
-        const QString code = item.mid(second + 1).toUpper();
+        const QString code = item.mid(second + 1).toString().toUpper();
         if (code.startsWith('C')) continue;
         MarkEntry mark;
         mark.Start = FieldNumber(item.left(first));
@@ -234,6 +232,26 @@ void LayoutResultCaption(int slot, const QString& caption, const QString& tags, 
     CurrentMapLine().LastWord = r.WordCount;
 }
 
+// IsWordChar for one code unit, without making a string of it.
+bool IsWordUnit(QChar unit) {
+    const char16_t c = unit.unicode();
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Where the run of word characters ending the text begins; walked forward,
+// since a GBK trail byte can look like a plain character.
+qsizetype TrailingWordStart(const QString& text) {
+    const bool pairs = codepage::CharsPerHanzi() == 2;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype units = pairs && IsLeadChar(text.at(i)) ? std::min<qsizetype>(2, n - i) : 1;
+        if (units != 1 || !IsWordUnit(text.at(i))) start = i + units;
+        i += units;
+    }
+    return start;
+}
+
 }  // namespace
 
 void LayoutChineseResultText(int slot, const QString& text, const QString& marks) {
@@ -268,17 +286,13 @@ QString BreakEnglishLine() {
             boundary = true;
             break;
         }
-        while (!piece.Text.isEmpty()) {
-            const qsizetype last = LastCharPos(piece.Text);
-            const QString ch = piece.Text.mid(last);
-            if (!IsWordChar(ch)) {
-                boundary = true;
-                break;
-            }
-            word.prepend(ch);
-            piece.Text.truncate(last);
+        const qsizetype start = TrailingWordStart(piece.Text);
+        word.prepend(piece.Text.mid(start));
+        piece.Text.truncate(start);
+        if (start > 0) {
+            boundary = true;
+            break;
         }
-        if (boundary) break;
     }
     // Only text left before the word makes a boundary: a tree mark or a bullet
     // alone does not, so a caption's first word is split, never moved off its mark.

@@ -7,6 +7,7 @@
 #include "panes/ParseBas.h"
 #include "search/FindView.h"
 #include "search/FindWrap.h"
+#include "startup/Public.h"
 #include "startup/TextTables.h"
 
 #include <functional>
@@ -92,6 +93,31 @@ TEST_P(ResultWrap, EnglishLineEnds) {
     for (const Case& c : cases) {
         EXPECT_EQ(English(c.text, c.marks, Width(c.fits)), c.lines) << c.text;
     }
+}
+
+// What fits at once is the longest start that MeasureLayoutText finds within
+// the room, never half a GBK pair, at every room from none to all.
+TEST_P(ResultWrap, TheFittingStartIsTheLongestThatMeasuresWithinTheRoom) {
+    SelectLayoutFont(PaneAt(1).FontNormal);
+    for (const char* unicode : {"And God said, Let there be light", "起初神创造天地。地是空虚混沌", "Abc中文 de,f"}) {
+        const QString text = P(QString::fromUtf8(unicode));
+        const int whole = MeasureLayoutText(text);
+        for (int room = -1; room <= whole + 1; ++room) {
+            qsizetype longest = 0;
+            for (int chars = 1; chars <= CharCount(text); ++chars) {
+                const qsizetype units = CharsToPositions(text, chars);
+                if (MeasureLayoutText(text.left(units)) <= room) longest = units;
+            }
+            int width = -1;
+            ASSERT_EQ(FittingLayoutPrefix(text, room, width), longest) << unicode << " room " << room;
+            EXPECT_EQ(width, MeasureLayoutText(text.left(longest))) << unicode << " room " << room;
+        }
+    }
+}
+
+// The word carried to the next line stops at a Chinese character before it.
+TEST_P(ResultWrap, AWordAfterAChineseCharacterIsCarriedAlone) {
+    EXPECT_EQ(English("aa 中文word", "", Width("aa 中文wo")), (QStringList{"aa 中文", "word"}));
 }
 
 TEST_P(ResultWrap, AWordWiderThanTheAreaStillEnds) {
