@@ -19,8 +19,17 @@ DaoError::DaoError(const QString& path, const QString& reason)
 
 // ---------------------------------------------------------------- values
 
-Cell CellFromColumn(sqlite3_stmt* stmt, int column) {
+namespace {
+
+// A column's value; text and blobs either copied or pointing into the
+// statement's own buffer (valid until the statement steps or resets).
+Cell ReadColumn(sqlite3_stmt* stmt, int column, bool borrow) {
     Cell cell;
+    auto bytesOf = [&](const char* data) {
+        const int size = sqlite3_column_bytes(stmt, column);
+        cell.borrowed = borrow;
+        return borrow ? QByteArray::fromRawData(data, size) : QByteArray(data, size);
+    };
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER:
         cell.kind = Cell::Integer;
@@ -32,50 +41,23 @@ Cell CellFromColumn(sqlite3_stmt* stmt, int column) {
         break;
     case SQLITE_TEXT:
         cell.kind = Cell::Text;
-        cell.bytes = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                sqlite3_column_bytes(stmt, column));
+        cell.bytes = bytesOf(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
         break;
-    case SQLITE_BLOB: {
+    case SQLITE_BLOB:
         cell.kind = Cell::Blob;
-        const void* data = sqlite3_column_blob(stmt, column);
-        cell.bytes = QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
+        cell.bytes = bytesOf(static_cast<const char*>(sqlite3_column_blob(stmt, column)));
         break;
-    }
     default:
         break;
     }
     return cell;
 }
 
-Cell BorrowedCellFromColumn(sqlite3_stmt* stmt, int column) {
-    Cell cell;
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        cell.kind = Cell::Integer;
-        cell.i = sqlite3_column_int64(stmt, column);
-        break;
-    case SQLITE_FLOAT:
-        cell.kind = Cell::Real;
-        cell.d = sqlite3_column_double(stmt, column);
-        break;
-    case SQLITE_TEXT:
-        cell.kind = Cell::Text;
-        cell.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                             sqlite3_column_bytes(stmt, column));
-        cell.borrowed = true;
-        break;
-    case SQLITE_BLOB: {
-        cell.kind = Cell::Blob;
-        const void* data = sqlite3_column_blob(stmt, column);
-        cell.bytes = QByteArray::fromRawData(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
-        cell.borrowed = true;
-        break;
-    }
-    default:
-        break;
-    }
-    return cell;
-}
+}  // namespace
+
+Cell CellFromColumn(sqlite3_stmt* stmt, int column) { return ReadColumn(stmt, column, false); }
+
+Cell BorrowedCellFromColumn(sqlite3_stmt* stmt, int column) { return ReadColumn(stmt, column, true); }
 
 Cell CellFromVariant(const QVariant& value) {
     Cell cell;
