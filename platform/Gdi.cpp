@@ -74,13 +74,13 @@ struct GdiState {
   HGDIOBJ nextHandle = 0x100;           // never reused
 };
 
-GdiState& State() {
+GdiState& GdiModule() {
   static GdiState state;
   return state;
 }
 
 HGDIOBJ AddObject(GdiObject object) {
-  GdiState& s = State();
+  GdiState& s = GdiModule();
   HGDIOBJ handle = s.nextHandle++;
   s.objects.emplace(handle, std::move(object));
   return handle;
@@ -88,7 +88,7 @@ HGDIOBJ AddObject(GdiObject object) {
 
 // A live object of `kind`, not yet deleted; nullptr otherwise.
 GdiObject* Find(HGDIOBJ handle, std::optional<Kind> kind = std::nullopt) {
-  auto& objects = State().objects;
+  auto& objects = GdiModule().objects;
   auto it = objects.find(handle);
   if (it == objects.end() || it->second.deletePending) return nullptr;
   if (kind && it->second.kind != *kind) return nullptr;
@@ -102,13 +102,13 @@ DcData* FindDc(HDC dc) {
 
 // Objects stay reachable through a DC even after DeleteObject.
 GdiObject* FindSelected(HGDIOBJ handle) {
-  auto& objects = State().objects;
+  auto& objects = GdiModule().objects;
   auto it = objects.find(handle);
   return it == objects.end() ? nullptr : &it->second;
 }
 
 bool IsSelectedAnywhere(HGDIOBJ handle) {
-  for (const auto& [h, o] : State().objects) {
+  for (const auto& [h, o] : GdiModule().objects) {
     if (o.kind != Kind::Dc) continue;
     const DcData& d = *o.dc;
     if (d.bitmap == handle || d.font == handle || d.pen == handle || d.brush == handle) return true;
@@ -118,7 +118,7 @@ bool IsSelectedAnywhere(HGDIOBJ handle) {
 
 // Frees an object deleted while selected once no DC holds it any more.
 void FreeIfReleased(HGDIOBJ handle) {
-  auto& objects = State().objects;
+  auto& objects = GdiModule().objects;
   auto it = objects.find(handle);
   if (it != objects.end() && it->second.deletePending && !IsSelectedAnywhere(handle)) objects.erase(it);
 }
@@ -145,7 +145,7 @@ QImage BlackImage(int width, int height) {
 HGDIOBJ AddStock(int which, GdiObject object) {
   object.stock = true;
   HGDIOBJ handle = AddObject(std::move(object));
-  State().stockObjects[which] = handle;
+  GdiModule().stockObjects[which] = handle;
   return handle;
 }
 
@@ -326,7 +326,7 @@ bool ClipBlit(int& x, int& y, int& w, int& h, int& sx, int& sy, const QSize& des
 // ---- stock objects ----
 
 HGDIOBJ GetStockObject(int which) {
-  GdiState& s = State();
+  GdiState& s = GdiModule();
   auto it = s.stockObjects.find(which);
   if (it != s.stockObjects.end()) return it->second;
   switch (which) {
@@ -364,7 +364,7 @@ HDC NewDc(HBITMAP bitmap, QImage* wrapped) {
 }  // namespace
 
 HDC CreateCompatibleDC(HDC) {
-  GdiState& s = State();
+  GdiState& s = GdiModule();
   if (!Find(s.defaultBitmap, Kind::Bitmap)) {
     GdiObject bitmap(Kind::Bitmap);
     bitmap.stock = true;
@@ -384,7 +384,7 @@ bool DeleteDC(HDC dc) {
   DcData* d = FindDc(dc);
   if (!d) return false;
   const HGDIOBJ held[] = {d->bitmap, d->font, d->pen, d->brush};
-  State().objects.erase(dc);
+  GdiModule().objects.erase(dc);
   for (HGDIOBJ h : held) FreeIfReleased(h);
   return true;
 }
@@ -434,7 +434,7 @@ bool DeleteObject(HGDIOBJ obj) {
   if (IsSelectedAnywhere(obj)) {
     o->deletePending = true;
   } else {
-    State().objects.erase(obj);
+    GdiModule().objects.erase(obj);
   }
   return true;
 }
@@ -605,12 +605,12 @@ SIZE GetTextExtentPoint32(HDC dc, const QString& text) {
 
 int LiveGdiObjectCount() {
   int count = 0;
-  for (const auto& [h, o] : State().objects) count += o.stock ? 0 : 1;
+  for (const auto& [h, o] : GdiModule().objects) count += o.stock ? 0 : 1;
   return count;
 }
 
 void ResetGdiForTests() {
-  GdiState& s = State();
+  GdiState& s = GdiModule();
   s.objects.clear();
   s.stockObjects.clear();
   s.defaultBitmap = 0;

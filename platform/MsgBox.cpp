@@ -13,20 +13,20 @@ struct MsgBoxState {
     MsgBoxSink sink;
 };
 
-MsgBoxState& State() {
+MsgBoxState& MsgBoxModule() {
     static MsgBoxState state;
     return state;
 }
 
 }  // namespace
 
-void SetMsgBoxSink(MsgBoxSink sink) { State().sink = std::move(sink); }
+void SetMsgBoxSink(MsgBoxSink sink) { MsgBoxModule().sink = std::move(sink); }
 
 void MsgBox(const QString& text, const QString& title) {
     QString shownText = codepage::ToUnicode(text);
     QString shownTitle = codepage::ToUnicode(title);
-    if (State().sink) {
-        State().sink(shownText, shownTitle);
+    if (MsgBoxModule().sink) {
+        MsgBoxModule().sink(shownText, shownTitle);
         return;
     }
     if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG")) {

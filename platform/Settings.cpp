@@ -15,7 +15,7 @@ struct SettingsStoreState {
     QString storePath;
 };
 
-SettingsStoreState& State() {
+SettingsStoreState& SettingsStoreModule() {
     static SettingsStoreState state;
     return state;
 }
@@ -26,7 +26,7 @@ QString WithSlash(QString folder) {
 }
 
 QSettings& Store() {
-    SettingsStoreState& s = State();
+    SettingsStoreState& s = SettingsStoreModule();
     QString path = ConfigFolder() + "Lumora.ini";
     if (!s.store || s.storePath != path) {
         if (s.store) s.store->sync();
@@ -44,7 +44,7 @@ QString GroupKey(const QString& app, const QString& section, const QString& key)
 }  // namespace
 
 QString ConfigFolder() {
-    SettingsStoreState& s = State();
+    SettingsStoreState& s = SettingsStoreModule();
     QString folder;
     if (!s.folderOverride.isEmpty()) {
         folder = s.folderOverride;
@@ -59,7 +59,7 @@ QString ConfigFolder() {
 }
 
 void SetConfigFolderForTests(const QString& folder) {
-    SettingsStoreState& s = State();
+    SettingsStoreState& s = SettingsStoreModule();
     if (s.store) s.store->sync();
     s.store.reset();
     s.folderOverride = folder;
@@ -77,7 +77,7 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
 }
 
 void FlushSettings() {
-    if (State().store) State().store->sync();
+    if (SettingsStoreModule().store) SettingsStoreModule().store->sync();
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,

@@ -147,7 +147,7 @@ struct SystemState {
     bool systemMoveAllowed = true;
 };
 
-SystemState& State() {
+SystemState& SystemModule() {
     static SystemState state;
     return state;
 }
@@ -171,7 +171,7 @@ int LcidFromLocaleName(const QString& name) {
 }
 
 int SystemDefaultLcid() {
-    if (State().lcidOverride > 0) return State().lcidOverride;
+    if (SystemModule().lcidOverride > 0) return SystemModule().lcidOverride;
     bool ok = false;
     int fromEnv = qEnvironmentVariable("LUMORA_LCID").toInt(&ok);
     if (ok && fromEnv > 0) return fromEnv;
@@ -179,22 +179,22 @@ int SystemDefaultLcid() {
     return lcid > 0 ? lcid : 1033;
 }
 
-void SetSystemLcidForTests(int lcid) { State().lcidOverride = lcid; }
+void SetSystemLcidForTests(int lcid) { SystemModule().lcidOverride = lcid; }
 
 // ---- Folders ----
 
 QString SystemTempPath() {
-    if (State().tempPathOverride) return *State().tempPathOverride;
+    if (SystemModule().tempPathOverride) return *SystemModule().tempPathOverride;
     return QDir::tempPath();
 }
 
 QStringList DriveRoots() {
-    if (State().driveRootsOverride) return *State().driveRootsOverride;
+    if (SystemModule().driveRootsOverride) return *SystemModule().driveRootsOverride;
     return {QDir::rootPath()};
 }
 
-void SetTempPathForTests(const std::optional<QString>& path) { State().tempPathOverride = path; }
-void SetDriveRootsForTests(const std::optional<QStringList>& roots) { State().driveRootsOverride = roots; }
+void SetTempPathForTests(const std::optional<QString>& path) { SystemModule().tempPathOverride = path; }
+void SetDriveRootsForTests(const std::optional<QStringList>& roots) { SystemModule().driveRootsOverride = roots; }
 
 // ---- Clipboard ----
 
@@ -215,7 +215,7 @@ QString ClipboardGetText() {
 
 bool OpenUrlOrFile(const QString& pathOrAddress) {
     if (pathOrAddress.isEmpty()) return false;
-    if (State().desktopOpener) return State().desktopOpener(pathOrAddress);
+    if (SystemModule().desktopOpener) return SystemModule().desktopOpener(pathOrAddress);
     static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]+:");
     // "c:..." is not a scheme here: a one-letter prefix is never matched above.
     QUrl url = scheme.match(pathOrAddress).hasMatch()
@@ -225,7 +225,7 @@ bool OpenUrlOrFile(const QString& pathOrAddress) {
     return QDesktopServices::openUrl(url);
 }
 
-void SetDesktopOpenerForTests(DesktopOpener opener) { State().desktopOpener = std::move(opener); }
+void SetDesktopOpenerForTests(DesktopOpener opener) { SystemModule().desktopOpener = std::move(opener); }
 
 bool OpenInTextViewer(const QString& file) {
     if (file.isEmpty()) return false;
@@ -233,11 +233,11 @@ bool OpenInTextViewer(const QString& file) {
     if (viewer.isEmpty()) viewer = "xdg-open";
     // An absolute path never starts with "-", so the viewer cannot take it for an option.
     QStringList arguments{QFileInfo(file).absoluteFilePath()};
-    if (State().processLauncher) return State().processLauncher(viewer, arguments);
+    if (SystemModule().processLauncher) return SystemModule().processLauncher(viewer, arguments);
     return QProcess::startDetached(viewer, arguments);
 }
 
-void SetProcessLauncherForTests(ProcessLauncher launcher) { State().processLauncher = std::move(launcher); }
+void SetProcessLauncherForTests(ProcessLauncher launcher) { SystemModule().processLauncher = std::move(launcher); }
 
 // ---- Single instance ----
 
@@ -255,12 +255,12 @@ bool InstanceLock::IsLocked() const { return lock_->isLocked(); }
 QString InstanceLock::DefaultPath() { return settings::ConfigFolder() + "Lumora.lock"; }
 
 bool AcquireSingleInstance() {
-    SystemState& s = State();
+    SystemState& s = SystemModule();
     if (!s.instanceLock) s.instanceLock = std::make_unique<InstanceLock>();
     return s.instanceLock->TryLock();
 }
 
-void ReleaseSingleInstance() { State().instanceLock.reset(); }
+void ReleaseSingleInstance() { SystemModule().instanceLock.reset(); }
 
 // ---- Events and pointer ----
 
@@ -269,7 +269,7 @@ void DoEvents() {
 }
 
 void SetHourglass(bool on) {
-    SystemState& s = State();
+    SystemState& s = SystemModule();
     if (on == s.hourglassOn || !HasGuiApplication()) return;
     if (on)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -278,7 +278,7 @@ void SetHourglass(bool on) {
     s.hourglassOn = on;
 }
 
-bool IsHourglassOn() { return State().hourglassOn; }
+bool IsHourglassOn() { return SystemModule().hourglassOn; }
 
 // ---- Screen ----
 
@@ -302,7 +302,7 @@ QWidget* WindowFromPoint(const QPoint& screenPoint) {
 // ---- Drag frame ----
 
 void BeginDragFrame(const QRect& screenRect) {
-    SystemState& s = State();
+    SystemState& s = SystemModule();
     if (!s.dragFrame) s.dragFrame = new DragFrameOverlay();
     s.dragFrame->Place(screenRect);
     s.dragFrame->show();
@@ -310,7 +310,7 @@ void BeginDragFrame(const QRect& screenRect) {
 }
 
 void MoveDragFrame(const QRect& screenRect) {
-    SystemState& s = State();
+    SystemState& s = SystemModule();
     if (!s.dragFrame || !s.dragFrame->isVisible()) {
         BeginDragFrame(screenRect);
         return;
@@ -319,12 +319,12 @@ void MoveDragFrame(const QRect& screenRect) {
 }
 
 void EndDragFrame() {
-    SystemState& s = State();
+    SystemState& s = SystemModule();
     if (s.dragFrame) s.dragFrame->hide();
 }
 
 std::optional<QRect> DragFrameRect() {
-    SystemState& s = State();
+    SystemState& s = SystemModule();
     if (!s.dragFrame || !s.dragFrame->isVisible()) return std::nullopt;
     return s.dragFrame->geometry();
 }
@@ -333,7 +333,7 @@ std::optional<QRect> DragFrameRect() {
 
 bool StartWindowMove(QWidget* window, std::function<void()> onEnd) {
     if (!window || !QCoreApplication::instance()) return false;
-    SystemState& s = State();
+    SystemState& s = SystemModule();
     window = window->window();
     if (s.systemMoveAllowed && window->windowHandle() && window->windowHandle()->startSystemMove()) {
         if (onEnd) {
@@ -352,10 +352,10 @@ bool StartWindowMove(QWidget* window, std::function<void()> onEnd) {
 }
 
 bool IsWindowMoveByHandActive() {
-    SystemState& s = State();
+    SystemState& s = SystemModule();
     return s.moveByHand && !s.moveByHand->Done();
 }
 
-void SetSystemMoveAllowedForTests(bool allowed) { State().systemMoveAllowed = allowed; }
+void SetSystemMoveAllowedForTests(bool allowed) { SystemModule().systemMoveAllowed = allowed; }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 struct VerseEntry;
 struct WindowRec;
+struct WordEntry;
 namespace dao { class Database; }
 
 struct BibleBasState {
@@ -75,6 +76,9 @@ std::vector<TagMarkItem> ReadTagMarkItems(const QString& text);
 QString JoinTagMarkItems(const std::vector<TagMarkItem>& items);
 
 // ---- Verse-by-verse chapter loader ---------------------------------------------
+
+// Whether a laid-out word is a verse number label (tag "VERSE").
+bool IsVerseLabelWord(const WordEntry& w);
 
 // Loads the chapter of the pane at CurDrawWin, one row per verse, and lays it
 // out. The caller opened the database, TagRs and (with commentary) CommentRs.

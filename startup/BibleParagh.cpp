@@ -34,8 +34,6 @@ QString VersionIdOf(int version) {
                : QString();
 }
 
-QString TwoDigits(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
-
 // One load: the pane, its open tables and what holds for the whole chapter.
 struct ParaghLoad {
     WindowRec& r;
@@ -247,8 +245,6 @@ struct LabelHit {
     qint32 line = 0;
     bool found = false;
 };
-
-bool IsVerseLabelWord(const WordEntry& w) { return w.Tags.split(',').contains("VERSE"); }
 
 int NextLower(int last) { return last == INT_MAX ? INT_MAX : last + 1; }
 

@@ -59,8 +59,6 @@ const WordEntry* WordAt(const WindowRec& r, qint32 word) {
     return &r.Words[word];
 }
 
-bool IsVerseLabelWord(const WordEntry& w) { return w.Tags.split(',').contains("VERSE"); }
-
 // The marks a verse row shows: while search results of this version are on
 // show, those of its hit; else the stored ones.
 QString VerseMarks(WindowRec& r, const QString& chpver) {
@@ -237,3 +235,5 @@ int LeadingNumber(const QString& text) {
         value = std::min<qint64>(INT_MAX, value * 10 + text.at(i).digitValue());
     return int(value);
 }
+
+bool IsVerseLabelWord(const WordEntry& w) { return w.Tags.split(',').contains("VERSE"); }

@@ -6,7 +6,7 @@ namespace {
 struct EditionState {
     Edition current = KetrinEdition();
 };
-EditionState& State() {
+EditionState& EditionModule() {
     static EditionState state;
     return state;
 }
@@ -41,9 +41,9 @@ Edition KetrinEdition() {
     return e;
 }
 
-const Edition& CurrentEdition() { return State().current; }
+const Edition& CurrentEdition() { return EditionModule().current; }
 
 void SetCurrentEdition(const Edition& edition) {
-    State().current = edition;
+    EditionModule().current = edition;
     codepage::SetCharsPerHanzi(edition.charsPerHanzi);
 }

@@ -38,7 +38,7 @@ struct ExitBasState {
     bool exitProgramRan = false;
 };
 
-ExitBasState& State() {
+ExitBasState& ExitBasModule() {
     static ExitBasState state;
     return state;
 }
@@ -122,13 +122,13 @@ void CloseMainDatabase() {
 
 }  // namespace
 
-bool ExitProgramRan() { return State().exitProgramRan; }
+bool ExitProgramRan() { return ExitBasModule().exitProgramRan; }
 
-void ResetExitBasForTests() { State() = ExitBasState(); }
+void ResetExitBasForTests() { ExitBasModule() = ExitBasState(); }
 
 void ExitProgram() {
-    if (State().exitProgramRan) return;
-    State().exitProgramRan = true;
+    if (ExitBasModule().exitProgramRan) return;
+    ExitBasModule().exitProgramRan = true;
     MainBas().BusyFlag = -1;
     platform::SetHourglass(true);
     CloseVersionDatabasesOfReadings();

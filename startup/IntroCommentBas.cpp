@@ -8,13 +8,13 @@
 #include "search/FindBas.h"
 #include "search/FindHits.h"
 #include "startup/BibleBas.h"
+#include "startup/Public.h"
 #include "startup/VersionBas.h"
 
 #include <algorithm>
 
 namespace {
 
-QString TwoDigits(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
 QString ThreeDigits(int n) { return QString("%1").arg(n, 3, 10, QChar('0')); }
 
 void AddLineRow(WindowRec& r, const QString& rowId, const QString& text) {

@@ -141,6 +141,8 @@ QString CutAtNull(const QString& text) {
     return zero < 0 ? text : text.left(zero);
 }
 
+QString TwoDigits(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
+
 QString GetTempFolder() {
     QString path = CutAtNull(platform::SystemTempPath());
     if (!path.isEmpty()) return WithSlash(path);

@@ -56,6 +56,8 @@ QString GetTempFolder();
 QString GetWindowsFolder();
 // The text before its first zero character.
 QString CutAtNull(const QString& text);
+// A number written with at least two digits ("07"), as keys name books.
+QString TwoDigits(int n);
 
 // Shows the help file with the desktop's viewer when it exists; nothing
 // otherwise. Failures are ignored.

@@ -4,14 +4,14 @@ namespace {
 struct StepLogState {
     StepSink sink;
 };
-StepLogState& State() {
+StepLogState& StepLogModule() {
     static StepLogState state;
     return state;
 }
 }  // namespace
 
 void LogStep(const QString& step) {
-    if (State().sink) State().sink(step);
+    if (StepLogModule().sink) StepLogModule().sink(step);
 }
 
-void SetStepSink(StepSink sink) { State().sink = std::move(sink); }
+void SetStepSink(StepSink sink) { StepLogModule().sink = std::move(sink); }

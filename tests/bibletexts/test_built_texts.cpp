@@ -16,13 +16,13 @@ using databuilder::LeadingNumber;
 
 namespace {
 
-struct Verse {
+struct StoredVerse {
     QString content;
 };
 
 // chpver -> verse of one book table.
-std::map<QString, Verse> ReadBook(dao::Database& db, const QString& table) {
-    std::map<QString, Verse> verses;
+std::map<QString, StoredVerse> ReadBook(dao::Database& db, const QString& table) {
+    std::map<QString, StoredVerse> verses;
     auto rs = db.OpenRecordset(table);
     for (; !rs->Eof(); rs->MoveNext()) verses[rs->Fields("chpver").Text()] = {rs->Fields("content").Text()};
     rs->Close();
@@ -179,7 +179,7 @@ TEST_F(BuiltTexts, EveryCrossReferenceAndFootnoteCodePointsAtSomethingThatExists
         for (const QString& m : Column(*db, "Intro", "tagmark")) items += MarkItems(m);
         for (const QString& m : Column(*db, "comment", "tagmark")) items += MarkItems(m);
         int crossReferences = 0, footnotes = 0;
-        std::map<int, std::map<QString, Verse>> books;
+        std::map<int, std::map<QString, StoredVerse>> books;
         for (const QString& item : items) {
             const QString code = CodeOf(item).toUpper();
             if (code.startsWith('C')) {
@@ -207,7 +207,7 @@ TEST_F(BuiltTexts, EveryCrossReferenceAndFootnoteCodePointsAtSomethingThatExists
 TEST_F(BuiltTexts, VerseMarksLieInsideTheirVerses) {
     for (const auto& [id, path] : AllDatabases()) {
         auto db = OpenVersionDb(path);
-        std::map<int, std::map<QString, Verse>> books;
+        std::map<int, std::map<QString, StoredVerse>> books;
         auto rs = db->OpenRecordset("TagMark");
         int checked = 0;
         for (; !rs->Eof() && checked < 5000; rs->MoveNext(), ++checked) {

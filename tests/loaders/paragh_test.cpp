@@ -18,7 +18,7 @@ databuilder::ParagraphRow Para(int chapter, int number, const QString& title, co
     return {chapter, number, title, paragh, titleMarks};
 }
 
-databuilder::VersionText EnglishText() {
+databuilder::VersionText ParaghEnglishText() {
     databuilder::VersionText text;
     auto& gen = text.books[1];
     gen.verses = {
@@ -59,7 +59,7 @@ databuilder::VersionText EnglishText() {
     return text;
 }
 
-databuilder::VersionText ChineseText() {
+databuilder::VersionText ParaghChineseText() {
     databuilder::VersionText text;
     auto& gen = text.books[1];
     gen.verses = {
@@ -74,7 +74,7 @@ databuilder::VersionText ChineseText() {
     return text;
 }
 
-class ParaghLoader : public TwoVersionSuite<EnglishText, ChineseText> {
+class ParaghLoader : public TwoVersionSuite<ParaghEnglishText, ParaghChineseText> {
 protected:
     static WindowRec& Load(const QString& path, int version, int book, int chapter, bool commentary = false) {
         ClosePane();

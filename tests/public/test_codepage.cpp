@@ -6,7 +6,7 @@
 
 namespace {
 
-QString Bytes(std::initializer_list<int> codes) {
+QString ByteChars(std::initializer_list<int> codes) {
     QString s;
     for (int c : codes) s += QChar(c);
     return s;
@@ -28,14 +28,14 @@ TEST_F(CodePageTest, TextRoundTripsThroughBytePairs) {
         for (QChar c : held) EXPECT_LE(c.unicode(), 0xFF) << text.toStdString();
         EXPECT_EQ(codepage::ToUnicode(held), text);
     }
-    EXPECT_EQ(codepage::ToProgramText(QString::fromUtf8("神")), Bytes({0xC9, 0xF1}));
+    EXPECT_EQ(codepage::ToProgramText(QString::fromUtf8("神")), ByteChars({0xC9, 0xF1}));
 }
 
 TEST_F(CodePageTest, TheOtherEditionLeavesTextAlone) {
     codepage::SetCharsPerHanzi(1);
     const QString text = QString::fromUtf8("神愛 ก");
     EXPECT_EQ(codepage::ToProgramText(text), text);
-    EXPECT_EQ(codepage::ToUnicode(Bytes({0xC9, 0xF1})), Bytes({0xC9, 0xF1}));
+    EXPECT_EQ(codepage::ToUnicode(ByteChars({0xC9, 0xF1})), ByteChars({0xC9, 0xF1}));
 }
 
 // The converters are kept between calls: a bad or cut-off sequence must not
@@ -46,17 +46,17 @@ TEST_F(CodePageTest, BadInputBecomesAQuestionMarkAndLeavesTheNextTextClean) {
         QString out;
         const char* why;
     } cases[] = {
-        {Bytes({'a', 0xC9}), QStringLiteral("a?"), "a lead byte cut off at the end"},
-        {Bytes({0xC9, 0xF1}), QString::fromUtf8("神"), "a whole pair right after"},
-        {Bytes({0xC9, 0x20, 'b'}), QStringLiteral("? b"), "a lead byte followed by no trail byte"},
-        {Bytes({0xC9, 0xF1, 'x'}), QString::fromUtf8("神x"), "clean again"},
+        {ByteChars({'a', 0xC9}), QStringLiteral("a?"), "a lead byte cut off at the end"},
+        {ByteChars({0xC9, 0xF1}), QString::fromUtf8("神"), "a whole pair right after"},
+        {ByteChars({0xC9, 0x20, 'b'}), QStringLiteral("? b"), "a lead byte followed by no trail byte"},
+        {ByteChars({0xC9, 0xF1, 'x'}), QString::fromUtf8("神x"), "clean again"},
     };
     for (const Case& c : cases) EXPECT_EQ(codepage::ToUnicode(c.in), c.out) << c.why;
 
     EXPECT_EQ(codepage::ToProgramText(QString::fromUtf8("aกb")), QStringLiteral("a?b")) << "a character GBK lacks";
-    EXPECT_EQ(codepage::ToProgramText(QString::fromUtf8("a😀神")), QStringLiteral("a?") + Bytes({0xC9, 0xF1}))
+    EXPECT_EQ(codepage::ToProgramText(QString::fromUtf8("a😀神")), QStringLiteral("a?") + ByteChars({0xC9, 0xF1}))
         << "a character outside the basic plane is one character, so one \"?\"";
-    EXPECT_EQ(codepage::ToProgramText(QString::fromUtf8("神")), Bytes({0xC9, 0xF1}));
+    EXPECT_EQ(codepage::ToProgramText(QString::fromUtf8("神")), ByteChars({0xC9, 0xF1}));
 }
 
 TEST_F(CodePageTest, ManyConversionsInARowStayCorrect) {
