@@ -2,12 +2,12 @@
 # One entry for newcomers and CI:
 #   ./lumora.sh run    install what is missing, build, build the data, start Ketrin
 #   ./lumora.sh test   install what is missing, build, build the data, run every test;
-#                      then the same build and tests again under ASan + UBSan (build-asan/)
+#                      the same build and tests again under ASan + UBSan (build-asan/)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-arphic-uming
@@ -31,9 +31,11 @@ install_missing() {
   fi
 }
 
+# Steps joined with &&: a stage's failure must stop it even where the caller
+# tests its status (which turns off set -e inside).
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build -j"$(nproc)"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+    cmake --build build -j"$(nproc)"
 }
 
 # Every finding of the checked build is fatal. Leaks are reported, except the
@@ -46,10 +48,23 @@ sanitizer_env() {
 }
 
 # The whole tree again with AddressSanitizer and UndefinedBehaviorSanitizer,
-# in build-asan/ (with its own data set).
+# in build-asan/. Its data set is the plain build's, copied before any test
+# runs (the builder writes the same bytes every time).
 build_sanitized() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON
-  cmake --build build-asan -j"$(nproc)"
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON \
+        -DLUMORA_DATA_FROM="$PWD/build/data" &&
+    cmake --build build-asan -j"$(nproc)"
+}
+
+# stage NAME COMMAND...: runs the command and keeps how long it took, for the
+# summary line at the end (the README's CI figures are read from it).
+STAGE_TIMES=()
+stage() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  STAGE_TIMES+=("$name $((SECONDS - start)) s;")
+  return "$rc"
 }
 
 run_tests() {
@@ -70,13 +85,14 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    build
+    stage "plain build" build
+    sanitizer_env
+    stage "sanitized build" build_sanitized
     export QT_QPA_PLATFORM=offscreen
     status=0
-    run_tests build || status=1
-    sanitizer_env
-    build_sanitized
-    run_tests build-asan || status=1
+    stage "plain tests" run_tests build || status=1
+    stage "sanitized tests" run_tests build-asan || status=1
+    echo "Stage times: ${STAGE_TIMES[*]}"
     if ((status)); then
       echo "Tests failed (see above: build/ is the normal build, build-asan/ the sanitized one)." >&2
     fi
