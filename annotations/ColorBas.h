@@ -73,8 +73,11 @@ void ReadWindowMarkColor(int position);
 // fit the loaded rows stays in the list on line 0: never painted, never lost.
 void LocateWindowMarkColor(int position);
 // Lays CurSelection's Color over its selection (same colour merges, other
-// colours are cut back, white erases) and stores the pane's marks. The caller
-// clears the selection and redraws the pane afterwards.
+// colours are cut back, white erases) and stores the pane's marks. Every other
+// shown pane on the same chapter, version and kind (in either layout) then
+// reads the stored marks again and is redrawn, so that no store drops a mark
+// another pane made. The caller clears the selection and redraws the pane
+// afterwards.
 void ApplyMarkColor();
 // Replaces every stored row of the pane's chapter, version and kind by the
 // pane's marks, rebuilding the rows of the other layout for a "BIBLE" chapter

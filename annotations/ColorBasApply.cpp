@@ -214,6 +214,28 @@ bool HasSelection(const WindowBasState& set) {
     return set.CurSelection.Win >= set.FirstWin && set.CurSelection.Win <= set.WinCount;
 }
 
+// Whether two panes hold the marks of one chapter of one version and kind:
+// the rows one store replaces, whatever layout each pane shows.
+bool SameMarkedChapter(const WindowRec& a, const WindowRec& b) {
+    return a.Nature == b.Nature && a.Volume == b.Volume && MarkChapterKey(a) == MarkChapterKey(b) &&
+           colorbas::PaneVersionId(a) == colorbas::PaneVersionId(b);
+}
+
+// The store rewrote every row of the chapter; every other shown pane on it
+// holds the rows from before. Each reads them again in its own layout, so
+// that its next store keeps this pane's marks, and shows them at once.
+void RereadMarksOfOtherPanes(int position) {
+    const WindowBasState& set = WindowBas();
+    const WindowRec& marked = PaneAt(position);
+    for (int k = set.FirstWin; k <= set.WinCount; ++k) {
+        if (k == position) continue;
+        const WindowRec& other = PaneAt(k);
+        if (other.Nature == "SEARCH" || other.Nature == "OUTLINE" || !SameMarkedChapter(marked, other)) continue;
+        ReadWindowMarkColor(k);
+        DrawWindowText(k, true);
+    }
+}
+
 }  // namespace
 
 void ApplyMarkColor() {
@@ -257,6 +279,7 @@ void ApplyMarkColor() {
     c.NewMarkCount = 0;
 
     SaveWindowMarkColor(position);
+    RereadMarksOfOtherPanes(position);
     if (r.ColorMarkCount > 0) {
         LocateWindowMarkColor(position);
         DrawWindowText(position, true);

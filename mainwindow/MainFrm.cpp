@@ -122,8 +122,7 @@ void TileDown(int number, int x, int from, int to) {
     if (size.cx > 0 && to > from) skin::TilePicture(State().formDc, State().TmpPict, number, RECT{x, from, x + size.cx, to});
 }
 
-// ---- Stand-ins for what later parts of the main window bring ---------------------
-// Each keeps the place and name of the call so the real one replaces it.
+// ---- Splitters, the first drawing of the panes, the player ----------------------
 
 void FillSplitters(const std::vector<RECT>& splitters) {
     const HBRUSH brush = CreateSolidBrush(RGB(146, 167, 183));

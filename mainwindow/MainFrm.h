@@ -187,7 +187,8 @@ void ArrowScrollValue(int position, int direction);
 // down); runs only while TrackPressFlag is -1.
 void PageScrollValue(int position);
 // One tick of ArrowTimer: 100 ms from now on, one line or page step of the
-// pane under the mouse.
+// pane under the mouse. It stops itself only when no pane is under the press
+// or a line repeat has no arrow; in any other mode it runs on untouched.
 void ArrowTimerTick();
 
 // The scroll-press state shared by the press, the release, the keys and the timer.

@@ -224,13 +224,21 @@ void PageScrollValue(int position) {
     m.BusyFlag = 0;
 }
 
+// Stops only where nothing can repeat (no pane under the press, or a line
+// step without an arrow); in any other mode it keeps running until the
+// release, which stops it.
 void ArrowTimerTick() {
     MainFrmState& s = State();
     const ScrollPressState& sp = ScrollState();
     s.ArrowTimer.SetInterval(100);
-    if (sp.MouseWin != 0 && sp.RepeatMode == 100 && sp.ArrowDir > 0) ArrowScrollValue(sp.MouseWin, sp.ArrowDir);
-    else if (sp.MouseWin != 0 && sp.RepeatMode == 200) PageScrollValue(sp.MouseWin);
-    else s.ArrowTimer.SetEnabled(false);
+    if (sp.MouseWin == 0) {
+        s.ArrowTimer.SetEnabled(false);
+    } else if (sp.RepeatMode == 100) {
+        if (sp.ArrowDir >= 1) ArrowScrollValue(sp.MouseWin, sp.ArrowDir);
+        else s.ArrowTimer.SetEnabled(false);
+    } else if (sp.RepeatMode == 200) {
+        PageScrollValue(sp.MouseWin);
+    }
 }
 
 }  // namespace MainFrm

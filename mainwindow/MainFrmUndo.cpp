@@ -84,7 +84,11 @@ void SwitchFromUndoRedo() {
     }
     // The windows not in the view stay closed.
     for (int n = 1; n <= 4; ++n) w.WinRec[size_t(w.WinRecIdx[size_t(n)])].WinClosed = -1;
+    // Each pane is set up before it takes the stored fields: a bookmark of an
+    // earlier run names records this run never set up, and its stored
+    // "initialised" flag would make the set-up skip them (no fonts, no brush).
     for (int p = 1; p <= w.WinCount; ++p) {
+        InitWindow(p);
         const int record = RecordIndexAt(p);
         RestorePaneRecord(w.WinRec[size_t(record)], snap.Wins[size_t(record)], p);
     }

@@ -7,9 +7,11 @@
 #include "platform/Dao.h"
 #include "platform/System.h"
 #include "startup/BibleBas.h"
+#include "startup/BibleParagh.h"
 #include "startup/MainBas.h"
 #include "startup/Passwords.h"
 #include "startup/Public.h"
+#include "startup/VersionBas.h"
 
 #include <QFont>
 #include <QWidget>
@@ -93,6 +95,7 @@ struct Place {
     QString key;      // "001:002"
     int chapter = 0;
     int number = 0;   // paragraph number in the key
+    int row = 0;      // the pane's paragraph row
     int selectedRowOffset = 0;
 };
 
@@ -114,6 +117,7 @@ std::optional<Place> SelectedPlace() {
     p.key = rowId.mid(1);
     p.chapter = p.key.section(':', 0, 0).toInt();
     p.number = p.key.section(':', 1, 1).toInt();
+    p.row = row;
     p.selectedRowOffset = range.section(':', 1).section('-', 0, 0).toInt();
     return p;
 }
@@ -173,21 +177,39 @@ bool WithWritableDb(const QString& path, const std::function<bool(dao::Database&
     return done;
 }
 
-// Replaces every row of `to` by the rows of `from` (same fields).
-void CopyTable(dao::Database& db, const QString& from, const QString& to, const QStringList& fields) {
-    std::unique_ptr<dao::Recordset> target = db.OpenRecordset(to);
+// The rows of a table, each as the texts of `fields`.
+using TableRows = QList<QStringList>;
+
+TableRows ReadRows(dao::Database& db, const QString& table, const QStringList& fields) {
+    TableRows rows;
+    std::unique_ptr<dao::Recordset> source = db.OpenRecordset(table);
+    for (; !source->Eof(); source->MoveNext()) {
+        QStringList row;
+        for (const QString& field : fields) row << source->Fields(field).Text();
+        rows << row;
+    }
+    source->Close();
+    return rows;
+}
+
+// Replaces every row of `table` by `rows`.
+void WriteRows(dao::Database& db, const QString& table, const QStringList& fields, const TableRows& rows) {
+    std::unique_ptr<dao::Recordset> target = db.OpenRecordset(table);
     while (!target->Eof()) {
         target->Delete();
         target->MoveNext();
     }
-    std::unique_ptr<dao::Recordset> source = db.OpenRecordset(from);
-    for (; !source->Eof(); source->MoveNext()) {
+    for (const QStringList& row : rows) {
         target->AddNew();
-        for (const QString& field : fields) target->Fields(field) = source->Fields(field).Text();
+        for (int i = 0; i < fields.size(); ++i) target->Fields(fields[i]) = row.value(i);
         target->Update();
     }
-    source->Close();
     target->Close();
+}
+
+// Replaces every row of `to` by the rows of `from` (same fields).
+void CopyTable(dao::Database& db, const QString& from, const QString& to, const QStringList& fields) {
+    WriteRows(db, to, fields, ReadRows(db, from, fields));
 }
 
 const QStringList kParaghFields{"chpver", "title", "paragh"};
@@ -197,15 +219,32 @@ const QString kTitleMarks = "Title_TagMark";
 // paragraphs moves them too, so "restore" puts them back as well.
 const QString kTitleMarksBackup = "zTempTitle";
 
-void Backup(dao::Database& db, const Place& p) {
+// The tables as they stand before an edit.
+struct Backup {
+    TableRows paragraphs;
+    TableRows titleMarks;
+    bool hasTitleMarks = false;
+};
+
+Backup ReadBackup(dao::Database& db, const Place& p) {
+    Backup b;
+    b.paragraphs = ReadRows(db, p.table, kParaghFields);
+    b.hasTitleMarks = db.HasTable(kTitleMarks);
+    if (b.hasTitleMarks) b.titleMarks = ReadRows(db, kTitleMarks, kTitleMarkFields);
+    return b;
+}
+
+// Kept in "zTemp" (and "zTempTitle") only once an edit has changed something:
+// a command that had nowhere to go leaves the last edit's backup for restore.
+void WriteBackup(dao::Database& db, const Place& p, const Backup& b) {
     if (!db.HasTable(kBackupTable))
         db.CreateTable(kBackupTable, {{"chpver", dao::FieldType::Text}, {"title", dao::FieldType::Memo},
                                       {"paragh", dao::FieldType::Memo}});
-    CopyTable(db, p.table, kBackupTable, kParaghFields);
-    if (db.HasTable(kTitleMarks)) {
+    WriteRows(db, kBackupTable, kParaghFields, b.paragraphs);
+    if (b.hasTitleMarks) {
         if (!db.HasTable(kTitleMarksBackup))
             db.CreateTable(kTitleMarksBackup, {{"tagkey", dao::FieldType::Text}, {"content", dao::FieldType::Memo}});
-        CopyTable(db, kTitleMarks, kTitleMarksBackup, kTitleMarkFields);
+        WriteRows(db, kTitleMarksBackup, kTitleMarkFields, b.titleMarks);
     }
     State().BackupDbPath = p.dbPath;
     State().BackupTable = p.table;
@@ -222,22 +261,61 @@ QString VerseText(dao::Database& db, int volume, int chapter, const QString& lab
 }
 
 // Where in the list the selection's offset falls: item index and characters
-// of that item's text before it. The text of an item follows its label, which
-// the row shows for a whole verse and for a part that starts the verse.
+// of that item's text before it. The text of an item follows its label when
+// the row shows one (ShowsLabel).
 struct Cut {
     int item = 0;
     int offset = 0;
     int itemChars = 0;
 };
 
+// Whether the row shows a verse number `label` (a word marked "VERSE").
+bool RowShowsLabel(const WindowRec& r, int row, const QString& label) {
+    if (row < 1 || row > r.RowCount || size_t(row) >= r.Rows.size()) return false;
+    const VerseEntry& v = r.Rows[size_t(row)];
+    for (qint32 line = std::max<qint32>(1, v.FirstLine); line <= v.LastLine && line <= r.LineCount; ++line) {
+        const LineEntry& l = r.Lines[size_t(line)];
+        for (qint32 w = std::max<qint32>(1, l.FirstWord); w <= l.LastWord && w <= r.WordCount; ++w) {
+            const WordEntry& word = r.Words[size_t(w)];
+            if (word.Text == label && word.Tags.split(',').contains("VERSE")) return true;
+        }
+    }
+    return false;
+}
+
+QString VersionIdOf(int version) {
+    const VersionBasState& v = VersionBas();
+    return version >= 1 && version <= v.VersionCount && size_t(version) < v.VersionTable.size()
+               ? v.VersionTable[size_t(version)].Id
+               : QString();
+}
+
+int LastVerseOf(const QString& label) {
+    const qsizetype dash = label.indexOf('-');
+    return ItemNumber(dash < 0 ? label : label.mid(dash + 1));
+}
+
+// Whether the row shows the item's verse number before its text, as the
+// paragraph loader sets it: a whole verse and a part from the verse's start
+// show it, a later part does not; in a "cunp" psalm heading the part from
+// the start of verse 1 is the heading and shows none, and the chapter's first
+// later part of verse 1 shows it (the row tells whether this is that part).
+bool ShowsLabel(const WindowRec& r, const Place& p, const Item& item) {
+    const bool psalmHeading = LastVerseOf(item.label) == 1 &&
+                              IsPsalmHeadingChapter(VersionIdOf(r.Version), r.Volume, r.Chapter);
+    if (!item.part) return true;
+    if (!psalmHeading) return item.start == 0;
+    return item.start > 0 && RowShowsLabel(r, p.row, item.label);
+}
+
 Cut FindCut(dao::Database& db, const Place& p, const QList<Item>& items) {
-    const int volume = PaneAt(p.position).Volume;
+    const WindowRec& r = PaneAt(p.position);
     int pos = 0;
     Cut cut;
     for (int i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
-        const QString verse = VerseText(db, volume, p.chapter, item.label);
-        const int labelChars = (!item.part || item.start == 0) ? int(item.label.size()) : 0;
+        const QString verse = VerseText(db, r.Volume, p.chapter, item.label);
+        const int labelChars = ShowsLabel(r, p, item) ? CharCount(item.label) : 0;
         const int textChars = item.part ? CharCount(CharMid(verse, item.start, item.length > 0 ? item.length : -1))
                                         : CharCount(verse);
         cut = {i, 0, textChars};
@@ -435,8 +513,10 @@ void RunEdit(const std::function<bool(dao::Database&, const Place&)>& edit) {
     m.BusyFlag = -1;
     platform::SetHourglass(true);
     const bool edited = WithWritableDb(place->dbPath, [&](dao::Database& db) {
-        Backup(db, *place);
-        return edit(db, *place);
+        const Backup before = ReadBackup(db, *place);
+        if (!edit(db, *place)) return false;
+        WriteBackup(db, *place, before);
+        return true;
     });
     if (edited && Button(3)) Button(3)->SetEnabled(true);
     m.BusyFlag = 0;

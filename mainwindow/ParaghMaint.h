@@ -6,10 +6,14 @@
 // What callers may rely on:
 //  - the version database is opened for writing only inside a command, and
 //    given back to the registry (read-only) before the panes are reloaded;
-//  - before an edit the paragraph table is copied to table "zTemp" (and the
-//    headings' marks to "zTempTitle"); "restore" (Command3) puts back exactly
-//    that table of that database, whatever pane is active, and is enabled
-//    only after an edit of this run;
+//  - an edit that changes something keeps the paragraph table as it was
+//    before in table "zTemp" (and the headings' marks in "zTempTitle"); one
+//    that changes nothing leaves the backup of the last edit alone; "restore"
+//    (Command3) puts back exactly that table of that database, whatever pane
+//    is active, and is enabled only after an edit of this run;
+//  - the selection is located in the paragraph as the row shows it: a part
+//    of a verse shown without its number (a "cunp" psalm heading) counts no
+//    number;
 //  - an edit never loses or repeats text: a cut exactly at the start or end of
 //    a verse part moves whole items, a part keeps its own length, and an edit
 //    that has no place to go (no next or previous paragraph in the chapter)

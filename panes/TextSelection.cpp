@@ -376,9 +376,11 @@ TextSelection RangeToSelection(int position, const QString& range) {
     }
     // A range made for other text is refused whole rather than half placed.
     if (!RowFits(r, startRow) || !RowFits(r, endRow) || endRow < startRow) return out;
+    // A last item may hold no character ("14:0-0": a drag that ended left of
+    // a row's first character); it still names where the selection ends.
     const int lastEnd = endOffset + lastLength;
     const WordHit end = FindWordOfChar(r, endRow, lastEnd, false, 0);
-    if (end.word == 0 || lastEnd <= 0) return out;
+    if (end.word == 0) return out;
     const WordHit start = FindWordOfChar(r, startRow, startOffset, true, 0);
     if (start.word != 0) {
         out.AnchorLine = start.line;

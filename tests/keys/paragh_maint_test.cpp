@@ -8,7 +8,11 @@
 #include "panes/WindowDraw.h"
 #include "platform/Controls.h"
 #include "platform/Dao.h"
+#include "mainwindow/MainFrm.h"
 #include "startup/BibleBas.h"
+#include "startup/Public.h"
+#include "tests/common/MainWindowFixture.h"
+#include "tests/startup/StartupFixture.h"
 
 #include <QWidget>
 
@@ -133,6 +137,131 @@ TEST_F(ParaghMaint_, AnEmptyParagraphFollowsAndNothingGoesWhereThereIsNoNeighbou
     Select("P001:001", 4);
     ParaghMaint::Command4Click();  // nor the first a previous one
     EXPECT_EQ(Read(), before);
+}
+
+// A command that has nowhere to go changes nothing, the backup included:
+// "restore" still gives back the table from before the last real edit.
+TEST_F(ParaghMaint_, ACommandWithNowhereToGoLeavesTheBackupOfTheLastEdit) {
+    Select("P001:001", LabelOffset(3));
+    ParaghMaint::Command1Click();
+    const Records edited = Read();
+    ASSERT_NE(edited, original);
+    QString last;
+    for (int i = 1; i <= PaneAt(1).RowCount; ++i)
+        if (PaneAt(1).Rows[i].RowId.startsWith('P')) last = PaneAt(1).Rows[i].RowId;
+    Select(last, 4);
+    ParaghMaint::Command2Click();  // the chapter's last paragraph has no next one
+    ASSERT_EQ(Read(), edited);
+    Select("P001:001", 4);
+    ParaghMaint::Command4Click();  // nor the first a previous one
+    ASSERT_EQ(Read(), edited);
+    EXPECT_TRUE(ParaghMaint::RestoreEnabled());
+    ParaghMaint::Command3Click();
+    EXPECT_EQ(Read(), original) << "the table from before the edit, not from before the commands that did nothing";
+    EXPECT_EQ(ChapterText(), originalText);
+}
+
+// On the built data: the Chinese sample's Psalm 23 by paragraph, whose first
+// paragraph is the psalm's heading (the start of verse 1, shown without its
+// number) and whose second shows the number before the rest of verse 1.
+class BuiltDataParaghMaint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fixture::BuiltDataWindow::Built("general/cunpshen.idx")) GTEST_SKIP() << "the data set was not built";
+        StartOnFreshData();
+    }
+    // The built data copied afresh, the window on Psalm 23 by paragraph.
+    void StartOnFreshData() {
+        fixture::UnloadMainWindow();
+        ParaghMaint::ResetForTests();
+        ASSERT_TRUE(data.Install());
+        data.Start({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "19:23:1"}, {"ParaghFlag1_1", "True"}});
+    }
+    void TearDown() override {
+        ParaghMaint::ResetForTests();
+        fixture::UnloadMainWindow();
+    }
+    static int RowOf(const QString& rowId) {
+        const WindowRec& r = PaneAt(1);
+        for (int i = 1; i <= r.RowCount; ++i)
+            if (r.Rows[i].RowId == rowId) return i;
+        return 0;
+    }
+    // The verse list of a paragraph record of Psalms.
+    static QString Paragraph(const QString& key) {
+        dao::Database* db = OpenDb(PaneAt(1).DbIndex);
+        if (!db) return "no database";
+        auto rs = db->OpenRecordset("P_" + BibleBas().VolTableName[19]);
+        rs->SetIndex("PrimaryKey");
+        rs->Seek("=", key);
+        const QString paragh = rs->NoMatch() ? "no record " + key : rs->Fields("paragh").Text();
+        rs->Close();
+        return paragh;
+    }
+    // Where character `offset` of a row begins on the screen: its line and x.
+    static QPoint CharPoint(int row, int offset) {
+        const WindowRec& r = PaneAt(1);
+        int before = 0;
+        for (qint32 line = r.Rows[row].FirstLine; line <= r.Rows[row].LastLine; ++line) {
+            for (qint32 w = r.Lines[line].FirstWord; w <= r.Lines[line].LastWord; ++w) {
+                const int chars = CharCount(r.Words[w].Text);
+                if (offset < before + chars) {
+                    const int y = (line - r.Scroll.Value) * (r.LineHeight + r.LineSpacing) + r.LineHeight / 2;
+                    return {r.TextRect.X + GetWordCharPosX(1, w, offset - before), r.TextRect.Y + y};
+                }
+                before += chars;
+            }
+        }
+        return {-1, -1};
+    }
+    // A drag over two characters of a row from `offset`, with the mouse.
+    static void SelectTwoCharacters(int row, int offset) {
+        const QPoint from = CharPoint(row, offset), to = CharPoint(row, offset + 2);
+        ASSERT_GE(from.x(), 0);
+        ASSERT_EQ(from.y(), to.y()) << "on one line";
+        QWidget* w = MainFrm::Widget();
+        fixture::SendMouse(w, QEvent::MouseButtonPress, from + QPoint(1, 0), Qt::LeftButton, Qt::LeftButton);
+        fixture::SendMouse(w, QEvent::MouseMove, to - QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+        fixture::SendMouse(w, QEvent::MouseButtonRelease, to - QPoint(1, 0), Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(SelectionToRange(WindowBas().CurSelection), QString("%1:%2-2").arg(row).arg(offset));
+    }
+    fixture::BuiltDataWindow data;
+};
+
+TEST_F(BuiltDataParaghMaint, ANewParagraphStartsAtTheSelectedCharacterInAndAfterAPsalmHeading) {
+    const WindowRec& r = PaneAt(1);
+    ASSERT_EQ(r.ParaghFlag, -1);
+    ASSERT_GT(RowOf("P023:001"), 0);
+    ASSERT_FALSE(r.Rows[RowOf("P023:001")].Text.startsWith("1")) << "the heading shows no number";
+    ASSERT_TRUE(r.Rows[RowOf("P023:002")].Text.startsWith("1")) << "the rest of verse 1 shows it";
+    const int inVerse2 = int(r.Rows[RowOf("P023:002")].Text.indexOf("2")) + 2;
+    // The selection two characters into the heading, and one character into
+    // the text of verse 2; what the paragraph keeps and the new one takes.
+    const struct {
+        QString rowId;
+        int offset;
+        QString kept, moved;
+    } cases[] = {{"P023:001", 2, "1:0-2", "1:2-3"}, {"P023:002", inVerse2, "1:5-,2:0-1", "2:1-,3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rowId.toStdString());
+        StartOnFreshData();
+        const int row = RowOf(c.rowId);
+        ASSERT_GT(row, 0);
+        const QString text = PaneAt(1).Rows[row].Text;
+        SelectTwoCharacters(row, c.offset);
+        ParaghMaint::Command1Click();
+        const WindowRec& after = PaneAt(1);
+        ASSERT_EQ(after.Rows[row].RowId, c.rowId);
+        EXPECT_EQ(after.Rows[row].Text, text.left(c.offset)) << "the paragraph ends before the selection";
+        ASSERT_LT(row, after.RowCount);
+        const QString next = after.Rows[row + 1].RowId;
+        ASSERT_TRUE(next.startsWith("P023:"));
+        // A later part of the heading's verse shows its number before it.
+        EXPECT_TRUE(after.Rows[row + 1].Text.endsWith(text.mid(c.offset)))
+            << "the new one starts at the selected character";
+        EXPECT_EQ(Paragraph(c.rowId.mid(1)), c.kept);
+        EXPECT_EQ(Paragraph(next.mid(1)), c.moved);
+    }
 }
 
 }  // namespace

@@ -131,6 +131,39 @@ TEST_F(PaneScroll, AShortClickOnAnArrowGivesExactlyOneStepAHeldOneRepeats) {
     EXPECT_EQ(r.Scroll.Value, 1 + 3 * r.Scroll.Step) << "a held press gives no extra step";
 }
 
+// A tick stops the repeat only with no pane under the press or a line repeat
+// without an arrow; any other mode leaves it running (the release stops it).
+TEST_F(PaneScroll, TheRepeatStopsItselfOnlyWhereNothingCanRepeat) {
+    Show();
+    WindowRec& r = PaneAt(1);
+    struct Case {
+        int mouseWin, mode, dir;
+        bool runs;
+        qint32 steps;
+    };
+    const Case cases[] = {
+        {0, 100, 2, false, 0}, {0, 200, 2, false, 0}, {1, 100, -1, false, 0},
+        {1, 100, 2, true, 1},  {1, 0, 2, true, 0},    {1, 150, 2, true, 0}, {1, 300, -1, true, 0},
+    };
+    MainFrm::MainFrmState& s = MainFrm::State();
+    for (const Case& c : cases) {
+        r.Scroll.Value = 1;
+        MainFrm::ScrollPressState& sp = MainFrm::ScrollState();
+        sp.MouseWin = c.mouseWin;
+        sp.RepeatMode = c.mode;
+        sp.ArrowDir = c.dir;
+        s.ArrowTimer.SetInterval(500);
+        s.ArrowTimer.SetEnabled(true);
+        ASSERT_TRUE(s.ArrowTimer.FireForTests());
+        const QString context = QString("pane %1 mode %2 arrow %3").arg(c.mouseWin).arg(c.mode).arg(c.dir);
+        EXPECT_EQ(s.ArrowTimer.Enabled(), c.runs) << context.toStdString();
+        EXPECT_EQ(s.ArrowTimer.Interval(), 100) << context.toStdString();
+        EXPECT_EQ(r.Scroll.Value, 1 + c.steps * r.Scroll.Step) << context.toStdString();
+        s.ArrowTimer.SetEnabled(false);
+    }
+    MainFrm::ScrollState() = MainFrm::ScrollPressState();
+}
+
 TEST_F(PaneScroll, HoldingOnTheTrackPagesUntilTheThumbPassesThenDragsIt) {
     Show();
     WindowRec& r = PaneAt(1);

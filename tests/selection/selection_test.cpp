@@ -161,8 +161,28 @@ TEST_F(Selection, TheRangeTextPlacesTheSameCharactersAgain) {
     EXPECT_EQ(SelectionToRange(again), range);
 }
 
+// A drag that ends in the margin before a verse's number holds nothing of
+// that verse: its range ends in an empty item, which still names the line.
+TEST_F(Selection, ASelectionEndingBeforeAVerseNumberKeepsItsLinesThroughTheRangeText) {
+    Drag(XAfter(1, 4), MidY(1), kLeft - 5, MidY(5));
+    TextSelection& s = WindowBas().CurSelection;
+    const QString range = SelectionToRange(s);
+    ASSERT_EQ(range, "1:4-28,3:0-0");
+    s.RangeText = range;
+    UpdateSelectionFromRange();
+    EXPECT_EQ(s.AnchorLine, 1);
+    EXPECT_EQ(s.CurLine, 5);
+    EXPECT_EQ(s.FirstFromX, XAfter(1, 4));
+    EXPECT_EQ(s.FirstToX, EndOf(1));
+    EXPECT_EQ(s.LastFromX, 0);
+    EXPECT_EQ(s.LastToX, kLeft) << "the end stays before the number";
+    EXPECT_EQ(SelectionToRange(s), range) << "the same characters again";
+    EXPECT_EQ(GetLineSelectText(5, s.LastFromX, s.LastToX, kSelectTextMode), "");
+}
+
 TEST_F(Selection, ARangeThatDoesNotFitThePaneIsRefusedWhole) {
-    for (const char* range : {"9:0-3", "2:0-999", "2:x-3", "0:0-1", "3:0-2,1:0-2", "2:-4-3"}) {
+    for (const char* range :
+         {"9:0-3", "2:0-999", "2:x-3", "0:0-1", "3:0-2,1:0-2", "2:-4-3", "2:999-0", "1:4-28,3:99-0"}) {
         const TextSelection placed = RangeToSelection(1, range);
         EXPECT_EQ(placed.AnchorLine, 0) << range;
         EXPECT_EQ(placed.CurLine, 0) << range;
