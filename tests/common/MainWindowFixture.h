@@ -51,6 +51,9 @@ bool CopyTree(const QString& from, const QString& to);
 
 using Settings = QList<QPair<QString, QString>>;
 
+// The KJV's number in the built data set (its line in "version.txt").
+constexpr int kBuiltKjv = 3;
+
 class BuiltDataWindow {
 public:
     // Whether the build wrote `name` (a path inside its data folder).

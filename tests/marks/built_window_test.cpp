@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kKjv = 3;  // its line in the built "version.txt"
 
 // ---- What a user does -------------------------------------------------------
 
@@ -164,11 +163,11 @@ protected:
     void StartTwoPanes(bool paragraphs1, bool paragraphs2, int verse) {
         const QString code = QString("43:3:%1").arg(verse);
         data->Start({{"DisplayMode", "2"}, {"WinClosed2", "False"},
-                    {"Version1", QString::number(kKjv)}, {"Code1", code}, {"ParaghFlag3_1", Flag(paragraphs1)},
-                    {"Version2", QString::number(kKjv)}, {"Code2", code}, {"ParaghFlag3_2", Flag(paragraphs2)},
+                    {"Version1", QString::number(fixture::kBuiltKjv)}, {"Code1", code}, {"ParaghFlag3_1", Flag(paragraphs1)},
+                    {"Version2", QString::number(fixture::kBuiltKjv)}, {"Code2", code}, {"ParaghFlag3_2", Flag(paragraphs2)},
                     {"LockFlag1", "False"}, {"LockFlag2", "False"}, {"CurMarkColor", "4"}});
         ASSERT_EQ(WindowBas().WinCount, 2);
-        ASSERT_EQ(VersionBas().VersionTable[kKjv].Id, "kjv");
+        ASSERT_EQ(VersionBas().VersionTable[fixture::kBuiltKjv].Id, "kjv");
         ASSERT_EQ(PaneAt(1).ParaghFlag != 0, paragraphs1);
         ASSERT_EQ(PaneAt(2).ParaghFlag != 0, paragraphs2);
     }

@@ -24,7 +24,6 @@ namespace {
 
 QString BuiltData() { return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data"); }
 
-constexpr int kKjv = 3;  // its line in the built "version.txt"
 
 class MarksRestart : public ::testing::Test {
 protected:
@@ -40,7 +39,7 @@ protected:
         qputenv("LUMORA_APP_DIR", (app.path() + "/").toUtf8());
         QSettings ini(config.path() + "/Lumora.ini", QSettings::IniFormat);
         ini.setValue("Lumora 1.0/DisplayMode", "1");
-        ini.setValue("Lumora 1.0/Version1", QString::number(kKjv));
+        ini.setValue("Lumora 1.0/Version1", QString::number(fixture::kBuiltKjv));
         ini.setValue("Lumora 1.0/Code1", "1:1:1");
         ini.setValue("Lumora 1.0/ParaghFlag3_1", "False");
         ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
@@ -81,7 +80,7 @@ protected:
 TEST_F(MarksRestart, AMarkAppliedInOneRunIsShownInTheNextRunsInBothLayouts) {
     StartProgram();
     WindowRec& r = PaneAt(1);
-    ASSERT_EQ(r.Version, kKjv);
+    ASSERT_EQ(r.Version, fixture::kBuiltKjv);
     ASSERT_EQ(r.ParaghFlag, 0);
     ASSERT_GT(r.RowCount, 2);
     const int into = r.Rows[2].FirstLine;  // the second verse's first line
@@ -114,7 +113,7 @@ TEST_F(MarksRestart, AMarkAppliedInOneRunIsShownInTheNextRunsInBothLayouts) {
     EXPECT_EQ(PixelsOf(colour), painted);
 
     // The next run shows the chapter by paragraph (stored at exit).
-    VersionBas().VersionTable[kKjv].ParaghFlag[1] = -1;
+    VersionBas().VersionTable[fixture::kBuiltKjv].ParaghFlag[1] = -1;
     fixture::UnloadMainWindow();
     StartProgram();
     const WindowRec& byParagraph = PaneAt(1);
