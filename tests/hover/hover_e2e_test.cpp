@@ -210,4 +210,34 @@ TEST_F(BuiltDataHover, ASelectionDraggedOffAMarkerLetsThePopUpClose) {
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
+// Four panes, the first so narrow that its title items wrap under the
+// drop-down glyph. The glyph's tooltip shown by resting on it goes with the
+// click that drops the items down: a move into the text finds it gone.
+TEST_F(BuiltDataHover, TheDropDownGlyphsTooltipGoesWithTheClickOnIt) {
+    Start({{"DisplayMode", "4"}, {"WinClosed2", "False"}, {"WinClosed3", "False"}, {"WinClosed4", "False"},
+           {"WinRate1", "0.12"}, {"Version1", "3"}, {"Code1", "43:3:1"}, {"ParaghFlag3_1", "False"},
+           {"DropDownFlag1", "False"}});
+    const WindowRec& r = PaneAt(1);
+    ASSERT_EQ(WindowBas().WinCount, 4);
+    ASSERT_GT(r.DropDownRect.W, 0) << "pane 1's title items wrap (width " << r.Width << ")";
+    const int dropped = r.DropDownFlag;
+    const QPoint glyph(r.DropDownRect.X + r.DropDownRect.W / 2, r.DropDownRect.Y + r.DropDownRect.H / 2);
+    Send(QEvent::MouseMove, glyph - QPoint(1, 0), Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseMove, glyph, Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(r.HoverDropDown, 1);
+    ASSERT_TRUE(MainFrm::State().ScrollTimer.FireForTests()) << "the tooltip's delay was armed";
+    ASSERT_TRUE(MainFrm::PictHelpVisible());
+    EXPECT_EQ(MainFrm::HelpCaption(), UiString(dropped == -1 ? 98 : 97));
+
+    Send(QEvent::MouseButtonPress, glyph, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, glyph, Qt::LeftButton, Qt::NoButton);
+    ASSERT_NE(PaneAt(1).DropDownFlag, dropped) << "the click dropped the items down";
+    EXPECT_FALSE(MainFrm::PictHelpVisible()) << "its text no longer says what a click does";
+    const WindowRec& after = PaneAt(1);
+    Send(QEvent::MouseMove, QPoint(after.TextRect.X + after.TextRect.W / 2, after.TextRect.Y + after.TextRect.H / 2),
+         Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(MainFrm::PictHelpVisible());
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
 }  // namespace
