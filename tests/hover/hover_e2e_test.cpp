@@ -9,6 +9,7 @@
 #include "navigation/CommentBas.h"
 #include "navigation/CommentFrm.h"
 #include "panes/WindowBas.h"
+#include "platform/Resources.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"
@@ -238,6 +239,36 @@ TEST_F(BuiltDataHover, TheDropDownGlyphsTooltipGoesWithTheClickOnIt) {
          Qt::NoButton, Qt::NoButton);
     EXPECT_FALSE(MainFrm::PictHelpVisible());
     EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
+// A title arrow takes its hover picture under the pointer and its normal one
+// back when the pointer leaves, and the two look different.
+TEST_F(BuiltDataHover, ATitleArrowShowsItsHoverLookWhileThePointerRestsOnIt) {
+    StartTwoPanes();
+    auto face = [] { return MainFrm::Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto block = [](const QImage& image, const ShortRect& a) { return image.copy(a.X, a.Y, a.W, a.H); };
+    auto picture = [](int number, const ShortRect& a) {
+        return platform::LoadResPicture(number).convertToFormat(QImage::Format_RGB32).copy(0, 0, a.W, a.H);
+    };
+    for (int arrow : {5, 6}) {
+        SCOPED_TRACE(arrow);
+        const ShortRect a = PaneAt(2).TitleArrows[arrow];
+        ASSERT_EQ(a.W, 11);
+        ASSERT_EQ(a.H, 6);
+        const int hot = arrow % 2 == 1 ? 319 : 321;
+        const int normal = hot + 1;
+        ASSERT_FALSE(picture(hot, a) == picture(normal, a)) << "the skin has a hover look of its own";
+        MainFrm::PassedMouseMove();
+        const QImage before = block(face(), a);
+        EXPECT_TRUE(before == picture(normal, a)) << "the normal look before the pointer comes";
+        Send(QEvent::MouseMove, QPoint(a.X + a.W / 2, a.Y + a.H / 2), Qt::NoButton, Qt::NoButton);
+        ASSERT_EQ(PaneAt(2).HoverTitleArrow, arrow);
+        EXPECT_TRUE(block(face(), a) == picture(hot, a)) << "the hover look under the pointer";
+        const WindowRec& r = PaneAt(2);
+        Send(QEvent::MouseMove, QPoint(r.TextRect.X + 20, r.TextRect.Y + 20), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(PaneAt(2).HoverTitleArrow, 0);
+        EXPECT_TRUE(block(face(), a) == before) << "the normal look back once the pointer left";
+    }
 }
 
 }  // namespace
