@@ -1,0 +1,157 @@
+// The tool windows opened from the toolbar of the real main window, on the
+// built data, driven by synthetic moves, clicks and keys: a window that the
+// main window's Esc hid comes back with one press of its button.
+#include "annotations/BookMarkFrm.h"
+#include "annotations/MarkColorFrm.h"
+#include "annotations/SelNotePadFrm.h"
+#include "export/ExportFrm.h"
+#include "mainwindow/DIYFrm.h"
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/MainFrmHover.h"
+#include "mainwindow/MainFrmState.h"
+#include "mainwindow/TipsFrm.h"
+#include "navigation/SelBibleBas.h"
+#include "navigation/SelBibleFrm.h"
+#include "panes/WindowBas.h"
+#include "platform/SkinForm.h"
+#include "platform/System.h"
+#include "search/FindBas.h"
+#include "search/FindFrm.h"
+#include "startup/MainBas.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+#include "tests/common/MainWindowFixture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRect>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using fixture::SendMouse;
+using fixture::WaitFor;
+
+// The control under a client point of the main window (the window itself
+// where there is none).
+QWidget* ControlAt(QPoint p) {
+    QWidget* window = MainFrm::Widget();
+    QWidget* control = window->childAt(p);
+    return control ? control : window;
+}
+
+void SendToControl(QEvent::Type type, QPoint windowPoint, Qt::MouseButton button, Qt::MouseButtons held) {
+    QWidget* to = ControlAt(windowPoint);
+    SendMouse(to, type, to->mapFrom(MainFrm::Widget(), windowPoint), button, held);
+}
+
+// The user's click on a toolbar button: the pointer comes, presses, lets go.
+void PressButn(int butn) {
+    const QPoint at = MainFrm::ImgButnRect(butn).center();
+    ASSERT_NE(ControlAt(at), MainFrm::Widget()) << "button " << butn << " is a control";
+    SendToControl(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    SendToControl(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendToControl(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// The button pressed, then the events until the program is idle again.
+void PressButnUntilIdle(int butn) {
+    PressButn(butn);
+    ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; })) << "button " << butn;
+}
+
+void MainKey(int qtKey) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+    QApplication::sendEvent(MainFrm::Widget(), &press);
+}
+
+void MoveOver(QWidget* w, QPoint p) { SendMouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+
+void ClickOn(QWidget* w, QPoint p) {
+    MoveOver(w, p);
+    SendMouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+struct ToolWindowCase {
+    int butn;
+    const char* name;
+    bool (*isLoaded)();
+    bool (*isShown)();
+};
+
+const ToolWindowCase kHiddenByEsc[] = {
+    {7, "SelBibleFrm", SelBibleFrm::IsLoaded, SelBibleFrm::IsShown},
+    {8, "FindFrm", FindFrm::IsLoaded, FindFrm::IsShown},
+    {10, "BookMarkFrm", BookMarkFrm::IsLoaded, BookMarkFrm::IsShown},
+    {11, "ExportFrm", ExportFrm::IsLoaded, ExportFrm::IsShown},
+    {12, "SelNotePadFrm", SelNotePadFrm::IsLoaded, SelNotePadFrm::IsShown},
+    {15, "MarkColorFrm", MarkColorFrm::IsLoaded, MarkColorFrm::IsShown},
+};
+
+class BuiltDataToolWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
+        FindFrm::ResetFindFrmForTests();
+        MainFrm::Hover() = MainFrm::HoverState();
+    }
+    void TearDown() override {
+        fixture::UnloadMainWindow();
+    }
+    // Four panes, the KJV's John 3 in the first.
+    void StartFourPanes() {
+        data.Start({{"DisplayMode", "4"}, {"WinClosed2", "False"}, {"WinClosed3", "False"}, {"WinClosed4", "False"},
+                    {"Version1", "3"}, {"Code1", "43:3:1"}, {"ParaghFlag3_1", "False"}});
+    }
+    fixture::BuiltDataWindow data;
+};
+
+// ---- A window hidden by the main window's Esc ----------------------------------------------
+
+// Esc in the main window only hides the top tool window. To the user it is
+// closed: the next press of its button shows it, and the press after that
+// closes it, each press acting once.
+TEST_F(BuiltDataToolWindows, AWindowThatEscHidComesBackWithOnePressOfItsButton) {
+    StartFourPanes();
+    for (const ToolWindowCase& t : kHiddenByEsc) {
+        SCOPED_TRACE(t.name);
+        PressButnUntilIdle(t.butn);
+        ASSERT_TRUE(t.isShown());
+        MainKey(Qt::Key_Escape);
+        ASSERT_TRUE(MainFrm::IsLoaded()) << "Esc closed the top window, not the program";
+        ASSERT_TRUE(t.isLoaded());
+        ASSERT_FALSE(t.isShown());
+
+        PressButnUntilIdle(t.butn);
+        EXPECT_TRUE(t.isShown()) << "one press shows it";
+        PressButnUntilIdle(t.butn);
+        EXPECT_FALSE(t.isLoaded()) << "the next press closes it";
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The chooser brought back after Esc is made for the view as it is now: its
+// target is the pane active at the press, and it goes there.
+TEST_F(BuiltDataToolWindows, TheChooserBroughtBackAfterEscTargetsThePaneActiveNow) {
+    StartFourPanes();
+    PressButnUntilIdle(7);
+    ASSERT_EQ(SelBibleBas().SelTargetWin, 1);
+    MainKey(Qt::Key_Escape);
+    ASSERT_FALSE(SelBibleFrm::IsShown());
+    const WindowRec& pane3 = PaneAt(3);
+    ClickOn(MainFrm::Widget(), QPoint(pane3.TextRect.X + 10, pane3.TextRect.Y + pane3.TextRect.H - 10));
+    ASSERT_EQ(WindowBas().ActiveWin, 3);
+    PressButnUntilIdle(7);
+    ASSERT_TRUE(SelBibleFrm::IsShown());
+    EXPECT_EQ(SelBibleBas().SelTargetWin, 3);
+}
+
+}  // namespace
