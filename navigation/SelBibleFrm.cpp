@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -1002,6 +1003,12 @@ void Show() {
     }
     r.form->Show();
     r.form->BringToFront();
+    // A window manager may withhold focus from the new window: the first
+    // activation's work (which ends the opener's busy span) must not wait for
+    // an activation that never comes. It runs once, whichever comes first.
+    if (S().FirstActivateFlag == -1) QTimer::singleShot(0, r.form.get(), [] {
+        if (IsLoaded()) FormActivate();
+    });
 }
 
 // Both are logged as steps, so that the pop-up group's order can be traced.

@@ -1,6 +1,7 @@
 // The tool windows opened from the toolbar of the real main window, on the
 // built data, driven by synthetic moves, clicks and keys: a window that the
-// main window's Esc hid comes back with one press of its button.
+// main window's Esc hid comes back with one press of its button; the busy
+// span of an opening ends without a window activation.
 #include "annotations/BookMarkFrm.h"
 #include "annotations/MarkColorFrm.h"
 #include "annotations/SelNotePadFrm.h"
@@ -104,6 +105,7 @@ protected:
         MainFrm::Hover() = MainFrm::HoverState();
     }
     void TearDown() override {
+        qApp->removeEventFilter(&withheld);
         fixture::UnloadMainWindow();
     }
     // Four panes, the KJV's John 3 in the first.
@@ -111,6 +113,12 @@ protected:
         data.Start({{"DisplayMode", "4"}, {"WinClosed2", "False"}, {"WinClosed3", "False"}, {"WinClosed4", "False"},
                     {"Version1", "3"}, {"Code1", "43:3:1"}, {"ParaghFlag3_1", "False"}});
     }
+
+    // Activations that a window manager withholds from new windows.
+    class WithheldActivation : public QObject {
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+    } withheld;
     fixture::BuiltDataWindow data;
 };
 
@@ -152,6 +160,41 @@ TEST_F(BuiltDataToolWindows, TheChooserBroughtBackAfterEscTargetsThePaneActiveNo
     PressButnUntilIdle(7);
     ASSERT_TRUE(SelBibleFrm::IsShown());
     EXPECT_EQ(SelBibleBas().SelTargetWin, 3);
+}
+
+// ---- Busy spans without an activation -------------------------------------------------------
+
+// A window manager that never activates the new window must not leave the
+// program busy; nor does a later activation end another operation.
+TEST_F(BuiltDataToolWindows, OpeningAWindowEndsTheBusySpanEvenWithoutAnActivation) {
+    StartFourPanes();
+    struct Case {
+        int butn;
+        const char* name;
+        bool (*isShown)();
+        QWidget* (*widget)();
+    };
+    const Case cases[] = {
+        {7, "SelBibleFrm", SelBibleFrm::IsShown, SelBibleFrm::Widget},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qApp->installEventFilter(&withheld);
+        PressButn(c.butn);
+        ASSERT_TRUE(c.isShown());
+        QApplication::processEvents();
+        qApp->removeEventFilter(&withheld);
+        EXPECT_EQ(MainBas().BusyFlag, 0);
+        EXPECT_FALSE(platform::IsHourglassOn());
+        MainBas().BusyFlag = -1;
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(c.widget(), &activate);
+        EXPECT_EQ(MainBas().BusyFlag, -1) << "the first activation's work ran once already";
+        MainBas().BusyFlag = 0;
+        PressButnUntilIdle(c.butn);
+        ASSERT_FALSE(c.isShown());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace
