@@ -176,6 +176,10 @@ TEST_F(BuiltDataToolWindows, OpeningAWindowEndsTheBusySpanEvenWithoutAnActivatio
     };
     const Case cases[] = {
         {7, "SelBibleFrm", SelBibleFrm::IsShown, SelBibleFrm::Widget},
+        {8, "FindFrm", FindFrm::IsShown, [] { return static_cast<QWidget*>(FindFrm::Form()); }},
+        {10, "BookMarkFrm", BookMarkFrm::IsShown, [] { return static_cast<QWidget*>(BookMarkFrm::Form()); }},
+        {18, "TipsFrm", TipsFrm::IsShown, [] { return static_cast<QWidget*>(TipsFrm::Form()); }},
+        {19, "DIYFrm", DIYFrm::IsShown, [] { return static_cast<QWidget*>(DIYFrm::Form()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
