@@ -70,12 +70,6 @@ int H() { return C().SelBibleFrmH; }
 int Busy() { return MainBas().BusyFlag; }
 void SetBusy(int flag) { MainBas().BusyFlag = flag; }
 
-// ---- Stand-ins for parts not built yet ------------------------------------------
-
-// The main window's mouse move with zero arguments drops its hover look and
-// tooltip; its mouse handlers (being built) replace this.
-void PassMoveToMainFrm() {}
-
 // ---- Small drawing helpers ----------------------------------------------------------
 
 bool Inside(const RECT& r, int x, int y) { return r.left < x && x < r.right && r.top < y && y < r.bottom; }
@@ -701,7 +695,8 @@ void FormMouseMove(int, int, int x, int y) {
     SelBibleFrmState& s = S();
     Res().lastPointer = QPoint(x, y);
     if (Busy() == -1) return;
-    PassMoveToMainFrm();
+    // The main window drops its own hover look and tooltip.
+    MainFrm::PassedMouseMove();
     if (s.SizingFlag == -1) {
         MoveSizing(x, y);
         return;

@@ -1,7 +1,8 @@
 // The tool windows opened from the toolbar of the real main window, on the
 // built data, driven by synthetic moves, clicks and keys: a window that the
 // main window's Esc hid comes back with one press of its button; the busy
-// span of an opening ends without a window activation.
+// span of an opening ends without a window activation; a move over the
+// chooser drops the main window's hover look.
 #include "annotations/BookMarkFrm.h"
 #include "annotations/MarkColorFrm.h"
 #include "annotations/SelNotePadFrm.h"
@@ -199,6 +200,37 @@ TEST_F(BuiltDataToolWindows, OpeningAWindowEndsTheBusySpanEvenWithoutAnActivatio
         ASSERT_FALSE(c.isShown());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// ---- Moves over the chooser ----------------------------------------------------------------
+
+// Like every other tool window, the chooser hands its mouse moves to the main
+// window, which drops its hover marks, its tooltip and the toolbar's hover look.
+TEST_F(BuiltDataToolWindows, AMoveOverTheChooserDropsTheMainWindowsHoverLook) {
+    StartFourPanes();
+    PressButnUntilIdle(7);
+    QWidget* chooser = SelBibleFrm::Widget();
+    ASSERT_NE(chooser, nullptr);
+    const QPoint onChooser(SelBibleBas().SelBibleFrmW / 2, 10);
+
+    const WindowRec& r = PaneAt(2);
+    int item = 0;
+    for (int i = 1; i <= r.TitleItemCount && !item; ++i)
+        if (r.TitleItems[i].Clickable == -1 && r.TitleItems[i].Width > 0) item = i;
+    ASSERT_GT(item, 0);
+    const auto& h = r.TitleItems[item].HitRect;
+    MoveOver(MainFrm::Widget(), QPoint((h[0] + h[2]) / 2, (h[1] + h[3]) / 2));
+    ASSERT_EQ(PaneAt(2).HoverTitleItem, item);
+    ASSERT_TRUE(MainFrm::State().ScrollTimer.FireForTests());
+    ASSERT_TRUE(MainFrm::PictHelpVisible());
+    MoveOver(chooser, onChooser);
+    EXPECT_EQ(PaneAt(2).HoverTitleItem, 0) << "the title item's mark";
+    EXPECT_FALSE(MainFrm::PictHelpVisible()) << "its tooltip";
+
+    SendToControl(QEvent::MouseMove, MainFrm::ImgButnRect(8).center(), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(MainFrm::State().HotButn, 8);
+    MoveOver(chooser, onChooser);
+    EXPECT_EQ(MainFrm::State().HotButn, -1) << "the search button's hover look";
 }
 
 }  // namespace
