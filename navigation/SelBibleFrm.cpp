@@ -93,14 +93,22 @@ void RefreshWindow() {
 
 COLORREF OptionColor(int option) { return skin::ListItemTextColor(S().HoverOption == option); }
 
-// Draws an option's text at (x, y); returns its extent.
+// The body texture as the face was painted with it (ClearFormBkg below the title strip).
+RECT BodyArea() { return RECT{0, 25, W(), H()}; }
+
+// Draws an option's text at (x, y) over the bare body texture, so that a
+// repaint (every hover change repaints a group) looks as the first painting
+// did; returns its extent. A glyph's ink may reach one pixel past the extent
+// on either side and above it (below it lies the window's outline).
 SIZE OptionText(int option, int x, int y, const QString& text) {
     const HDC dc = Res().formDc;
     const HGDIOBJ oldFont = SelectObject(dc, ProgramFonts().FontText);
+    const SIZE extent = GetTextExtentPoint32(dc, text);
+    skin::TilePictureWithin(dc, Res().TmpPict, skin::kBodyTexture, BodyArea(),
+                            RECT{x - 1, y - 1, x + extent.cx + 1, y + extent.cy});
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, OptionColor(option));
     TextOut(dc, x, y, text);
-    const SIZE extent = GetTextExtentPoint32(dc, text);
     SelectObject(dc, oldFont);
     return extent;
 }
@@ -238,7 +246,8 @@ void DrawForm() {
     SelBibleFrmState& s = S();
     skin::TileAcross(Res().formDc, Res().TmpPict, skin::kTitleTexture, 0, W());
     Paint(kTitlePicture, 0, 0);
-    skin::ClearFormBkg(Res().formDc, Res().TmpPict, 0, 25, W(), H() - 25);
+    const RECT body = BodyArea();
+    skin::ClearFormBkg(Res().formDc, Res().TmpPict, body.left, body.top, body.right - body.left, body.bottom - body.top);
     Paint(kButtonBlock, W() - 46, 1);
     s.ButnRects[1] = RECT{W() - 22, 2, W() - 2, 25};
     s.ButnRects[2] = RECT{W() - 44, 2, W() - 22, 25};

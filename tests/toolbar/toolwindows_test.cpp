@@ -2,7 +2,8 @@
 // built data, driven by synthetic moves, clicks and keys: a window that the
 // main window's Esc hid comes back with one press of its button; the busy
 // span of an opening ends without a window activation; a move over the
-// chooser drops the main window's hover look.
+// chooser drops the main window's hover look; captions painted again look as
+// they did the first time.
 #include "annotations/BookMarkFrm.h"
 #include "annotations/MarkColorFrm.h"
 #include "annotations/SelNotePadFrm.h"
@@ -80,6 +81,29 @@ void ClickOn(QWidget* w, QPoint p) {
     SendMouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     SendMouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
 }
+
+// Where two images of one size differ: the count of pixels and their bounds.
+std::string Differences(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "another size";
+    int n = 0;
+    QRect bounds;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++n;
+                bounds |= QRect(x, y, 1, 1);
+            }
+    return QString("%1 pixels differ within (%2,%3)-(%4,%5)")
+        .arg(n).arg(bounds.left()).arg(bounds.top()).arg(bounds.right()).arg(bounds.bottom())
+        .toStdString();
+}
+
+platform::SkinForm* Chooser() { return static_cast<platform::SkinForm*>(SelBibleFrm::Widget()); }
+
+// A point inside an option near its right end: options 4 and 5 share their left edge.
+QPoint OptionPoint(const platform::RECT& r) { return QPoint(r.right - 2, (r.top + r.bottom) / 2); }
+bool Offered(const platform::RECT& r) { return r.right > r.left; }
+QPoint Centre(const TickItem& t) { return QPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2); }
 
 struct ToolWindowCase {
     int butn;
@@ -231,6 +255,95 @@ TEST_F(BuiltDataToolWindows, AMoveOverTheChooserDropsTheMainWindowsHoverLook) {
     ASSERT_EQ(MainFrm::State().HotButn, 8);
     MoveOver(chooser, onChooser);
     EXPECT_EQ(MainFrm::State().HotButn, -1) << "the search button's hover look";
+}
+
+// ---- Captions painted again ----------------------------------------------------------------
+
+// Every hover change repaints a group of the chooser's bottom line, and a
+// click on a testament or a target pane repaints its group: after any number
+// of them, with nothing hovered, the window looks as it did when it opened.
+TEST_F(BuiltDataToolWindows, TheChoosersBottomLineLooksTheSameAfterAnyNumberOfRepaints) {
+    StartFourPanes();
+    PressButnUntilIdle(7);
+    platform::SkinForm* chooser = Chooser();
+    ASSERT_NE(chooser, nullptr);
+    const SelBibleFrm::SelBibleFrmState& s = SelBibleFrm::FrmState();
+    const QPoint neutral(SelBibleBas().SelBibleFrmW / 2, 10);
+    MoveOver(chooser, neutral);
+    const QImage first = chooser->BackImage().copy();
+    ASSERT_EQ(s.OptionCount, 9);
+    for (int round = 1; round <= 8; ++round) {
+        for (int option = 1; option <= s.OptionCount; ++option) {
+            if (!Offered(s.OptionRects[option])) continue;  // the current testament and target
+            MoveOver(chooser, OptionPoint(s.OptionRects[option]));
+            ASSERT_EQ(s.HoverOption, option) << "round " << round;
+            MoveOver(chooser, neutral);
+        }
+    }
+    EXPECT_EQ(s.HoverOption, 0);
+    EXPECT_TRUE(chooser->BackImage() == first)
+        << "hovering repaints the options as they were: " << Differences(first, chooser->BackImage());
+
+    // Radios: another testament and back, another target pane and back.
+    const int area = SelBibleBas().SelBibleAreaId;
+    const int L = SelList(1).LineHeight;
+    const int H = SelBibleBas().SelBibleFrmH;
+    const QRect bottomLine(0, H - 2 * L - 4, SelBibleBas().SelBibleFrmW, 2 * L + 4);
+    for (int round = 1; round <= 3; ++round) {
+        for (int option : {area % 3 + 1, area, 7, 6}) {
+            ASSERT_TRUE(Offered(s.OptionRects[option])) << option;
+            ClickOn(chooser, OptionPoint(s.OptionRects[option]));
+            MoveOver(chooser, neutral);
+        }
+    }
+    ASSERT_EQ(SelBibleBas().SelBibleAreaId, area);
+    ASSERT_EQ(SelBibleBas().SelTargetWin, 1);
+    EXPECT_TRUE(chooser->BackImage().copy(bottomLine) == first.copy(bottomLine))
+        << "the chosen radios' captions are drawn once, not over themselves: "
+        << Differences(first.copy(bottomLine), chooser->BackImage().copy(bottomLine));
+}
+
+// The same for the search window: hovered scope and version captions, and
+// a version chosen and chosen back.
+TEST_F(BuiltDataToolWindows, TheSearchWindowsCaptionsLookTheSameAfterAnyNumberOfRepaints) {
+    StartFourPanes();
+    PressButnUntilIdle(8);
+    platform::SkinForm* form = FindFrm::Form();
+    ASSERT_NE(form, nullptr);
+    const QPoint neutral(6, 200);
+    MoveOver(form, neutral);
+    const QImage first = form->BackImage().copy();
+    const FindFrm::Face& face = FindFrm::CurrentFace();
+    const VersionBasState& v = VersionBas();
+    int chosen = 0, other = 0;
+    for (int i = 1; i <= v.VersionCount; ++i) (v.VersionTable[i].FindChecked == -1 ? chosen : other) = i;
+    ASSERT_GT(chosen, 0);
+    ASSERT_GT(other, 0);
+    for (int round = 1; round <= 8; ++round) {
+        for (int k = 1; k <= kSelFindCount; ++k) {
+            MoveOver(form, Centre(FindBas().SelFind[k]));
+            ASSERT_EQ(face.CurSelFind, k);
+            MoveOver(form, neutral);
+        }
+        for (int i = 1; i <= v.VersionCount; ++i) {
+            if (i == chosen) continue;
+            MoveOver(form, Centre(face.VersionItems[i]));
+            ASSERT_EQ(face.CurVersionItem, i);
+            MoveOver(form, neutral);
+        }
+    }
+    EXPECT_TRUE(form->BackImage() == first)
+        << "hovering repaints the captions as they were: " << Differences(first, form->BackImage());
+
+    for (int round = 1; round <= 4; ++round) {
+        ClickOn(form, Centre(face.VersionItems[other]));
+        ASSERT_EQ(v.VersionTable[other].FindChecked, -1);
+        ClickOn(form, Centre(face.VersionItems[chosen]));
+        ASSERT_EQ(v.VersionTable[chosen].FindChecked, -1);
+        MoveOver(form, neutral);
+    }
+    EXPECT_TRUE(form->BackImage() == first)
+        << "the chosen version's caption is drawn once, not over itself: " << Differences(first, form->BackImage());
 }
 
 }  // namespace
