@@ -3,7 +3,8 @@
 // main window's Esc hid comes back with one press of its button; the busy
 // span of an opening ends without a window activation; a move over the
 // chooser drops the main window's hover look; captions painted again look as
-// they did the first time.
+// they did the first time; and the chooser's bottom line keeps its options
+// apart in both scripts.
 #include "annotations/BookMarkFrm.h"
 #include "annotations/MarkColorFrm.h"
 #include "annotations/SelNotePadFrm.h"
@@ -344,6 +345,29 @@ TEST_F(BuiltDataToolWindows, TheSearchWindowsCaptionsLookTheSameAfterAnyNumberOf
     }
     EXPECT_TRUE(form->BackImage() == first)
         << "the chosen version's caption is drawn once, not over itself: " << Differences(first, form->BackImage());
+}
+
+// ---- The chooser's bottom line in both scripts ---------------------------------------------
+
+// Option 5 (go at once) starts 11 pixels right of option 1's end; the
+// abbreviation option's caption before it must end short of its picture, in
+// the traditional texts (Big5 systems) and in the simplified ones alike.
+TEST(ChooserBottomLine, TheAbbreviationCaptionEndsBeforeTheNextOptionInBothScripts) {
+    if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
+    for (int lcid : {1028, 2052, 1033}) {
+        SCOPED_TRACE(lcid);
+        fixture::BuiltDataWindow data;
+        ASSERT_TRUE(data.Install());
+        platform::SetSystemLcidForTests(lcid);
+        data.Start({{"DisplayMode", "1"}, {"Version1", "3"}, {"Code1", "43:3:1"}});
+        PressButnUntilIdle(7);
+        const SelBibleFrm::SelBibleFrmState& s = SelBibleFrm::FrmState();
+        const int nextPicture = s.OptionRects[1].right + 11;
+        EXPECT_LT(s.OptionRects[4].right, nextPicture) << UiString(36).toStdString();
+        EXPECT_LT(s.OptionRects[5].right, s.OptionRects[6].left) << "go at once ends before the target panes";
+        fixture::UnloadMainWindow();
+    }
+    platform::SetSystemLcidForTests(1033);
 }
 
 }  // namespace
