@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -821,6 +822,12 @@ void Show() {
     if (!Res().form) CreateForm();
     Res().form->Show();
     Res().form->BringToFront();
+    // A window manager may withhold focus from the new window: the first
+    // activation's work (which ends the opener's busy span) must not wait for
+    // an activation that never comes. It runs once, whichever comes first.
+    if (S().FirstActivateFlag == -1) QTimer::singleShot(0, Res().form.get(), [] {
+        if (IsLoaded()) FormActivate();
+    });
 }
 
 // Both are logged as steps, so that the pop-up group's order can be traced.

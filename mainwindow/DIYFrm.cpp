@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -665,6 +666,12 @@ void Show() {
     if (!s.form) CreateForm();
     s.form->Show();
     s.form->BringToFront();
+    // A window manager may withhold focus from the new window: the first
+    // activation's work (which ends the opener's busy span) must not wait for
+    // an activation that never comes. It runs once, whichever comes first.
+    if (s.FirstActivateFlag) QTimer::singleShot(0, s.form.get(), [] {
+        if (IsLoaded()) FormActivate();
+    });
 }
 
 void Hide() {

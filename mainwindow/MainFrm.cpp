@@ -437,7 +437,10 @@ void RunTestAction(const QString& action) {
         QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, combo.key(), combo.keyboardModifiers()));
         QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyRelease, combo.key(), combo.keyboardModifiers()));
     } else if (verb == "click") {
-        ImgButnClick(arg.toInt());
+        // Posted, so that a modal dialog the button opens (the font dialog)
+        // does not hold back the actions that follow.
+        const int butn = arg.toInt();
+        QTimer::singleShot(0, [butn] { ImgButnClick(butn); });
     } else if (verb == "close" && form) {
         form->close();
     } else if (verb == "quit") {

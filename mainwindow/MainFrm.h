@@ -101,9 +101,10 @@ void RefreshForm();
 // One title item in its hover look (hot) or normal look; stores its HitRect.
 // An item that lies wholly outside the pane gets Width 0.
 void DisplayWindowTitle(int position, int item, bool hot);
-// One title arrow (1..10; odd up, even down) in its enabled or disabled look.
-// Its Width and Height become the size drawn; 0 Width when none of it fits.
-void DisplayTitleButn(int position, int arrow, bool enabled);
+// One title arrow (1..10; odd up, even down) in its hover look (hot) or its
+// normal look, which the title strip's item background also holds. Its Width
+// and Height become the size drawn; 0 Width when none of it fits.
+void DisplayTitleButn(int position, int arrow, bool hot);
 // The pane number, red while the pane is the one picked for an exchange, else
 // brown; stores IdRect. Nothing for the outline pane (position 0).
 void DisplayWindowId(int position);

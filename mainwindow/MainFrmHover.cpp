@@ -231,8 +231,7 @@ int& ArrowMark(WindowRec& r) { return r.HoverTitleArrow; }
 int& DropDownMark(WindowRec& r) { return r.HoverDropDown; }
 
 void DrawItem(int position, int item, bool hot) { DisplayWindowTitle(position, item, hot); }
-// The arrows have one enabled look: hovering redraws it.
-void DrawArrow(int position, int arrow, bool) { DisplayTitleButn(position, arrow, true); }
+void DrawArrow(int position, int arrow, bool hot) { DisplayTitleButn(position, arrow, hot); }
 void DrawDropDown(int position, int, bool hot) { DisplayDropdown(position, hot); }
 
 // The marks of a pane the pointer has left for another pane: each kind is

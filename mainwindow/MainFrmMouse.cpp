@@ -352,6 +352,9 @@ bool ReleaseTitleStrip(int position, int x, int y) {
     if (OnDropDown(r, x, y)) {
         if (results) ToggleAllResultNodes(position);
         else DropdownWindowTitle(position);
+        // The glyph's tooltip goes with the mark it belongs to: no later move
+        // would hide it, and its text no longer says what a click does.
+        HidePictHelp();
         PaneAt(position).HoverDropDown = 0;
         State().form->SetFormCursor(platform::kFormCursorNormal);
         return true;

@@ -35,7 +35,7 @@ constexpr int kLockLinked = 328, kLockLinkedMask = 620;
 constexpr int kLockUnlinked = 329, kLockUnlinkedMask = 621;
 constexpr int kDropDownOpenHot = 537, kDropDownOpen = 538, kDropDownOpenMask = 624;
 constexpr int kDropDownShutHot = 539, kDropDownShut = 540, kDropDownShutMask = 625;
-constexpr int kArrowUp = 319, kArrowUpOff = 320, kArrowDown = 321, kArrowDownOff = 322;
+constexpr int kArrowUpHot = 319, kArrowUp = 320, kArrowDownHot = 321, kArrowDown = 322;
 
 // Columns of the title item background 526.
 constexpr int kCapWidth = 5;
@@ -285,13 +285,13 @@ void DisplayWindowTitle(int position, int item, bool hot) {
     t.HitRect = {t.X, t.Y, t.X + size.cx, t.Y + size.cy};
 }
 
-void DisplayTitleButn(int position, int arrow, bool enabled) {
+void DisplayTitleButn(int position, int arrow, bool hot) {
     if (arrow < 1 || arrow > kLastTitleArrow) return;
     WindowRec& r = PaneAt(position);
     ShortRect& a = r.TitleArrows[arrow];
     if (a.W == 0) return;
     const bool up = arrow % 2 == 1;
-    const int picture = up ? (enabled ? kArrowUp : kArrowUpOff) : (enabled ? kArrowDown : kArrowDownOff);
+    const int picture = up ? (hot ? kArrowUpHot : kArrowUp) : (hot ? kArrowDownHot : kArrowDown);
     const SIZE full = PictureSize(picture);
     const SIZE size = CutAtPane(r, a.X, a.Y, full.cx, full.cy);
     if (size.cx < 1 || size.cy < 1) {

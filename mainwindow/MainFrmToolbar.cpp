@@ -53,24 +53,25 @@ struct ToolWindowButn {
     void (*refresh)();
     void (*unload)();
     bool (*isLoaded)();
+    bool (*isShown)();
 };
 
 void NoRefresh() {}
 
 const ToolWindowButn kToolWindows[] = {
-    {0, 0, false, AboutFrm::Show, AboutFrm::Hide, NoRefresh, AboutFrm::Unload, AboutFrm::IsLoaded},
+    {0, 0, false, AboutFrm::Show, AboutFrm::Hide, NoRefresh, AboutFrm::Unload, AboutFrm::IsLoaded, AboutFrm::IsShown},
     {7, 1, false, SelBibleFrm::Show, SelBibleFrm::Hide, SelBibleFrm::Refresh, SelBibleFrm::Unload,
-     SelBibleFrm::IsLoaded},
-    {8, 2, true, FindFrm::Show, FindFrm::Hide, FindFrm::Refresh, FindFrm::Unload, FindFrm::IsLoaded},
+     SelBibleFrm::IsLoaded, SelBibleFrm::IsShown},
+    {8, 2, true, FindFrm::Show, FindFrm::Hide, FindFrm::Refresh, FindFrm::Unload, FindFrm::IsLoaded, FindFrm::IsShown},
     {10, 3, false, BookMarkFrm::Show, BookMarkFrm::Hide, BookMarkFrm::Refresh, BookMarkFrm::Unload,
-     BookMarkFrm::IsLoaded},
-    {11, 4, true, ExportFrm::Show, ExportFrm::Hide, ExportFrm::Refresh, ExportFrm::Unload, ExportFrm::IsLoaded},
+     BookMarkFrm::IsLoaded, BookMarkFrm::IsShown},
+    {11, 4, true, ExportFrm::Show, ExportFrm::Hide, ExportFrm::Refresh, ExportFrm::Unload, ExportFrm::IsLoaded, ExportFrm::IsShown},
     {12, 5, false, SelNotePadFrm::Show, SelNotePadFrm::Hide, SelNotePadFrm::Refresh, SelNotePadFrm::Unload,
-     SelNotePadFrm::IsLoaded},
+     SelNotePadFrm::IsLoaded, SelNotePadFrm::IsShown},
     {15, 6, false, MarkColorFrm::Show, MarkColorFrm::Hide, MarkColorFrm::Refresh, MarkColorFrm::Unload,
-     MarkColorFrm::IsLoaded},
-    {18, 7, false, TipsFrm::Show, TipsFrm::Hide, TipsFrm::Refresh, TipsFrm::Unload, TipsFrm::IsLoaded},
-    {19, 8, false, DIYFrm::Show, DIYFrm::Hide, DIYFrm::Refresh, DIYFrm::Unload, DIYFrm::IsLoaded},
+     MarkColorFrm::IsLoaded, MarkColorFrm::IsShown},
+    {18, 7, false, TipsFrm::Show, TipsFrm::Hide, TipsFrm::Refresh, TipsFrm::Unload, TipsFrm::IsLoaded, TipsFrm::IsShown},
+    {19, 8, false, DIYFrm::Show, DIYFrm::Hide, DIYFrm::Refresh, DIYFrm::Unload, DIYFrm::IsLoaded, DIYFrm::IsShown},
 };
 
 const ToolWindowButn* ToolWindowOf(int butn) {
@@ -79,16 +80,20 @@ const ToolWindowButn* ToolWindowOf(int butn) {
     return nullptr;
 }
 
-// Closes the window when it is open, else opens it. True when the window was
-// shown: it clears BusyFlag at its first activation, so the caller must not.
+// Closes the window when it is on the screen, else opens it. True when the
+// window was shown: it clears BusyFlag at its first activation, so the caller
+// must not.
 bool ToggleToolWindow(const ToolWindowButn& t) {
     CloseOtherSubForms(t.groupNumber);
-    if (t.isLoaded()) {
+    if (t.isShown()) {
         t.hide();
         t.refresh();
         t.unload();
         return false;
     }
+    // One that Esc in the main window hid is still loaded: to the user it is
+    // closed, so the press opens it, loaded afresh for the view as it is now.
+    if (t.isLoaded()) t.unload();
     if (t.hourglass) platform::SetHourglass(true);
     t.show();
     return true;

@@ -107,6 +107,23 @@ void TilePicture(HDC dest, TmpPict& pict, int number, const RECT& area) {
   }
 }
 
+void TilePictureWithin(HDC dest, TmpPict& pict, int number, const RECT& area, const RECT& part) {
+  if (!pict.Load(number) || pict.Width() <= 0 || pict.Height() <= 0) return;
+  const int left = std::max(area.left, part.left), right = std::min(area.right, part.right);
+  const int top = std::max(area.top, part.top), bottom = std::min(area.bottom, part.bottom);
+  if (left >= right || top >= bottom) return;
+  // The tiles that meet the part, each cut to it.
+  const int firstX = area.left + (left - area.left) / pict.Width() * pict.Width();
+  const int firstY = area.top + (top - area.top) / pict.Height() * pict.Height();
+  for (int y = firstY; y < bottom; y += pict.Height()) {
+    const int y0 = std::max(y, top), y1 = std::min(y + pict.Height(), bottom);
+    for (int x = firstX; x < right; x += pict.Width()) {
+      const int x0 = std::max(x, left), x1 = std::min(x + pict.Width(), right);
+      BitBlt(dest, x0, y0, x1 - x0, y1 - y0, pict.Dc(), x0 - x, y0 - y, SRCCOPY);
+    }
+  }
+}
+
 void TileAcross(HDC dest, TmpPict& pict, int number, int y, int width) {
   if (!pict.Load(number)) return;
   TilePicture(dest, pict, number, RECT{0, y, width, y + pict.Height()});

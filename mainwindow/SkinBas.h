@@ -98,6 +98,10 @@ bool CopyPicture(HDC dest, int x, int y, TmpPict& pict, int number);
 void TilePicture(HDC dest, TmpPict& pict, int number, const RECT& area);
 // One row of tiles of the picture's own height at y, from x 0 over `width`.
 void TileAcross(HDC dest, TmpPict& pict, int number, int y, int width);
+// Paints again what TilePicture(dest, pict, number, area) paints within
+// `part` only: text drawn there transparently can then be drawn anew exactly
+// as the first time, instead of over itself.
+void TilePictureWithin(HDC dest, TmpPict& pict, int number, const RECT& area, const RECT& part);
 
 // Draws `picture` transparently through `mask` (a black shape on white) at
 // (x, y). On a white ground the picture is copied straight; else the ground is

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -69,12 +70,6 @@ int H() { return C().SelBibleFrmH; }
 int Busy() { return MainBas().BusyFlag; }
 void SetBusy(int flag) { MainBas().BusyFlag = flag; }
 
-// ---- Stand-ins for parts not built yet ------------------------------------------
-
-// The main window's mouse move with zero arguments drops its hover look and
-// tooltip; its mouse handlers (being built) replace this.
-void PassMoveToMainFrm() {}
-
 // ---- Small drawing helpers ----------------------------------------------------------
 
 bool Inside(const RECT& r, int x, int y) { return r.left < x && x < r.right && r.top < y && y < r.bottom; }
@@ -98,14 +93,22 @@ void RefreshWindow() {
 
 COLORREF OptionColor(int option) { return skin::ListItemTextColor(S().HoverOption == option); }
 
-// Draws an option's text at (x, y); returns its extent.
+// The body texture as the face was painted with it (ClearFormBkg below the title strip).
+RECT BodyArea() { return RECT{0, 25, W(), H()}; }
+
+// Draws an option's text at (x, y) over the bare body texture, so that a
+// repaint (every hover change repaints a group) looks as the first painting
+// did; returns its extent. A glyph's ink may reach one pixel past the extent
+// on either side and above it (below it lies the window's outline).
 SIZE OptionText(int option, int x, int y, const QString& text) {
     const HDC dc = Res().formDc;
     const HGDIOBJ oldFont = SelectObject(dc, ProgramFonts().FontText);
+    const SIZE extent = GetTextExtentPoint32(dc, text);
+    skin::TilePictureWithin(dc, Res().TmpPict, skin::kBodyTexture, BodyArea(),
+                            RECT{x - 1, y - 1, x + extent.cx + 1, y + extent.cy});
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, OptionColor(option));
     TextOut(dc, x, y, text);
-    const SIZE extent = GetTextExtentPoint32(dc, text);
     SelectObject(dc, oldFont);
     return extent;
 }
@@ -243,7 +246,8 @@ void DrawForm() {
     SelBibleFrmState& s = S();
     skin::TileAcross(Res().formDc, Res().TmpPict, skin::kTitleTexture, 0, W());
     Paint(kTitlePicture, 0, 0);
-    skin::ClearFormBkg(Res().formDc, Res().TmpPict, 0, 25, W(), H() - 25);
+    const RECT body = BodyArea();
+    skin::ClearFormBkg(Res().formDc, Res().TmpPict, body.left, body.top, body.right - body.left, body.bottom - body.top);
     Paint(kButtonBlock, W() - 46, 1);
     s.ButnRects[1] = RECT{W() - 22, 2, W() - 2, 25};
     s.ButnRects[2] = RECT{W() - 44, 2, W() - 22, 25};
@@ -700,7 +704,8 @@ void FormMouseMove(int, int, int x, int y) {
     SelBibleFrmState& s = S();
     Res().lastPointer = QPoint(x, y);
     if (Busy() == -1) return;
-    PassMoveToMainFrm();
+    // The main window drops its own hover look and tooltip.
+    MainFrm::PassedMouseMove();
     if (s.SizingFlag == -1) {
         MoveSizing(x, y);
         return;
@@ -1002,6 +1007,12 @@ void Show() {
     }
     r.form->Show();
     r.form->BringToFront();
+    // A window manager may withhold focus from the new window: the first
+    // activation's work (which ends the opener's busy span) must not wait for
+    // an activation that never comes. It runs once, whichever comes first.
+    if (S().FirstActivateFlag == -1) QTimer::singleShot(0, r.form.get(), [] {
+        if (IsLoaded()) FormActivate();
+    });
 }
 
 // Both are logged as steps, so that the pop-up group's order can be traced.

@@ -1,43 +1,166 @@
 #include "platform/FontDialog.h"
 
-#include "platform/FontMap.h"
+#include "platform/Gdi.h"
 
-#include <QFontDialog>
-#include <QWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
 
-FontDialogRunner& Runner() {
-    static FontDialogRunner runner;
-    return runner;
+// The faces the program itself names in its fonts and settings (TrueType
+// faces only: "MS Sans Serif" is a screen face of its own).
+const char* const kProgramFaces[] = {"Arial", "Times New Roman", "Verdana"};
+
+const QString kRegularStyle = QStringLiteral("Regular");
+const QString kSampleText = QStringLiteral("AaBbYyZz \u4E2D\u6587");
+
+bool SameFace(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The program's faces and the installed scalable families that write Latin,
+// each once, in alphabetical order; `current` as the caller names it.
+QStringList OfferedFaces(const QString& current) {
+    QStringList faces;
+    auto add = [&faces](const QString& face) {
+        if (face.isEmpty()) return;
+        for (const QString& f : faces)
+            if (SameFace(f, face)) return;
+        faces << face;
+    };
+    add(current);
+    for (const char* face : kProgramFaces) add(QString::fromLatin1(face));
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin))
+        if (QFontDatabase::isScalable(family) && !QFontDatabase::isPrivateFamily(family)) add(family);
+    std::sort(faces.begin(), faces.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return faces;
 }
 
-FontDialogAnswer RunQtDialog(QWidget* owner, const QString& family, double size, int, int) {
-    QFont preset(family);
-    preset.setPointSizeF(size > 0 ? size : 12);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, preset, owner, QString(), QFontDialog::ScalableFonts);
-    return {chosen.family(), chosen.pointSizeF(), ok};
+QListWidget* MakeList(const char* name, const QStringList& entries) {
+    auto* list = new QListWidget;
+    list->setObjectName(name);
+    list->addItems(entries);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    return list;
 }
+
+void Choose(QListWidget* list, const QString& entry) {
+    const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
+    if (found.isEmpty()) return;
+    list->setCurrentItem(found.first());
+    list->scrollToItem(found.first(), QAbstractItemView::PositionAtCenter);
+}
+
+QString Chosen(const QListWidget* list) {
+    const QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+class FontDialog : public QDialog {
+public:
+    FontDialog(QWidget* owner, const QString& face, int size, int minSize, int maxSize)
+        : QDialog(owner), presetSize_(size) {
+        setObjectName("FontDialog");
+        setWindowTitle("Font");
+        QStringList sizes;
+        for (int s = minSize; s <= maxSize; ++s) sizes << QString::number(s);
+        faces_ = MakeList("FontFaces", OfferedFaces(face));
+        styles_ = MakeList("FontStyles", {kRegularStyle});
+        sizes_ = MakeList("FontSizes", sizes);
+        sample_ = new QLabel(kSampleText);
+        sample_->setObjectName("FontSample");
+        sample_->setAlignment(Qt::AlignCenter);
+        sample_->setMinimumHeight(2 * maxSize);
+        LayOut();
+        Choose(faces_, face);
+        Choose(styles_, kRegularStyle);
+        Choose(sizes_, QString::number(size));
+        for (QListWidget* list : {faces_, sizes_})
+            connect(list, &QListWidget::currentItemChanged, this, [this] { ShowSample(); });
+        ShowSample();
+        faces_->setFocus();
+    }
+
+    ~FontDialog() override { ReleaseSampleFont(); }
+
+    QString Face() const { return Chosen(faces_); }
+    // The size chosen, or the one handed in while none is.
+    int Size() const {
+        bool ok = false;
+        const int size = Chosen(sizes_).toInt(&ok);
+        return ok ? size : presetSize_;
+    }
+
+private:
+    void LayOut() {
+        auto* grid = new QGridLayout;
+        const struct {
+            const char* caption;
+            QListWidget* list;
+        } columns[] = {{"&Font:", faces_}, {"Font st&yle:", styles_}, {"&Size:", sizes_}};
+        int column = 0;
+        for (const auto& c : columns) {
+            auto* label = new QLabel(c.caption);
+            label->setBuddy(c.list);
+            grid->addWidget(label, 0, column);
+            grid->addWidget(c.list, 1, column);
+            ++column;
+        }
+        grid->setColumnStretch(0, 3);
+        grid->setColumnStretch(1, 2);
+        grid->setColumnStretch(2, 1);
+        auto* sampleBox = new QGroupBox("Sample");
+        auto* sampleLayout = new QVBoxLayout(sampleBox);
+        sampleLayout->addWidget(sample_);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(grid);
+        layout->addWidget(sampleBox);
+        layout->addWidget(buttons);
+    }
+
+    // The sample in the font the program makes for a pane of this face and size.
+    void ShowSample() {
+        ReleaseSampleFont();
+        LOGFONT lf;
+        lf.lfHeight = Size();
+        lf.lfWeight = 400;
+        lf.lfFaceName = Face();
+        sampleFont_ = CreateFontIndirect(lf);
+        if (sampleFont_) sample_->setFont(FontFromHandle(sampleFont_));
+    }
+
+    void ReleaseSampleFont() {
+        if (sampleFont_) DeleteObject(sampleFont_);
+        sampleFont_ = 0;
+    }
+
+    int presetSize_;
+    QListWidget* faces_ = nullptr;
+    QListWidget* styles_ = nullptr;
+    QListWidget* sizes_ = nullptr;
+    QLabel* sample_ = nullptr;
+    HFONT sampleFont_ = 0;
+};
 
 }  // namespace
 
-void SetFontDialogRunnerForTests(FontDialogRunner runner) { Runner() = std::move(runner); }
-
 FontChoice ShowFontDialog(QWidget* owner, const QString& face, double size, int minSize, int maxSize) {
-    const QString presetFamily = MapFontFace(face);
-    const double presetSize = std::clamp(size, double(minSize), double(maxSize));
-    const FontDialogAnswer answer = Runner() ? Runner()(presetFamily, presetSize, minSize, maxSize)
-                                             : RunQtDialog(owner, presetFamily, presetSize, minSize, maxSize);
-    if (!answer.accepted) return {face, size, false};
-    FontChoice choice;
-    choice.accepted = true;
-    // The pane's own name for the face it already had, so that keeping it is no change.
-    choice.face = answer.family.compare(presetFamily, Qt::CaseInsensitive) == 0 ? face : answer.family;
-    choice.size = std::clamp(answer.size, double(minSize), double(maxSize));
-    return choice;
+    FontDialog dialog(owner, face, int(std::lround(size)), minSize, maxSize);
+    if (dialog.exec() != QDialog::Accepted) return {face, size, false};
+    const QString chosen = dialog.Face();
+    return {chosen.isEmpty() ? face : chosen, double(dialog.Size()), true};
 }
 
 }  // namespace platform

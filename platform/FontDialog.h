@@ -1,17 +1,25 @@
 #pragma once
-// The platform's font dialog (Qt's), modal, for a pane's face and pixel size.
+// The platform's font dialog, modal, for the face and size of a pane's text.
 //
 // What callers may rely on:
-//  - the dialog opens on the face and size handed in, and offers sizes within
-//    minSize..maxSize only; a size outside them comes back clamped;
-//  - the face comes back as the caller named it (e.g. "verdana") whenever the
-//    user kept the installed family that face maps onto (FontMap.h), so an
-//    unchanged choice compares equal to what was handed in; a family the user
-//    picked anew comes back as its installed name;
-//  - cancelling returns the face and size handed in, unchanged.
+//  - it offers the faces the program knows by name (Arial, Times New Roman,
+//    Verdana) and the installed scalable families that write Latin; the face
+//    handed in is listed as the caller names it (e.g. "verdana", in place of
+//    any entry differing from it only in case) and is the one chosen;
+//  - one style, regular: nothing is slanted or emboldened;
+//  - the sizes minSize..maxSize, one by one, in the caller's own units (the
+//    pixel height of the character cell, as CreateFontIndirect takes it); the
+//    size handed in is chosen when it is one of them;
+//  - the sample shows the chosen face and size as the program draws them;
+//  - accepted, it gives exactly what the user chose: the face as listed and
+//    the size as listed (the size handed in while no size is chosen). Nothing
+//    is clamped, mapped or renamed on the way;
+//  - cancelled, it gives the face and size handed in, unchanged.
+//
+// Its widgets carry object names, so tests can drive the real dialog with
+// synthetic events: the dialog "FontDialog", its lists "FontFaces",
+// "FontStyles" and "FontSizes", its sample "FontSample".
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 
@@ -24,17 +32,5 @@ struct FontChoice {
 };
 
 FontChoice ShowFontDialog(QWidget* owner, const QString& face, double size, int minSize, int maxSize);
-
-// What the dialog would give, as the real one reports it (installed family,
-// size, accepted); tests answer in its place instead of showing it. nullptr:
-// the real dialog.
-struct FontDialogAnswer {
-    QString family;
-    double size = 0;
-    bool accepted = false;
-};
-using FontDialogRunner =
-    std::function<FontDialogAnswer(const QString& presetFamily, double presetSize, int minSize, int maxSize)>;
-void SetFontDialogRunnerForTests(FontDialogRunner runner);
 
 }  // namespace platform

@@ -58,12 +58,24 @@ private:
 
 SIZE Measure(const QString& text) { return GetTextExtentPoint32(State().formDc, text); }
 
-void DrawCaption(const QString& text, int x, int y, COLORREF color) {
+void DrawText(const QString& text, int x, int y, COLORREF color) {
     const HDC dc = State().formDc;
     SetBkMode(dc, TRANSPARENT);
     const COLORREF old = SetTextColor(dc, color);
     TextOut(dc, x, y, text);
     SetTextColor(dc, old);
+}
+
+// A caption on the face, drawn over what the face picture holds there: a
+// caption painted again (each hover change, a version chosen, a history entry
+// taken) then looks as it did the first time instead of over itself. A
+// glyph's ink may reach one pixel past the extent on either side and above it.
+void DrawCaption(const QString& text, int x, int y, COLORREF color) {
+    FindFrmState& s = State();
+    const int face = skin::ToolFrameOf(skin::ToolWindow::FindFrm, kWidth, kHeight).backgroundPicture;
+    const SIZE extent = Measure(text);
+    if (s.TmpPict.Load(face)) BitBlt(s.formDc, x - 1, y - 1, extent.cx + 2, extent.cy + 1, s.TmpPict.Dc(), x - 1, y - 1, SRCCOPY);
+    DrawText(text, x, y, color);
 }
 
 void CopyPicture(int x, int y, int number) { skin::CopyPicture(State().formDc, x, y, State().TmpPict, number); }
@@ -93,8 +105,8 @@ void PaintRangeBox(int which) {
     if (text.isEmpty()) return;
     FontScope font(ProgramFonts().FontText);
     const SIZE extent = Measure(text);
-    DrawCaption(text, Int(box.left + (box.right - box.left - extent.cx) / 2.0),
-                Int(box.top + (box.bottom - box.top - extent.cy) / 2.0), kNormalText);
+    DrawText(text, Int(box.left + (box.right - box.left - extent.cx) / 2.0),
+             Int(box.top + (box.bottom - box.top - extent.cy) / 2.0), kNormalText);
 }
 
 // A label at (x, kRangeY) and the box after it; returns the box.

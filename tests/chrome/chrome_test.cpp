@@ -309,10 +309,10 @@ TEST_F(PaneChrome, TitleItemIsCutAtThePanesEdgesAndDroppedWhenOutside) {
 
 // ---- Title arrows --------------------------------------------------------------------
 
-TEST_F(PaneChrome, TitleArrowsShowTheirPictureByDirectionAndState) {
+TEST_F(PaneChrome, TitleArrowsShowTheirPictureByDirectionAndHover) {
     struct Case {
         int arrow;
-        bool enabled;
+        bool hot;
         int picture;
     };
     const Case cases[] = {{1, true, 319}, {1, false, 320}, {2, true, 321},  {2, false, 322},
@@ -321,7 +321,7 @@ TEST_F(PaneChrome, TitleArrowsShowTheirPictureByDirectionAndState) {
         WindowRec& r = Pane(1, 100, 60, 300, 200);
         AddItem(r, 1, "KJV", 20);
         AddItem(r, 5, "U55", 150);
-        MainFrm::DisplayTitleButn(1, c.arrow, c.enabled);
+        MainFrm::DisplayTitleButn(1, c.arrow, c.hot);
         const ShortRect& a = r.TitleArrows[c.arrow];
         EXPECT_EQ(CompareBlock(Face(), a.X, a.Y, 11, 6, c.picture), "") << "arrow " << c.arrow;
         EXPECT_EQ(a.W, 11);

@@ -179,9 +179,9 @@ TEST_F(BuiltDataSearch, ASelectedWordSearchedInTheNewTestamentIsKeptStoredAndRec
     EXPECT_EQ(FindFrm::QueryBox()->ListCount(), f.FindHistoryCount);
 }
 
-// The main window's Esc only hides the search window; its search button then
-// unloads it, and a press after that opens it anew.
-TEST_F(BuiltDataSearch, TheMainWindowsEscHidesItAndTheSearchButtonThenUnloadsIt) {
+// The main window's Esc only hides the search window. To the user it is then
+// closed: the search button shows it again, and the next press closes it.
+TEST_F(BuiltDataSearch, TheMainWindowsEscHidesItAndTheSearchButtonThenShowsIt) {
     auto activate = [] {
         QEvent event(QEvent::WindowActivate);
         QApplication::sendEvent(FindFrm::Form(), &event);
@@ -198,13 +198,12 @@ TEST_F(BuiltDataSearch, TheMainWindowsEscHidesItAndTheSearchButtonThenUnloadsIt)
     EXPECT_FALSE(FindFrm::IsShown());
 
     MainFrm::ImgButnClick(8);
-    EXPECT_FALSE(FindFrm::IsLoaded());
+    ASSERT_TRUE(FindFrm::IsShown()) << "one press brings it back";
+    activate();
     EXPECT_EQ(MainBas().BusyFlag, 0);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     MainFrm::ImgButnClick(8);
-    ASSERT_TRUE(FindFrm::IsShown());
-    activate();
+    EXPECT_FALSE(FindFrm::IsLoaded());
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "navigation/CommentBas.h"
 #include "navigation/CommentFrm.h"
 #include "panes/WindowBas.h"
+#include "platform/Resources.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"
@@ -208,6 +209,66 @@ TEST_F(BuiltDataHover, ASelectionDraggedOffAMarkerLetsThePopUpClose) {
     EXPECT_FALSE(CommentFrm::IsLoaded());
     Send(QEvent::MouseButtonRelease, away, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
+// Four panes, the first so narrow that its title items wrap under the
+// drop-down glyph. The glyph's tooltip shown by resting on it goes with the
+// click that drops the items down: a move into the text finds it gone.
+TEST_F(BuiltDataHover, TheDropDownGlyphsTooltipGoesWithTheClickOnIt) {
+    Start({{"DisplayMode", "4"}, {"WinClosed2", "False"}, {"WinClosed3", "False"}, {"WinClosed4", "False"},
+           {"WinRate1", "0.12"}, {"Version1", "3"}, {"Code1", "43:3:1"}, {"ParaghFlag3_1", "False"},
+           {"DropDownFlag1", "False"}});
+    const WindowRec& r = PaneAt(1);
+    ASSERT_EQ(WindowBas().WinCount, 4);
+    ASSERT_GT(r.DropDownRect.W, 0) << "pane 1's title items wrap (width " << r.Width << ")";
+    const int dropped = r.DropDownFlag;
+    const QPoint glyph(r.DropDownRect.X + r.DropDownRect.W / 2, r.DropDownRect.Y + r.DropDownRect.H / 2);
+    Send(QEvent::MouseMove, glyph - QPoint(1, 0), Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseMove, glyph, Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(r.HoverDropDown, 1);
+    ASSERT_TRUE(MainFrm::State().ScrollTimer.FireForTests()) << "the tooltip's delay was armed";
+    ASSERT_TRUE(MainFrm::PictHelpVisible());
+    EXPECT_EQ(MainFrm::HelpCaption(), UiString(dropped == -1 ? 98 : 97));
+
+    Send(QEvent::MouseButtonPress, glyph, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, glyph, Qt::LeftButton, Qt::NoButton);
+    ASSERT_NE(PaneAt(1).DropDownFlag, dropped) << "the click dropped the items down";
+    EXPECT_FALSE(MainFrm::PictHelpVisible()) << "its text no longer says what a click does";
+    const WindowRec& after = PaneAt(1);
+    Send(QEvent::MouseMove, QPoint(after.TextRect.X + after.TextRect.W / 2, after.TextRect.Y + after.TextRect.H / 2),
+         Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(MainFrm::PictHelpVisible());
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
+// A title arrow takes its hover picture under the pointer and its normal one
+// back when the pointer leaves, and the two look different.
+TEST_F(BuiltDataHover, ATitleArrowShowsItsHoverLookWhileThePointerRestsOnIt) {
+    StartTwoPanes();
+    auto face = [] { return MainFrm::Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto block = [](const QImage& image, const ShortRect& a) { return image.copy(a.X, a.Y, a.W, a.H); };
+    auto picture = [](int number, const ShortRect& a) {
+        return platform::LoadResPicture(number).convertToFormat(QImage::Format_RGB32).copy(0, 0, a.W, a.H);
+    };
+    for (int arrow : {5, 6}) {
+        SCOPED_TRACE(arrow);
+        const ShortRect a = PaneAt(2).TitleArrows[arrow];
+        ASSERT_EQ(a.W, 11);
+        ASSERT_EQ(a.H, 6);
+        const int hot = arrow % 2 == 1 ? 319 : 321;
+        const int normal = hot + 1;
+        ASSERT_FALSE(picture(hot, a) == picture(normal, a)) << "the skin has a hover look of its own";
+        MainFrm::PassedMouseMove();
+        const QImage before = block(face(), a);
+        EXPECT_TRUE(before == picture(normal, a)) << "the normal look before the pointer comes";
+        Send(QEvent::MouseMove, QPoint(a.X + a.W / 2, a.Y + a.H / 2), Qt::NoButton, Qt::NoButton);
+        ASSERT_EQ(PaneAt(2).HoverTitleArrow, arrow);
+        EXPECT_TRUE(block(face(), a) == picture(hot, a)) << "the hover look under the pointer";
+        const WindowRec& r = PaneAt(2);
+        Send(QEvent::MouseMove, QPoint(r.TextRect.X + 20, r.TextRect.Y + 20), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(PaneAt(2).HoverTitleArrow, 0);
+        EXPECT_TRUE(block(face(), a) == before) << "the normal look back once the pointer left";
+    }
 }
 
 }  // namespace

@@ -306,12 +306,15 @@ TEST(SkinManifest, ReaderRejectsMalformedRows) {
 }
 
 // The arrow cell of the title item background (columns 100-110) carries the
-// enabled up and down arrows at the places the pane gives them (3 and 11
-// pixels down), so an item's arrows show before the mouse comes near.
-TEST(SkinSet, TitleItemArrowCellHoldsTheEnabledArrows) {
+// up and down arrows in their normal look at the places the pane gives them
+// (3 and 11 pixels down), so an item's arrows show before the mouse comes
+// near; their hover look differs from it.
+TEST(SkinSet, TitleItemArrowCellHoldsTheArrowsInTheirNormalLook) {
   const QImage item = LoadResPicture(526);
-  const QImage up = LoadResPicture(319);
-  const QImage down = LoadResPicture(321);
+  const QImage up = LoadResPicture(320);
+  const QImage down = LoadResPicture(322);
+  EXPECT_NE(LoadResPicture(319), up) << "the up arrow's hover look";
+  EXPECT_NE(LoadResPicture(321), down) << "the down arrow's hover look";
   ASSERT_EQ(up.size(), QSize(11, 6));
   ASSERT_EQ(down.size(), QSize(11, 6));
   for (int y = 0; y < 6; ++y)

@@ -128,11 +128,12 @@ QImage DrawTitleItemBackground(int w, int h) {
   for (int y : {0, h - 1}) img.setPixel(2, y, mid), img.setPixel(97, y, mid);
   for (int y : {1, h - 2}) img.setPixel(1, y, mid), img.setPixel(98, y, mid);
   for (int y : {2, h - 3}) img.setPixel(0, y, mid), img.setPixel(99, y, mid);
-  // The arrow cell holds the two enabled title arrows where the pane places
-  // them (3 and 11 pixels down), so an item's arrows show before any hover.
+  // The arrow cell holds the two title arrows in their normal look where the
+  // pane places them (3 and 11 pixels down), so an item's arrows show before
+  // any hover.
   QPainter p(&img);
-  p.drawImage(100, 3, DrawTitleArrow(319, 11, 6));
-  p.drawImage(100, 11, DrawTitleArrow(321, 11, 6));
+  p.drawImage(100, 3, DrawTitleArrow(320, 11, 6));
+  p.drawImage(100, 11, DrawTitleArrow(322, 11, 6));
   return img;
 }
 

@@ -195,9 +195,9 @@ QImage Centred(int w, int h, const QColor& ground, const QStringList& rows,
 
 QImage DrawTitleArrow(int number, int w, int h) {
   const bool up = number == 319 || number == 320;
-  const bool enabled = number == 319 || number == 321;
+  const bool hover = number == 319 || number == 321;
   return Centred(w, h, kStrip, up ? TriangleUp(9, 5) : TriangleDown(9, 5),
-                 Inks(enabled ? kText : kDisabled));
+                 Inks(hover ? kHoverText : kText));
 }
 
 QImage DrawDropDown(int number, int w, int h) {
