@@ -21,7 +21,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,50 @@ TEST_F(BuiltDataSearch, ASelectedWordSearchedInTheNewTestamentIsKeptStoredAndRec
     EXPECT_EQ(FindFrm::QueryBox()->Text(), kWord);
     EXPECT_EQ(SelFindText(), "0010000011111");
     EXPECT_EQ(FindFrm::QueryBox()->ListCount(), f.FindHistoryCount);
+}
+
+QPoint CentreOf(const platform::RECT& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+QPoint CentreOf(const TickItem& item) { return QPoint((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2); }
+
+// A click anywhere on the window's face leaves the keyboard in the query box:
+// typing goes on after an operator button, and Enter after a click on a
+// version, a scope tick or the match-case tick starts the search.
+TEST_F(BuiltDataSearch, ClicksOnTheFaceLeaveTheKeyboardInTheQueryBox) {
+    constexpr int kWeb = 4;
+    ASSERT_EQ(VersionBas().VersionTable[kWeb].Id, "gnt");
+    MainFrm::ImgButnClick(8);
+    ASSERT_TRUE(FindFrm::IsShown());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(FindFrm::Form(), &activate);
+    ASSERT_EQ(MainBas().BusyFlag, 0);
+    auto* combo = qobject_cast<QComboBox*>(FindFrm::QueryBox()->Widget());
+    ASSERT_NE(combo, nullptr);
+    QLineEdit* edit = combo->lineEdit();
+    QWidget* form = FindFrm::Form();
+    fixture::UserClick(form, edit->mapTo(form, edit->rect().center()));
+    ASSERT_EQ(fixture::KeyboardTarget(form), combo) << "a click in the box gives it the keyboard";
+    fixture::UserType(form, "faith");
+    ASSERT_EQ(FindFrm::QueryBox()->Text(), "faith");
+
+    fixture::UserClick(form, CentreOf(FindFrm::CurrentFace().FindButtons[4]));  // OR
+    fixture::UserType(form, "hope");
+    EXPECT_EQ(FindFrm::QueryBox()->Text(), "faith<OR>hope");
+
+    fixture::UserClick(form, CentreOf(FindBas().SelFind[3]));  // New Testament off
+    fixture::UserClick(form, CentreOf(FindBas().SelFind[3]));  // and on again
+    fixture::UserClick(form, CentreOf(FindFrm::CurrentFace().MatchCaseItem));
+    fixture::UserClick(form, CentreOf(FindFrm::CurrentFace().VersionItems[kWeb]));
+    ASSERT_EQ(VersionBas().VersionTable[kWeb].FindChecked, -1);
+    EXPECT_EQ(fixture::KeyboardTarget(form), combo);
+    fixture::UserKey(form, Qt::Key_Return, "\r");
+
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_FALSE(FindFrm::IsLoaded()) << "Enter started the search, which found something";
+    const FindBasState& f = FindBas();
+    ASSERT_EQ(f.KeptFindVersionCount, 1);
+    EXPECT_EQ(f.KeptFindVersions[1].VersionId, "gnt");
+    EXPECT_EQ(f.KeptFindCondition, "faith<OR>hope");
+    EXPECT_GT(f.KeptFindHitCount, 0);
 }
 
 // The main window's Esc only hides the search window. To the user it is then
