@@ -461,6 +461,36 @@ TEST_F(FindWindow, ChoosingAHistoryEntrySetsVersionScopeAndRange) {
     EXPECT_TRUE(ShowsPicture(F().VersionItems[1].PictX, F().VersionItems[1].PictY, 580));
 }
 
+// A stored range end without a chapter ("40:0", "40") is read as the book's
+// first chapter: the box shows it, and the search covers the book once.
+TEST_F(FindWindow, AStoredRangeEndAtChapterZeroShowsAndSearchesTheBookOnce) {
+    struct Case {
+        QString from, to;
+        int fromChapter, toChapter;
+        qint32 hits;  // of "God": Matthew 5:9 and John 3:16 lie in the range
+    };
+    const Case cases[] = {{"40:0", "43:3", 1, 3, 2}, {"40", "41:0", 1, 1, 1}, {"43:3", "40:0", 3, 1, 2}};
+    const QString queries[] = {"God", "God<AND>God", "God<OR>God"};  // three entries, the same verses
+    int id = 0;
+    for (const Case& c : cases) {
+        AddHistoryRow(id + 1, queries[id], "kjv", kNoneTicked, c.from, c.to, "2026-01-0" + QString::number(id + 1));
+        ++id;
+    }
+    for (int entry = 1; entry <= id; ++entry) {
+        const Case& c = cases[entry - 1];
+        Open();
+        FindFrm::QueryBox()->SetListIndex(entry - 1);
+        EXPECT_EQ(FindBas().FromChapter, c.fromChapter) << entry;
+        EXPECT_EQ(FindBas().ToChapter, c.toChapter) << entry;
+        EXPECT_TRUE(BoxHasText(F().FromBox)) << "the box shows the chapter used: " << entry;
+        EXPECT_TRUE(BoxHasText(F().ToBox)) << entry;
+        KeyToBox(Qt::Key_Return);
+        ASSERT_FALSE(FindFrm::IsLoaded()) << entry;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(FindBas().KeptFindHitCount, c.hits) << "no verse found twice: " << entry;
+    }
+}
+
 TEST_F(FindWindow, AStoredSearchReopensWithItsTextAndConditions) {
     Open();
     Click(Centre(F().VersionItems[1]));
