@@ -34,10 +34,10 @@ namespace {
 
 constexpr char kWord[] = "begotten";
 
-// Verses of the KJV's New Testament holding the word, whole and in any case
+// Verses of the KJV's books firstBook..lastBook holding the word, whole and in any case
 // (an English term is matched as a word), counted from the verse tables of
 // the built data.
-int NewTestamentVersesHolding(const QString& word) {
+int VersesHolding(const QString& word, int firstBook, int lastBook) {
     const QRegularExpression whole("(?<![A-Za-z0-9])" + word + "(?![A-Za-z0-9])",
                                    QRegularExpression::CaseInsensitiveOption);
     auto mainDb = builtdata::OpenMainDb();
@@ -49,7 +49,7 @@ int NewTestamentVersesHolding(const QString& word) {
     if (kjv.fields.isEmpty()) return -1;
     auto db = builtdata::OpenVersionDb(builtdata::VersionDbPath(kjv));
     int count = 0;
-    for (int book = 40; book <= 66; ++book)
+    for (int book = firstBook; book <= lastBook; ++book)
         for (const QString& text : builtdata::Column(*db, tables[book], "content"))
             count += whole.match(text).hasMatch() ? 1 : 0;
     db->Close();
@@ -148,7 +148,7 @@ TEST_F(BuiltDataSearch, ASelectedWordSearchedInTheNewTestamentIsKeptStoredAndRec
     EXPECT_FALSE(FindFrm::IsLoaded()) << "a search with hits closes the window";
     EXPECT_EQ(MainBas().BusyFlag, 0);
     const FindBasState& f = FindBas();
-    const int expected = NewTestamentVersesHolding(kWord);
+    const int expected = VersesHolding(kWord, 40, 66);
     ASSERT_GT(expected, 0);
     EXPECT_EQ(f.KeptFindHitCount, expected);
     for (int i = 1; i <= f.KeptFindHitCount; ++i) EXPECT_GE(f.KeptFindHits[i].Volume, 40) << i;
@@ -223,6 +223,27 @@ TEST_F(BuiltDataSearch, ClicksOnTheFaceLeaveTheKeyboardInTheQueryBox) {
     EXPECT_EQ(f.KeptFindVersions[1].VersionId, "gnt");
     EXPECT_EQ(f.KeptFindCondition, "faith<OR>hope");
     EXPECT_GT(f.KeptFindHitCount, 0);
+}
+
+// A Latin letter with a diacritic does not make a query Chinese: "Cæsar"
+// typed into the search window finds the KJV's verses that hold it.
+TEST_F(BuiltDataSearch, ALatinLetterWithADiacriticIsSearchedInTheKjv) {
+    const QString word = QString::fromUtf8("Cæsar");
+    const int expected = VersesHolding(word, 1, 66);
+    ASSERT_GT(expected, 0);
+    MainFrm::ImgButnClick(8);
+    ASSERT_TRUE(FindFrm::IsShown());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(FindFrm::Form(), &activate);
+    ASSERT_EQ(MainBas().BusyFlag, 0);
+    QWidget* form = FindFrm::Form();
+    fixture::UserClick(form, CentreOf(FindFrm::CurrentFace().VersionItems[fixture::kBuiltKjv]));
+    fixture::UserType(form, word);
+    ASSERT_EQ(FindFrm::QueryBox()->Text(), word);
+    fixture::UserKey(form, Qt::Key_Return, "\r");
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_FALSE(FindFrm::IsLoaded());
+    EXPECT_EQ(FindBas().KeptFindHitCount, expected);
 }
 
 // The main window's Esc only hides the search window. To the user it is then
