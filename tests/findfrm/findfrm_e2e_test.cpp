@@ -14,6 +14,8 @@
 #include "search/FindBas.h"
 #include "search/FindFrm.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
+#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 #include "tests/bibletexts/BuiltData.h"
 #include "tests/common/MainWindowFixture.h"
@@ -244,6 +246,23 @@ TEST_F(BuiltDataSearch, ALatinLetterWithADiacriticIsSearchedInTheKjv) {
     EXPECT_TRUE(fixture::Messages().empty());
     EXPECT_FALSE(FindFrm::IsLoaded());
     EXPECT_EQ(FindBas().KeptFindHitCount, expected);
+}
+
+// A query of operators only is refused in the interface's language, with one box.
+TEST_F(BuiltDataSearch, AQueryOfOperatorsOnlyIsRefusedInTheInterfacesLanguage) {
+    MainFrm::ImgButnClick(8);
+    ASSERT_TRUE(FindFrm::IsShown());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(FindFrm::Form(), &activate);
+    ASSERT_EQ(MainBas().BusyFlag, 0);
+    QWidget* form = FindFrm::Form();
+    fixture::UserType(form, "<AND><OR>");
+    fixture::UserKey(form, Qt::Key_Return, "\r");
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    const QString text = fixture::Messages()[0].text;
+    EXPECT_EQ(text, codepage::ToUnicode(UiString(180)));
+    EXPECT_EQ(HasHanziChar(text), -1) << text.toStdString();
+    EXPECT_TRUE(FindFrm::IsLoaded());
 }
 
 // The main window's Esc only hides the search window. To the user it is then
