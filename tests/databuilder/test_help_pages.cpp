@@ -29,6 +29,7 @@ TEST(GuideMarkdown, TheSmallMarkdownOfTheGuide) {
         {"headings", "# One\n## Two\n### Three\n", "<h1>One</h1>\n<h2>Two</h2>\n<h3>Three</h3>\n"},
         {"English lines join with a blank", "one\ntwo\n\nthree\n", "<p>one two</p>\n<p>three</p>\n"},
         {"Chinese lines join without", "第一\n第二 and\nmore\n", "<p>第一第二 and more</p>\n"},
+        {"a Chinese label among English words", "tools: a,\n查找,\n书签 or\n导出\n", "<p>tools: a, 查找, 书签 or 导出</p>\n"},
         {"a list and an item going on", "- a\n  b\n- c\n\nafter\n", "<ul>\n<li>a b</li>\n<li>c</li>\n</ul>\n<p>after</p>\n"},
         {"a numbered list", "1. a\n2. b\n", "<ol>\n<li>a</li>\n<li>b</li>\n</ol>\n"},
         {"a table", "| q | r |\n|---|---|\n| `a<AND>b` | both |\n",

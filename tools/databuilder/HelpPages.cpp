@@ -39,14 +39,14 @@ QString Inline(const QString& text) {
     return html + Escaped(text.mid(at));
 }
 
-// Lines of one paragraph or item joined: a blank between words, none where
-// a line ends or begins with a character beyond ASCII (Chinese has no blanks).
+// Lines of one paragraph or item joined: a blank between words, none
+// between two characters beyond ASCII (Chinese has no blanks).
 QString JoinLines(const QStringList& lines) {
     QString joined;
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty()) continue;
-        const bool glued = joined.isEmpty() || joined.back().unicode() > 0x7F || line.front().unicode() > 0x7F;
+        const bool glued = joined.isEmpty() || (joined.back().unicode() > 0x7F && line.front().unicode() > 0x7F);
         joined += (glued ? "" : " ") + line;
     }
     return joined;
