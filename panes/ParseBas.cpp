@@ -504,23 +504,25 @@ bool KeepsText(const WindowRec& r, LinePoint p) {
 }
 
 // Chinese: where the text carried for a closing sign begins, the line's last
-// character that is not a sign with the signs after it. The line's end when
-// the line cannot give it up (a verse number, or its only piece).
+// character that is not a sign with the signs after it, looked for back into
+// earlier pieces when the last one holds signs only. The line's end when the
+// line cannot give it up (its last piece is a verse number or comment tag).
 LinePoint ChineseCarryPoint(const WindowRec& r) {
     const qint32 first = CurrentLine(r).FirstWord;
-    qint32 source = r.WordCount;
-    if (r.Words[source].Text.isEmpty() && source > first) --source;
-    const WordEntry& piece = r.Words[source];
-    if (piece.Text.isEmpty() || IsUnsplittablePiece(r, piece)) return LineEnd(r);
-    qsizetype at = piece.Text.size();
-    QString taken;
-    do {
-        const qsizetype end = at;
-        at = LastCharPos(piece.Text.left(end));
-        taken = piece.Text.mid(at, end - at);
-    } while (IsHzSign(taken) && at > 0);
-    if (at == 0 && source == first) return LineEnd(r);
-    return {source, at};
+    qint32 w = r.WordCount;
+    if (r.Words[w].Text.isEmpty() && w > first) --w;
+    if (r.Words[w].Text.isEmpty() || IsUnsplittablePiece(r, r.Words[w])) return LineEnd(r);
+    for (; w >= first; --w) {
+        const WordEntry& piece = r.Words[w];
+        if (IsUnsplittablePiece(r, piece)) return {w + 1, 0};
+        qsizetype at = piece.Text.size();
+        while (at > 0) {
+            const qsizetype end = at;
+            at = LastCharPos(piece.Text.left(end));
+            if (!IsHzSign(piece.Text.mid(at, end - at))) return {w, at};
+        }
+    }
+    return {first, 0};
 }
 
 // English: where the line's last word begins, after the last blank or after

@@ -133,6 +133,9 @@ TEST_P(ChineseLineEdges, EachRuleHoldsAtTheBreak) {
         {{"a full-width bracket outside the sign list takes the character before it down", ten + U("］甲"), {},
           {nine, U("十|］甲")}},
          3},
+        {{"a sign hanging alone in its piece: the character before it comes from the piece before", nine + U("甲」，乙"),
+          {{9, 1, "B"}}, {nine, U("甲|」|，乙")}},
+         cw_},
         // A verse number never ends a line while its text goes on below.
         {{"a verse number goes down with its text", nine + U("1甲乙"), {{9, 1, "VERSE"}}, {nine, U("1|甲乙")}}, 3},
         // No line ends with an opening quote.
