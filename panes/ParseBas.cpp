@@ -128,31 +128,82 @@ bool IsWordChar(const QString& ch) {
 
 namespace {
 
-// The program text of each listed character; one the code page lacks (it
-// would convert to "?") is left out.
-QStringList ProgramForms(std::initializer_list<const char*> utf8) {
-    QStringList forms;
+enum EdgeClass : quint8 { kBlank = 1, kCloser = 2, kOpener = 4 };
+
+// The key of the character at i of program text, and its code units.
+quint32 CharKeyAt(QStringView text, qsizetype i, qsizetype& units) {
+    const char16_t unit = text[i].unicode();
+    if (codepage::CharsPerHanzi() == 2 && i + 1 < text.size() && IsLeadChar(text[i])) {
+        units = 2;
+        return kPairKeys | quint32(unit & 0xFF) << 8 | (text[i + 1].unicode() & 0xFF);
+    }
+    units = 1;
+    return unit;
+}
+
+// Adds the program text of each listed character; one the code page lacks
+// (it would convert to "?") is left out.
+void AddEdgeClass(LineEdgeSigns& e, quint8 bits, std::initializer_list<const char*> utf8) {
     for (const char* ch : utf8) {
         const QString form = codepage::ToProgramText(QString::fromUtf8(ch));
-        if (form != "?" || QByteArray(ch) == "?") forms << form;
+        if (form.isEmpty() || (form == "?" && QByteArray(ch) != "?")) continue;
+        qsizetype units = 0;
+        e.Classes.emplace_back(CharKeyAt(form, 0, units), bits);
     }
-    return forms;
 }
 
 // Made again whenever the edition changed, so that Palvo compares GBK pairs.
 const LineEdgeSigns& EdgeSigns() {
     LineEdgeSigns& e = ParseBas().EdgeSigns;
     const int edition = codepage::CharsPerHanzi();
-    if (e.Edition == edition) return e;
+    const QStringList& closingSigns = TextTables().RHanziSigns;
+    if (e.Edition == edition && e.ClosingSigns == closingSigns) return e;
+    e = LineEdgeSigns();
     e.Edition = edition;
-    e.Blanks = ProgramForms({" ", "\u3000"});  // the space and the ideographic space
-    e.Closers = ProgramForms({":", ";", ",", ".", "!", "?", ")", "]", "}", "”", "’",
+    e.ClosingSigns = closingSigns;
+    for (const QString& sign : closingSigns) {
+        if (sign.isEmpty()) continue;
+        qsizetype units = 0;
+        const quint32 key = CharKeyAt(sign, 0, units);
+        if (units == sign.size()) e.Classes.emplace_back(key, kCloser);  // only one character can match one
+    }
+    AddEdgeClass(e, kBlank, {" ", "\u3000"});  // the space and the ideographic space
+    AddEdgeClass(e, kCloser, {":", ";", ",", ".", "!", "?", ")", "]", "}", "”", "’",
                               "）", "］", "｝", "】", "〕", "〉", "》", "」", "』"});
-    e.Openers = ProgramForms({"(", "[", "{", "“", "‘", "「", "『", "（", "《", "〈", "【", "〔", "［", "｛"});
-    e.DoubleQuotes = ProgramForms({"“", "”"});
-    e.SingleQuotes = ProgramForms({"‘", "’"});
+    AddEdgeClass(e, kOpener, {"(", "[", "{", "“", "‘", "「", "『", "（", "《", "〈", "【", "〔", "［", "｛"});
+    // A character in two lists keeps the bits of both.
+    std::sort(e.Classes.begin(), e.Classes.end());
+    std::vector<std::pair<quint32, quint8>> merged;
+    for (const auto& [key, bits] : e.Classes) {
+        if (!merged.empty() && merged.back().first == key) {
+            merged.back().second |= bits;
+        } else {
+            merged.emplace_back(key, bits);
+        }
+    }
+    e.Classes = std::move(merged);
+    for (const char* ch : {"“", "”"}) e.DoubleQuotes << codepage::ToProgramText(QString::fromUtf8(ch));
+    for (const char* ch : {"‘", "’"}) e.SingleQuotes << codepage::ToProgramText(QString::fromUtf8(ch));
     e.Apostrophe = codepage::ToProgramText(QString::fromUtf8("’"));
     return e;
+}
+
+quint8 EdgeClassOf(quint32 key) {
+    const auto& classes = EdgeSigns().Classes;
+    const auto it = std::lower_bound(classes.begin(), classes.end(), std::pair<quint32, quint8>(key, 0));
+    return it != classes.end() && it->first == key ? it->second : 0;
+}
+
+quint8 EdgeClassOfChar(const QString& ch) {
+    if (ch.isEmpty()) return 0;
+    qsizetype units = 0;
+    const quint32 key = CharKeyAt(ch, 0, units);
+    return units == ch.size() ? EdgeClassOf(key) : 0;
+}
+
+bool IsJoinerCandidate(const QString& ch) {
+    if (ch.size() == 1) return ch.at(0) == u':' || ch.at(0) == u'\'' || ch == EdgeSigns().Apostrophe;
+    return ch == EdgeSigns().Apostrophe;
 }
 
 bool IsDigitChar(const QString& ch) { return ch.size() == 1 && ch.at(0) >= u'0' && ch.at(0) <= u'9'; }
@@ -166,9 +217,9 @@ int InSignList(const QStringList& list, const QString& text) {
 
 }  // namespace
 
-bool IsLineBlank(const QString& ch) { return EdgeSigns().Blanks.contains(ch); }
-bool IsLineCloser(const QString& ch) { return EdgeSigns().Closers.contains(ch) || IsRhzSign(ch); }
-bool IsLineOpener(const QString& ch) { return EdgeSigns().Openers.contains(ch); }
+bool IsLineBlank(const QString& ch) { return EdgeClassOfChar(ch) & kBlank; }
+bool IsLineCloser(const QString& ch) { return EdgeClassOfChar(ch) & kCloser; }
+bool IsLineOpener(const QString& ch) { return EdgeClassOfChar(ch) & kOpener; }
 
 bool IsWordJoiner(const QString& before, const QString& ch, const QString& after) {
     if (ch == ":") return IsDigitChar(before) && IsDigitChar(after);
@@ -404,7 +455,16 @@ EnglishOutcome EnglishCharOutcome(const QString& last, const QString& ch, int w,
 
 namespace {
 
-bool HasVerseCode(const QString& tags) { return tags.split(',').contains("VERSE"); }
+bool HasVerseCode(QStringView tags) {
+    if (tags.size() < 5) return false;
+    for (qsizetype from = 0; from <= tags.size();) {
+        qsizetype comma = tags.indexOf(u',', from);
+        if (comma < 0) comma = tags.size();
+        if (tags.sliced(from, comma - from) == u"VERSE") return true;
+        from = comma + 1;
+    }
+    return false;
+}
 
 // One character at which a Chinese line is full: it hangs into the margin or
 // the line breaks before it. A blank must not begin the next line either, so
@@ -423,7 +483,8 @@ bool ChineseCharHangs(const WindowRec& r, const QString& ch, int w) {
 EnglishOutcome PaneEnglishOutcome(const QString& text, const QString& ch, int w, const QString& rest) {
     const qsizetype lastAt = LastCharPos(text);
     const QString last = text.mid(lastAt);
-    if (IsWordJoiner(LastChar(text.left(lastAt)), last, ch) || IsWordJoiner(last, ch, FirstChar(rest))) {
+    if ((IsJoinerCandidate(last) && IsWordJoiner(LastChar(text.left(lastAt)), last, ch)) ||
+        (IsJoinerCandidate(ch) && IsWordJoiner(last, ch, FirstChar(rest)))) {
         return EnglishOutcome::TakeWord;
     }
     const LineEdgeSigns& e = EdgeSigns();
@@ -461,29 +522,42 @@ bool NothingAfter(const WindowRec& r, LinePoint p) {
     return true;
 }
 
-// Code units of the character at i (a GBK pair is one character in Palvo).
-qsizetype UnitsAt(const QString& text, qsizetype i) {
-    return codepage::CharsPerHanzi() == 2 && i + 1 < text.size() && IsLeadChar(text.at(i)) ? 2 : 1;
-}
-
 // The last character before `p` that is not a blank; Word 0 when there is none.
 struct LineChar {
     qint32 Word = 0;
     qsizetype At = 0;
-    QString Ch;
+    quint32 Key = 0;
+    qsizetype Units = 0;
 };
+
+// The last character of text[0, end) that is not a blank, or At -1. Program
+// text with byte pairs is read forward, since a trail byte can look like a
+// character of its own.
+LineChar LastInkIn(QStringView text, qsizetype end) {
+    LineChar found;
+    found.At = -1;
+    if (codepage::CharsPerHanzi() != 2) {
+        for (qsizetype i = end - 1; i >= 0; --i) {
+            const quint32 key = text[i].unicode();
+            if (!(EdgeClassOf(key) & kBlank)) return {0, i, key, 1};
+        }
+        return found;
+    }
+    for (qsizetype i = 0, units = 0; i < end; i += units) {
+        const quint32 key = CharKeyAt(text, i, units);
+        if (!(EdgeClassOf(key) & kBlank)) found = {0, i, key, units};
+    }
+    return found;
+}
 
 LineChar LastInkBefore(const WindowRec& r, LinePoint p) {
     for (qint32 w = p.Word; w >= CurrentLine(r).FirstWord; --w) {
         const QString& text = r.Words[w].Text;
-        LineChar found;
-        const qsizetype end = w == p.Word ? p.At : text.size();
-        for (qsizetype i = 0, units = 0; i < end; i += units) {
-            units = UnitsAt(text, i);
-            const QString ch = text.mid(i, units);
-            if (!IsLineBlank(ch)) found = {w, i, ch};
+        LineChar found = LastInkIn(text, w == p.Word ? p.At : text.size());
+        if (found.At >= 0) {
+            found.Word = w;
+            return found;
         }
-        if (found.Word != 0) return found;
     }
     return {};
 }
@@ -494,11 +568,7 @@ bool KeepsText(const WindowRec& r, LinePoint p) {
     for (qint32 w = CurrentLine(r).FirstWord; w <= p.Word; ++w) {
         const WordEntry& piece = r.Words[w];
         if (HasVerseCode(piece.Tags)) continue;
-        const qsizetype end = w == p.Word ? p.At : piece.Text.size();
-        for (qsizetype i = 0, units = 0; i < end; i += units) {
-            units = UnitsAt(piece.Text, i);
-            if (!IsLineBlank(piece.Text.mid(i, units))) return true;
-        }
+        if (LastInkIn(piece.Text, w == p.Word ? p.At : piece.Text.size()).At >= 0) return true;
     }
     return false;
 }
@@ -536,8 +606,7 @@ LinePoint LastWordPoint(const WindowRec& r) {
         const qsizetype end = w == last.Word ? last.At : piece.Text.size();
         qsizetype afterBlank = -1;
         for (qsizetype i = 0, units = 0; i < end; i += units) {
-            units = UnitsAt(piece.Text, i);
-            if (IsLineBlank(piece.Text.mid(i, units))) afterBlank = i + units;
+            if (EdgeClassOf(CharKeyAt(piece.Text, i, units)) & kBlank) afterBlank = i + units;
         }
         if (afterBlank >= 0) return {w, afterBlank};
     }
@@ -553,7 +622,7 @@ LinePoint KeepTogether(const WindowRec& r, LinePoint tail) {
         LinePoint wider;
         if (HasVerseCode(r.Words[last.Word].Tags)) {
             wider = {last.Word, 0};
-        } else if (IsLineOpener(last.Ch)) {
+        } else if (EdgeClassOf(last.Key) & kOpener) {
             wider = {last.Word, last.At};
         } else {
             return tail;
@@ -605,7 +674,7 @@ bool ClosesLine(const WindowRec& r, const QString& ch, Breaking breaking) {
     if (IsLineCloser(ch) || (breaking == Breaking::Chinese && IsLineBlank(ch))) return true;
     if (breaking == Breaking::Chinese || (ch != "\"" && ch != "'")) return false;
     const LineChar last = LastInkBefore(r, LineEnd(r));
-    return last.Word != 0 && NothingAfter(r, {last.Word, last.At + last.Ch.size()});
+    return last.Word != 0 && NothingAfter(r, {last.Word, last.At + last.Units});
 }
 
 bool ClosingMarkHangs(const WindowRec& r, int w, Breaking breaking) {
@@ -618,8 +687,8 @@ bool ClosingMarkHangs(const WindowRec& r, int w, Breaking breaking) {
 void HangLeadingBlanks(WindowRec& r, QString& toPlace) {
     qsizetype n = 0;
     while (n < toPlace.size()) {
-        const qsizetype units = UnitsAt(toPlace, n);
-        if (!IsLineBlank(toPlace.mid(n, units))) break;
+        qsizetype units = 0;
+        if (!(EdgeClassOf(CharKeyAt(toPlace, n, units)) & kBlank)) break;
         n += units;
     }
     if (n == 0) return;
@@ -881,7 +950,7 @@ QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, q
         while (!piece.Text.isEmpty()) {
             const qsizetype at = LastCharPos(piece.Text);
             const QString ch = piece.Text.mid(at);
-            const bool joined = !following.isEmpty() &&
+            const bool joined = !following.isEmpty() && IsJoinerCandidate(ch) &&
                                 IsWordJoiner(LastChar(piece.Text.left(at)), ch,
                                              word.isEmpty() ? FirstChar(following) : FirstChar(word));
             if (!IsWordChar(ch) && !joined) {

@@ -31,6 +31,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <utility>
 #include <vector>
 
 struct TextRun {
@@ -46,13 +47,13 @@ struct FaceCharWidths {
     std::vector<std::vector<qint32>> Pages;  // by key / 256; -1 = not measured yet
 };
 
-// The characters the line-edge rules name, as program text of the edition
-// (CharsPerHanzi) they were made for: Palvo holds the non-ASCII ones as pairs.
+// The characters the line-edge rules name, by character key (a code unit, or
+// 0x10000 + a GBK byte pair in Palvo), for the edition (CharsPerHanzi) and
+// the closing-sign list they were made for.
 struct LineEdgeSigns {
     int Edition = 0;
-    QStringList Blanks;    // hang at a line's end
-    QStringList Closers;   // do not begin a line (besides the "rhzsign" list)
-    QStringList Openers;   // do not end a line
+    QStringList ClosingSigns;  // the "rhzsign" list folded in (made again when it changes)
+    std::vector<std::pair<quint32, quint8>> Classes;  // sorted by key; class bits
     QStringList DoubleQuotes;  // “ ”: broken as the ASCII double quote
     QStringList SingleQuotes;  // ‘ ’: broken as the ASCII single quote
     QString Apostrophe;        // ’, inside a word an apostrophe

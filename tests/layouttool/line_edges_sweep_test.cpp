@@ -12,8 +12,8 @@
 // The widths go up in steps of kWidthStep: a prime step shifts every break of
 // a chapter against the text from one width to the next, so each kind of
 // break is met many times over (the table tests in tests/panes pin each one).
-// LUMORA_EDGE_SWEEP=all sweeps every chapter of the English versions at every
-// width instead (minutes; by hand).
+// LUMORA_EDGE_SWEEP=all also sweeps every chapter of the English versions,
+// and the Chinese ones, at every width (the better part of an hour; by hand).
 #include "tools/common/ToolData.h"
 #include "tools/layout/LayoutTool.h"
 
@@ -197,10 +197,15 @@ TEST_P(LineEdgesOverTheBundledChapters, HoldOnEveryLineAtEveryWidth) {
                                   << faults.mid(0, 20).join('\n').toStdString();
 }
 
-// Every chapter of the English versions at every width; only when asked for.
-TEST_P(LineEdgesOverTheBundledChapters, HoldOverWholeEnglishBiblesWhenAskedFor) {
+// Every bundled chapter at every width; only when asked for.
+TEST_P(LineEdgesOverTheBundledChapters, HoldOverEveryChapterAtEveryWidthWhenAskedFor) {
     if (qEnvironmentVariable("LUMORA_EDGE_SWEEP") != "all") GTEST_SKIP() << "set LUMORA_EDGE_SWEEP=all";
     QStringList faults;
+    for (const char* version : {"cunpshen", "cunpgod"}) {
+        for (const Chapter& c : kSampleChapters) {
+            for (const bool paragraph : {false, true}) faults << SweepChapter(version, c, paragraph, 1);
+        }
+    }
     for (const char* version : {"kjv", "gnt"}) {
         for (int book = 1; book <= 66; ++book) {
             for (int chapter = 1; chapter <= BibleBas().VolChapterSum[book]; ++chapter) {
