@@ -1,7 +1,8 @@
 // The line edges a reader expects, on every line of the bundled chapters as a
 // pane loads them from the built data (verse by verse and by paragraph, both
-// Chinese editions of the text and both English versions, in both program
-// editions), re-wrapped at text widths from 300 to 1000 pixels:
+// Chinese editions of the text and both English versions, and the English
+// introductions of the same books, in both program editions), re-wrapped at
+// text widths from 300 to 1000 pixels:
 //  - a continuation line begins neither with a blank nor with closing
 //    punctuation;
 //  - a line that the row continues after ends neither with an opening bracket
@@ -46,6 +47,8 @@ struct Chapter {
 // The chapters the Chinese sample holds, in every version.
 const Chapter kSampleChapters[] = {{1, 1}, {19, 23}, {43, 3}, {46, 13}};
 const char* const kVersions[] = {"cunpshen", "cunpgod", "kjv", "gnt"};
+
+enum class Shown { ByVerse, ByParagraph, Introduction };
 
 bool IsOneOf(const QString& ch, const char* list) { return QString::fromUtf8(list).contains(ch) && ch.size() == 1; }
 bool IsBlank(const QString& ch) { return IsOneOf(ch, " \u3000"); }
@@ -155,11 +158,12 @@ protected:
 
     // Loads the chapter once and re-wraps it at every width of the sweep;
     // the faults found, each with its place.
-    static QStringList SweepChapter(const char* version, Chapter c, bool paragraph, int step) {
+    static QStringList SweepChapter(const char* version, Chapter c, Shown shown, int step) {
         layouttool::Options options;
         options.version = version;
         options.position = QString("%1:%2").arg(c.book).arg(c.chapter);
-        options.paragraph = paragraph;
+        options.paragraph = shown == Shown::ByParagraph;
+        options.intro = shown == Shown::Introduction;
         options.width = kFirstWidth;
         QString error;
         if (!layouttool::LoadPane(options, error)) return {error};
@@ -168,9 +172,9 @@ protected:
         for (int width = kFirstWidth; width <= kLastWidth; width += step) {
             r.Width = width + kPaneChrome;
             RelayoutWindow(1);
-            const QString where = QString("%1 %2 %3 width %4: ")
-                                      .arg(version, options.position, paragraph ? "by paragraph" : "by verse")
-                                      .arg(width);
+            const char* const names[] = {"by verse", "by paragraph", "introduction"};
+            const QString where =
+                QString("%1 %2 %3 width %4: ").arg(version, options.position, names[int(shown)]).arg(width);
             if (r.TextRect.W != width || r.LineCount == 0) {
                 faults << where + QString("laid out at %1 with %2 lines").arg(r.TextRect.W).arg(r.LineCount);
                 continue;
@@ -186,13 +190,17 @@ TEST_P(LineEdgesOverTheBundledChapters, HoldOnEveryLineAtEveryWidth) {
     int swept = 0;
     for (const char* version : kVersions) {
         for (const Chapter& c : kSampleChapters) {
-            for (const bool paragraph : {false, true}) {
-                faults << SweepChapter(version, c, paragraph, kWidthStep);
+            for (const Shown shown : {Shown::ByVerse, Shown::ByParagraph}) {
+                faults << SweepChapter(version, c, shown, kWidthStep);
                 ++swept;
             }
         }
     }
-    EXPECT_EQ(swept, 32);
+    for (const Chapter& c : kSampleChapters) {
+        faults << SweepChapter("gnt", {c.book, 1}, Shown::Introduction, kWidthStep);
+        ++swept;
+    }
+    EXPECT_EQ(swept, 36);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
                                   << faults.mid(0, 20).join('\n').toStdString();
 }
@@ -203,13 +211,16 @@ TEST_P(LineEdgesOverTheBundledChapters, HoldOverEveryChapterAtEveryWidthWhenAske
     QStringList faults;
     for (const char* version : {"cunpshen", "cunpgod"}) {
         for (const Chapter& c : kSampleChapters) {
-            for (const bool paragraph : {false, true}) faults << SweepChapter(version, c, paragraph, 1);
+            for (const Shown shown : {Shown::ByVerse, Shown::ByParagraph}) faults << SweepChapter(version, c, shown, 1);
         }
     }
+    for (const Chapter& c : kSampleChapters) faults << SweepChapter("gnt", {c.book, 1}, Shown::Introduction, 1);
     for (const char* version : {"kjv", "gnt"}) {
         for (int book = 1; book <= 66; ++book) {
             for (int chapter = 1; chapter <= BibleBas().VolChapterSum[book]; ++chapter) {
-                for (const bool paragraph : {false, true}) faults << SweepChapter(version, {book, chapter}, paragraph, 1);
+                for (const Shown shown : {Shown::ByVerse, Shown::ByParagraph}) {
+                    faults << SweepChapter(version, {book, chapter}, shown, 1);
+                }
             }
         }
     }
