@@ -89,21 +89,26 @@ QStringList EdgeFaults(const WindowRec& r) {
     QStringList faults;
     for (qint32 row = 1; row <= r.RowCount; ++row) {
         const VerseEntry& v = r.Rows[row];
+        ShownLine line = LineOf(r, v.FirstLine);
         for (qint32 l = v.FirstLine; l <= v.LastLine; ++l) {
-            const ShownLine line = LineOf(r, l);
-            const QString where = QString("row %1 line %2 \"%3\": ").arg(row).arg(l).arg(line.text);
-            if (l > v.FirstLine && IsBlank(line.text.left(1))) faults << where + "begins with a blank";
-            if (l > v.FirstLine && IsCloser(line.text.left(1))) faults << where + "begins with a closing mark";
-            if (l == v.LastLine) continue;
-            if (IsOpener(Trailing(line.text))) faults << where + "ends with an opening mark";
-            if (line.endsWithVerseNumber) faults << where + "ends with a verse number";
-            const QString next = LineOf(r, l + 1).text.left(1);
-            const QString last = line.text.right(1);
-            const QString before = line.text.right(2).left(1);
-            if ((last == ":" && IsDigit(before) && IsDigit(next)) ||
-                ((last == "'" || last == QString::fromUtf8("’")) && IsLetter(before) && IsLetter(next))) {
-                faults << where + "cuts a word after " + last;
+            QStringList found;
+            if (l > v.FirstLine && IsBlank(line.text.left(1))) found << "begins with a blank";
+            if (l > v.FirstLine && IsCloser(line.text.left(1))) found << "begins with a closing mark";
+            ShownLine next;
+            if (l < v.LastLine) {
+                next = LineOf(r, l + 1);
+                if (IsOpener(Trailing(line.text))) found << "ends with an opening mark";
+                if (line.endsWithVerseNumber) found << "ends with a verse number";
+                const QString after = next.text.left(1);
+                const QString last = line.text.right(1);
+                const QString before = line.text.right(2).left(1);
+                if ((last == ":" && IsDigit(before) && IsDigit(after)) ||
+                    ((last == "'" || last == QString::fromUtf8("’")) && IsLetter(before) && IsLetter(after))) {
+                    found << "cuts a word after " + last;
+                }
             }
+            for (const QString& f : found) faults << QString("row %1 line %2 \"%3\": %4").arg(row).arg(l).arg(line.text, f);
+            line = next;
         }
     }
     return faults;
