@@ -7,7 +7,9 @@
 // line edges, in both editions, wherever the text allows it (a line of one
 // word or of signs only cannot give anything up):
 //  - a continuation line never begins with a blank (" " or the ideographic
-//    space): blanks at a break hang at the end of the line before;
+//    space): blanks at a break hang at the end of the line before (in Chinese
+//    text, as closing signs do: within the margin, else the character before
+//    them comes down with them);
 //  - nor with closing punctuation (: ; , . ! ? ) ] } ” ’, the "rhzsign" list
 //    and the full-width closers): it hangs, or the word (Chinese: the
 //    character) before it comes down with it;
