@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 ParseBasState& ParseBas() {
     static ParseBasState state;
@@ -127,12 +128,106 @@ bool IsWordChar(const QString& ch) {
 
 namespace {
 
+enum EdgeClass : quint8 { kBlank = 1, kCloser = 2, kOpener = 4 };
+
+// The key of the character at i of program text, and its code units.
+quint32 CharKeyAt(QStringView text, qsizetype i, qsizetype& units) {
+    const char16_t unit = text[i].unicode();
+    if (codepage::CharsPerHanzi() == 2 && i + 1 < text.size() && IsLeadChar(text[i])) {
+        units = 2;
+        return kPairKeys | quint32(unit & 0xFF) << 8 | (text[i + 1].unicode() & 0xFF);
+    }
+    units = 1;
+    return unit;
+}
+
+// Adds the program text of each listed character; one the code page lacks
+// (it would convert to "?") is left out.
+void AddEdgeClass(LineEdgeSigns& e, quint8 bits, std::initializer_list<const char*> utf8) {
+    for (const char* ch : utf8) {
+        const QString form = codepage::ToProgramText(QString::fromUtf8(ch));
+        if (form.isEmpty() || (form == "?" && QByteArray(ch) != "?")) continue;
+        qsizetype units = 0;
+        e.Classes.emplace_back(CharKeyAt(form, 0, units), bits);
+    }
+}
+
+// Made again whenever the edition changed, so that Palvo compares GBK pairs.
+const LineEdgeSigns& EdgeSigns() {
+    LineEdgeSigns& e = ParseBas().EdgeSigns;
+    const int edition = codepage::CharsPerHanzi();
+    const QStringList& closingSigns = TextTables().RHanziSigns;
+    if (e.Edition == edition && e.ClosingSigns == closingSigns) return e;
+    e = LineEdgeSigns();
+    e.Edition = edition;
+    e.ClosingSigns = closingSigns;
+    for (const QString& sign : closingSigns) {
+        if (sign.isEmpty()) continue;
+        qsizetype units = 0;
+        const quint32 key = CharKeyAt(sign, 0, units);
+        if (units == sign.size()) e.Classes.emplace_back(key, kCloser);  // only one character can match one
+    }
+    AddEdgeClass(e, kBlank, {" ", "\u3000"});  // the space and the ideographic space
+    AddEdgeClass(e, kCloser, {":", ";", ",", ".", "!", "?", ")", "]", "}", "”", "’",
+                              "）", "］", "｝", "】", "〕", "〉", "》", "」", "』"});
+    AddEdgeClass(e, kOpener, {"(", "[", "{", "“", "‘", "「", "『", "（", "《", "〈", "【", "〔", "［", "｛"});
+    // A character in two lists keeps the bits of both.
+    std::sort(e.Classes.begin(), e.Classes.end());
+    std::vector<std::pair<quint32, quint8>> merged;
+    for (const auto& [key, bits] : e.Classes) {
+        if (!merged.empty() && merged.back().first == key) {
+            merged.back().second |= bits;
+        } else {
+            merged.emplace_back(key, bits);
+        }
+    }
+    e.Classes = std::move(merged);
+    for (const char* ch : {"“", "”"}) e.DoubleQuotes << codepage::ToProgramText(QString::fromUtf8(ch));
+    for (const char* ch : {"‘", "’"}) e.SingleQuotes << codepage::ToProgramText(QString::fromUtf8(ch));
+    e.Apostrophe = codepage::ToProgramText(QString::fromUtf8("’"));
+    return e;
+}
+
+quint8 EdgeClassOf(quint32 key) {
+    const auto& classes = EdgeSigns().Classes;
+    const auto it = std::lower_bound(classes.begin(), classes.end(), std::pair<quint32, quint8>(key, 0));
+    return it != classes.end() && it->first == key ? it->second : 0;
+}
+
+quint8 EdgeClassOfChar(const QString& ch) {
+    if (ch.isEmpty()) return 0;
+    qsizetype units = 0;
+    const quint32 key = CharKeyAt(ch, 0, units);
+    return units == ch.size() ? EdgeClassOf(key) : 0;
+}
+
+bool IsJoinerCandidate(const QString& ch) {
+    if (ch.size() == 1) return ch.at(0) == u':' || ch.at(0) == u'\'' || ch == EdgeSigns().Apostrophe;
+    return ch == EdgeSigns().Apostrophe;
+}
+
+bool IsDigitChar(const QString& ch) { return ch.size() == 1 && ch.at(0) >= u'0' && ch.at(0) <= u'9'; }
+
 int InSignList(const QStringList& list, const QString& text) {
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i) == text) return -1;
     }
     return 0;
 }
+
+}  // namespace
+
+bool IsLineBlank(const QString& ch) { return EdgeClassOfChar(ch) & kBlank; }
+bool IsLineCloser(const QString& ch) { return EdgeClassOfChar(ch) & kCloser; }
+bool IsLineOpener(const QString& ch) { return EdgeClassOfChar(ch) & kOpener; }
+
+bool IsWordJoiner(const QString& before, const QString& ch, const QString& after) {
+    if (ch == ":") return IsDigitChar(before) && IsDigitChar(after);
+    if (ch == "'" || ch == EdgeSigns().Apostrophe) return IsWordChar(before) && IsWordChar(after);
+    return false;
+}
+
+namespace {
 
 // ---- Style codes ---------------------------------------------------------------
 
@@ -147,7 +242,7 @@ struct RunStyle {
 
 // Reads the codes left to right; `atLineStart` applies the codes that move the
 // first piece of a line.
-RunStyle ReadStyleCodes(WindowRec& r, const QString& tags, bool atLineStart) {
+RunStyle ReadStyleCodes(const WindowRec& r, const QString& tags, bool atLineStart) {
     RunStyle style;
     if (tags.isEmpty()) return style;
     qint32& curX = ParseBas().CurX;
@@ -192,7 +287,7 @@ platform::HFONT FaceOf(const WindowRec& r, const RunStyle& style) {
     return r.FontNormal;
 }
 
-bool IsUnsplittablePiece(WindowRec& r, const WordEntry& piece) {
+bool IsUnsplittablePiece(const WindowRec& r, const WordEntry& piece) {
     return ReadStyleCodes(r, piece.Tags, false).Unsplittable;
 }
 
@@ -207,13 +302,9 @@ WordEntry& AppendWord(WindowRec& r, int x, const QString& tags) {
     return r.Words.back();
 }
 
-void DropLastWord(WindowRec& r) {
-    r.Words.pop_back();
-    --r.WordCount;
-}
-
 WordEntry& CurrentWord(WindowRec& r) { return r.Words[r.WordCount]; }
 LineEntry& CurrentLine(WindowRec& r) { return r.Lines[r.LineCount]; }
+const LineEntry& CurrentLine(const WindowRec& r) { return r.Lines[r.LineCount]; }
 
 void OpenLine(WindowRec& r, qint32 firstWord) {
     LineEntry line;
@@ -348,15 +439,6 @@ namespace {
 
 enum class Breaking { Chinese, English };
 
-// One character at which a Chinese line is full: it hangs into the margin or
-// the line breaks before it.
-bool ChineseCharHangs(const WindowRec& r, const QString& ch, int w) {
-    const int room = TextWidth(r) + r.LeftMargin;
-    const qint32 curX = ParseBas().CurX;
-    if (IsRhzSign(ch)) return curX + w <= room + 1;
-    return curX + w <= room - w / 2.0;
-}
-
 }  // namespace
 
 EnglishOutcome EnglishCharOutcome(const QString& last, const QString& ch, int w, const QString& rest) {
@@ -373,9 +455,48 @@ EnglishOutcome EnglishCharOutcome(const QString& last, const QString& ch, int w,
 
 namespace {
 
+bool HasVerseCode(QStringView tags) {
+    if (tags.size() < 5) return false;
+    for (qsizetype from = 0; from <= tags.size();) {
+        qsizetype comma = tags.indexOf(u',', from);
+        if (comma < 0) comma = tags.size();
+        if (tags.sliced(from, comma - from) == u"VERSE") return true;
+        from = comma + 1;
+    }
+    return false;
+}
+
+// One character at which a Chinese line is full: it hangs into the margin or
+// the line breaks before it. A blank must not begin the next line either, so
+// it hangs as a closing sign does.
+bool ChineseCharHangs(const WindowRec& r, const QString& ch, int w) {
+    const int room = TextWidth(r) + r.LeftMargin;
+    const qint32 curX = ParseBas().CurX;
+    if (IsRhzSign(ch) || IsLineBlank(ch)) return curX + w <= room + 1;
+    return curX + w <= room - w / 2.0;
+}
+
+// The English outcome in a pane, for `ch` after the current piece's `text`:
+// typographic quotes break as the ASCII ones, a colon hangs as a semicolon
+// does, and an apostrophe between letters or a colon between digits keeps
+// its word whole.
+EnglishOutcome PaneEnglishOutcome(const QString& text, const QString& ch, int w, const QString& rest) {
+    const qsizetype lastAt = LastCharPos(text);
+    const QString last = text.mid(lastAt);
+    if ((IsJoinerCandidate(last) && IsWordJoiner(LastChar(text.left(lastAt)), last, ch)) ||
+        (IsJoinerCandidate(ch) && IsWordJoiner(last, ch, FirstChar(rest)))) {
+        return EnglishOutcome::TakeWord;
+    }
+    const LineEdgeSigns& e = EdgeSigns();
+    if (e.DoubleQuotes.contains(ch)) return EnglishCharOutcome(last, "\"", w, rest);
+    if (e.SingleQuotes.contains(ch)) return EnglishCharOutcome(last, "'", w, rest);
+    if (ch == ":") return w <= 10 ? EnglishOutcome::Hang : EnglishOutcome::Break;
+    return EnglishCharOutcome(last, ch, w, rest);
+}
+
 // The trailing word goes to the next line with `ch`; returns the new text to place.
 QString TakeWordBack(WindowRec& r, int position, const QString& ch) {
-    const QString word = TakeTrailingWord();
+    const QString word = TakeTrailingWord(ch);
     WordEntry& piece = CurrentWord(r);
     if (!piece.Text.isEmpty() && !word.isEmpty()) {
         piece.Width = MeasureInFace(piece.Text, GetWordFont(position, piece.Tags));
@@ -383,67 +504,230 @@ QString TakeWordBack(WindowRec& r, int position, const QString& ch) {
     return word + ch;
 }
 
-// Chinese carrying back: the last character of the line (with the signs after
-// it) moves down so that a closing sign does not begin the next line. Returns
-// false when nothing can be carried; the caller then starts the line normally.
-bool CarryBackForClosingSign(WindowRec& r, int position, const QString& runTags) {
-    const qint32 lineFirst = CurrentLine(r).FirstWord;
-    if (CurrentWord(r).Text.isEmpty() && r.WordCount > lineFirst) DropLastWord(r);
-    WordEntry& source = CurrentWord(r);
-    // Verse numbers and comment tags are never split.
-    if (source.Text.isEmpty() || IsUnsplittablePiece(r, source)) return false;
-    QString carried;
-    QString taken;
-    do {
-        const qsizetype at = LastCharPos(source.Text);
-        taken = source.Text.mid(at);
-        source.Text.truncate(at);
-        carried.prepend(taken);
-    } while (IsHzSign(taken) && !source.Text.isEmpty());
-    const QString tags = source.Tags;
-    const platform::HFONT face = GetWordFont(position, tags);
-    if (!source.Text.isEmpty()) {
-        source.Width = MeasureInFace(source.Text, face);
-    } else if (r.WordCount == lineFirst) {
-        source.Text = carried;
-        return false;
-    } else {
-        DropLastWord(r);
+// ---- Line edges ----------------------------------------------------------------
+
+// A place on the current line: code unit At of piece Word's text.
+struct LinePoint {
+    qint32 Word = 0;
+    qsizetype At = 0;
+};
+
+LinePoint LineEnd(const WindowRec& r) { return {r.WordCount, r.Words[r.WordCount].Text.size()}; }
+
+bool NothingAfter(const WindowRec& r, LinePoint p) {
+    if (p.At < r.Words[p.Word].Text.size()) return false;
+    for (qint32 w = p.Word + 1; w <= r.WordCount; ++w) {
+        if (!r.Words[w].Text.isEmpty()) return false;
     }
-    ParseBasState& s = ParseBas();
-    s.CurX = IndentAtBreak(r);
-    CloseLine(r, r.WordCount);
-    const int width = MeasureInFace(carried, face);
-    WordEntry& moved = AppendWord(r, s.CurX, tags);
-    moved.Text = carried;
-    moved.Width = width;
-    OpenLine(r, r.WordCount);
-    s.CurX += width;
-    AppendWord(r, s.CurX, runTags);
     return true;
 }
 
-// The Chinese line break: closing signs at the head of `toPlace` hang while
-// they fit the margin, else text is carried back. False when the run is done.
-bool ChineseLineBreak(WindowRec& r, int position, const QString& runTags, QString& toPlace) {
-    ParseBasState& s = ParseBas();
-    const int room = TextWidth(r) + r.LeftMargin;
-    while (true) {
-        const QString f = FirstChar(toPlace);
-        if (IsRhzSign(f)) {
-            const int w = Measure(f);
-            if (s.CurX + w <= room + 1) {
-                AddToCurrentWord(r, f, w);
-                toPlace.remove(0, f.size());
-                if (toPlace.isEmpty()) return false;
-                continue;
-            }
-            if (CarryBackForClosingSign(r, position, runTags)) return true;
+// The last character before `p` that is not a blank; Word 0 when there is none.
+struct LineChar {
+    qint32 Word = 0;
+    qsizetype At = 0;
+    quint32 Key = 0;
+    qsizetype Units = 0;
+};
+
+// The last character of text[0, end) that is not a blank, or At -1. Program
+// text with byte pairs is read forward, since a trail byte can look like a
+// character of its own.
+LineChar LastInkIn(QStringView text, qsizetype end) {
+    LineChar found;
+    found.At = -1;
+    if (codepage::CharsPerHanzi() != 2) {
+        for (qsizetype i = end - 1; i >= 0; --i) {
+            const quint32 key = text[i].unicode();
+            if (!(EdgeClassOf(key) & kBlank)) return {0, i, key, 1};
         }
-        s.CurX = IndentAtBreak(r);
-        StartNewLine(r, runTags);
-        return true;
+        return found;
     }
+    for (qsizetype i = 0, units = 0; i < end; i += units) {
+        const quint32 key = CharKeyAt(text, i, units);
+        if (!(EdgeClassOf(key) & kBlank)) found = {0, i, key, units};
+    }
+    return found;
+}
+
+LineChar LastInkBefore(const WindowRec& r, LinePoint p) {
+    for (qint32 w = p.Word; w >= CurrentLine(r).FirstWord; --w) {
+        const QString& text = r.Words[w].Text;
+        LineChar found = LastInkIn(text, w == p.Word ? p.At : text.size());
+        if (found.At >= 0) {
+            found.Word = w;
+            return found;
+        }
+    }
+    return {};
+}
+
+// Whether the line keeps text of its own before `p` (a verse number alone is
+// not enough: it would end the line).
+bool KeepsText(const WindowRec& r, LinePoint p) {
+    for (qint32 w = CurrentLine(r).FirstWord; w <= p.Word; ++w) {
+        const WordEntry& piece = r.Words[w];
+        if (HasVerseCode(piece.Tags)) continue;
+        if (LastInkIn(piece.Text, w == p.Word ? p.At : piece.Text.size()).At >= 0) return true;
+    }
+    return false;
+}
+
+// Chinese: where the text carried for a closing sign begins, the line's last
+// character that is not a sign with the signs after it, looked for back into
+// earlier pieces when the last one holds signs only. The line's end when the
+// line cannot give it up (its last piece is a verse number or comment tag).
+LinePoint ChineseCarryPoint(const WindowRec& r) {
+    const qint32 first = CurrentLine(r).FirstWord;
+    qint32 w = r.WordCount;
+    if (r.Words[w].Text.isEmpty() && w > first) --w;
+    if (r.Words[w].Text.isEmpty() || IsUnsplittablePiece(r, r.Words[w])) return LineEnd(r);
+    for (; w >= first; --w) {
+        const WordEntry& piece = r.Words[w];
+        if (IsUnsplittablePiece(r, piece)) return {w + 1, 0};
+        qsizetype at = piece.Text.size();
+        while (at > 0) {
+            const qsizetype end = at;
+            at = LastCharPos(piece.Text.left(end));
+            if (!IsHzSign(piece.Text.mid(at, end - at))) return {w, at};
+        }
+    }
+    return {first, 0};
+}
+
+// English: where the line's last word begins, after the last blank or after
+// a verse number; the line's end when one word fills the line.
+LinePoint LastWordPoint(const WindowRec& r) {
+    const LineChar last = LastInkBefore(r, LineEnd(r));
+    if (last.Word == 0) return LineEnd(r);
+    for (qint32 w = last.Word; w >= CurrentLine(r).FirstWord; --w) {
+        const WordEntry& piece = r.Words[w];
+        if (HasVerseCode(piece.Tags)) return {w == last.Word ? w : w + 1, 0};
+        const qsizetype end = w == last.Word ? last.At : piece.Text.size();
+        qsizetype afterBlank = -1;
+        for (qsizetype i = 0, units = 0; i < end; i += units) {
+            if (EdgeClassOf(CharKeyAt(piece.Text, i, units)) & kBlank) afterBlank = i + units;
+        }
+        if (afterBlank >= 0) return {w, afterBlank};
+    }
+    return LineEnd(r);
+}
+
+// Opening brackets and quotes, and a verse number, at the end of the part of
+// the line before `tail` go down with what follows them.
+LinePoint KeepTogether(const WindowRec& r, LinePoint tail) {
+    while (true) {
+        const LineChar last = LastInkBefore(r, tail);
+        if (last.Word == 0) return tail;
+        LinePoint wider;
+        if (HasVerseCode(r.Words[last.Word].Tags)) {
+            wider = {last.Word, 0};
+        } else if (EdgeClassOf(last.Key) & kOpener) {
+            wider = {last.Word, last.At};
+        } else {
+            return tail;
+        }
+        if (!KeepsText(r, wider)) return tail;
+        tail = wider;
+    }
+}
+
+// Closes the line before `tail` and begins the next one with the pieces from
+// there (a piece cut at `tail` is measured again in its own face), followed
+// by an empty piece for the run.
+void StartLineWithTail(WindowRec& r, int position, LinePoint tail, const QString& runTags) {
+    std::vector<WordEntry> moved;
+    qint32 keep = tail.Word - 1;
+    WordEntry& cut = r.Words[tail.Word];
+    if (tail.At > 0) {
+        WordEntry part;
+        part.Tags = cut.Tags;
+        part.Text = cut.Text.mid(tail.At);
+        part.Width = MeasureInFace(part.Text, GetWordFont(position, part.Tags));
+        cut.Text.truncate(tail.At);
+        cut.Width = MeasureInFace(cut.Text, GetWordFont(position, cut.Tags));
+        moved.push_back(std::move(part));
+        keep = tail.Word;
+    }
+    for (qint32 w = keep + 1; w <= r.WordCount; ++w) {
+        if (!r.Words[w].Text.isEmpty()) moved.push_back(std::move(r.Words[w]));
+    }
+    r.Words.resize(keep + 1);
+    r.WordCount = keep;
+    CloseLine(r, keep);
+    ParseBasState& s = ParseBas();
+    s.CurX = IndentAtBreak(r);
+    OpenLine(r, keep + 1);
+    for (WordEntry& piece : moved) {
+        piece.X = s.CurX;
+        s.CurX += piece.Width;
+        r.Words.push_back(std::move(piece));
+        ++r.WordCount;
+    }
+    AppendWord(r, s.CurX, runTags);
+}
+
+// Whether `ch` at the head of the next line would close what the line ends
+// with; the ASCII quotes do when they follow the line's last character. In
+// Chinese text a blank is held to the margin as a closing sign is.
+bool ClosesLine(const WindowRec& r, const QString& ch, Breaking breaking) {
+    if (IsLineCloser(ch) || (breaking == Breaking::Chinese && IsLineBlank(ch))) return true;
+    if (breaking == Breaking::Chinese || (ch != "\"" && ch != "'")) return false;
+    const LineChar last = LastInkBefore(r, LineEnd(r));
+    return last.Word != 0 && NothingAfter(r, {last.Word, last.At + last.Units});
+}
+
+bool ClosingMarkHangs(const WindowRec& r, int w, Breaking breaking) {
+    if (breaking == Breaking::English) return w <= 10;
+    return ParseBas().CurX + w <= TextWidth(r) + r.LeftMargin + 1;
+}
+
+// English: blanks at the head of `toPlace` hang at the end of the line,
+// whatever their width, as a space that does not fit does.
+void HangLeadingBlanks(WindowRec& r, QString& toPlace) {
+    qsizetype n = 0;
+    while (n < toPlace.size()) {
+        qsizetype units = 0;
+        if (!(EdgeClassOf(CharKeyAt(toPlace, n, units)) & kBlank)) break;
+        n += units;
+    }
+    if (n == 0) return;
+    AddToCurrentWord(r, toPlace.left(n), Measure(toPlace.left(n)));
+    toPlace.remove(0, n);
+}
+
+// The line break inside a run, before `toPlace`: its blanks and closing marks
+// hang at the end of the line while they may, else the line's last word
+// (Chinese: its last character with its signs) goes down with them; then an
+// opening mark or a verse number ending the line goes down too. False when
+// nothing of the run is left to place.
+bool BreakLine(WindowRec& r, int position, const QString& runTags, bool unsplittable, QString& toPlace,
+               Breaking breaking) {
+    std::optional<LinePoint> carry;
+    while (!unsplittable) {
+        if (breaking == Breaking::English) HangLeadingBlanks(r, toPlace);
+        if (toPlace.isEmpty()) return false;
+        const QString f = FirstChar(toPlace);
+        if (!ClosesLine(r, f, breaking)) break;
+        const int w = Measure(f);
+        if (ClosingMarkHangs(r, w, breaking)) {
+            AddToCurrentWord(r, f, w);
+            toPlace.remove(0, f.size());
+            if (toPlace.isEmpty()) return false;
+            continue;
+        }
+        const LinePoint from = breaking == Breaking::Chinese ? ChineseCarryPoint(r) : LastWordPoint(r);
+        if (KeepsText(r, from)) carry = from;
+        break;
+    }
+    const LinePoint tail = KeepTogether(r, carry.value_or(LineEnd(r)));
+    if (NothingAfter(r, tail)) {
+        ParseBas().CurX = IndentAtBreak(r);
+        StartNewLine(r, runTags);
+    } else {
+        StartLineWithTail(r, position, tail, runTags);
+    }
+    return true;
 }
 
 void EndRun(WindowRec& r, const QString& tags) {
@@ -491,7 +775,7 @@ void PlaceRun(WindowRec& r, int position, const TextRun& run, Breaking breaking)
                     toPlace.clear();
                 }
             } else {
-                switch (EnglishCharOutcome(LastChar(r.Words[r.WordCount].Text), toPlace, w, rest)) {
+                switch (PaneEnglishOutcome(r.Words[r.WordCount].Text, toPlace, w, rest)) {
                     case EnglishOutcome::Hang:
                         AddToCurrentWord(r, toPlace, w);
                         toPlace.clear();
@@ -504,12 +788,7 @@ void PlaceRun(WindowRec& r, int position, const TextRun& run, Breaking breaking)
         toPlace += rest;
         rest.clear();
         if (toPlace.isEmpty()) break;
-        if (breaking == Breaking::Chinese && !style.Unsplittable) {
-            if (!ChineseLineBreak(r, position, run.Tags, toPlace)) break;
-        } else {
-            s.CurX = IndentAtBreak(r);
-            StartNewLine(r, run.Tags);
-        }
+        if (!BreakLine(r, position, run.Tags, style.Unsplittable, toPlace, breaking)) break;
     }
     EndRun(r, run.Tags);
 }
@@ -592,8 +871,6 @@ int LabelNumber(const QString& text) {
     return ok ? int(std::nearbyint(value)) : 0;
 }
 
-bool HasVerseCode(const QString& tags) { return tags.split(',').contains("VERSE"); }
-
 qint32 VersePointerLine(const WindowRec& r, qint32 top) {
     if (r.Nature != "BIBLE" && r.Nature != "PINYIN" && r.Nature != "ZHUYIN") return 0;
     qint32 firstFound = 0;
@@ -658,7 +935,8 @@ void LayoutChineseParagraph(qint32 row) { LayoutRowRuns(row, Breaking::Chinese);
 
 void LayoutEnglishParagraph(qint32 row) { LayoutRowRuns(row, Breaking::English); }
 
-QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, qint32& count) {
+QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, qint32& count,
+                           const QString& following) {
     if (count < firstOfLine) return "";
     std::vector<QString> saved;
     for (qint32 i = firstOfLine; i <= count; ++i) saved.push_back(pieces[i].Text);
@@ -672,7 +950,10 @@ QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, q
         while (!piece.Text.isEmpty()) {
             const qsizetype at = LastCharPos(piece.Text);
             const QString ch = piece.Text.mid(at);
-            if (!IsWordChar(ch)) {
+            const bool joined = !following.isEmpty() && IsJoinerCandidate(ch) &&
+                                IsWordJoiner(LastChar(piece.Text.left(at)), ch,
+                                             word.isEmpty() ? FirstChar(following) : FirstChar(word));
+            if (!IsWordChar(ch) && !joined) {
                 beginningFound = true;
                 break;
             }
@@ -690,9 +971,9 @@ QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, q
     return word;
 }
 
-QString TakeTrailingWord() {
+QString TakeTrailingWord(const QString& following) {
     WindowRec& r = CurPane();
-    return TakeTrailingWordOf(r.Words, CurrentLine(r).FirstWord, r.WordCount);
+    return TakeTrailingWordOf(r.Words, CurrentLine(r).FirstWord, r.WordCount, following);
 }
 
 platform::HFONT GetWordFont(int position, const QString& tags) {

@@ -3,6 +3,22 @@
 // by piece into lines at the pane's text width; Chinese text breaks between
 // characters (closing signs never begin a line), other text between words.
 //
+// Where a row breaks into lines, the layout keeps what a reader expects of the
+// line edges, in both editions, wherever the text allows it (a line of one
+// word or of signs only cannot give anything up):
+//  - a continuation line never begins with a blank (" " or the ideographic
+//    space): blanks at a break hang at the end of the line before (in Chinese
+//    text, as closing signs do: within the margin, else the character before
+//    them comes down with them);
+//  - nor with closing punctuation (: ; , . ! ? ) ] } ” ’, the "rhzsign" list
+//    and the full-width closers): it hangs, or the word (Chinese: the
+//    character) before it comes down with it;
+//  - a line never ends with an opening bracket or quote (( [ { “ ‘ 「 『 （ 《 and
+//    the other full-width openers), nor with a verse number whose text goes on
+//    the next line: they go down with what follows them;
+//  - English text keeps a typographic quote with its word as it keeps the
+//    ASCII one, and does not break inside "LORD’s" or "13:1".
+//
 // What callers may rely on:
 //  - layout always ends: a piece that fits nowhere (a character or a verse
 //    number wider than the text area) is placed on a line of its own;
@@ -15,7 +31,9 @@
 #include "panes/WindowBas.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
+#include <utility>
 #include <vector>
 
 struct TextRun {
@@ -31,6 +49,18 @@ struct FaceCharWidths {
     std::vector<std::vector<qint32>> Pages;  // by key / 256; -1 = not measured yet
 };
 
+// The characters the line-edge rules name, by character key (a code unit, or
+// 0x10000 + a GBK byte pair in Palvo), for the edition (CharsPerHanzi) and
+// the closing-sign list they were made for.
+struct LineEdgeSigns {
+    int Edition = 0;
+    QStringList ClosingSigns;  // the "rhzsign" list folded in (made again when it changes)
+    std::vector<std::pair<quint32, quint8>> Classes;  // sorted by key; class bits
+    QStringList DoubleQuotes;  // “ ”: broken as the ASCII double quote
+    QStringList SingleQuotes;  // ‘ ’: broken as the ASCII single quote
+    QString Apostrophe;        // ’, inside a word an apostrophe
+};
+
 struct ParseBasState {
     std::vector<TextRun> RunTable{TextRun()};       // 1..RunCount
     int RunCount = 0;
@@ -40,6 +70,7 @@ struct ParseBasState {
     // By face handle (handles are never reused, so an entry never goes stale).
     std::map<platform::HFONT, FaceCharWidths> CharWidths;
     int CharWidthsEdition = 0;  // CharsPerHanzi the widths were keyed for
+    LineEdgeSigns EdgeSigns;   // made again when the edition changes
 };
 
 ParseBasState& ParseBas();
@@ -73,13 +104,17 @@ void CutRowIntoRuns(const VerseEntry& row);
 void LayoutChineseParagraph(qint32 row);
 void LayoutEnglishParagraph(qint32 row);
 // Takes the trailing word off the current line; "" when the line is one word.
-QString TakeTrailingWord();
+// `following`, when given, is the character after the line (the one that did
+// not fit): an apostrophe between letters and a colon between digits then
+// belong to the word ("LORD’s", "13:1").
+QString TakeTrailingWord(const QString& following = QString());
 // The same over any laid-out pieces (pane, outline, commentary): the run of
 // word characters at the end of pieces[count], continued back through earlier
 // pieces of the same tags down to firstOfLine, is cut off and returned; the
 // emptied pieces are dropped and count lowered. When no other character comes
 // before it on the line the pieces are left as they were and "" is returned.
-QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, qint32& count);
+QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, qint32& count,
+                           const QString& following = QString());
 
 // Characters as the layout counts them (a GBK byte pair is one character when
 // CharsPerHanzi is 2): the first, where the last begins (found walking forward,
@@ -97,6 +132,12 @@ QString FirstChar(const QString& text);
 qsizetype LastCharPos(const QString& text);
 QString LastChar(const QString& text);
 bool IsWordChar(const QString& ch);
+// The line-edge classes of one character (program text of the edition).
+bool IsLineBlank(const QString& ch);
+bool IsLineCloser(const QString& ch);  // the closers above or an entry of "rhzsign"
+bool IsLineOpener(const QString& ch);
+// An apostrophe between word characters, or a colon between digits.
+bool IsWordJoiner(const QString& before, const QString& ch, const QString& after);
 
 // Exact membership in the sign lists ("hzsign", "rhzsign", "pysign.txt").
 int IsHzSign(const QString& text);
