@@ -7,10 +7,10 @@
 
 // What was not stored; each names its interface text.
 enum class StoreFault {
-    MarkColor = 180,       // a colour mark applied, erased, merged or cut
-    BookMarkAdd = 181,     // a new bookmark
-    BookMarkDelete = 182,  // a bookmark deleted
-    ParaghEdit = 183,      // a paragraph maintenance command or its restore
+    MarkColor = 184,       // a colour mark applied, erased, merged or cut
+    BookMarkAdd = 185,     // a new bookmark
+    BookMarkDelete = 186,  // a bookmark deleted
+    ParaghEdit = 187,      // a paragraph maintenance command or its restore
 };
 
 // Shows the one box of a failed store (MainBas.cpp).

@@ -142,8 +142,8 @@ TEST_F(BuiltDataBookMarks, ABookmarkOfAnEarlierRunRestoresEveryPaneSetUpAndDrawn
 }
 
 // The interface texts that say a bookmark was not added, not deleted.
-constexpr int kBookMarkNotAddedText = 181;
-constexpr int kBookMarkNotDeletedText = 182;
+constexpr int kBookMarkNotAddedText = 185;
+constexpr int kBookMarkNotDeletedText = 186;
 
 int StoredBookMarks() {
     auto rs = MainBas().MainDb->OpenRecordset("BookMark");

@@ -167,7 +167,7 @@ TEST_F(ParaghMaint_, ACommandWithNowhereToGoLeavesTheBackupOfTheLastEdit) {
 }
 
 // The interface text that says a paragraph command stored nothing.
-constexpr int kParaghNotStoredText = 183;
+constexpr int kParaghNotStoredText = 187;
 
 void SetParaghNotStoredText() {
     QStringList& texts = TextTables().UiStrings;

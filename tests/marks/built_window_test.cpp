@@ -300,7 +300,7 @@ TEST_F(BuiltDataMarks, ADamagedRangeIsKeptAsStoredAndNeverDrawnElsewhere) {
 // ---- A main database that cannot be written ---------------------------------------------
 
 // The interface text that says a colour mark was not stored.
-constexpr int kMarkNotStoredText = 180;
+constexpr int kMarkNotStoredText = 184;
 
 TEST_F(BuiltDataMarks, AMarkTheDatabaseRefusesIsNotShownAndTheUserIsToldOnce) {
     for (const bool paragraphs : {false, true}) {
