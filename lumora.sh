@@ -42,7 +42,10 @@ build() {
 # few caches of fontconfig and Qt listed in tests/lsan.supp. Set before that
 # build too: it runs its own tools and lists the tests by running them.
 sanitizer_env() {
-  export ASAN_OPTIONS="detect_leaks=1"
+  # A freed block waits in quarantine until 32 MB more are freed (256 MB by
+  # default): a use after free is still caught at once, and the tests that
+  # free many window images do not fault in fresh pages for every new one.
+  export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=32"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }

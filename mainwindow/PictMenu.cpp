@@ -385,20 +385,25 @@ void HideOutline() {
     ReloadShownPanes();
 }
 
-void RunMenuCommand(const MenuItem& item) {
+// Runs the item's command. True when the command handed the busy span on to
+// a window it opened, whose first activation ends it.
+bool RunMenuCommand(const MenuItem& item) {
     const WindowBasState& w = WindowBas();
     const int pane = MouseState().MenuPane;
     // The panes may have changed while the menu stood open (the search window
     // works beside it): a pane no longer shown is not acted on.
-    if (pane < w.FirstWin || pane > w.WinCount) return;
+    if (pane < w.FirstWin || pane > w.WinCount) return false;
     switch (item.Command) {
         case kMenuClosePane: ClosePane(pane); break;
         case kMenuIntro: OpenOrCloseIntro(item); break;
         case kMenuSearch:
-            // The toolbar command tests and sets the flag itself.
+            // The toolbar command tests and sets the flag itself, and leaves
+            // it set exactly when it opened the window. That window's first
+            // activation comes later, from the event loop: until then the
+            // window is still being opened and must see the program busy.
             MainBas().BusyFlag = 0;
             ImgButnClick(8);
-            break;
+            return MainBas().BusyFlag == -1;
         case kMenuCopyClipboard: CopyFromMenu(pane, CopyToClipboard); break;
         case kMenuCopyNotepad: CopyFromMenu(pane, CopyToNotepad); break;
         case kMenuToVerseLayout:
@@ -416,6 +421,7 @@ void RunMenuCommand(const MenuItem& item) {
             break;
         default: break;
     }
+    return false;
 }
 
 }  // namespace
@@ -524,16 +530,18 @@ void PictMenuMouseUp(int, int, int, int) {
     m.BusyFlag = -1;
     SetPointerNormal();
     const PictMenuState& s = PictMenu();
+    bool handedOn = false;
     if (s.HotMenuItem >= 1 && s.HotMenuItem <= s.MenuItemCount) {
         const MenuItem item = s.MenuItems[size_t(s.HotMenuItem)];
-        // Whatever the command meets, the menu closes and the program is idle again.
+        // Whatever the command meets, the menu closes and the program is idle
+        // again (or busy on behalf of the window the command opened).
         try {
-            RunMenuCommand(item);
+            handedOn = RunMenuCommand(item);
         } catch (...) {
         }
     }
     HideBox();
-    m.BusyFlag = 0;
+    if (!handedOn) m.BusyFlag = 0;
 }
 
 QRect PictMenuRect() {

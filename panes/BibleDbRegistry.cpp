@@ -56,12 +56,14 @@ int OpenBibleDatabase(const QString& path) {
             if (entry.State != kOpen) {
                 entry.Db = OpenVersionFile(path);
                 entry.State = kOpen;
+                s.UnreadableReported.removeAll(path);
             }
             return i;
         }
         // Opened before the entry is added: a file that cannot be opened leaves
         // no entry behind, so a later request tries again.
         std::unique_ptr<dao::Database> db = OpenVersionFile(path);
+        s.UnreadableReported.removeAll(path);
         OpenDbEntry entry;
         entry.State = kOpen;
         entry.Path = path;
@@ -73,9 +75,18 @@ int OpenBibleDatabase(const QString& path) {
     } catch (const dao::DaoError&) {
         // The pane that asked stays empty and the program goes on with every
         // setting the user has.
-        platform::MsgBox("Open " + path + " error!", kMessageTitle);
+        ReportUnreadableVersion(path);
         return 0;
     }
+}
+
+// Linked panes and every chapter step ask for the file again: the reader is
+// told once, not at every step.
+void ReportUnreadableVersion(const QString& path) {
+    WindowBasState& s = WindowBas();
+    if (s.UnreadableReported.contains(path)) return;
+    s.UnreadableReported << path;
+    platform::MsgBox("Open " + path + " error!", kMessageTitle);
 }
 
 void CloseBibleDatabase(int position) {

@@ -17,6 +17,7 @@
 #include "platform/Gdi.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
@@ -286,6 +287,8 @@ struct WindowBasState {
     int PlainCopyFlag = 0;
     std::vector<OpenDbEntry> OpenDbList{1};  // 1..OpenDbCount
     int OpenDbCount = 0;
+    // Version files already reported as unreadable in this run.
+    QStringList UnreadableReported;
     int FirstLoad = 0;
 };
 
@@ -330,9 +333,12 @@ void DeleteWindowFonts(WindowRec& r);
 // Chinese version, DbName + ".idx".
 QString BibleDatabasePath(int version);
 // The index of the path's entry in OpenDbList, the database open on return.
-// A database that cannot be opened shows "Open <path> error!" and returns 0:
-// the pane stays empty and the program goes on.
+// A database that cannot be opened is reported (ReportUnreadableVersion) and
+// gives 0: the pane stays empty and the program goes on.
 int OpenBibleDatabase(const QString& path);
+// Shows "Open <path> error!", once per file in a run: a file reported before
+// is not reported again until it has been opened successfully since.
+void ReportUnreadableVersion(const QString& path);
 // The pane of the position gives up its database: closed unless another open
 // pane uses the same file.
 void CloseBibleDatabase(int position);

@@ -9,7 +9,6 @@
 #include "panes/TextSelection.h"
 #include "panes/WindowDraw.h"
 #include "phonetics/PinyinBas.h"
-#include "platform/MsgBox.h"
 #include "search/FindBas.h"
 #include "search/FindLayout.h"
 #include "search/FindResults.h"
@@ -221,7 +220,7 @@ void LoadWindowContent(int position) {
     } catch (const dao::DaoError&) {
         // A database that opens but cannot be read (a table or field missing)
         // is reported like one that cannot be opened; the pane stays empty.
-        platform::MsgBox("Open " + r.DbPath + " error!", "Chinese Quillmere 1.0");
+        ReportUnreadableVersion(r.DbPath);
         if (r.CommentRs) r.CommentRs->Close();
         r.CommentRs.reset();
         FreeWindowContent(position);

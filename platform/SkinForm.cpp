@@ -78,7 +78,10 @@ int KeyPressCodeFromQt(const QKeyEvent* event) {
 SkinForm::SkinForm(QWidget* owner) : QWidget(nullptr), owner_(owner) {
     ApplyWindowFlags();
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // The face never takes the keyboard: a click on it leaves the focus in the
+    // window's text or combo box, and a window without one gets its keys all
+    // the same (they go to the window when no control holds the focus).
+    setFocusPolicy(Qt::NoFocus);
     // The back image is the whole face: no background fill, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     FitBackImage(size());

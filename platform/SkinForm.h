@@ -13,6 +13,10 @@
 // deleted from inside one of its own callbacks (an onUnload run by a close
 // is inside the window's close event): use deleteLater() there.
 //
+// The keyboard: a click on the face never takes the focus from the window's
+// controls; keys reach the control that holds the focus (the form sees them
+// first, see PreviewKeyDown), or the form itself when none does.
+//
 // The wheel: every 120 units of delta (touchpad deltas are summed) become one
 // KeyDown of Up (38) or Down (40) on the same window (a wheel event whose
 // delta is 0 gives one Down; a sideways one none); onWheelNotch runs first

@@ -142,7 +142,9 @@ struct FindBasState {
     qint32 CurFindRec = 0;
 
     // The outcome of the last RunFind, LoadFindHistory or SaveFindRecord that
-    // failed or refused, in words for the search window; "" after a success.
+    // failed or refused, with its cause in words for developers (lumora-find);
+    // "" after a success. The search window tells the reader from the status,
+    // in the interface texts.
     FindStatus LastFindStatus = FindStatus::Done;
     QString FindReport;
     qint32 FindOpenNode = 0;   // last node of the result tree put on a line
@@ -214,8 +216,9 @@ void RestoreWindowsAfterFind();
 // ---- History ----------------------------------------------------------------------------
 
 // Reads table "find" in the order of index "Date", once per run. A database
-// failure keeps the rows read so far and sets FindReport.
-void LoadFindHistory();
+// failure keeps the rows read so far, sets FindReport and gives false (only
+// from the call that read; later calls give true).
+bool LoadFindHistory();
 // Stores the search just run under its typed query text (an entry of the same
 // text is updated, a new one gets the largest id + 1) and returns its index in
 // FindHistory; 0 when the database refused (FindReport says why).

@@ -204,7 +204,9 @@ void PrepareFindRun(const QString& typedQuery) {
     FindBasState& s = FindBas();
     s.TypedFindCondition = typedQuery;
     s.FindCondition = typedQuery;
-    s.ConditionHasHanzi = HasDoubleByteChar(WithPlainApostrophes(typedQuery));
+    // Only the Chinese script keeps an English version from being searched:
+    // a Latin letter with a diacritic ("Cæsar") is English text too.
+    s.ConditionHasHanzi = HasHanziChar(typedQuery);
     s.FindVersions = {FindVersion()};
     s.FindVersionCount = 0;
     const VersionBasState& v = VersionBas();

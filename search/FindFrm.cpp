@@ -7,10 +7,12 @@
 #include "navigation/SelBibleFrm.h"
 #include "panes/CopyBas.h"
 #include "panes/WindowBas.h"
+#include "platform/MsgBox.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 #include "startup/StepLog.h"
+#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
 #include <QComboBox>
@@ -36,6 +38,7 @@ namespace {
 
 constexpr int kCornerWidth = 30;
 constexpr int kCornerHeight = 25;
+constexpr int kHistoryUnreadableText = 182;
 
 // ---- Opening -----------------------------------------------------------------------------
 
@@ -114,11 +117,14 @@ void FormActivate() {
     RefreshWindow();
     DoEvents();
     if (!s.form) return;  // closed while the events ran
-    LoadFindHistory();
+    const bool historyRead = LoadFindHistory();
     FillQueryBox();
     s.Combo1->SetFocus();  // the reader types at once
     s.form->SetFormCursor(0);
     SetHourglass(false);
+    // A history that cannot be read is reported once (it is read once per
+    // run); the window works on without it.
+    if (!historyRead) MsgBox(UiString(kHistoryUnreadableText), MainBas().WindowTitle);
     MainBas().BusyFlag = 0;
 }
 

@@ -226,14 +226,17 @@ void ClearBibleZone() {
 
 namespace {
 
-// "book:chapter" into the two numbers; an empty text or a part that is not a
-// number gives 0.
+// "book:chapter" into the two numbers; an empty text or a book that is not a
+// number gives 0 (the end is not set). A set end without a chapter ("40",
+// "40:0") begins at the book's first chapter: chapter 0 holds no verse, and
+// the range box shows the chapter that is searched.
 void ReadRangeEnd(const QString& text, int& book, int& chapter) {
     book = chapter = 0;
     if (text.isEmpty()) return;
     const int colon = int(text.indexOf(':'));
     book = (colon < 0 ? text : text.left(colon)).trimmed().toInt();
     chapter = colon < 0 ? 0 : text.mid(colon + 1).trimmed().toInt();
+    if (book >= 1 && chapter < 1) chapter = 1;
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kEmptyQueryText = 111;
 constexpr int kNoHitText = 110;
+constexpr int kNoTermText = 180;
+constexpr int kSearchFailedText = 181;
+constexpr int kHistoryUnsavedText = 183;
 
 // A history record may name a version that is not installed: the first one
 // is taken then.
@@ -54,17 +57,26 @@ void Tell(const QString& text) {
     MsgBox(text, MainBas().WindowTitle);
 }
 
-// What the window says when a run ends without results; nothing when it found some.
+// Whether a run ended without results, and what the window then says ("" for
+// nothing: a version file that cannot be opened has been reported by the
+// registry of open databases, and one fault gives one box).
 std::optional<QString> RefusalText(FindStatus status) {
-    const FindBasState& f = FindBas();
-    if (status != FindStatus::Done && !f.FindReport.isEmpty()) return f.FindReport;
-    if (status != FindStatus::Done || f.FindHitCount == 0) return UiString(kNoHitText);
+    switch (status) {
+        case FindStatus::NoTerm: return UiString(kNoTermText);
+        case FindStatus::OpenFailed: return QString();
+        case FindStatus::DatabaseFailed: return UiString(kSearchFailedText);
+        case FindStatus::Done: break;
+    }
+    if (FindBas().FindHitCount == 0) return UiString(kNoHitText);
     return std::nullopt;
 }
 
+// The results are shown even when the history cannot take the search; the
+// reader is told that it was not stored.
 void ShowResults() {
     FindBasState& f = FindBas();
     f.CurFindRec = SaveFindRecord(f.TypedFindCondition);
+    if (f.CurFindRec == 0) Tell(UiString(kHistoryUnsavedText));
     KeepFindResult();
     ReleaseFindWork();
     SetUpFindView();
@@ -92,7 +104,7 @@ void BeginFind() {
     }
     PrepareFindRun(query);
     if (const std::optional<QString> refusal = RefusalText(RunFind())) {
-        Tell(*refusal);
+        if (!refusal->isEmpty()) Tell(*refusal);
         ReleaseFindWork();
         return;
     }

@@ -75,9 +75,9 @@ QString SelFindText() {
     return text;
 }
 
-void LoadFindHistory() {
+bool LoadFindHistory() {
     FindBasState& s = FindBas();
-    if (s.FindHistoryLoaded == -1) return;
+    if (s.FindHistoryLoaded == -1) return true;
     s.FindHistoryLoaded = -1;
     s.FindHistory.clear();
     s.FindHistoryCount = 0;
@@ -95,8 +95,10 @@ void LoadFindHistory() {
         }
         rs->Close();
         ReportHistorySuccess();
+        return true;
     } catch (const dao::DaoError& error) {
         ReportHistoryFailure("The search history cannot be read", error);
+        return false;
     }
 }
 

@@ -17,16 +17,20 @@ namespace {
 
 constexpr int kBookCount = 66;
 
-// A whole book (chapter 0) or one of its chapters.
+// A whole book, or one chapter of it. A chapter number never stands for the
+// whole book: a range end may name chapter 0, which holds no verse.
 struct FindUnit {
     int book = 0;
     int chapter = 0;
+    bool wholeBook = false;
 };
+
+FindUnit WholeBook(int book) { return {book, 0, true}; }
 
 bool IsBook(int book) { return book >= 1 && book <= kBookCount; }
 
 void AddBookUnits(std::vector<FindUnit>& units, int book, int firstChapter, int lastChapter) {
-    for (int chapter = firstChapter; chapter <= lastChapter; ++chapter) units.push_back({book, chapter});
+    for (int chapter = firstChapter; chapter <= lastChapter; ++chapter) units.push_back({book, chapter, false});
 }
 
 std::vector<FindUnit> ScopeUnits() {
@@ -36,7 +40,7 @@ std::vector<FindUnit> ScopeUnits() {
         if (s.SelFind[item].Ticked != -1) continue;
         const BookGroupRec& group = s.BookGroup[item - 3];
         for (int book = group.FirstBook; book <= group.LastBook; ++book) {
-            if (IsBook(book)) units.push_back({book, 0});
+            if (IsBook(book)) units.push_back(WholeBook(book));
         }
     }
     return units;
@@ -54,7 +58,7 @@ std::vector<FindUnit> RangeUnits() {
     for (int book = firstBook; book <= lastBook; ++book) {
         if (!IsBook(book)) continue;
         if (book != firstBook && book != lastBook) {
-            units.push_back({book, 0});
+            units.push_back(WholeBook(book));
             continue;
         }
         const int from = book == firstBook ? firstChapter : 1;
@@ -74,14 +78,14 @@ std::vector<FindUnit> CoverageUnits() {
         const int book = fromSet ? s.FromBook : s.ToBook;
         const int chapter = fromSet ? s.FromChapter : s.ToChapter;
         if (!IsBook(book)) return {};
-        return {{book, chapter}};
+        return {{book, chapter, false}};
     }
     return ScopeUnits();
 }
 
 QString UnitQuery(const FindUnit& unit, const QString& condition) {
     QString sql = "select * from " + BibleBas().VolTableName[unit.book] + " where " + condition;
-    if (unit.chapter != 0) sql += " and chpver like '" + QString::number(unit.chapter) + ":*'";
+    if (!unit.wholeBook) sql += " and chpver like '" + QString::number(unit.chapter) + ":*'";
     return sql + " order by id";
 }
 

@@ -173,11 +173,6 @@ int CountApostrophes(const QString& text) {
     return count;
 }
 
-QString WithPlainApostrophes(const QString& text) {
-    QString plain = text;
-    return plain.replace(TypographicApostrophe(), QLatin1String("'"));
-}
-
 ScanText PrepareScanText(const QString& text, ScanFold fold) {
     ScanText out;
     PrepareScanText(text, fold, out);

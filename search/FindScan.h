@@ -36,8 +36,6 @@ void PrepareScanText(const QString& text, ScanFold fold, ScanText& out);
 QString TypographicApostrophe();
 // Apostrophes of either kind in a text.
 int CountApostrophes(const QString& text);
-// The text with every U+2019 written as "'".
-QString WithPlainApostrophes(const QString& text);
 
 // Calls f(position, length) for every character of program text in order.
 template <typename F>

@@ -114,6 +114,23 @@ void DecideLogo() {
     s.NotPlayLogoAviFlag = s.CommandLine.isEmpty() ? ReadBoolSetting("NotPlayLogoAviFlag", false) : -1;
 }
 
+namespace {
+
+// The user guide's page in the interface's language: traditional Chinese
+// for locale kind 1, simplified for 2, English for the others (whose
+// interface reads the simplified texts). Else a compiled help file
+// "vorla.chm"; "" when there is neither.
+QString FindHelpFile() {
+    const MainBasState& s = MainBas();
+    const QString page = s.LocaleKind == 1 ? "guide.zh-Hant.html" : s.LocaleKind == 2 ? "guide.zh-Hans.html" : "guide.en.html";
+    const QString guide = s.DataPath + "help/" + page;
+    if (QFileInfo(guide).isFile()) return guide;
+    const QString compiled = s.DataPath + "vorla.chm";
+    return QFileInfo(compiled).isFile() ? compiled : QString();
+}
+
+}  // namespace
+
 bool InitData() {
     MainBasState& s = MainBas();
     s.AppPath = WithSlash(QDir::fromNativeSeparators(ProgramFolder()));
@@ -139,7 +156,7 @@ bool InitData() {
         EndProgram();
         return false;
     }
-    s.HelpFile = QFileInfo(s.DataPath + "vorla.chm").isFile() ? s.DataPath + "vorla.chm" : QString();
+    s.HelpFile = FindHelpFile();
     return true;
 }
 

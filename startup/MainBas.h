@@ -22,7 +22,7 @@ struct MainBasState {
     QString AppPath;            // program folder, ending in "/"
     QString DataPath;           // AppPath + "data/" when it exists, else ""
     QString SoundPath;          // AppPath + "sound/"
-    QString HelpFile;           // DataPath + "vorla.chm" when it exists, else ""
+    QString HelpFile;           // the guide's page for the locale (DataPath + "help/"), else "vorla.chm", else ""
     qint32 SystemLcid = 0;
     int LocaleKind = 3;         // 1 (1028), 2 (2052), 3 (any other)
     int CharsetKind = 2;        // 1 Big5 columns, 2 GB columns

@@ -86,6 +86,35 @@ int HasDoubleByteChar(const QString& text) {
     return 0;
 }
 
+bool IsHanziChar(char32_t c) {
+    struct Block {
+        char32_t first, last;
+    };
+    static constexpr Block kBlocks[] = {
+        {0x2E80, 0x2FFF},    // radicals, Kangxi radicals, ideographic description
+        {0x3000, 0x303F},    // CJK symbols and punctuation
+        {0x3100, 0x312F},    // bopomofo
+        {0x3190, 0x31EF},    // kanbun, bopomofo extended, strokes
+        {0x3200, 0x33FF},    // enclosed CJK letters, CJK compatibility
+        {0x3400, 0x4DBF},    // extension A
+        {0x4E00, 0x9FFF},    // unified ideographs
+        {0xF900, 0xFAFF},    // compatibility ideographs
+        {0xFE30, 0xFE4F},    // compatibility forms
+        {0xFF00, 0xFFEF},    // half-width and full-width forms
+        {0x20000, 0x3FFFF},  // supplementary ideographic planes
+    };
+    for (const Block& b : kBlocks)
+        if (c >= b.first && c <= b.last) return true;
+    return false;
+}
+
+int HasHanziChar(const QString& text) {
+    const QString unicode = codepage::CharsPerHanzi() == 2 ? codepage::ToUnicode(text) : text;
+    for (const char32_t c : unicode.toUcs4())
+        if (IsHanziChar(c)) return -1;
+    return 0;
+}
+
 QString NextTagName(const QString& text) {
     if (text.isEmpty()) return "";
     int& scanPos = Public().TagScanPos;

@@ -39,6 +39,14 @@ bool IsLeadChar(QChar c);
 // -1 when the text holds a double-byte character (CharsPerHanzi 2), or a
 // character above 160 (CharsPerHanzi 1); else 0.
 int HasDoubleByteChar(const QString& text);
+// Whether a character belongs to the Chinese script or its marks: the CJK
+// ideographs (the supplementary planes included), radicals and strokes, CJK
+// symbols and punctuation, bopomofo, enclosed and compatibility forms, and the
+// full-width forms. Latin letters with diacritics (æ, é) are not.
+bool IsHanziChar(char32_t c);
+// -1 when the program text holds such a character (Palvo's byte pairs are
+// decoded first, so both editions agree), else 0.
+int HasHanziChar(const QString& text);
 
 // The text with every mark in angle brackets removed; an unclosed "<" drops
 // the rest of the text.

@@ -17,7 +17,11 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QThread>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,49 @@ void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button
     QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(to, &event);
     QApplication::processEvents();
+}
+
+namespace {
+
+void FromWindowSystem(QWidget* window, QEvent& event) {
+    QWindow* native = window->windowHandle();
+    ASSERT_NE(native, nullptr) << "the window has no native window";
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(native, &event);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+void UserMouse(QWidget* window, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    const QPointF global(window->mapToGlobal(at));
+    QMouseEvent event(type, QPointF(at), QPointF(at), global, button, held, Qt::NoModifier);
+    FromWindowSystem(window, event);
+}
+
+void UserClick(QWidget* window, QPoint at) {
+    const QPointer<QWidget> alive(window);
+    UserMouse(window, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    if (alive) UserMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    if (alive) UserMouse(window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+void UserKey(QWidget* window, int qtKey, const QString& text, Qt::KeyboardModifiers modifiers) {
+    const QPointer<QWidget> alive(window);
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+    FromWindowSystem(window, press);
+    if (!alive) return;  // the key closed the window
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+    FromWindowSystem(window, release);
+}
+
+void UserType(QWidget* window, const QString& text) {
+    for (const QChar c : text) UserKey(window, 0, QString(c));
+}
+
+QWidget* KeyboardTarget(QWidget* window) {
+    QWidget* focus = window->focusWidget();
+    return focus ? focus : window;
 }
 
 QStringList PanePlaces() {

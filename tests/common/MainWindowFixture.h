@@ -39,6 +39,22 @@ void UnloadMainWindow();
 // it), then the events it caused are let through.
 void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
 
+// Input as the window system delivers it: to the top-level window's native
+// window, marked as coming from outside, so that the toolkit applies its own
+// rules on the way (a press gives the focus by the widgets' focus policies;
+// a key goes to the window's focus widget, or to the window when it has none).
+// `at` is a client point of `window`; the events it caused are let through.
+void UserMouse(QWidget* window, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
+// A move to the point, a press and a release of the left button.
+void UserClick(QWidget* window, QPoint at);
+// One key press (with its text) and its release.
+void UserKey(QWidget* window, int qtKey, const QString& text = QString(),
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Each character typed as a key of its own.
+void UserType(QWidget* window, const QString& text);
+// The widget that a key typed into the window now reaches.
+QWidget* KeyboardTarget(QWidget* window);
+
 // Where each shown pane stands: "position vVersion book:chapter top N".
 QStringList PanePlaces();
 

@@ -86,4 +86,13 @@ void MakeVerseFile(const QString& path, int rows) {
     db->Close();
 }
 
+QString ReasonOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const dao::DaoError& e) {
+        return e.Reason();
+    }
+    return QStringLiteral("<no error>");
+}
+
 }  // namespace daotest

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace daotest {
@@ -31,5 +32,9 @@ void MakeSampleFile(const QString& path);
 // "chapter:verse", content of about 100 characters) and index "PrimaryKey"
 // on chpver. Left closed.
 void MakeVerseFile(const QString& path, int rows);
+
+// The reason of the database error `action` throws; "<no error>" when it
+// throws none.
+QString ReasonOf(const std::function<void()>& action);
 
 }  // namespace daotest

@@ -39,14 +39,6 @@ protected:
         return promised;
     }
 
-    static QString ReasonOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const dao::DaoError& e) {
-            return e.Reason();
-        }
-        return QStringLiteral("<no error>");
-    }
 
     QTemporaryDir dir_;
     QString path_;

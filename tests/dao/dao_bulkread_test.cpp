@@ -16,15 +16,6 @@ using namespace daotest;
 
 namespace {
 
-QString ReasonOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const dao::DaoError& e) {
-        return e.Reason();
-    }
-    return QStringLiteral("<no error>");
-}
-
 // One row as read through the public fields.
 struct ReadRow {
     qint64 id;

@@ -62,15 +62,6 @@ std::vector<qint64> IdsByChpver() {
     return ids;
 }
 
-QString ReasonOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const dao::DaoError& e) {
-        return e.Reason();
-    }
-    return QStringLiteral("<no error>");
-}
-
 // ------------------------------------------------------------ Seek
 
 struct SeekCase {

@@ -14,6 +14,8 @@
 #include "search/FindBas.h"
 #include "search/FindFrm.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
+#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 #include "tests/bibletexts/BuiltData.h"
 #include "tests/common/MainWindowFixture.h"
@@ -21,7 +23,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -32,10 +36,10 @@ namespace {
 
 constexpr char kWord[] = "begotten";
 
-// Verses of the KJV's New Testament holding the word, whole and in any case
+// Verses of the KJV's books firstBook..lastBook holding the word, whole and in any case
 // (an English term is matched as a word), counted from the verse tables of
 // the built data.
-int NewTestamentVersesHolding(const QString& word) {
+int VersesHolding(const QString& word, int firstBook, int lastBook) {
     const QRegularExpression whole("(?<![A-Za-z0-9])" + word + "(?![A-Za-z0-9])",
                                    QRegularExpression::CaseInsensitiveOption);
     auto mainDb = builtdata::OpenMainDb();
@@ -47,7 +51,7 @@ int NewTestamentVersesHolding(const QString& word) {
     if (kjv.fields.isEmpty()) return -1;
     auto db = builtdata::OpenVersionDb(builtdata::VersionDbPath(kjv));
     int count = 0;
-    for (int book = 40; book <= 66; ++book)
+    for (int book = firstBook; book <= lastBook; ++book)
         for (const QString& text : builtdata::Column(*db, tables[book], "content"))
             count += whole.match(text).hasMatch() ? 1 : 0;
     db->Close();
@@ -146,7 +150,7 @@ TEST_F(BuiltDataSearch, ASelectedWordSearchedInTheNewTestamentIsKeptStoredAndRec
     EXPECT_FALSE(FindFrm::IsLoaded()) << "a search with hits closes the window";
     EXPECT_EQ(MainBas().BusyFlag, 0);
     const FindBasState& f = FindBas();
-    const int expected = NewTestamentVersesHolding(kWord);
+    const int expected = VersesHolding(kWord, 40, 66);
     ASSERT_GT(expected, 0);
     EXPECT_EQ(f.KeptFindHitCount, expected);
     for (int i = 1; i <= f.KeptFindHitCount; ++i) EXPECT_GE(f.KeptFindHits[i].Volume, 40) << i;
@@ -177,6 +181,88 @@ TEST_F(BuiltDataSearch, ASelectedWordSearchedInTheNewTestamentIsKeptStoredAndRec
     EXPECT_EQ(FindFrm::QueryBox()->Text(), kWord);
     EXPECT_EQ(SelFindText(), "0010000011111");
     EXPECT_EQ(FindFrm::QueryBox()->ListCount(), f.FindHistoryCount);
+}
+
+QPoint CentreOf(const platform::RECT& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+QPoint CentreOf(const TickItem& item) { return QPoint((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2); }
+
+// A click anywhere on the window's face leaves the keyboard in the query box:
+// typing goes on after an operator button, and Enter after a click on a
+// version, a scope tick or the match-case tick starts the search.
+TEST_F(BuiltDataSearch, ClicksOnTheFaceLeaveTheKeyboardInTheQueryBox) {
+    constexpr int kWeb = 4;
+    ASSERT_EQ(VersionBas().VersionTable[kWeb].Id, "gnt");
+    MainFrm::ImgButnClick(8);
+    ASSERT_TRUE(FindFrm::IsShown());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(FindFrm::Form(), &activate);
+    ASSERT_EQ(MainBas().BusyFlag, 0);
+    auto* combo = qobject_cast<QComboBox*>(FindFrm::QueryBox()->Widget());
+    ASSERT_NE(combo, nullptr);
+    QLineEdit* edit = combo->lineEdit();
+    QWidget* form = FindFrm::Form();
+    fixture::UserClick(form, edit->mapTo(form, edit->rect().center()));
+    ASSERT_EQ(fixture::KeyboardTarget(form), combo) << "a click in the box gives it the keyboard";
+    fixture::UserType(form, "faith");
+    ASSERT_EQ(FindFrm::QueryBox()->Text(), "faith");
+
+    fixture::UserClick(form, CentreOf(FindFrm::CurrentFace().FindButtons[4]));  // OR
+    fixture::UserType(form, "hope");
+    EXPECT_EQ(FindFrm::QueryBox()->Text(), "faith<OR>hope");
+
+    fixture::UserClick(form, CentreOf(FindBas().SelFind[3]));  // New Testament off
+    fixture::UserClick(form, CentreOf(FindBas().SelFind[3]));  // and on again
+    fixture::UserClick(form, CentreOf(FindFrm::CurrentFace().MatchCaseItem));
+    fixture::UserClick(form, CentreOf(FindFrm::CurrentFace().VersionItems[kWeb]));
+    ASSERT_EQ(VersionBas().VersionTable[kWeb].FindChecked, -1);
+    EXPECT_EQ(fixture::KeyboardTarget(form), combo);
+    fixture::UserKey(form, Qt::Key_Return, "\r");
+
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_FALSE(FindFrm::IsLoaded()) << "Enter started the search, which found something";
+    const FindBasState& f = FindBas();
+    ASSERT_EQ(f.KeptFindVersionCount, 1);
+    EXPECT_EQ(f.KeptFindVersions[1].VersionId, "gnt");
+    EXPECT_EQ(f.KeptFindCondition, "faith<OR>hope");
+    EXPECT_GT(f.KeptFindHitCount, 0);
+}
+
+// A Latin letter with a diacritic does not make a query Chinese: "Cæsar"
+// typed into the search window finds the KJV's verses that hold it.
+TEST_F(BuiltDataSearch, ALatinLetterWithADiacriticIsSearchedInTheKjv) {
+    const QString word = QString::fromUtf8("Cæsar");
+    const int expected = VersesHolding(word, 1, 66);
+    ASSERT_GT(expected, 0);
+    MainFrm::ImgButnClick(8);
+    ASSERT_TRUE(FindFrm::IsShown());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(FindFrm::Form(), &activate);
+    ASSERT_EQ(MainBas().BusyFlag, 0);
+    QWidget* form = FindFrm::Form();
+    fixture::UserClick(form, CentreOf(FindFrm::CurrentFace().VersionItems[fixture::kBuiltKjv]));
+    fixture::UserType(form, word);
+    ASSERT_EQ(FindFrm::QueryBox()->Text(), word);
+    fixture::UserKey(form, Qt::Key_Return, "\r");
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_FALSE(FindFrm::IsLoaded());
+    EXPECT_EQ(FindBas().KeptFindHitCount, expected);
+}
+
+// A query of operators only is refused in the interface's language, with one box.
+TEST_F(BuiltDataSearch, AQueryOfOperatorsOnlyIsRefusedInTheInterfacesLanguage) {
+    MainFrm::ImgButnClick(8);
+    ASSERT_TRUE(FindFrm::IsShown());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(FindFrm::Form(), &activate);
+    ASSERT_EQ(MainBas().BusyFlag, 0);
+    QWidget* form = FindFrm::Form();
+    fixture::UserType(form, "<AND><OR>");
+    fixture::UserKey(form, Qt::Key_Return, "\r");
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    const QString text = fixture::Messages()[0].text;
+    EXPECT_EQ(text, codepage::ToUnicode(UiString(180)));
+    EXPECT_EQ(HasHanziChar(text), -1) << text.toStdString();
+    EXPECT_TRUE(FindFrm::IsLoaded());
 }
 
 // The main window's Esc only hides the search window. To the user it is then

@@ -3,6 +3,7 @@
 // ticks with their book groups, the range boxes and the chooser as picker,
 // the history, hover and every refusal of a search.
 #include "navigation/SelBibleFrm.h"
+#include "panes/WindowBas.h"
 #include "platform/Dao.h"
 #include "startup/BibleBas.h"
 #include "platform/Controls.h"
@@ -461,6 +462,36 @@ TEST_F(FindWindow, ChoosingAHistoryEntrySetsVersionScopeAndRange) {
     EXPECT_TRUE(ShowsPicture(F().VersionItems[1].PictX, F().VersionItems[1].PictY, 580));
 }
 
+// A stored range end without a chapter ("40:0", "40") is read as the book's
+// first chapter: the box shows it, and the search covers the book once.
+TEST_F(FindWindow, AStoredRangeEndAtChapterZeroShowsAndSearchesTheBookOnce) {
+    struct Case {
+        QString from, to;
+        int fromChapter, toChapter;
+        qint32 hits;  // of "God": Matthew 5:9 and John 3:16 lie in the range
+    };
+    const Case cases[] = {{"40:0", "43:3", 1, 3, 2}, {"40", "41:0", 1, 1, 1}, {"43:3", "40:0", 3, 1, 2}};
+    const QString queries[] = {"God", "God<AND>God", "God<OR>God"};  // three entries, the same verses
+    int id = 0;
+    for (const Case& c : cases) {
+        AddHistoryRow(id + 1, queries[id], "kjv", kNoneTicked, c.from, c.to, "2026-01-0" + QString::number(id + 1));
+        ++id;
+    }
+    for (int entry = 1; entry <= id; ++entry) {
+        const Case& c = cases[entry - 1];
+        Open();
+        FindFrm::QueryBox()->SetListIndex(entry - 1);
+        EXPECT_EQ(FindBas().FromChapter, c.fromChapter) << entry;
+        EXPECT_EQ(FindBas().ToChapter, c.toChapter) << entry;
+        EXPECT_TRUE(BoxHasText(F().FromBox)) << "the box shows the chapter used: " << entry;
+        EXPECT_TRUE(BoxHasText(F().ToBox)) << entry;
+        KeyToBox(Qt::Key_Return);
+        ASSERT_FALSE(FindFrm::IsLoaded()) << entry;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(FindBas().KeptFindHitCount, c.hits) << "no verse found twice: " << entry;
+    }
+}
+
 TEST_F(FindWindow, AStoredSearchReopensWithItsTextAndConditions) {
     Open();
     Click(Centre(F().VersionItems[1]));
@@ -509,6 +540,8 @@ TEST_F(FindWindow, ASearchWithHitsIsStoredKeptHandedOnAndClosesTheWindow) {
     EXPECT_EQ(view.SearchTestaments, 1);
 }
 
+// Every message comes from the interface texts (or is one of the program's
+// own literals), and one fault gives one box.
 TEST_F(FindWindow, EveryRefusalShowsOneMessageAndLeavesWindowAndShownResults) {
     struct Case {
         const char* name;
@@ -516,13 +549,14 @@ TEST_F(FindWindow, EveryRefusalShowsOneMessageAndLeavesWindowAndShownResults) {
         int version;
         FindStatus status;       // of the run, when it ran
         bool ran;
-        int uiText;              // the message's UI text, 0: the run's report
+        int uiText;              // the message's UI text, 0: the registry's report of the file
     };
     const Case cases[] = {
         {"empty query", "", 1, FindStatus::Done, false, 111},
         {"no hit", "zzzz", 1, FindStatus::Done, true, 110},
-        {"tags only", "<AND><OR>", 1, FindStatus::NoTerm, true, 0},
+        {"tags only", "<AND><OR>", 1, FindStatus::NoTerm, true, 180},
         {"version text missing", "God", 2, FindStatus::OpenFailed, true, 0},
+        {"book table missing", "God", 1, FindStatus::DatabaseFailed, true, 181},
     };
     Open();
     FindBasState& f = FindBas();
@@ -530,21 +564,24 @@ TEST_F(FindWindow, EveryRefusalShowsOneMessageAndLeavesWindowAndShownResults) {
     f.KeptFindHitCount = 7;
     for (const Case& c : cases) {
         fixture::Messages().clear();
-        f.LastFindStatus = FindStatus::DatabaseFailed;
+        f.LastFindStatus = c.status == FindStatus::Done ? FindStatus::DatabaseFailed : FindStatus::Done;
+        if (c.status == FindStatus::DatabaseFailed) BibleBas().VolTableName[40] = "NoSuchBook";
         Click(Centre(F().VersionItems[c.version]));
         Click(Centre(FindBas().SelFind[1]));  // all off: the search ticks all again
         FindFrm::QueryBox()->SetText(c.query);
         KeyToBox(Qt::Key_Return);
-        // A version file that cannot be opened is also reported by the
-        // registry of open databases; the search window's own message comes last.
-        ASSERT_EQ(fixture::Messages().size(), c.status == FindStatus::OpenFailed ? 2u : 1u) << c.name;
+        ASSERT_EQ(fixture::Messages().size(), 1u) << c.name;
         const fixture::Message& m = fixture::Messages().back();
         if (c.ran) {
             EXPECT_EQ(f.LastFindStatus, c.status) << c.name;
         }
-        EXPECT_EQ(m.text, c.uiText ? UiString(c.uiText) : f.FindReport) << c.name;
-        EXPECT_FALSE(m.text.isEmpty()) << c.name;
-        EXPECT_EQ(m.title, MainBas().WindowTitle) << c.name;
+        if (c.uiText) {
+            EXPECT_EQ(m.text, UiString(c.uiText)) << c.name;
+            EXPECT_EQ(m.title, MainBas().WindowTitle) << c.name;
+        } else {
+            EXPECT_EQ(m.text, "Open " + BibleDatabasePath(c.version) + " error!") << c.name;
+        }
+        BibleBas().VolTableName[40] = "Book40";
         EXPECT_TRUE(FindFrm::IsLoaded()) << c.name;
         EXPECT_EQ(FindFrm::QueryBox()->Text(), c.query) << c.name;
         EXPECT_EQ(Ticks(), kAllTicked) << "no scope searches the whole Bible: " << c.name;
@@ -554,6 +591,57 @@ TEST_F(FindWindow, EveryRefusalShowsOneMessageAndLeavesWindowAndShownResults) {
         EXPECT_EQ(f.FindHistoryCount, 0) << c.name;
         EXPECT_EQ(f.FindHitCount, 0) << c.name;
         EXPECT_EQ(MainBas().BusyFlag, 0) << c.name;
+    }
+}
+
+// The history's failures are told (once each), and the search runs all the
+// same: a main database without the table "find", and one whose table takes
+// no new row (it lacks the field "date").
+TEST_F(FindWindow, HistoryThatCannotBeReadOrWrittenIsToldAndTheSearchStillRuns) {
+    struct Case {
+        const char* name;
+        bool table;
+        std::vector<int> atOpening, afterSearch;  // UI texts of the messages
+    };
+    const Case cases[] = {
+        {"no table", false, {182}, {183}},
+        {"no date field", true, {}, {183}},
+    };
+    for (const Case& c : cases) {
+        data->OpenMainDb(false);
+        if (c.table) {
+            using dao::FieldType;
+            dao::Database& db = *MainBas().MainDb;
+            db.CreateTable("find", {{"id", FieldType::Long}, {"condition", FieldType::Text}, {"selfind", FieldType::Text},
+                                    {"version", FieldType::Text}, {"from", FieldType::Text}, {"to", FieldType::Text}});
+            db.CreateIndex("find", {"PrimaryKey", {"id"}, true});
+            db.CreateIndex("find", {"Date", {"id"}, false});
+        }
+        FindBas().FindHistoryLoaded = 0;
+        auto texts = [] {
+            std::vector<int> numbers;
+            for (const fixture::Message& m : fixture::Messages()) {
+                numbers.push_back(m.text == UiString(182) ? 182 : m.text == UiString(183) ? 183 : -1);
+                EXPECT_EQ(m.title, MainBas().WindowTitle);
+            }
+            fixture::Messages().clear();
+            return numbers;
+        };
+        fixture::Messages().clear();
+        Open();
+        EXPECT_EQ(texts(), c.atOpening) << c.name;
+        Type("God");
+        KeyToBox(Qt::Key_Return);
+        EXPECT_EQ(texts(), c.afterSearch) << c.name;
+        EXPECT_FALSE(FindFrm::IsLoaded()) << "the results are shown: " << c.name;
+        EXPECT_EQ(FindBas().KeptFindHitCount, VersesHolding("God")) << c.name;
+        EXPECT_EQ(FindBas().CurFindRec, 0) << c.name;
+        EXPECT_EQ(MainBas().BusyFlag, 0) << c.name;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Open();
+        EXPECT_TRUE(texts().empty()) << "the history is read once a run: " << c.name;
+        FindFrm::Unload();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

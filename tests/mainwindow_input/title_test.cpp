@@ -6,6 +6,9 @@
 #include "mainwindow/UndoBas.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
+#include "tests/startup/StartupFixture.h"
+
+#include <QFile>
 
 namespace {
 
@@ -66,6 +69,50 @@ TEST_F(TitleStrip, ClickingTheChapterArrowShowsTheNextChapterAndLinkedPanesFollo
     EXPECT_GT(PaneAt(2).RowCount, 0);
     EXPECT_EQ(PaneAt(3).Chapter, chapterOf3) << "an unlinked pane stays";
     EXPECT_EQ(UndoBas().UndoTop, 0);
+}
+
+// An unreadable version file is reported once in a run, not by every linked
+// pane at every chapter step; once it has been opened again, a new failure
+// is reported anew.
+TEST_F(TitleStrip, AnUnreadableVersionFileIsReportedOnceUntilItOpensAgain) {
+    const QString kjv = folder.Data() + "kjv.idx";
+    auto writeGarbage = [&kjv] {
+        QFile file(kjv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a version database");
+    };
+    const QString message = "Open " + kjv + " error!";
+    auto messages = [&message] {
+        int n = 0;
+        for (const fixture::Message& m : fixture::Messages()) n += m.text == message ? 1 : 0;
+        EXPECT_EQ(n, int(fixture::Messages().size())) << "no other message";
+        fixture::Messages().clear();
+        return n;
+    };
+    writeGarbage();
+    WriteSetting("DisplayMode", "2");
+    WriteSetting("WinClosed2", "False");
+    WriteSetting("Version2", "1");
+    WriteSetting("Code2", "1:1:1");
+    fixture::Messages().clear();
+    ShowAt("1:1:1");
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    EXPECT_EQ(messages(), 1) << "two panes on the file, one box";
+    for (const int arrow : {6, 6, 5}) ClickTitleArrow(1, arrow);  // to chapters 2, 3 and back to 2
+    EXPECT_EQ(PaneAt(2).Chapter, PaneAt(1).Chapter) << "the linked pane followed";
+    EXPECT_EQ(messages(), 0) << "no box at the chapter steps";
+
+    fixture::WriteVersionDbWithMarks(kjv, {3, 12, 14}, "0,6,T1:2:3");
+    ClickTitleArrow(1, 6);
+    EXPECT_GT(PaneAt(1).RowCount, 0) << "the file opens again";
+    EXPECT_EQ(messages(), 0);
+    ClickTitleArrow(1, 2);  // both panes to the other version: the file is closed
+    ClickTitleArrow(2, 2);
+    ASSERT_EQ(PaneAt(1).Version, 2);
+    ASSERT_EQ(PaneAt(2).Version, 2);
+    writeGarbage();
+    ClickTitleArrow(1, 2);  // back to the broken file
+    EXPECT_EQ(messages(), 1) << "reported again after it had opened";
 }
 
 TEST_F(TitleStrip, BookArrowsDoNothing) {

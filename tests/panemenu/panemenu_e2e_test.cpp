@@ -18,7 +18,11 @@
 #include "navigation/CommentFrm.h"
 #include "navigation/SelBibleFrm.h"
 #include "navigation/OutLineBas.h"
+#include "panes/CopyBas.h"
 #include "panes/WindowBas.h"
+#include "platform/Controls.h"
+#include "platform/Dao.h"
+#include "search/FindBas.h"
 #include "search/FindFrm.h"
 #include "platform/SkinForm.h"
 #include "startup/MainBas.h"
@@ -68,6 +72,11 @@ protected:
     }
     // The pointer moves onto the item of `command` and the button is let go there.
     static void Choose(int command) {
+        ReleaseOn(command);
+        EXPECT_FALSE(PictMenuVisible());
+        EXPECT_EQ(MainBas().BusyFlag, 0);
+    }
+    static void ReleaseOn(int command) {
         ASSERT_TRUE(PictMenuVisible());
         const PictMenuState& s = PictMenu();
         int item = 0;
@@ -81,8 +90,6 @@ protected:
         SendMouse(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
         SendMouse(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
         SendMouse(box, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-        EXPECT_FALSE(PictMenuVisible());
-        EXPECT_EQ(MainBas().BusyFlag, 0);
     }
     // The pointer comes onto a title arrow of the pane and clicks it.
     static void ClickArrow(int position, int arrow) {
@@ -183,6 +190,96 @@ TEST_F(BuiltDataPaneMenu, TheOutlineShowsBesideTheChineseTextAndHidesAgain) {
     EXPECT_EQ(PaneAt(1).Width, fullWidth);
     EXPECT_EQ(PaneAt(1).Chapter, 3);
     EXPECT_EQ(UndoBas().UndoTop, 1);
+}
+
+// Drags over the characters `text` in pane 1, found within one run of
+// full-width characters (each of them equally wide); false when not shown.
+bool SelectChineseText(const QString& text) {
+    const WindowRec& r = PaneAt(1);
+    const int top = std::max<int>(1, r.Scroll.Value);
+    for (int line = top; line <= r.LineCount && line < top + r.LinesPerPage; ++line) {
+        for (int w = r.Lines[line].FirstWord; w <= r.Lines[line].LastWord; ++w) {
+            const WordEntry& word = r.Words[w];
+            const int at = int(word.Text.indexOf(text));
+            if (at < 0) continue;
+            const int charWidth = word.Width / int(word.Text.size());
+            const int y = r.TextRect.Y + (line - top) * (r.LineHeight + r.LineSpacing) + r.LineHeight / 2;
+            const QPoint from(r.TextRect.X + word.X + at * charWidth + 2, y);
+            const QPoint to(r.TextRect.X + word.X + (at + int(text.size())) * charWidth - 2, y);
+            QWidget* main = MainFrm::Widget();
+            SendMouse(main, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+            SendMouse(main, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            SendMouse(main, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+            SendMouse(main, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AddHistoryRow(int id, const QString& condition, const QString& version, const QString& selFind,
+                   const QString& date) {
+    auto rs = MainBas().MainDb->OpenRecordset("find", dao::dbOpenTable);
+    rs->AddNew();
+    rs->Fields("id") = id;
+    rs->Fields("condition") = condition;
+    rs->Fields("version") = version;
+    rs->Fields("selfind") = selFind;
+    rs->Fields("from") = QString();
+    rs->Fields("to") = QString();
+    rs->Fields("date") = date;
+    rs->Update();
+    rs->Close();
+}
+
+QStringList ChosenVersions() {
+    QStringList ids;
+    const VersionBasState& v = VersionBas();
+    for (int i = 1; i <= v.VersionCount; ++i)
+        if (v.VersionTable[i].FindChecked == -1) ids << v.VersionTable[i].Id;
+    return ids;
+}
+
+// The pane menu's search item opens the search window as the toolbar does:
+// with the selection as its query and its pane's version chosen, whatever the
+// history holds; Enter finds the text on the screen, and the next opening
+// recalls that search.
+TEST_F(BuiltDataPaneMenu, SearchForTheSelectionOpensTheSearchWindowAsTheToolbarDoes) {
+    Start(1, "1:1:1");
+    ASSERT_EQ(VersionBas().VersionTable[1].Id, "cunpshen");
+    FindFrm::ResetFindFrmForTests();
+    AddHistoryRow(1, "love", "kjv", "0010000011111", "2020-01-01 10:00:00");
+    AddHistoryRow(2, "grace", "kjv", "0100000000000", "2020-01-02 10:00:00");
+    const QString query = QString::fromUtf8("造天");
+    ASSERT_TRUE(SelectChineseText(query)) << "Genesis 1:1 is shown";
+    ASSERT_EQ(GetSelectedPlainText(), query);
+
+    RightClick(1);
+    ReleaseOn(kMenuSearch);
+    EXPECT_FALSE(PictMenuVisible());
+    ASSERT_TRUE(fixture::WaitFor([] { return FindFrm::IsLoaded() && MainBas().BusyFlag == 0; }));
+    EXPECT_EQ(FindFrm::QueryBox()->Text(), query);
+    EXPECT_EQ(FindFrm::QueryBox()->ListCount(), 2) << "the history is listed";
+    EXPECT_EQ(ChosenVersions(), QStringList{"cunpshen"}) << "the version of the selection's pane";
+    EXPECT_EQ(SelFindText(), "1111111111111") << "the first use's scope, not a history entry's";
+    EXPECT_EQ(FindBas().CurFindRec, 0) << "no history entry was chosen";
+
+    fixture::UserKey(FindFrm::Form(), Qt::Key_Return, "\r");
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_FALSE(FindFrm::IsLoaded()) << "the search found the text and closed the window";
+    ASSERT_GE(FindBas().KeptFindHitCount, 1);
+    EXPECT_EQ(FindBas().KeptFindVersions[1].VersionId, "cunpshen");
+    ASSERT_EQ(FindBas().CurFindRec, 3);
+
+    // Opened again without a selection, it recalls this search.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WindowBas().CurSelection.Win = WindowBas().FirstWin - 1;
+    MainFrm::ImgButnClick(8);
+    ASSERT_TRUE(fixture::WaitFor([] { return FindFrm::IsLoaded() && MainBas().BusyFlag == 0; }));
+    EXPECT_EQ(FindFrm::QueryBox()->Text(), query);
+    EXPECT_EQ(ChosenVersions(), QStringList{"cunpshen"});
+    EXPECT_EQ(FindBas().CurFindRec, 3);
+    FindFrm::Unload();
 }
 
 // One session that uses the pane menu's outline, the commentary pop-up and

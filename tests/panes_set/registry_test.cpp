@@ -120,15 +120,24 @@ TEST_F(Registry, AFileThatCannotBeOpenedIsReportedAndLeavesNoEntry) {
     EXPECT_EQ(WindowBas().OpenDbCount, 0);
     EXPECT_EQ(OpenDb(0), nullptr);
 
-    // Not a database at all.
+    // Not a database at all: still the same unreadable file, told once a run.
     folder.WriteDataFile("kjv.idx", QByteArray(2048, 'x'));
     EXPECT_EQ(OpenBibleDatabase(path), 0);
-    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(WindowBas().OpenDbCount, 0);
 
     // Once the file is there, the next request opens it.
     QFile::remove(path);
     WriteDb("kjv");
     EXPECT_EQ(OpenBibleDatabase(path), 1);
+    EXPECT_EQ(Messages().size(), 1u);
+
+    // A failure after that open is news again.
+    CloseAllBibleDatabases();
+    QFile::remove(path);
+    EXPECT_EQ(OpenBibleDatabase(path), 0);
+    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(OpenBibleDatabase(path), 0);
     EXPECT_EQ(Messages().size(), 2u);
 }
 

@@ -82,6 +82,28 @@ TEST_F(PublicTest, HasDoubleByteChar) {
     EXPECT_EQ(HasDoubleByteChar(QString::fromUtf8("a神")), -1);
 }
 
+// Only the Chinese script counts, and both editions agree on every text.
+TEST_F(PublicTest, HasHanziCharTakesOnlyTheChineseScript) {
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"", 0}, {"plain <AND> text", 0}, {"Cæsar", 0}, {"café", 0}, {"Lord’s", 0}, {"a\u00A0b", 0},
+        {"神", -1}, {"a神", -1}, {"愛", -1}, {"，", -1}, {"「光」", -1}, {"　", -1}, {"ㄅ", -1},
+        {"Ａ", -1}, {"\U00020BB7", -1},
+    };
+    for (const int edition : {1, 2}) {
+        codepage::SetCharsPerHanzi(edition);
+        for (const Case& c : cases) {
+            const QString text = codepage::ToProgramText(QString::fromUtf8(c.text));
+            // Palvo cannot hold what GBK lacks (æ, the supplementary planes).
+            if (codepage::ToUnicode(text) != QString::fromUtf8(c.text)) continue;
+            EXPECT_EQ(HasHanziChar(text), c.expected) << c.text << " in edition " << edition;
+        }
+    }
+}
+
 struct StripCase {
     QString text;
     QString expected;

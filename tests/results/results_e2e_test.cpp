@@ -4,6 +4,7 @@
 // into pane 1 with its hits highlighted, and undo back to the reading view.
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmHover.h"
+#include "mainwindow/UndoBas.h"
 #include "panes/WindowBas.h"
 #include "platform/CodePage.h"
 #include "search/FindBas.h"
@@ -136,6 +137,42 @@ TEST_P(KjvResults, TheOverTheWholeTextOpensItsLargestBookAndFollowsAVerse) {
     MainFrm::ImgButnClick(5);
     EXPECT_EQ(fixture::PanePlaces(), before);
     EXPECT_EQ(FindBas().FindResultShown, 0);
+}
+
+// Undo leaves the results and keeps the view it leaves for redo: the three
+// panes, the results pane reading its own kind again at its own place; redo
+// brings that view back and undo the single pane once more.
+TEST_P(KjvResults, UndoLeavingTheResultsKeepsTheViewForRedo) {
+    // Pane 3's record, hidden, last read Genesis 1 from verse 10.
+    data.Start({{"DisplayMode", "1"}, {"Version1", "3"}, {"Code1", "43:3:1"}, {"ParaghFlag3_1", "False"},
+                {"Version3", "1"}, {"Code3", "1:1:10"}, {"ParaghFlag1_3", "False"}});
+    const QStringList before = fixture::PanePlaces();
+    Search(3, "love");
+    ASSERT_EQ(PaneAt(3).Nature, "SEARCH");
+    const QStringList readingPanes = fixture::PanePlaces().mid(0, 2);
+    const WindowRec& third = PaneAt(3);
+    const QString thirdPlace = QString("v%1 %2:%3").arg(third.Version).arg(third.Volume).arg(third.Chapter);
+    QWidget* main = MainFrm::Widget();
+    auto clickButton = [main](int butn) { fixture::UserClick(main, MainFrm::ImgButnRect(butn).center()); };
+
+    clickButton(5);  // undo
+    EXPECT_EQ(FindBas().FindResultShown, 0);
+    EXPECT_EQ(fixture::PanePlaces(), before);
+    ASSERT_EQ(UndoBas().RedoTop, 0) << "the view left is kept for redo";
+    ASSERT_TRUE(MainFrm::ImgButnVisible(6)) << "redo enabled";
+
+    clickButton(6);  // redo
+    ASSERT_EQ(WindowBas().WinCount, 3);
+    EXPECT_EQ(FindBas().FindResultShown, 0);
+    EXPECT_EQ(fixture::PanePlaces().mid(0, 2), readingPanes);
+    const WindowRec& back = PaneAt(3);
+    EXPECT_EQ(back.Nature, "BIBLE") << "the pane reads its own kind";
+    EXPECT_EQ(QString("v%1 %2:%3").arg(back.Version).arg(back.Volume).arg(back.Chapter), thirdPlace);
+    EXPECT_GT(back.RowCount, 0);
+    EXPECT_EQ(GetTopVerse(3), 10) << "at the verse its record holds";
+
+    clickButton(5);  // undo again
+    EXPECT_EQ(fixture::PanePlaces(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ketrin, KjvResults, ::testing::Values(1));

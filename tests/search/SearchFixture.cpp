@@ -53,7 +53,7 @@ SearchData::SearchData() {
     }
     QStringList& ui = TextTables().UiStrings;
     ui.clear();
-    for (int code = 0; code <= 163; ++code) ui << QString("ui%1").arg(code);
+    for (int code = 0; code <= 199; ++code) ui << QString("ui%1").arg(code);
     ui[162] = QString::fromUtf8("\u3000神");
     ui[163] = QString::fromUtf8("上帝");
     ClearFindRange();

@@ -220,6 +220,16 @@ TEST(PrepareFindRun, OtherVersionsSearchTheTextAsTyped) {
     EXPECT_EQ(FindBas().FindVersions[1].VersionId, "kjv");
 }
 
+TEST(PrepareFindRun, LatinLettersWithDiacriticsAreNoChineseCharacters) {
+    searchfixture::SearchData data;
+    for (const char* query : {"Cæsar", "café<AND>naïve", "Ælfric"}) {
+        PrepareFindRun(QString::fromUtf8(query));
+        EXPECT_EQ(FindBas().ConditionHasHanzi, 0) << query;
+    }
+    PrepareFindRun(QString::fromUtf8("Cæsar<OR>神"));
+    EXPECT_EQ(FindBas().ConditionHasHanzi, -1);
+}
+
 TEST(PrepareFindRun, TypographicApostropheIsNoChineseCharacter) {
     searchfixture::SearchData data;
     PrepareFindRun(QString::fromUtf8("Lord’s"));

@@ -296,6 +296,26 @@ TEST_F(Coverage, OnlyOneEndSearchesThatChapter) {
     EXPECT_TRUE(Find().isEmpty());
 }
 
+// Chapter 0 of a range end is no chapter of the book, never the whole book:
+// no book is searched twice, and a single end at chapter 0 finds nothing.
+TEST_F(Coverage, ChapterZeroOfARangeEndIsNotTheWholeBook) {
+    struct Case {
+        int fromBook, fromChapter, toBook, toChapter;
+        QStringList places;
+    };
+    const Case cases[] = {
+        {40, 0, 41, 1, {"40:4:1", "40:5:1", "40:10:1", "41:1:1"}},
+        {41, 1, 40, 0, {"40:4:1", "40:5:1", "40:10:1", "41:1:1"}},
+        {40, 0, 40, 5, {"40:4:1", "40:5:1"}},
+        {40, 4, 43, 0, {"40:4:1", "40:5:1", "40:10:1", "41:1:1", "42:2:1"}},
+        {40, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Range(c.fromBook, c.fromChapter, c.toBook, c.toChapter);
+        EXPECT_EQ(Find(), c.places) << c.fromBook << ":" << c.fromChapter << " to " << c.toBook << ":" << c.toChapter;
+    }
+}
+
 TEST_F(Coverage, RangeTakesPrecedenceOverTheScope) {
     for (int k = 1; k <= 13; ++k) FindBas().SelFind[k].Ticked = 0;
     Range(44, 1, 0, 0);

@@ -91,6 +91,37 @@ TEST_F(InitDataTest, NoHelpFileLeavesHelpFileEmpty) {
     EXPECT_TRUE(MainBas().HelpFile.isEmpty());
 }
 
+// The help button's file: the guide's page in the interface's language, a
+// compiled help file when there is no guide, nothing when there is neither.
+TEST_F(InitDataTest, TheHelpFileIsTheGuidesPageForTheLocale) {
+    struct Case {
+        int lcid;
+        QStringList files;  // in the data folder
+        QString helpFile;   // "" none
+    };
+    const QStringList guides = {"help/guide.zh-Hant.html", "help/guide.zh-Hans.html", "help/guide.en.html"};
+    const Case cases[] = {
+        {1028, guides, "help/guide.zh-Hant.html"},
+        {2052, guides, "help/guide.zh-Hans.html"},
+        {1033, guides, "help/guide.en.html"},
+        {3076, guides + QStringList{"vorla.chm"}, "help/guide.en.html"},
+        {1028, {"help/guide.en.html", "vorla.chm"}, "vorla.chm"},
+        {2052, {"help/guide.zh-Hant.html"}, ""},
+    };
+    for (const Case& c : cases) {
+        QDir(folder.Data() + "help").removeRecursively();
+        QFile::remove(folder.Data() + "vorla.chm");
+        QDir().mkpath(folder.Data() + "help");
+        for (const QString& file : c.files) folder.WriteDataFile(file, "<html></html>");
+        fixture::ResetProgramState(folder.Config());
+        platform::SetSystemLcidForTests(c.lcid);
+        ASSERT_TRUE(InitData());
+        EXPECT_EQ(MainBas().HelpFile, c.helpFile.isEmpty() ? QString() : folder.Data() + c.helpFile)
+            << c.lcid << " " << c.files.join(' ').toStdString();
+        MainBas().MainDb->Close();
+    }
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(const fixture::ProgramFolder&)> arrange;

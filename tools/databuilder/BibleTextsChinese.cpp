@@ -135,7 +135,9 @@ QStringList ApplyEdition(const ChineseEdition& edition, const QStringList& texts
     return out;
 }
 
-QStringList ToSimplified(const QStringList& texts) {
+QStringList ToSimplified(const QStringList& texts) { return ToSimplifiedWith(texts, "t2s.json"); }
+
+QStringList ToSimplifiedWith(const QStringList& texts, const QString& config) {
     // One line per text line; CR LF inside a text is restored afterwards.
     QStringList lines;
     std::vector<int> lineCounts;
@@ -145,14 +147,14 @@ QStringList ToSimplified(const QStringList& texts) {
         lines += parts;
     }
     QProcess opencc;
-    opencc.start("opencc", {"-c", "t2s.json"});
+    opencc.start("opencc", {"-c", config});
     if (!opencc.waitForStarted())
         throw std::runtime_error("cannot run opencc (install the Debian package opencc)");
     opencc.write((lines.join('\n') + '\n').toUtf8());
     opencc.closeWriteChannel();
     if (!opencc.waitForFinished(kOpenccTimeoutMs) || opencc.exitStatus() != QProcess::NormalExit ||
         opencc.exitCode() != 0)
-        throw std::runtime_error("opencc -c t2s.json failed: " +
+        throw std::runtime_error("opencc -c " + config.toStdString() + " failed: " +
                                  QString::fromUtf8(opencc.readAllStandardError()).toStdString());
     QStringList converted = QString::fromUtf8(opencc.readAllStandardOutput()).split('\n');
     if (!converted.isEmpty() && converted.back().isEmpty()) converted.removeLast();

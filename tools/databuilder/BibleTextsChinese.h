@@ -51,6 +51,9 @@ QStringList ApplyEdition(const ChineseEdition& edition, const QStringList& texts
 // Traditional to simplified characters with opencc ("opencc -c t2s.json",
 // run once for all texts). Throws std::runtime_error when opencc fails.
 QStringList ToSimplified(const QStringList& texts);
+// The same with another of opencc's conversions, such as "tw2sp.json", which
+// also takes Taiwan's words to the mainland's (視窗 to 窗口).
+QStringList ToSimplifiedWith(const QStringList& texts, const QString& config);
 
 // The version text of the sample. Throws SourceError naming the source line
 // of an anchor that is not in its verse, a place or paragraph item naming a

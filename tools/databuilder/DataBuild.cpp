@@ -1,6 +1,7 @@
 #include "tools/databuilder/DataBuild.h"
 
 #include "tools/databuilder/BibleTexts.h"
+#include "tools/databuilder/HelpPages.h"
 #include "tools/databuilder/TsvSource.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ QString PasswordOf(const QString& connect) {
 MainDbOutcome RunDataBuild(const BuildContext& ctx, const QString& mainPassword, QTextStream& out) {
     if (!QDir().mkpath(ctx.dataDir)) throw SourceError(ctx.dataDir, 0, "cannot create the data folder");
     WritePinyinSigns(ctx);
+    WriteHelpPages(ctx);
     return BuildMainDatabase(ctx, mainPassword,
                              [&ctx](dao::Database& db) { BuildBibleTexts(ctx, db); }, out);
 }

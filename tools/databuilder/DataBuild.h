@@ -1,6 +1,7 @@
 #pragma once
-// One whole data build: the data folder with the main database, "pysign.txt"
-// and (through the Bible texts step) the version databases.
+// One whole data build: the data folder with the main database, "pysign.txt",
+// the user guide's pages in "help/" and (through the Bible texts step) the
+// version databases.
 #include "tools/databuilder/BuildContext.h"
 #include "tools/databuilder/MainDatabase.h"
 
