@@ -6,6 +6,7 @@
 #include "search/FindBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
+#include "startup/SettingsBas.h"
 #include "startup/StepLog.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
@@ -348,6 +349,8 @@ UndoSnapshot SoundBookMarkView(const UndoSnapshot& view) {
             w.Verse = 1;
             moved = true;
         }
+        // A height the font dialog cannot give blanks the pane or shrinks its text to dots.
+        if (!IsPaneFontSize(w.FontSize)) w.FontSize = kDefaultPaneFontSize;
         if (moved) {
             w.Code = QString("%1:%2:%3").arg(w.Volume).arg(w.Chapter).arg(w.Verse);
             w.TopPosition.clear();  // its rows belong to another text

@@ -115,5 +115,6 @@ QString ComposeBookMarkTitle(const UndoSnapshot& view);
 QString BookMarkTimeStamp(const QDateTime& when);
 // The view a bookmark restores: a version no longer installed becomes the
 // first, a kind the version lacks its first kind, a book outside 1..66 book
-// 1, chapter and verse at least 1, a ratio outside 0..1 one half.
+// 1, chapter and verse at least 1, a ratio outside 0..1 one half, a font
+// height outside the settings' range (16..36) the default height.
 UndoSnapshot SoundBookMarkView(const UndoSnapshot& view);

@@ -10,6 +10,7 @@
 #include "startup/ProgramFonts.h"
 #include "startup/Public.h"
 #include "startup/StepLog.h"
+#include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
 
 #include <QCoreApplication>
@@ -406,7 +407,11 @@ void CloseByUser() {
 
 void RunAdd() {
     BookMarkState& b = B();
-    if (AddBookMark() && b.LineCount == 1) {
+    if (!AddBookMark()) {
+        ReportStoreFailure(StoreFault::BookMarkAdd);  // the list shows no bookmark that is not stored
+        return;
+    }
+    if (b.LineCount == 1) {
         EnableListButtons();
         DrawButton();
         ShowButton(kAddButton, skin::kButtonHover);
@@ -416,7 +421,12 @@ void RunAdd() {
 
 void RunDelete() {
     BookMarkState& b = B();
-    if (DeleteBookMark() && b.LineCount == 0) {
+    if (b.SelLine < 1 || b.SelLine > b.LineCount) return;
+    if (!DeleteBookMark()) {
+        ReportStoreFailure(StoreFault::BookMarkDelete);  // the bookmark stays listed, as it stays stored
+        return;
+    }
+    if (b.LineCount == 0) {
         EnableListButtons();
         DrawButton();
         b.HoverButton = 0;

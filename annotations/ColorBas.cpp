@@ -74,6 +74,14 @@ std::optional<RangeItems> ReadRangeItems(const QString& range) {
     return RangeItems{*first, *last, true};
 }
 
+bool RangeFits(const RangeItems& items, int rowCount, const std::function<qint64(int row)>& rowChars) {
+    const TextPosItem& first = items.First;
+    const TextPosItem& last = items.Last;
+    if (first.Row < 1 || last.Row > rowCount || last.Row < first.Row) return false;
+    if (qint64(first.Offset) + first.Length > rowChars(first.Row)) return false;
+    return !items.TwoItems || qint64(last.Offset) + last.Length <= rowChars(last.Row);
+}
+
 QString TextPosText(int row, int offset, int length) {
     return QString::number(row) + ":" + QString::number(offset) + "-" + QString::number(length);
 }
@@ -128,13 +136,22 @@ struct RangeStart {
     qint64 offset = 0;
 };
 
+// A stored number rounded to a whole one; beyond +-2^53 (or not a number at
+// all) it saturates, as no row or offset comes near that.
+qint64 RoundedNumber(const QString& text) {
+    constexpr double kLimit = 9007199254740992.0;  // 2^53
+    const double value = text.trimmed().toDouble();
+    if (std::isnan(value)) return 0;
+    return qRound64(std::clamp(value, -kLimit, kLimit));
+}
+
 RangeStart StartOfRange(const QString& range) {
     const qsizetype colon = range.indexOf(':');
     RangeStart start;
-    start.row = qRound64(range.left(colon < 0 ? range.size() : colon).trimmed().toDouble());
+    start.row = RoundedNumber(range.left(colon < 0 ? range.size() : colon));
     if (colon < 0) return start;
     const qsizetype dash = range.indexOf('-', colon + 1);
-    start.offset = qRound64(range.mid(colon + 1, dash < 0 ? -1 : dash - colon - 1).trimmed().toDouble());
+    start.offset = RoundedNumber(range.mid(colon + 1, dash < 0 ? -1 : dash - colon - 1));
     return start;
 }
 

@@ -76,14 +76,16 @@ void LocateWindowMarkColor(int position);
 // colours are cut back, white erases) and stores the pane's marks. Every other
 // shown pane on the same chapter, version and kind (in either layout) then
 // reads the stored marks again and is redrawn, so that no store drops a mark
-// another pane made. The caller clears the selection and redraws the pane
-// afterwards.
+// another pane made. When the store fails the pane keeps the marks it had
+// (what it shows is what is stored) and the user is told once. The caller
+// clears the selection and redraws the pane afterwards.
 void ApplyMarkColor();
 // Replaces every stored row of the pane's chapter, version and kind by the
 // pane's marks, rebuilding the rows of the other layout for a "BIBLE" chapter
-// of a version with paragraph data. One transaction: on any failure the old
-// rows stay as they were; the pane keeps its marks in memory either way.
-void SaveWindowMarkColor(int position);
+// of a version with paragraph data. One transaction: on any failure (or with
+// no main database) the old rows stay as they were and the result is false;
+// the pane's marks in memory are the caller's to keep or put back.
+bool SaveWindowMarkColor(int position);
 // Part of the store from the verse layout: appends the chapter's paragraph-
 // layout rows, made from the pane's marks and TitleMarks, then empties
 // TitleMarks. Database errors throw to the store.

@@ -7,6 +7,7 @@
 #include "panes/TextSelection.h"
 #include "panes/WindowDraw.h"
 #include "startup/StepLog.h"
+#include "startup/StoreFailure.h"
 
 #include <algorithm>
 
@@ -254,6 +255,9 @@ void ApplyMarkColor() {
     c.NewMarks.assign(1, MarkColorRec());
     c.NewMarkCount = 0;
     WindowRec& r = PaneAt(position);
+    // Put back when the store fails: the pane shows only what is stored.
+    std::vector<MarkColorRec> storedMarks = r.ColorMarks;
+    const int storedCount = r.ColorMarkCount;
     const int count = std::min<int>(r.ColorMarkCount, int(r.ColorMarks.size()) - 1);
     for (int i = 1; i <= count; ++i) {
         const MarkColorRec mark = r.ColorMarks[i];
@@ -278,7 +282,12 @@ void ApplyMarkColor() {
     c.NewMarks.assign(1, MarkColorRec());
     c.NewMarkCount = 0;
 
-    SaveWindowMarkColor(position);
+    if (!SaveWindowMarkColor(position)) {
+        r.ColorMarks = std::move(storedMarks);
+        r.ColorMarkCount = storedCount;
+        ReportStoreFailure(StoreFault::MarkColor);
+        return;
+    }
     RereadMarksOfOtherPanes(position);
     if (r.ColorMarkCount > 0) {
         LocateWindowMarkColor(position);

@@ -200,6 +200,10 @@ std::vector<ParaghPiece> VerseRangeToParaghPieces(const ChapterParagraphs& map, 
         const auto it = map.VerseChars.find(label);
         return it == map.VerseChars.end() ? 0 : it->second;
     };
+    // A range beyond the chapter's verses or their characters stays where it
+    // is stored; it is never drawn in the paragraph layout.
+    if (!RangeFits(*items, int(labels.size()) - 1, [&](int row) { return qint64(charsOf(labelOf(row))); }))
+        return pieces;
     const TextPosItem first = items->First, last = items->Last;
     if (!items->TwoItems) {
         AddVersePieces(map, labelOf(first.Row), first.Offset, first.Offset + first.Length, color, pieces);
@@ -247,19 +251,21 @@ void StoreRowLengths(WindowRec& r, const colorbas::ChapterParagraphs& map) {
 void AddTitlePieces(const WindowRec& r, std::vector<ParaghPiece>& pieces) {
     const ColorBasState& c = ColorBas();
     const int count = std::min<int>(c.TitleMarkCount, int(c.TitleMarks.size()) - 1);
+    const int rows = std::min<int>(r.ParaghLineCount, int(r.ParaghLineLen.size()) - 1);
+    auto rowChars = [&](int row) { return qint64(r.ParaghLineLen[size_t(row)]); };
     for (int i = 1; i <= count; ++i) {
         const auto items = colorbas::ReadRangeItems(c.TitleMarks[i].MarkArea);
-        if (!items) continue;
+        // A piece beyond the chapter's paragraph rows is kept as it is stored
+        // (the store writes TitleMarks back) and draws nothing.
+        if (!items || !colorbas::RangeFits(*items, rows, rowChars)) continue;
         const platform::COLORREF color = c.TitleMarks[i].Color;
         if (!items->TwoItems) {
             pieces.push_back({items->First.Row, items->First.Offset, items->First.Length, color});
             continue;
         }
         pieces.push_back({items->First.Row, items->First.Offset, items->First.Length, color});
-        for (int row = items->First.Row + 1; row < items->Last.Row; ++row) {
-            const int length = row <= r.ParaghLineCount ? r.ParaghLineLen[size_t(row)] : 0;
-            pieces.push_back({row, 0, length, color});
-        }
+        for (int row = items->First.Row + 1; row < items->Last.Row; ++row)
+            pieces.push_back({row, 0, r.ParaghLineLen[size_t(row)], color});
         pieces.push_back({items->Last.Row, items->Last.Offset, items->Last.Length, color});
     }
 }

@@ -4,6 +4,7 @@
 #include "panes/WindowBas.h"
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -29,6 +30,11 @@ std::optional<TextPosItem> ReadTextPosItem(const QString& text);
 // Reads a RangeText of one or two items; nothing when an item is unreadable.
 std::optional<RangeItems> ReadRangeItems(const QString& range);
 QString TextPosText(int row, int offset, int length);
+// Whether a range read from storage lies within the text it is carried over:
+// its rows among rows 1..rowCount, in order, and each item's characters
+// within its row (rowChars). A range that does not fit is never carried into
+// the other layout, and no loop runs over its rows; it keeps its own row.
+bool RangeFits(const RangeItems& items, int rowCount, const std::function<qint64(int row)>& rowChars);
 
 // The identifier of the pane's version ("kjv"); "" when the index is unknown.
 QString PaneVersionId(const WindowRec& r);

@@ -4,6 +4,7 @@
 #include "annotations/ColorBas.h"
 
 #include "annotations/ColorBasParts.h"
+#include "panes/TextSelection.h"
 #include "startup/Public.h"
 
 #include <algorithm>
@@ -91,7 +92,9 @@ void CloseRun(TitleRun& run, MarkCut& cut) {
 MarkCut CutMark(const WindowRec& r, const QString& range) {
     MarkCut cut;
     const auto items = colorbas::ReadRangeItems(range);
-    if (!items) return cut;
+    // A mark beyond the pane's rows or their characters is stored as it is
+    // and carried nowhere.
+    if (!items || !colorbas::RangeFits(*items, r.RowCount, [&](int row) { return RowCharCount(r, row); })) return cut;
     const QString firstText = range.left(range.indexOf(','));
     const QString lastText = range.mid(range.lastIndexOf(',') + 1);
     if (!items->TwoItems) {
@@ -205,21 +208,24 @@ void StoreChapterMarks(int position, dao::Database& db) {
 
 }  // namespace
 
-void SaveWindowMarkColor(int position) {
+bool SaveWindowMarkColor(int position) {
     const WindowRec& r = PaneAt(position);
-    if (r.Nature == "SEARCH" || r.Nature == "OUTLINE") return;
+    if (r.Nature == "SEARCH" || r.Nature == "OUTLINE") return true;  // such panes hold no marks
     dao::Database* db = colorbas::MarkDb();
-    if (!db) return;
+    if (!db) return false;
+    bool stored = false;
     try {
         db->BeginTrans();
         StoreChapterMarks(position, *db);
         db->CommitTrans();
+        stored = true;
     } catch (const dao::DaoError&) {
-        // The chapter keeps the rows it had; the pane keeps its marks in memory.
+        // The chapter keeps the rows it had.
         try {
             if (db->InTrans()) db->Rollback();
         } catch (const dao::DaoError&) {
         }
     }
     ColorBas().TitleMarks.assign(1, MarkColorRec());
+    return stored;
 }

@@ -7,17 +7,11 @@
 #include "platform/FontDialog.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
+#include "startup/SettingsBas.h"
 
 #include <cmath>
 
 namespace MainFrm {
-
-namespace {
-
-constexpr int kMinFontSize = 16;
-constexpr int kMaxFontSize = 36;
-
-}  // namespace
 
 void SelectFont() {
     MainBasState& m = MainBas();
@@ -26,7 +20,7 @@ void SelectFont() {
     WindowRec& r = PaneAt(w.ActiveWin);
     m.BusyFlag = -1;
     const platform::FontChoice choice =
-        platform::ShowFontDialog(Widget(), r.FontName, double(r.FontSize), kMinFontSize, kMaxFontSize);
+        platform::ShowFontDialog(Widget(), r.FontName, double(r.FontSize), kMinPaneFontSize, kMaxPaneFontSize);
     const qint32 size = qint32(std::nearbyint(choice.size));  // halves to even
     if (choice.accepted && (choice.face != r.FontName || size != r.FontSize)) {
         PushUndo();

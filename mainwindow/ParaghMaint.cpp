@@ -11,6 +11,7 @@
 #include "startup/MainBas.h"
 #include "startup/Passwords.h"
 #include "startup/Public.h"
+#include "startup/StoreFailure.h"
 #include "startup/VersionBas.h"
 
 #include <QFont>
@@ -161,20 +162,35 @@ void ReloadPanesOf(const QString& path) {
     }
 }
 
-// Runs `work` on the file opened read-write; false when it could not be
-// opened or the work failed (the failed write leaves what was written).
-bool WithWritableDb(const QString& path, const std::function<bool(dao::Database&)>& work) {
+enum class EditOutcome { Changed, Unchanged, Failed };
+
+// Runs `work` on the file opened read-write, in one transaction: Changed when
+// it changed something and the change is stored, Unchanged when it had
+// nothing to do, Failed when the file could not be opened or written (then
+// nothing of the work is stored: the table stays as the panes show it).
+EditOutcome WithWritableDb(const QString& path, const std::function<bool(dao::Database&)>& work) {
     ReleaseFromRegistry(path);
-    bool done = false;
+    EditOutcome outcome = EditOutcome::Failed;
+    std::unique_ptr<dao::Database> db;
     try {
-        std::unique_ptr<dao::Database> db = dao::OpenDatabase(path, true, false, BibleDbConnect());
-        done = work(*db);
-        db->Close();
+        db = dao::OpenDatabase(path, true, false, BibleDbConnect());
+        db->BeginTrans();
+        const bool changed = work(*db);
+        db->CommitTrans();
+        outcome = changed ? EditOutcome::Changed : EditOutcome::Unchanged;
     } catch (const dao::DaoError&) {
-        done = false;
+        try {
+            if (db && db->InTrans()) db->Rollback();
+        } catch (const dao::DaoError&) {
+        }
     }
+    try {
+        if (db) db->Close();
+    } catch (const dao::DaoError&) {
+    }
+    db.reset();
     ReloadPanesOf(path);
-    return done;
+    return outcome;
 }
 
 // The rows of a table, each as the texts of `fields`.
@@ -236,7 +252,7 @@ Backup ReadBackup(dao::Database& db, const Place& p) {
 
 // Kept in "zTemp" (and "zTempTitle") only once an edit has changed something:
 // a command that had nowhere to go leaves the last edit's backup for restore.
-void WriteBackup(dao::Database& db, const Place& p, const Backup& b) {
+void WriteBackup(dao::Database& db, const Backup& b) {
     if (!db.HasTable(kBackupTable))
         db.CreateTable(kBackupTable, {{"chpver", dao::FieldType::Text}, {"title", dao::FieldType::Memo},
                                       {"paragh", dao::FieldType::Memo}});
@@ -246,8 +262,6 @@ void WriteBackup(dao::Database& db, const Place& p, const Backup& b) {
             db.CreateTable(kTitleMarksBackup, {{"tagkey", dao::FieldType::Text}, {"content", dao::FieldType::Memo}});
         WriteRows(db, kTitleMarksBackup, kTitleMarkFields, b.titleMarks);
     }
-    State().BackupDbPath = p.dbPath;
-    State().BackupTable = p.table;
 }
 
 // The verse text of chapter:label ("" when the verse table lacks it).
@@ -512,13 +526,19 @@ void RunEdit(const std::function<bool(dao::Database&, const Place&)>& edit) {
     if (!place) return;
     m.BusyFlag = -1;
     platform::SetHourglass(true);
-    const bool edited = WithWritableDb(place->dbPath, [&](dao::Database& db) {
+    const EditOutcome outcome = WithWritableDb(place->dbPath, [&](dao::Database& db) {
         const Backup before = ReadBackup(db, *place);
         if (!edit(db, *place)) return false;
-        WriteBackup(db, *place, before);
+        WriteBackup(db, before);
         return true;
     });
-    if (edited && Button(3)) Button(3)->SetEnabled(true);
+    if (outcome == EditOutcome::Changed) {
+        // The backup is the one this edit wrote.
+        State().BackupDbPath = place->dbPath;
+        State().BackupTable = place->table;
+        if (Button(3)) Button(3)->SetEnabled(true);
+    }
+    if (outcome == EditOutcome::Failed) ReportStoreFailure(StoreFault::ParaghEdit);
     m.BusyFlag = 0;
     platform::SetHourglass(false);
 }
@@ -561,7 +581,10 @@ void Command3Click() {
     if (s.BackupDbPath.isEmpty()) return;
     m.BusyFlag = -1;
     platform::SetHourglass(true);
-    WithWritableDb(s.BackupDbPath, Restore);
+    if (WithWritableDb(s.BackupDbPath, Restore) == EditOutcome::Failed) {
+        if (Button(3)) Button(3)->SetEnabled(true);  // the backup is still there to restore
+        ReportStoreFailure(StoreFault::ParaghEdit);
+    }
     m.BusyFlag = 0;
     platform::SetHourglass(false);
 }

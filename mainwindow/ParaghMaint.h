@@ -6,6 +6,9 @@
 // What callers may rely on:
 //  - the version database is opened for writing only inside a command, and
 //    given back to the registry (read-only) before the panes are reloaded;
+//  - a command is one transaction: when the file cannot be opened or written
+//    nothing of it is stored, the panes show the table as it is, and the user
+//    is told once;
 //  - an edit that changes something keeps the paragraph table as it was
 //    before in table "zTemp" (and the headings' marks in "zTempTitle"); one
 //    that changes nothing leaves the backup of the last edit alone; "restore"

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 ParseBasState& ParseBas() {
@@ -861,14 +862,16 @@ void LayoutRow(WindowRec& r, qint32 row) {
     r.Rows[row].LastLine = r.LineCount;
 }
 
-// The leading decimal number of a label up to its first "-", rounded.
+// The leading decimal number of a label up to its first "-", rounded; 0 (no
+// verse) for a number no verse can have, such as one of eleven digits.
 int LabelNumber(const QString& text) {
     const QString head = text.section('-', 0, 0).trimmed();
     qsizetype end = 0;
     while (end < head.size() && (head.at(end).isDigit() || head.at(end) == '.')) ++end;
     bool ok = false;
-    const double value = head.left(end).toDouble(&ok);
-    return ok ? int(std::nearbyint(value)) : 0;
+    const double value = std::nearbyint(head.left(end).toDouble(&ok));
+    if (!ok || !(value >= 0 && value <= double(std::numeric_limits<int>::max()))) return 0;
+    return int(value);
 }
 
 qint32 VersePointerLine(const WindowRec& r, qint32 top) {

@@ -143,7 +143,7 @@ struct WordHit {
     int before = 0;  // characters of the row before the word
 };
 
-WordHit FindWordOfChar(const WindowRec& r, int row, int target, bool after, qint32 fromWord) {
+WordHit FindWordOfChar(const WindowRec& r, int row, qint64 target, bool after, qint32 fromWord) {
     int count = 0;
     const VerseEntry& v = r.Rows[row];
     for (qint32 line = std::max<qint32>(1, v.FirstLine); line <= v.LastLine && line <= r.LineCount; ++line) {
@@ -359,6 +359,18 @@ QString SelectionToRange(const TextSelection& sel) {
     return items.first() + "," + items.last();
 }
 
+qint64 RowCharCount(const WindowRec& r, int row) {
+    if (!RowFits(r, row)) return 0;
+    qint64 count = 0;
+    const VerseEntry& v = r.Rows[row];
+    for (qint32 line = v.FirstLine; line <= v.LastLine; ++line) {
+        const LineEntry& l = r.Lines[line];
+        for (qint32 w = std::max<qint32>(1, l.FirstWord); w <= l.LastWord && w <= r.WordCount; ++w)
+            count += CharCount(r.Words[w].Text);
+    }
+    return count;
+}
+
 TextSelection RangeToSelection(int position, const QString& range) {
     TextSelection out;
     out.Win = 0;
@@ -378,17 +390,18 @@ TextSelection RangeToSelection(int position, const QString& range) {
     if (!RowFits(r, startRow) || !RowFits(r, endRow) || endRow < startRow) return out;
     // A last item may hold no character ("14:0-0": a drag that ended left of
     // a row's first character); it still names where the selection ends.
-    const int lastEnd = endOffset + lastLength;
+    // Stored numbers may be anything up to 2^31 - 1: summed in 64 bits.
+    const qint64 lastEnd = qint64(endOffset) + lastLength;
     const WordHit end = FindWordOfChar(r, endRow, lastEnd, false, 0);
     if (end.word == 0) return out;
     const WordHit start = FindWordOfChar(r, startRow, startOffset, true, 0);
     if (start.word != 0) {
         out.AnchorLine = start.line;
         out.FirstFromX = GetWordCharPosX(position, start.word, startOffset - start.before);
-        const int firstEnd = startOffset + firstLength;
+        const qint64 firstEnd = qint64(startOffset) + firstLength;
         const WordHit firstTo = FindWordOfChar(r, startRow, firstEnd, false, start.word);
         if (firstTo.word != 0 && firstTo.line == start.line) {
-            out.FirstToX = GetWordCharPosX(position, firstTo.word, firstEnd - firstTo.before);
+            out.FirstToX = GetWordCharPosX(position, firstTo.word, int(firstEnd - firstTo.before));
             if (single) {
                 out.CurLine = out.AnchorLine;
                 return out;
@@ -399,7 +412,7 @@ TextSelection RangeToSelection(int position, const QString& range) {
     }
     out.CurLine = end.line;
     out.LastFromX = 0;
-    out.LastToX = GetWordCharPosX(position, end.word, lastEnd - end.before);
+    out.LastToX = GetWordCharPosX(position, end.word, int(lastEnd - end.before));
     if (out.AnchorLine == 0) out.AnchorLine = out.CurLine;  // start past its row: the end line alone
     return out;
 }

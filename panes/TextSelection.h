@@ -45,5 +45,8 @@ QString SelectionToRange(const TextSelection& selection);
 // The range text placed in the present layout of the pane: AnchorLine,
 // CurLine and the four extents; every other field 0 or empty.
 TextSelection RangeToSelection(int position, const QString& range);
+// Characters of a row as its laid-out words hold them (the count a TextPos
+// offset uses); 0 for a row that is not laid out on the pane's lines.
+qint64 RowCharCount(const WindowRec& r, int row);
 // Rebuilds CurSelection's lines and extents from its RangeText.
 void UpdateSelectionFromRange();

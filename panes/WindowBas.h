@@ -383,3 +383,9 @@ void UpdatePositionText(int position);
 // Reads a PositionText into book, chapter and verse; book 1:1:1 when the book
 // is out of range or the text cannot be read.
 void ReadPositionText(const QString& code, int& volume, int& chapter, int& verse);
+// Brings a Bible pane's chapter within its book (1 to the book's chapter
+// count) and its verse within the chapter (1 to the chapter's verse count
+// when the version's verse counts know the chapter), and writes the position
+// text again when either moved. A stored position names no chapter or verse
+// the text lacks.
+void BringPositionIntoRange(WindowRec& r);

@@ -204,7 +204,10 @@ void LoadWindowContent(int position) {
     r.ParaghFlag = r.HasParagh ? v.ParaghFlag[b] : 0;
     ApplyVersionRules(r, v);
     OpenPhoneticDatabase(r);
-    if (ShowsBibleText(r.Nature)) ReadPositionText(r.Code, r.Volume, r.Chapter, r.Verse);
+    if (ShowsBibleText(r.Nature)) {
+        ReadPositionText(r.Code, r.Volume, r.Chapter, r.Verse);
+        BringPositionIntoRange(r);
+    }
     LayoutWindowFrame(position);
     dao::Database* db = OpenDb(r.DbIndex);
     if (!db) {

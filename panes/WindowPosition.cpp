@@ -36,6 +36,20 @@ void ReadPositionText(const QString& code, int& volume, int& chapter, int& verse
     if (volume < 1 || volume > 66) volume = chapter = verse = 1;
 }
 
+void BringPositionIntoRange(WindowRec& r) {
+    if (r.Volume < 1 || r.Volume > 66) return;
+    const int chapters = BibleBas().VolChapterSum[size_t(r.Volume)];
+    int chapter = std::max(r.Chapter, 1);
+    if (chapters > 0) chapter = std::min(chapter, chapters);
+    int verse = std::max(r.Verse, 1);
+    if (const std::optional<int> verses = FindVerseSum(r.Version, r.Volume, chapter); verses && *verses > 0)
+        verse = std::min(verse, *verses);
+    if (chapter == r.Chapter && verse == r.Verse) return;
+    r.Chapter = chapter;
+    r.Verse = verse;
+    r.Code = QString("%1:%2:%3").arg(r.Volume).arg(r.Chapter).arg(r.Verse);
+}
+
 int GetTopVerse(int position) {
     const WindowRec& r = PaneAt(position);
     if (!ShowsBibleText(r)) return 1;

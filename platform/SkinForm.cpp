@@ -135,6 +135,7 @@ void SkinForm::SetCaption(const QString& programText) { setWindowTitle(codepage:
 void SkinForm::Load() {
     if (loaded_) return;
     loaded_ = true;
+    unloaded_ = false;
     if (onLoad) onLoad();
 }
 
@@ -152,6 +153,9 @@ void SkinForm::Unload() {
     inUnload_ = true;
     if (onUnload) onUnload();
     loaded_ = false;
+    // The window's state is gone: the pointer leaving as the form hides (on a
+    // real display), or any input still queued for it, must not reach it.
+    unloaded_ = true;
     hide();
     wheelRemainder_ = 0;
     inUnload_ = false;
@@ -251,12 +255,14 @@ bool SkinForm::event(QEvent* event) {
 
 bool SkinForm::PreviewKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {
     int keyCode = VirtualKeyFromQt(qtKey);
+    if (unloaded_) return false;
     if (keyCode == 0 || !onKeyDown) return true;
     onKeyDown(keyCode, ShiftFromQt(modifiers));
     return keyCode != 0;
 }
 
 bool SkinForm::PreviewKeyPress(int& keyAscii) {
+    if (unloaded_) return false;
     if (keyAscii == 0) return true;
     if (onKeyPress) onKeyPress(keyAscii);
     return keyAscii != 0;
@@ -271,33 +277,34 @@ void SkinForm::keyPressEvent(QKeyEvent* event) {
 
 void SkinForm::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
+    if (unloaded_) return;
     int keyCode = VirtualKeyFromQt(event->key());
     if (keyCode != 0 && onKeyUp) onKeyUp(keyCode, ShiftFromQt(event->modifiers()));
 }
 
 void SkinForm::mousePressEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
-    if (onMouseDown) onMouseDown(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
+    if (!unloaded_ && onMouseDown) onMouseDown(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
 }
 
 void SkinForm::mouseMoveEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
-    if (onMouseMove) onMouseMove(ButtonsFromQt(event->buttons()), ShiftFromQt(event->modifiers()), p.x(), p.y());
+    if (!unloaded_ && onMouseMove) onMouseMove(ButtonsFromQt(event->buttons()), ShiftFromQt(event->modifiers()), p.x(), p.y());
 }
 
 void SkinForm::mouseReleaseEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
-    if (onMouseUp) onMouseUp(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
+    if (!unloaded_ && onMouseUp) onMouseUp(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
 }
 
 void SkinForm::mouseDoubleClickEvent(QMouseEvent*) {
     // The second press of a double click is the double click, not a press.
-    if (onDblClick) onDblClick();
+    if (!unloaded_ && onDblClick) onDblClick();
 }
 
 void SkinForm::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    if (onMouseLeave) onMouseLeave();
+    if (!unloaded_ && onMouseLeave) onMouseLeave();
 }
 
 void SkinForm::wheelEvent(QWheelEvent* event) {
@@ -307,7 +314,7 @@ void SkinForm::wheelEvent(QWheelEvent* event) {
     const QPoint angle = event->angleDelta();
     if (angle.y() == 0 && (angle.x() != 0 || event->phase() != Qt::NoScrollPhase)) return;
     QPoint p = event->position().toPoint();
-    DeliverWheel(angle.y(), p.x(), p.y());
+    if (!unloaded_) DeliverWheel(angle.y(), p.x(), p.y());
 }
 
 void SkinForm::DeliverWheel(int delta, int x, int y) {

@@ -113,7 +113,8 @@ public:
     void Load();         // runs onLoad once per load; Show calls it
     void Show();         // loads when needed, shows
     void Hide();
-    void Unload();       // runs onUnload (once), hides
+    void Unload();       // runs onUnload (once), hides; from then until the next
+                         // load no mouse, key or wheel input reaches the handlers
     bool IsLoaded() const { return loaded_; }
 
     // ---- Face ----
@@ -186,6 +187,7 @@ private:
     QRgb backColor_ = qRgb(255, 255, 255);
     bool loaded_ = false;
     bool inUnload_ = false;
+    bool unloaded_ = false;  // unloaded and not loaded again
     int cursorNumber_ = 0;
     int wheelRemainder_ = 0;
 };

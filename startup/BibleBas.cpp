@@ -46,6 +46,24 @@ void LoadVolumeTable() {
     rs->Close();
 }
 
+std::optional<int> FindVerseSum(int version, int book, int chapter) {
+    dao::Database* db = MainBas().MainDb.get();
+    const VersionBasState& versions = VersionBas();
+    if (!db || !db->IsOpen() || version < 1 || version > versions.VersionCount) return std::nullopt;
+    try {
+        const QString key = QString("%1%2").arg(book, 2, 10, QChar('0')).arg(chapter, 3, 10, QChar('0'));
+        auto rs = db->OpenRecordset(VerseSumTable(versions.VersionTable[version].Id), dao::dbOpenTable);
+        rs->SetIndex("primarykey");
+        rs->Seek("=", key);
+        std::optional<int> sum;
+        if (!rs->NoMatch()) sum = ToInteger(rs->Fields("versesum").Number(), db->Path());
+        rs->Close();
+        return sum;
+    } catch (const dao::DaoError&) {
+        return std::nullopt;
+    }
+}
+
 int GetVerseSum(int version, int book, int chapter) {
     const VersionBasState& versions = VersionBas();
     const QString id = version >= 1 && version <= versions.VersionCount ? versions.VersionTable[version].Id

@@ -3,6 +3,7 @@
 // table "volume" of the main database, and the verse counts per chapter.
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 struct VerseEntry;
@@ -29,6 +30,9 @@ void LoadVolumeTable();
 // Verses of a chapter in the version's "VerseSum_" table; 1 when the table has
 // no row for the chapter. A missing table throws to the caller.
 int GetVerseSum(int version, int book, int chapter);
+// The same count, or nothing when the main database is not open or its
+// table has no row for the chapter (or no table for the version).
+std::optional<int> FindVerseSum(int version, int book, int chapter);
 // The verse-count table of a version identifier: "VerseSum_cunp" for every
 // identifier beginning with "cunp", else "VerseSum_" + identifier.
 QString VerseSumTable(const QString& versionId);

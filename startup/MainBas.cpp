@@ -14,6 +14,7 @@
 #include "startup/BibleBas.h"
 #include "startup/Passwords.h"
 #include "startup/SettingsBas.h"
+#include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -58,6 +59,14 @@ MainBasState& MainBas() {
 }
 
 void ResetMainBasForTests() { MainBas() = MainBasState(); }
+
+void ReportStoreFailure(StoreFault fault) {
+    // The box is modal: no hourglass over it; the busy span goes on after it.
+    const bool hourglass = platform::IsHourglassOn();
+    platform::SetHourglass(false);
+    platform::MsgBox(UiString(int(fault)), MainBas().WindowTitle);
+    platform::SetHourglass(hourglass);
+}
 
 int LocaleKindOf(qint32 lcid) {
     if (lcid == 1028) return 1;

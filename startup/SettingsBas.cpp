@@ -96,8 +96,11 @@ void RepairWindowOrder() {
 
 void ReadGlobalPaneKeys() {
     WindowBasState& w = WindowBas();
-    w.WinRec[0].FontSize = ReadLongSetting("FontSize0", 18, 1, 500);
-    for (int n = 1; n <= 4; ++n) w.WinRec[n].FontSize = ReadLongSetting(PaneKey("FontSize", n), 22, 1, 500);
+    w.WinRec[0].FontSize =
+        ReadLongSetting("FontSize0", kDefaultOutlineFontSize, kMinPaneFontSize, kMaxPaneFontSize);
+    for (int n = 1; n <= 4; ++n)
+        w.WinRec[n].FontSize =
+            ReadLongSetting(PaneKey("FontSize", n), kDefaultPaneFontSize, kMinPaneFontSize, kMaxPaneFontSize);
     w.WinCount = ReadIntSetting("DisplayMode", 1, 1, 4);
     for (int n = 1; n <= 4; ++n) w.WinRec[n].WinClosed = ReadBoolSetting(PaneKey("WinClosed", n), n != 1);
     SettingsBas().WinRate1 = ReadRateSetting("WinRate1", 0.5);
@@ -245,6 +248,8 @@ qint32 ReadLongSetting(const QString& key, qint32 defaultValue, qint32 min, qint
     if (!ok || value < min || value > max) return defaultValue;
     return qint32(value);
 }
+
+bool IsPaneFontSize(qint64 size) { return size >= kMinPaneFontSize && size <= kMaxPaneFontSize; }
 
 int ReadIntSetting(const QString& key, int defaultValue, int min, int max) {
     return int(ReadLongSetting(key, defaultValue, min, max));

@@ -28,6 +28,14 @@ void ResetSettingsBasForTests();
 void LoadSettings();
 void SaveSettings();
 
+// The font heights a pane takes (pixels), the font dialog's range: a stored
+// height outside it, in the settings or in a bookmark, gives the default.
+constexpr int kMinPaneFontSize = 16;
+constexpr int kMaxPaneFontSize = 36;
+constexpr int kDefaultPaneFontSize = 22;     // records 1 to 4 (18 for a Latin version)
+constexpr int kDefaultOutlineFontSize = 18;  // record 0
+bool IsPaneFontSize(qint64 size);
+
 // Typed reads of one key of the program's settings location (SettingsApp,
 // SettingsSection). Booleans come back as -1 / 0.
 int ReadBoolSetting(const QString& key, bool defaultValue);

@@ -8,7 +8,9 @@
 #include "mainwindow/MainFrm.h"
 #include "panes/WindowBas.h"
 #include "platform/SkinForm.h"
+#include "platform/Dao.h"
 #include "startup/MainBas.h"
+#include "startup/TextTables.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
 
@@ -137,6 +139,52 @@ TEST_F(BuiltDataBookMarks, ABookmarkOfAnEarlierRunRestoresEveryPaneSetUpAndDrawn
         for (int k = 2; k <= panes; ++k) EXPECT_TRUE(PaneFace(k) == restored[size_t(k)]) << "pane " << k;
         TearDown();
     }
+}
+
+// The interface texts that say a bookmark was not added, not deleted.
+constexpr int kBookMarkNotAddedText = 185;
+constexpr int kBookMarkNotDeletedText = 186;
+
+int StoredBookMarks() {
+    auto rs = MainBas().MainDb->OpenRecordset("BookMark");
+    int rows = 0;
+    for (; !rs->Eof(); rs->MoveNext()) ++rows;
+    rs->Close();
+    return rows;
+}
+
+TEST_F(BuiltDataBookMarks, ABookmarkTheDatabaseRefusesIsNeitherAddedNorDeletedAndTheUserIsToldEachTime) {
+    data.emplace();
+    ASSERT_TRUE(data->Install());
+    data->Start({});
+    PressToolbar(kBookMarkButn);
+    ASSERT_TRUE(BookMarkFrm::IsShown());
+    PressBookMarkButton(1);
+    ASSERT_EQ(BookMarkBas().LineCount, 1);
+    fixture::Messages().clear();
+
+    fixture::ReadOnlyMainDb();
+    PressBookMarkButton(1);
+    EXPECT_EQ(BookMarkBas().LineCount, 1) << "no line for a bookmark that is not stored";
+    ASSERT_EQ(fixture::Messages().size(), 1u) << "one box";
+    EXPECT_FALSE(UiString(kBookMarkNotAddedText).isEmpty());
+    EXPECT_EQ(fixture::Messages()[0].text, UiString(kBookMarkNotAddedText));
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+
+    ASSERT_EQ(BookMarkBas().SelLine, 1);
+    PressBookMarkButton(2);
+    EXPECT_EQ(BookMarkBas().LineCount, 1) << "the bookmark stays listed, as it stays stored";
+    ASSERT_EQ(fixture::Messages().size(), 2u);
+    EXPECT_FALSE(UiString(kBookMarkNotDeletedText).isEmpty());
+    EXPECT_EQ(fixture::Messages()[1].text, UiString(kBookMarkNotDeletedText));
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+
+    fixture::WritableMainDb();
+    EXPECT_EQ(StoredBookMarks(), 1);
+    PressBookMarkButton(2);
+    EXPECT_EQ(BookMarkBas().LineCount, 0) << "writable again: deleted";
+    EXPECT_EQ(StoredBookMarks(), 0);
+    EXPECT_EQ(fixture::Messages().size(), 2u);
 }
 
 }  // namespace

@@ -101,6 +101,43 @@ TEST_F(BookMarkWindow, ABookmarkOfAVersionNoLongerInstalledShowsTheFirstVersion)
     EXPECT_EQ(pane.Scroll.Value, 1);
 }
 
+TEST_F(BookMarkWindow, AnAbsurdFontHeightIsRestoredAsTheSettingsWouldReadIt) {
+    struct Case {
+        qint32 stored;
+        qint32 restored;
+    };
+    // 18: the default height as a Latin version shows it; 16..36 the font dialog's range.
+    const Case cases[] = {{2000000000, 18}, {-5, 18}, {0, 18}, {15, 18}, {37, 18}, {16, 16}, {36, 36}, {30, 30}};
+    StartMain();
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        UndoSnapshot view = ViewAtChapter(2);
+        view.Wins[size_t(RecordIndexAt(1))].FontSize = c.stored;
+        Key(Qt::Key_Escape);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(BookMarkFrm::IsLoaded());
+        for (qint32 id : StoredIds(*MainBas().MainDb)) {
+            auto rs = MainBas().MainDb->OpenRecordset("BookMark");
+            rs->SetIndex("PrimaryKey");
+            rs->Seek("=", id);
+            rs->Delete();
+            rs->Close();
+        }
+        InsertView("font", view);
+        ResetBookMarkBasForTests();  // the next opening reads the table afresh
+        Open();
+        ASSERT_EQ(BookMarkBas().LineCount, 1);
+        Click(RowCentre(1));
+        Click(ButtonCentre(3));
+        const WindowRec& pane = PaneAt(1);
+        EXPECT_EQ(pane.Chapter, 2) << "the bookmark was gone to";
+        EXPECT_EQ(pane.FontSize, c.restored);
+        EXPECT_GT(pane.LineCount, 5) << "the pane shows its text";
+        ClickTitleArrow(1, 5);  // back a chapter, so that the next bookmark moves the pane again
+    }
+}
+
 TEST_F(BookMarkWindow, DeleteAndGoShowOnlyWhileTheListHasALine) {
     StartMain();
     Open();

@@ -2,7 +2,9 @@
 
 #include "mainwindow/MainFrm.h"
 #include "panes/WindowBas.h"
+#include "platform/Dao.h"
 #include "startup/MainBas.h"
+#include "startup/Passwords.h"
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
@@ -111,6 +113,21 @@ QStringList PanePlaces() {
     }
     return places;
 }
+
+namespace {
+
+void ReopenMainDb(bool readOnly) {
+    std::unique_ptr<dao::Database>& db = MainBas().MainDb;
+    ASSERT_TRUE(db && db->IsOpen());
+    const QString path = db->Path();
+    db->Close();
+    db = dao::OpenDatabase(path, true, readOnly, MainDbConnect());
+}
+
+}  // namespace
+
+void ReadOnlyMainDb() { ReopenMainDb(true); }
+void WritableMainDb() { ReopenMainDb(false); }
 
 QString BuiltDataDir() {
     return QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("data");

@@ -67,6 +67,12 @@ bool CopyTree(const QString& from, const QString& to);
 
 using Settings = QList<QPair<QString, QString>>;
 
+// The program's main database closed and opened again read-only, as SQLite
+// opens a file the user may not write (a read-only file or folder): every
+// store into it fails from here on. WritableMainDb opens it read-write again.
+void ReadOnlyMainDb();
+void WritableMainDb();
+
 // The KJV's number in the built data set (its line in "version.txt").
 constexpr int kBuiltKjv = 3;
 

@@ -36,6 +36,11 @@ bool ProgramRun::MessageBoxShown() const { return QFile::exists(MessageBoxLog())
 
 void ProgramRun::Start(QProcess& process, const QString& actions, const QStringList& args,
                        const QString& platform) const {
+    StartUnder(process, {}, actions, args, platform);
+}
+
+void ProgramRun::StartUnder(QProcess& process, const QStringList& wrapper, const QString& actions,
+                            const QStringList& args, const QString& platform) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", platform);
     env.insert("LUMORA_CONFIG_DIR", folder_.Config());
@@ -44,8 +49,13 @@ void ProgramRun::Start(QProcess& process, const QString& actions, const QStringL
     env.insert("LUMORA_TEST_ACTIONS", actions);
     env.remove("LUMORA_APP_DIR");
     process.setProcessEnvironment(env);
-    process.setProgram(folder_.App() + edition_);
-    process.setArguments(args);
+    if (wrapper.isEmpty()) {
+        process.setProgram(folder_.App() + edition_);
+        process.setArguments(args);
+    } else {
+        process.setProgram(wrapper.first());
+        process.setArguments(wrapper.mid(1) + QStringList{folder_.App() + edition_} + args);
+    }
     process.start();
 }
 

@@ -33,6 +33,10 @@ public:
     QString File(const QString& name) const;
     void Start(QProcess& process, const QString& actions, const QStringList& args = {"nologo"},
                const QString& platform = "offscreen") const;
+    // The same, run by `wrapper` (a command and its arguments, the program's
+    // path and `args` following them), such as xvfb-run for a real X display.
+    void StartUnder(QProcess& process, const QStringList& wrapper, const QString& actions, const QStringList& args,
+                    const QString& platform) const;
     int Run(const QString& actions, const QStringList& args = {"nologo"}) const;
     QString MessageBoxLog() const;
     bool MessageBoxShown() const;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,48 @@ TEST(FourPanes, EveryPaneOfTheRealProgramShowsItsText) {
         const Ink ink = InkIn(face, text);
         EXPECT_GE(ink.bands, 8) << "pane " << k + 1 << ": lines of text";
         EXPECT_GT(ink.pixels, 3000) << "pane " << k + 1;
+    }
+}
+
+// The same program on a real X server (Xvfb), as a desktop starts it: the
+// platform's own services (the session bus among them) come up and go down
+// with it, and the pointer's enter and leave events are real. Its orderly
+// exit must end clean, in the sanitized build too, and write the settings:
+// with the four panes, and with the tips window shown at start as on a first
+// run (Esc hides it, the next Esc quits, unloading it).
+TEST(FourPanes, TheRealProgramOnAnXServerEndsCleanAndWritesItsSettings) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    struct Case {
+        const char* what;
+        QByteArray settings;
+        const char* actions;
+    };
+    const Case cases[] = {
+        {"four panes", kFourPaneSettings, "wait:800;key:Escape"},
+        {"the tips window at start", "[Lumora%201.0]\nNotPlayLogoAviFlag=True\n",
+         "wait:800;key:Escape;wait:300;key:Escape"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fixture::ProgramRun program;
+        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
+        QFile ini(program.Folder().Config() + "Lumora.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.settings);
+        ini.close();
+
+        QProcess ketrin;
+        ketrin.setProcessChannelMode(QProcess::MergedChannels);
+        program.StartUnder(ketrin, {xvfbRun, "-a", "-s", "-screen 0 1600x1000x24"}, c.actions, {"nologo"}, "xcb");
+        ASSERT_TRUE(ketrin.waitForFinished(90000));
+        const QString output = QString::fromLocal8Bit(ketrin.readAll());
+        EXPECT_EQ(ketrin.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(ketrin.exitCode(), 0) << output.toStdString();
+        EXPECT_FALSE(output.contains("Sanitizer")) << output.toStdString();
+        EXPECT_FALSE(program.MessageBoxShown()) << "a message box was shown";
+        EXPECT_FALSE(program.StoredSetting("DisplayMode").isEmpty()) << "the settings were written at the quit";
     }
 }
 

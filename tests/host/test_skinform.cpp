@@ -92,6 +92,37 @@ TEST_F(SkinFormTest, LeavingTheWindowIsReported) {
     EXPECT_EQ(left, 1);
 }
 
+// A window's state goes with its unload, while the widget lingers until it is
+// deleted later: the pointer leaving as it hides (on a real display) and any
+// input still queued must not reach the window's handlers.
+TEST_F(SkinFormTest, AnUnloadedFormPassesNoInputUntilItIsLoadedAgain) {
+    form->onMouseLeave = [this] { log << "leave"; };
+    form->onMouseMove = [this](int, int, int, int) { log << "move"; };
+    form->onMouseDown = [this](int, int, int, int) { log << "down"; };
+    form->onKeyDown = [this](int&, int) { log << "key"; };
+    form->onUnload = [this] { log << "unload"; };
+    form->onKeyPress = nullptr;
+    auto sendAll = [this] {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form.get(), &leave);
+        SendMouse(QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
+        SendMouse(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+        QCoreApplication::sendEvent(form.get(), &key);
+    };
+    form->Load();
+    sendAll();
+    EXPECT_EQ(log, (QStringList{"leave", "move", "down", "key"}));
+    log.clear();
+    form->Unload();
+    sendAll();
+    EXPECT_EQ(log, QStringList{"unload"}) << "nothing after the unload";
+    log.clear();
+    form->Load();
+    sendAll();
+    EXPECT_EQ(log, (QStringList{"leave", "move", "down", "key"})) << "loaded again";
+}
+
 TEST_F(SkinFormTest, KeysArriveAsWindowsCodes) {
     struct Case {
         int qtKey;

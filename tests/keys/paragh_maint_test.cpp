@@ -14,7 +14,12 @@
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
 
+#include "startup/MainBas.h"
+#include "startup/TextTables.h"
+
+#include <QFile>
 #include <QWidget>
+#include <sqlite3.h>
 
 namespace keystest {
 namespace {
@@ -159,6 +164,41 @@ TEST_F(ParaghMaint_, ACommandWithNowhereToGoLeavesTheBackupOfTheLastEdit) {
     ParaghMaint::Command3Click();
     EXPECT_EQ(Read(), original) << "the table from before the edit, not from before the commands that did nothing";
     EXPECT_EQ(ChapterText(), originalText);
+}
+
+// The interface text that says a paragraph command stored nothing.
+constexpr int kParaghNotStoredText = 187;
+
+void SetParaghNotStoredText() {
+    QStringList& texts = TextTables().UiStrings;
+    while (texts.size() <= kParaghNotStoredText) texts << QString();
+    texts[kParaghNotStoredText] = "paragraphs not stored";
+}
+
+// A write refused half way (a full disk) stores nothing of the command: the
+// first paragraph is not left cut short with its rest nowhere.
+TEST_F(ParaghMaint_, AWriteRefusedHalfWayStoresNothingOfTheCommand) {
+    SetParaghNotStoredText();
+    const QString path = PaneAt(1).DbPath;
+    CloseAllBibleDatabases();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const QString trigger =
+        "CREATE TRIGGER refuse BEFORE INSERT ON \"" + table + "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    EXPECT_EQ(sqlite3_exec(raw, trigger.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    LoadWindowContent(1);
+    DrawWindowText(1, false);
+    fixture::Messages().clear();
+
+    Select("P001:001", LabelOffset(2) + 1 + 8);
+    ParaghMaint::Command1Click();  // shortens this paragraph, then adds one: refused
+    EXPECT_EQ(Read(), original);
+    EXPECT_EQ(ChapterText(), originalText) << "no text lost";
+    EXPECT_FALSE(ParaghMaint::RestoreEnabled()) << "nothing to restore";
+    ASSERT_EQ(fixture::Messages().size(), 1u) << "one box";
+    EXPECT_EQ(fixture::Messages()[0].text, "paragraphs not stored");
+    EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
 // On the built data: the Chinese sample's Psalm 23 by paragraph, whose first

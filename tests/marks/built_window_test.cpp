@@ -12,6 +12,7 @@
 #include "platform/Dao.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
+#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
@@ -227,6 +228,116 @@ TEST_F(BuiltDataMarks, AMarkMadeInOnePaneShowsInTheOtherAndNoStoreDropsIt) {
         }
         EXPECT_GT(PixelsInPane(1, colour), before1);
         EXPECT_GT(PixelsInPane(2, colour), before2);
+        fixture::UnloadMainWindow();
+    }
+}
+
+// ---- Damaged rows ------------------------------------------------------------------------
+
+// Appends a row of John 3 of the KJV to table "MarkColor", as another program
+// (or a damaged file) might have left it.
+void InsertStoredMark(const QString& range, platform::COLORREF colour, int status) {
+    auto rs = MainBas().MainDb->OpenRecordset("MarkColor", dao::dbOpenTable);
+    rs->AddNew();
+    rs->Fields("Nature") = QString("BIBLE");
+    rs->Fields("Volume") = 43;
+    rs->Fields("Chapter") = 3;
+    rs->Fields("Version") = QString("kjv");
+    rs->Fields("MarkArea") = range;
+    rs->Fields("Color") = qint64(colour);
+    rs->Fields("status") = status;
+    rs->Update();
+    rs->Close();
+}
+
+TEST_F(BuiltDataMarks, ADamagedRangeIsKeptAsStoredAndNeverDrawnElsewhere) {
+    struct Case {
+        const char* range;
+        int status;
+        bool paragraphs;  // the layout of the pane that makes the next mark
+    };
+    const Case cases[] = {
+        {"1:0-1,30000000:0-1", 1, false},  // rows far past the chapter's 36 verses
+        {"1:0-1,2147483647:0-1", 1, false},
+        {"5:2147483647-2147483647", 1, false},
+        {"1:0-1,2147483647:0-1", 3, false},  // a title piece carried into the paragraph layout
+        {"1:0-1,2147483647:0-1", 2, true},   // a paragraph mark cut for the verse layout
+        {"2:0-1,1:0-1", 2, true},            // rows the wrong way round
+    };
+    const platform::COLORREF damaged = platform::RGB(201, 17, 133);  // no palette colour
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 status %2").arg(c.range).arg(c.status).toStdString());
+        InstallFresh();
+        StartTwoPanes(c.paragraphs, !c.paragraphs, 14);
+        InsertStoredMark(c.range, damaged, c.status);
+        QuitAndStartAgain();
+        const platform::COLORREF colour = Colour();
+        const int before = PixelsInPane(2, colour);  // pane 2 shows the other layout
+
+        SelectWordsOfVerse(1, 14);
+        PressMarkButton();
+        const QStringList stored = StoredMarks();
+        const QString kept = QString("%1 %2 %3").arg(c.status).arg(c.range).arg(damaged);
+        EXPECT_TRUE(stored.contains(kept)) << "kept as stored: " << stored.join("; ").toStdString();
+        // The new mark, and nothing else, in each layout.
+        const int otherStatus = c.paragraphs ? 1 : 2;
+        EXPECT_EQ(OfStatus(stored, otherStatus).size(), 1) << stored.join("; ").toStdString();
+        EXPECT_EQ(OfStatus(stored, c.paragraphs ? 2 : 1).size(), c.status == (c.paragraphs ? 2 : 1) ? 2 : 1)
+            << stored.join("; ").toStdString();
+        for (int position : {1, 2}) {
+            const WindowRec& r = PaneAt(position);
+            for (int i = 1; i <= r.ColorMarkCount; ++i) {
+                if (r.ColorMarks[i].Color == damaged) EXPECT_EQ(r.ColorMarks[i].StartLine, 0) << "never placed";
+                else EXPECT_GT(r.ColorMarks[i].StartLine, 0) << "pane " << position;
+            }
+            EXPECT_EQ(PixelsInPane(position, damaged), 0) << "pane " << position;
+        }
+        EXPECT_GT(PixelsInPane(2, colour), before) << "the other layout shows the new mark";
+        fixture::UnloadMainWindow();
+    }
+}
+
+// ---- A main database that cannot be written ---------------------------------------------
+
+// The interface text that says a colour mark was not stored.
+constexpr int kMarkNotStoredText = 184;
+
+TEST_F(BuiltDataMarks, AMarkTheDatabaseRefusesIsNotShownAndTheUserIsToldOnce) {
+    for (const bool paragraphs : {false, true}) {
+        SCOPED_TRACE(paragraphs ? "by paragraph" : "verse by verse");
+        InstallFresh();
+        StartTwoPanes(paragraphs, paragraphs, 14);
+        const platform::COLORREF colour = Colour();
+        SelectWordsOfVerse(1, 14);
+        PressMarkButton();  // stored: the second mark is the one refused
+        ASSERT_EQ(PaneAt(1).ColorMarkCount, 1);
+        const QStringList stored = StoredMarks();
+        const int shown1 = PixelsInPane(1, colour), shown2 = PixelsInPane(2, colour);
+        fixture::Messages().clear();
+
+        fixture::ReadOnlyMainDb();
+        SelectWordsOfVerse(1, 15);
+        PressMarkButton();
+        EXPECT_EQ(PaneAt(1).ColorMarkCount, 1) << "the refused mark is not among the pane's marks";
+        EXPECT_EQ(PaneAt(2).ColorMarkCount, 1);
+        EXPECT_EQ(WindowBas().CurSelection.Win, WindowBas().FirstWin - 1) << "the selection is cleared as after a mark";
+        EXPECT_EQ(PixelsInPane(1, colour), shown1) << "nor painted";
+        EXPECT_EQ(PixelsInPane(2, colour), shown2);
+        ASSERT_EQ(fixture::Messages().size(), 1u) << "one box";
+        EXPECT_FALSE(UiString(kMarkNotStoredText).isEmpty());
+        EXPECT_EQ(fixture::Messages()[0].text, UiString(kMarkNotStoredText));
+        EXPECT_EQ(fixture::Messages()[0].title, MainBas().WindowTitle);
+
+        // Erasing is a store too: the mark it would remove stays shown.
+        SelectWordsOfVerse(1, 14);
+        ColorBas().CurMarkColor = 1;
+        PressMarkButton();
+        EXPECT_EQ(PaneAt(1).ColorMarkCount, 1) << "white erased nothing that is stored";
+        EXPECT_EQ(PixelsInPane(1, colour), shown1);
+        EXPECT_EQ(fixture::Messages().size(), 2u);
+
+        fixture::WritableMainDb();
+        EXPECT_EQ(StoredMarks(), stored) << "the table holds what the panes show";
         fixture::UnloadMainWindow();
     }
 }

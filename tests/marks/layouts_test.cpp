@@ -79,7 +79,8 @@ TEST_F(Layouts, AStoreThatFailsHalfWayLeavesTheChapterRowsAsTheyWere) {
     // chapter's rows were deleted and the verse rows written again.
     CloseAllBibleDatabases();
     Apply({2, 3, 2, 10}, 3);
-    EXPECT_EQ(PaneAt(1).ColorMarkCount, 2) << "the pane keeps its marks in memory";
+    EXPECT_EQ(PaneAt(1).ColorMarkCount, 1) << "the pane shows only what is stored";
+    EXPECT_EQ(fixture::Messages().size(), 1u) << "and the user is told once";
     EXPECT_EQ(Stored(kVerseLayoutStatus), verseRows);
     EXPECT_EQ(Stored(kParaghLayoutStatus), paraghRows);
     EXPECT_FALSE(MainBas().MainDb->InTrans());
@@ -108,7 +109,8 @@ TEST_F(Layouts, AStoreRefusedHalfWayByTheDatabaseLeavesTheChapterRowsAsTheyWere)
                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     fixture::OpenMainDb(mainDb);
     Apply({2, 3, 2, 10}, 3);
-    EXPECT_EQ(PaneAt(1).ColorMarkCount, 2) << "the pane keeps its marks in memory";
+    EXPECT_EQ(PaneAt(1).ColorMarkCount, 1) << "the pane shows only what is stored";
+    EXPECT_EQ(fixture::Messages().size(), 1u) << "and the user is told once";
     EXPECT_EQ(Stored(kVerseLayoutStatus), verseRows);
     EXPECT_EQ(Stored(kParaghLayoutStatus), paraghRows);
     EXPECT_FALSE(MainBas().MainDb->InTrans());

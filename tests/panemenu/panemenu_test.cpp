@@ -13,6 +13,7 @@
 #include "mainwindow/UndoBas.h"
 #include "navigation/OutLineBas.h"
 #include "panes/CopyBas.h"
+#include "platform/Dao.h"
 #include "platform/SkinForm.h"
 #include "platform/System.h"
 #include "search/FindBas.h"
@@ -582,7 +583,29 @@ TEST_F(PaneMenu, TheCopyItemsTakeTheSelectionInTheirPaneElseTheWholePane) {
     }
 }
 
+// Table "MarkColor" as the shipped main database holds it: a mark shows only
+// once it is stored.
+void AddMarkColorTable() {
+    using dao::FieldType;
+    dao::Database& db = *MainBas().MainDb;
+    if (db.HasTable("MarkColor")) return;
+    db.CreateTable("MarkColor", {{"id", FieldType::AutoNumber}, {"Nature", FieldType::Text},
+                                 {"Volume", FieldType::Long}, {"Chapter", FieldType::Long},
+                                 {"Version", FieldType::Text}, {"MarkArea", FieldType::Text},
+                                 {"Color", FieldType::Long}, {"status", FieldType::Long}});
+    db.CreateIndex("MarkColor", {"Id", {"id"}, true});
+}
+
+int StoredMarkRows() {
+    auto rs = MainBas().MainDb->OpenRecordset("MarkColor");
+    int rows = 0;
+    for (; !rs->Eof(); rs->MoveNext()) ++rows;
+    rs->Close();
+    return rows;
+}
+
 TEST_F(PaneMenu, TheMarkItemLaysTheCurrentColourOverTheSelectionAndDropsIt) {
+    AddMarkColorTable();
     Show(2);
     ColorBas().CurMarkColor = 4;
     SelectFirstLine(1, 400);
@@ -591,8 +614,12 @@ TEST_F(PaneMenu, TheMarkItemLaysTheCurrentColourOverTheSelectionAndDropsIt) {
     const WindowRec& r = PaneAt(1);
     ASSERT_EQ(r.ColorMarkCount, 1);
     EXPECT_EQ(r.ColorMarks[1].Color, ColorBas().MarkColors[4]);
+    EXPECT_GE(StoredMarkRows(), 1) << "and stored";
     EXPECT_EQ(WindowBas().CurSelection.Win, WindowBas().FirstWin - 1) << "the selection is dropped";
-    EXPECT_EQ(PaneAt(2).ColorMarkCount, 0);
+    const WindowRec& other = PaneAt(2);
+    const bool sameChapter = other.Version == r.Version && other.Nature == r.Nature && other.Volume == r.Volume &&
+                             other.Chapter == r.Chapter;
+    EXPECT_EQ(other.ColorMarkCount, sameChapter ? 1 : 0) << "the other pane shows the mark when it shows the chapter";
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 

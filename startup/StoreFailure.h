@@ -1,0 +1,17 @@
+#pragma once
+// Telling the user that a store of their own data did not happen: the
+// database refused the write (a read-only file or folder, a full disk, a file
+// another program holds). Each failed store shows one box, with the interface
+// text of what was not stored (in the locale's column) under the window title;
+// the caller keeps what is on screen as it is stored.
+
+// What was not stored; each names its interface text.
+enum class StoreFault {
+    MarkColor = 184,       // a colour mark applied, erased, merged or cut
+    BookMarkAdd = 185,     // a new bookmark
+    BookMarkDelete = 186,  // a bookmark deleted
+    ParaghEdit = 187,      // a paragraph maintenance command or its restore
+};
+
+// Shows the one box of a failed store (MainBas.cpp).
+void ReportStoreFailure(StoreFault fault);
