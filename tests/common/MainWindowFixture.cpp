@@ -62,6 +62,13 @@ void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button
     QApplication::processEvents();
 }
 
+void DragMouse(QWidget* window, QPoint from, QPoint to) {
+    SendMouse(window, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    SendMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(window, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendMouse(window, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 namespace {
 
 void FromWindowSystem(QWidget* window, QEvent& event) {

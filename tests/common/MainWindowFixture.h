@@ -38,6 +38,9 @@ void UnloadMainWindow();
 // One mouse event at client point `at` of `to` (the global point mapped from
 // it), then the events it caused are let through.
 void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
+// A drag with the left button from `from` to `to` (client points of `window`):
+// a move there, the press, one move with the button held, the release.
+void DragMouse(QWidget* window, QPoint from, QPoint to);
 
 // Input as the window system delivers it: to the top-level window's native
 // window, marked as coming from outside, so that the toolkit applies its own

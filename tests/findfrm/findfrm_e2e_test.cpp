@@ -106,11 +106,7 @@ bool SelectWord(const QString& word) {
             const int y = r.TextRect.Y + (line - top) * (r.LineHeight + r.LineSpacing) + r.LineHeight / 2;
             const QPoint from(r.TextRect.X + r.Words[w].X, y);
             const QPoint to(r.TextRect.X + r.Words[w].X + r.Words[w].Width, y);
-            QWidget* main = MainFrm::Widget();
-            SendMouse(main, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-            SendMouse(main, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-            SendMouse(main, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-            SendMouse(main, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            fixture::DragMouse(MainFrm::Widget(), from, to);
             return true;
         }
     }

@@ -206,11 +206,7 @@ bool SelectChineseText(const QString& text) {
             const int y = r.TextRect.Y + (line - top) * (r.LineHeight + r.LineSpacing) + r.LineHeight / 2;
             const QPoint from(r.TextRect.X + word.X + at * charWidth + 2, y);
             const QPoint to(r.TextRect.X + word.X + (at + int(text.size())) * charWidth - 2, y);
-            QWidget* main = MainFrm::Widget();
-            SendMouse(main, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-            SendMouse(main, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-            SendMouse(main, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-            SendMouse(main, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            fixture::DragMouse(MainFrm::Widget(), from, to);
             return true;
         }
     }
