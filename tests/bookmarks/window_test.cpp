@@ -24,6 +24,17 @@ namespace {
 using bookmarks_fixture::BookMarkWindowTest;
 using bookmarks_fixture::StoredIds;
 
+// Every bookmark row of the main database deleted, one by one by its key.
+void DeleteStoredBookmarks() {
+    for (qint32 id : StoredIds(*MainBas().MainDb)) {
+        auto rs = MainBas().MainDb->OpenRecordset("BookMark");
+        rs->SetIndex("PrimaryKey");
+        rs->Seek("=", id);
+        rs->Delete();
+        rs->Close();
+    }
+}
+
 // The present view with pane 1 at another chapter.
 UndoSnapshot ViewAtChapter(int chapter) {
     UndoSnapshot view = CaptureView();
@@ -117,13 +128,7 @@ TEST_F(BookMarkWindow, AnAbsurdFontHeightIsRestoredAsTheSettingsWouldReadIt) {
         Key(Qt::Key_Escape);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(BookMarkFrm::IsLoaded());
-        for (qint32 id : StoredIds(*MainBas().MainDb)) {
-            auto rs = MainBas().MainDb->OpenRecordset("BookMark");
-            rs->SetIndex("PrimaryKey");
-            rs->Seek("=", id);
-            rs->Delete();
-            rs->Close();
-        }
+        DeleteStoredBookmarks();
         InsertView("font", view);
         ResetBookMarkBasForTests();  // the next opening reads the table afresh
         Open();
@@ -213,13 +218,7 @@ TEST_F(BookMarkWindow, LongTitlesAndTimeStampsStayInTheirColumns) {
     // looks as it does with no list at all.
     BookMarkFrm::Unload();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (qint32 id : StoredIds(*MainBas().MainDb)) {
-        auto rs = MainBas().MainDb->OpenRecordset("BookMark");
-        rs->SetIndex("PrimaryKey");
-        rs->Seek("=", id);
-        rs->Delete();
-        rs->Close();
-    }
+    DeleteStoredBookmarks();
     const qint32 right = ListRight();
     ResetBookMarkBasForTests();
     Open();
