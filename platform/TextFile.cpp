@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,7 +21,8 @@ QByteArray TextFileBytes(const QString& programText) {
     return text.toUtf8();
 }
 
-QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText) {
+QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText, int* number) {
+    if (number) *number = 0;
     if (series.folder.isEmpty() || !QFileInfo(series.folder).isDir()) return {};
     const QByteArray bytes = TextFileBytes(programText);
     for (int n = series.first; n <= series.last; ++n) {
@@ -34,11 +36,33 @@ QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString
         }
         const bool written = file.write(bytes) == bytes.size() && file.flush();
         file.close();
-        if (written) return path;
+        if (written) {
+            if (number) *number = n;
+            return path;
+        }
         file.remove();  // ours: created by this open
         return {};
     }
     return {};
+}
+
+bool IsNumberedFileName(const NumberedFileSeries& series, const QString& fileName) {
+    if (!fileName.startsWith(series.prefix) || !fileName.endsWith(series.suffix)) return false;
+    const QStringView digits =
+        QStringView(fileName).mid(series.prefix.size(), fileName.size() - series.prefix.size() - series.suffix.size());
+    if (digits.isEmpty()) return false;
+    for (QChar c : digits)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+void RemoveNumberedFiles(const NumberedFileSeries& series) {
+    if (series.folder.isEmpty()) return;
+    // The whole listing first, then the deletions.
+    QStringList paths;
+    for (const QString& name : QDir(series.folder).entryList(QDir::Files))
+        if (IsNumberedFileName(series, name)) paths << series.folder + name;
+    for (const QString& path : paths) QFile::remove(path);
 }
 
 }  // namespace platform
