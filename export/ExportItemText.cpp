@@ -1,14 +1,13 @@
-#include "tools/export/ExportTool.h"
+#include "export/ExportItemText.h"
 
 #include "export/ExportBas.h"
 #include "startup/VersionBas.h"
 
 #include <map>
 
-namespace exporttool {
 namespace {
 
-bool ReadVerse(const QString& text, int& book, int& chapter, int& verse) {
+bool ReadExportVerse(const QString& text, int& book, int& chapter, int& verse) {
     const QStringList parts = text.split(':');
     if (parts.size() != 3) return false;
     bool ok[3] = {false, false, false};
@@ -18,7 +17,7 @@ bool ReadVerse(const QString& text, int& book, int& chapter, int& verse) {
     return ok[0] && ok[1] && ok[2] && book >= 1 && book <= 66 && chapter >= 1 && verse >= 1;
 }
 
-bool ReadKind(const QString& text, Item& item) {
+bool ReadExportKind(const QString& text, ExportItemText& item) {
     static const std::map<QString, int> kinds = {{"scripture", ContentScripture}, {"verse", ContentByVerse},
                                                  {"paragraph", ContentByParagraph}, {"notes", ContentNotes},
                                                  {"intro", ContentIntro}, {"footnotes", ContentFootnote}};
@@ -37,15 +36,15 @@ bool ReadKind(const QString& text, Item& item) {
 
 }  // namespace
 
-bool ParseItem(const QString& text, Item& item, QString& error) {
-    item = Item();
+bool ParseExportItemText(const QString& text, ExportItemText& item, QString& error) {
+    item = ExportItemText();
     const QStringList fields = text.split(',');
     if (fields.size() < 2 || fields.size() > 4 || fields[0].isEmpty()) {
         error = "an item is ID,KIND,FROM[,TO]: \"" + text + "\"";
         return false;
     }
     item.version = fields[0];
-    if (!ReadKind(fields[1], item)) {
+    if (!ReadExportKind(fields[1], item)) {
         error = "unknown kind \"" + fields[1] + "\" (scripture, verse, paragraph[+titles][+numbers], notes, intro, footnotes)";
         return false;
     }
@@ -54,15 +53,15 @@ bool ParseItem(const QString& text, Item& item, QString& error) {
         error = "the item \"" + text + "\" needs a range";
         return false;
     }
-    if (!ReadVerse(fields[2], item.fromBook, item.fromChapter, item.fromVerse) ||
-        !ReadVerse(fields.size() == 4 ? fields[3] : fields[2], item.toBook, item.toChapter, item.toVerse)) {
+    if (!ReadExportVerse(fields[2], item.fromBook, item.fromChapter, item.fromVerse) ||
+        !ReadExportVerse(fields.size() == 4 ? fields[3] : fields[2], item.toBook, item.toChapter, item.toVerse)) {
         error = "a verse is written BOOK:CHAPTER:VERSE, the book 1 to 66: \"" + text + "\"";
         return false;
     }
     return true;
 }
 
-bool AddItem(const Item& item, QString& error) {
+bool AddExportItemText(const ExportItemText& item, QString& error) {
     const int version = FindVersionIndex(item.version);
     if (version < 1) {
         error = "no version \"" + item.version + "\" in version.txt";
@@ -76,5 +75,3 @@ bool AddItem(const Item& item, QString& error) {
     AddExportItem(item.titles, item.verseNumbers);
     return true;
 }
-
-}  // namespace exporttool

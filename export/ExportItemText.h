@@ -1,6 +1,7 @@
 #pragma once
-// What lumora-export and the export tests and benchmarks share: export items
-// read from text and put on the pending list as the export window puts them.
+// Export items written as text, for lumora-export, the program's test
+// actions and the tests: read from text and put on the pending list as the
+// export window puts them.
 //
 // An item is "ID,KIND,FROM[,TO]": the version identifier (as in
 // "version.txt"), the content kind, and the first and last verse as
@@ -10,9 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace exporttool {
-
-struct Item {
+struct ExportItemText {
     QString version;
     int kind = 0;
     bool titles = false;
@@ -22,11 +21,9 @@ struct Item {
 };
 
 // False with `error` set for a malformed item.
-bool ParseItem(const QString& text, Item& item, QString& error);
+bool ParseExportItemText(const QString& text, ExportItemText& item, QString& error);
 
 // Puts the item on the pending list with its kind and range (the window's
 // first-use defaults prepared first). False with `error` set for a version
 // that is not installed.
-bool AddItem(const Item& item, QString& error);
-
-}  // namespace exporttool
+bool AddExportItemText(const ExportItemText& item, QString& error);
