@@ -155,10 +155,12 @@ QString MakeExportFile() {
     platform::NumberedFileSeries series = ExportFileSeries();
     series.first = s.ExportFileNo + 1;
     series.last = kLastExportFileNo;
-    QString text = s.RunText;
-    text.chop(kExportCrLf.size());  // the file writer ends the text with its own CR LF
+    // Every line of the run's text already ends in CR LF: the file gets no
+    // other after the last.
+    QByteArray bytes = platform::TextFileBytes(s.RunText);
+    bytes.chop(2);
     int number = 0;
-    const QString path = platform::WriteNewNumberedTextFile(series, text, &number);
+    const QString path = platform::WriteNewNumberedFile(series, bytes, &number);
     if (path.isEmpty()) {
         s.RunFileProblem = UiString(kFileNotMadeText) + series.folder;
         return {};

@@ -37,6 +37,8 @@ QByteArray TextFileBytes(const QString& programText);
 // `number`, when given, gets the number of the file made (0 when none).
 QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText,
                                  int* number = nullptr);
+// The same for bytes made by TextFileBytes (callers that trim them first).
+QString WriteNewNumberedFile(const NumberedFileSeries& series, const QByteArray& bytes, int* number = nullptr);
 // Whether a file name (without folder) is one of the series' names: prefix,
 // one or more digits, suffix; letters compared with their case.
 bool IsNumberedFileName(const NumberedFileSeries& series, const QString& fileName);
