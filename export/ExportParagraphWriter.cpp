@@ -170,6 +170,7 @@ bool WriteParagraph(ChapterWalk& w, const BookParagraphs& book, const ParaghRow&
     const ExportVolumeRec& r = ExportBas().ExportVolume;
     std::vector<ParaghItem> list;
     for (const QString& text : row.paragh.split(',', Qt::SkipEmptyParts)) list.push_back(ReadParaghItem(text));
+    const std::vector<ParaghItem> all = list;
     bool reachesEnd = false;
     const auto keep = [&list](const auto& test) {
         list.erase(std::remove_if(list.begin(), list.end(), [&test](const ParaghItem& i) { return !test(i); }),
@@ -180,7 +181,10 @@ bool WriteParagraph(ChapterWalk& w, const BookParagraphs& book, const ParaghRow&
         keep([&](const ParaghItem& i) { return i.lastVerse >= r.FromVerse && (!w.last || i.lastVerse <= r.ToVerse); });
     }
     if (w.last) {
-        for (const ParaghItem& i : list) reachesEnd = reachesEnd || i.lastVerse >= r.ToVerse;
+        // Every item of the paragraph counts, also one that the first chapter's
+        // test dropped: a row of verses that runs past the range's last verse
+        // ends the range within this paragraph.
+        for (const ParaghItem& i : all) reachesEnd = reachesEnd || i.lastVerse >= r.ToVerse;
         keep([&](const ParaghItem& i) { return i.lastVerse <= r.ToVerse && (!w.first || i.lastVerse >= r.FromVerse); });
     }
     if (list.empty()) return false;
