@@ -12,7 +12,7 @@ namespace {
 using databuilder::VersionText;
 using fixture::FileLines;
 
-// Genesis 3, 4, 5, 6, 13 and 50, Exodus 1 and Obadiah (one chapter).
+// Genesis 3, 4, 5, 6, 13 and 50, Exodus 1, Obadiah (one chapter) and Jonah 1.
 VersionText EdgeText() {
     VersionText text;
     auto& gen = text.books[1];
@@ -26,6 +26,9 @@ VersionText EdgeText() {
                       {6, 1, "Lonely title", "9", ""}};
     text.books[2].verses = {{1, "1", "x", ""}};
     text.books[31].verses = {{1, "1", "o1", ""}, {1, "2", "o2", ""}};
+    text.books[31].paragraphs = {{1, 1, "", "1,2", ""}};
+    text.books[32].verses = {{1, "1", "j1", ""}, {1, "2", "j2", ""}};
+    text.books[32].paragraphs = {{1, 1, "", "1,2", ""}};
     return text;
 }
 
@@ -82,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"1a.", kRef + "5:1-2", "", ""}},
         WriterCase{"ParagraphRangeOverTwoChapters", "kjv,paragraph+numbers,1:4:5,1:5:2",
                    {"5five.", kRef + "4:5-5", "", "", "1a.", kRef + "5:1-2", "", ""}},
+        // Over two books, the last chapter's reference runs from its verse 1
+        // even when its number is the first chapter's.
+        WriterCase{"ParagraphRangeOverTwoBooksOfTheSameChapterNumber", "kjv,paragraph+numbers,31:1:2,32:1:1",
+                   {"2o2", QString(40, ' ') + "--Obad1:2-2", "", "", "1j1", QString(40, ' ') + "--Jonah1:1-1", "", ""}},
         // A title stands even when none of its paragraph's verses is found.
         WriterCase{"ParagraphTitleWithoutVerses", "kjv,paragraph+titles,1:6:1,1:6:9", {"Lonely title", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
