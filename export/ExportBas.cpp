@@ -1,17 +1,17 @@
 #include "export/ExportBas.h"
 
 #include "export/ExportWriters.h"
-#include "platform/Dao.h"
 #include "platform/MsgBox.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
-#include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
