@@ -16,16 +16,18 @@ namespace {
 
 using fixture::FileLines;
 
-class ExportGolden : public ::testing::Test {
+// Every case in both editions: the same bytes, UTF-8 without a byte-order mark.
+class ExportGolden : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (!folder.Install(true)) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(folder.Open(Palvo()));
     }
+    bool Palvo() const { return GetParam(); }
     fixture::ExportFolder folder;
 };
 
-TEST_F(ExportGolden, KjvVerseByVerseOverAChapterEnd) {
-    ASSERT_TRUE(folder.Open());
+TEST_P(ExportGolden, KjvVerseByVerseOverAChapterEnd) {
     EXPECT_EQ(folder.Export({"kjv,scripture,43:3:35,43:4:1"}),
               FileLines({"John 3:35  The Father loveth the Son, and hath given all things into his hand.",
                          "John 3:36  He that believeth on the Son hath everlasting life: and he that believeth "
@@ -37,8 +39,7 @@ TEST_F(ExportGolden, KjvVerseByVerseOverAChapterEnd) {
     EXPECT_TRUE(ExportBas().RunFailures.isEmpty());
 }
 
-TEST_F(ExportGolden, WebByParagraphWithTitlesAndVerseNumbersOverAChapterEnd) {
-    ASSERT_TRUE(folder.Open());
+TEST_P(ExportGolden, WebByParagraphWithTitlesAndVerseNumbersOverAChapterEnd) {
     // Psalm 2's last paragraph begins before the range: no title; it ends the
     // chapter, so its reference follows. Psalm 3 begins with its title.
     EXPECT_EQ(folder.Export({"gnt,paragraph+titles+numbers,19:2:11,19:3:2"}),
@@ -56,8 +57,7 @@ TEST_F(ExportGolden, WebByParagraphWithTitlesAndVerseNumbersOverAChapterEnd) {
                          ""}));
 }
 
-TEST_F(ExportGolden, WebTitleOfSeveralLinesWithoutVerseNumbers) {
-    ASSERT_TRUE(folder.Open());
+TEST_P(ExportGolden, WebTitleOfSeveralLinesWithoutVerseNumbers) {
     EXPECT_EQ(folder.Export({"gnt,paragraph+titles,1:1:1,1:1:2"}),
               FileLines({"The First Book of Moses,", "Commonly Called", "Genesis",
                          "In the beginning, God created the heavens and the earth.The earth was formless and "
@@ -66,11 +66,7 @@ TEST_F(ExportGolden, WebTitleOfSeveralLinesWithoutVerseNumbers) {
                          QString(40, ' ') + "--Gen1:1-2", "", ""}));
 }
 
-// The same bytes from both editions: UTF-8 without a byte-order mark.
-class ExportGoldenEdition : public ExportGolden, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(ExportGoldenEdition, ChinesePsalmByParagraphAndTheCunpgodText) {
-    ASSERT_TRUE(folder.Open(GetParam()));
+TEST_P(ExportGolden, ChinesePsalmByParagraphAndTheCunpgodText) {
     const QByteArray bytes = folder.Export({"cunpshen,paragraph+titles+numbers,19:23:1,19:23:6",
                                             "cunpgod,verse,1:1:1,1:1:3"});
     // The psalm's title stands as part of verse 1: no number before it, the
@@ -96,9 +92,6 @@ TEST_P(ExportGoldenEdition, ChinesePsalmByParagraphAndTheCunpgodText) {
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, ExportGoldenEdition, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Palvo" : "Ketrin"; });
-
 void AddNote(const QString& id, const QString& version, const QString& date, const QString& content) {
     auto rs = MainBas().MainDb->OpenRecordset("NotePad", dao::dbOpenTable);
     rs->AddNew();
@@ -117,8 +110,7 @@ void AddNote(const QString& id, const QString& version, const QString& date, con
 // Every note of the version, whatever the range, in the order of its date
 // and time (the day is written first); blank notes are passed over; the
 // item after a verse item begins with its empty line.
-TEST_F(ExportGolden, NotesOfAVersionInDateOrder) {
-    ASSERT_TRUE(folder.Open());
+TEST_P(ExportGolden, NotesOfAVersionInDateOrder) {
     AddNote("000001", "kjv", "02/01/2026 09:30", "First note\r\nsecond line");
     AddNote("000002", "kjv", "01/02/2026 08:00", "  February note  ");
     AddNote("000003", "kjv", "15/01/2026 10:00", "   ");
@@ -133,8 +125,7 @@ TEST_F(ExportGolden, NotesOfAVersionInDateOrder) {
                          "01/02/2026 08:00", "", "February note"}));
 }
 
-TEST_F(ExportGolden, IntroductionOfABook) {
-    ASSERT_TRUE(folder.Open());
+TEST_P(ExportGolden, IntroductionOfABook) {
     EXPECT_EQ(folder.Export({"gnt,intro,1:3:5"}),
               FileLines({"Genesis", "", "Genesis",
                          "The book of beginnings: the creation of the world, the first people, the flood, and the "
@@ -145,13 +136,16 @@ TEST_F(ExportGolden, IntroductionOfABook) {
                          "Note: this introduction belongs to the data set, not to the translation.", ""}));
 }
 
-TEST_F(ExportGolden, FootnotesChapterByChapter) {
-    ASSERT_TRUE(folder.Open());
+TEST_P(ExportGolden, FootnotesChapterByChapter) {
+    // Palvo holds text in the GBK code page, which lacks the polytonic Greek
+    // letters: they reach it, and its file, as "?".
+    const QString alphaPsili = Palvo() ? "?" : "\u1f04";
+    const QString upsilonPerispomeni = Palvo() ? "?" : "\u1fe6";
     EXPECT_EQ(folder.Export({"gnt,footnotes,43:3:1,43:4:1"}),
               FileLines({"John", "", "Chapter 3", "",
-                         "3:3 The word translated \u201canew\u201d here and in John 3:7 (\u1f04\u03bd\u03c9\u03b8\u03b5\u03bd) "
+                         "3:3 The word translated \u201canew\u201d here and in John 3:7 (" + alphaPsili + "\u03bd\u03c9\u03b8\u03b5\u03bd) "
                          "also means \u201cagain\u201d and \u201cfrom above\u201d.",
-                         "3:8 The same Greek word (\u03c0\u03bd\u03b5\u1fe6\u03bc\u03b1) means wind, breath, and spirit.",
+                         "3:8 The same Greek word (\u03c0\u03bd\u03b5" + upsilonPerispomeni + "\u03bc\u03b1) means wind, breath, and spirit.",
                          "3:16 The phrase \u201conly born\u201d is from the Greek word \u201c\u03bc\u03bf\u03bd\u03bf\u03b3\u03b5\u03bd\u03b7\u201d, "
                          "which is sometimes translated \u201conly begotten\u201d or \u201cone and only\u201d.",
                          "3:36 The same word can be translated \u201cdisobeys\u201d or \u201cdisbelieves\u201d in this context.",
@@ -159,5 +153,8 @@ TEST_F(ExportGolden, FootnotesChapterByChapter) {
                          "4:25 \u201cMessiah\u201d (Hebrew) and \u201cChrist\u201d (Greek) both mean \u201cAnointed One\u201d.",
                          "4:52 1:00 p.m.", ""}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Editions, ExportGolden, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Palvo" : "Ketrin"; });
 
 }  // namespace
