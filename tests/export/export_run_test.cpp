@@ -9,6 +9,7 @@
 #include "export/ExportBas.h"
 #include "export/ExportFrm.h"
 #include "export/ExportItemText.h"
+#include "panes/WindowBas.h"
 #include "platform/Dao.h"
 #include "platform/System.h"
 #include "startup/Passwords.h"
@@ -306,6 +307,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"NoIntroduction", KjvDb::Good, "kjv,intro,1:1:1", 233},
                       FailureCase{"NoFootnotes", KjvDb::Good, "kjv,footnotes,1:1:1", 233}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The version databases are opened exclusively: every writer gives its own
+// back when it ends, also when it fails half way.
+TEST_F(ExportRun, EveryWriterReleasesItsVersionDatabase) {
+    WriteKjv(folder, KjvDb::GenesisOnly);
+    WriteGoodGnt();
+    ASSERT_TRUE(folder.Open());
+    folder.Export({"kjv,verse,1:50:1,2:1:1", "gnt,paragraph,1:1:1", "gnt,verse,1:1:1", "gnt,footnotes,1:1:1",
+                   "gnt,intro,1:1:1"});
+    const WindowBasState& w = WindowBas();
+    ASSERT_EQ(w.OpenDbCount, 2);
+    for (int i = 1; i <= w.OpenDbCount; ++i) {
+        EXPECT_EQ(w.OpenDbList[size_t(i)].State, "CLOSE") << w.OpenDbList[size_t(i)].Path.toStdString();
+        EXPECT_EQ(OpenDb(i), nullptr);
+    }
+}
 
 TEST_F(ExportRun, WhenNoItemIsWrittenNoFileIsMadeAndTheMessageSaysSo) {
     WriteKjv(folder, KjvDb::Missing);
