@@ -195,7 +195,7 @@ int CloseTopSubForm() {
 
 void DeleteExportFiles() {
     LogStep("DeleteExportFiles");
-    const QString folder = MainBas().AppPath;
+    const QString folder = MainBas().UserPath;
     if (folder.isEmpty()) return;
     // The whole listing first, then the deletions. The name is matched with
     // its case: the export writer only makes "Export<n>.txt", and a file such

@@ -16,7 +16,8 @@ void CloseOtherSubForms(int keep);
 // NotePadFrm and CommentFrm are unloaded too. -1 when one was closed, 0 when
 // none was shown.
 int CloseTopSubForm();
-// Deletes every ordinary file "Export*.txt" in the program folder.
+// Deletes every ordinary file "Export*.txt" in the user's data folder
+// (UserPath), where the exports are written: the program folder is only read.
 void DeleteExportFiles();
 
 // Whether ExitProgram has run in this process (tests reset it).

@@ -160,28 +160,34 @@ TEST_F(PopUpGroup, TheAboutBoxGoesWithEveryNumberButZeroAndFirstOnEsc) {
                                           "FindFrm.Unload -"}));
 }
 
-TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyExportTextFilesOfTheProgramFolder) {
+TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyExportTextFilesOfTheUsersDataFolder) {
+    // The exports are written in the user's data folder: the program folder may be read-only.
+    const QString user = folder.UserData();
+    QDir().mkpath(user);
     MainBas().AppPath = folder.App();
+    MainBas().UserPath = user;
     auto touch = [](const QString& path) {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
     };
     for (const char* name : {"Export001.txt", "Export002.txt", "Export010.txt", "Export5.doc", "notes.txt",
                              "exports.txt", "EXPORT004.TXT"}) {
-        touch(folder.App() + name);
+        touch(user + name);
     }
     touch(folder.Data() + "Export003.txt");
-    QDir(folder.App()).mkdir("Export9.txt");
+    touch(folder.App() + "Export006.txt");
+    QDir(user).mkdir("Export9.txt");
     DeleteExportFiles();
     for (const char* gone : {"Export001.txt", "Export002.txt", "Export010.txt"}) {
-        EXPECT_FALSE(QFile::exists(folder.App() + gone)) << gone;
+        EXPECT_FALSE(QFile::exists(user + gone)) << gone;
     }
-    EXPECT_TRUE(QFile::exists(folder.App() + "Export5.doc"));
-    EXPECT_TRUE(QFile::exists(folder.App() + "notes.txt"));
-    EXPECT_TRUE(QFile::exists(folder.App() + "exports.txt")) << "the name is matched with its case";
-    EXPECT_TRUE(QFile::exists(folder.App() + "EXPORT004.TXT"));
+    EXPECT_TRUE(QFile::exists(user + "Export5.doc"));
+    EXPECT_TRUE(QFile::exists(user + "notes.txt"));
+    EXPECT_TRUE(QFile::exists(user + "exports.txt")) << "the name is matched with its case";
+    EXPECT_TRUE(QFile::exists(user + "EXPORT004.TXT"));
     EXPECT_TRUE(QFile::exists(folder.Data() + "Export003.txt")) << "other folders stay";
-    EXPECT_TRUE(QFileInfo(folder.App() + "Export9.txt").isDir());
+    EXPECT_TRUE(QFile::exists(folder.App() + "Export006.txt")) << "the program folder is never written";
+    EXPECT_TRUE(QFileInfo(user + "Export9.txt").isDir());
 }
 
 class ShutdownTest : public PopUpGroup {
