@@ -79,6 +79,7 @@ protected:
     void SetUp() override {
         fixture::ResetProgramState(config_.path());
         MainBas().AppPath = app_.path() + "/";
+        MainBas().UserPath = app_.path() + "/";  // where the export files are left
         TipsBas().LoadTipsFlag = 0;
         // UI texts 0..160 as "U<code>".
         QStringList texts;

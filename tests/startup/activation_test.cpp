@@ -47,6 +47,7 @@ protected:
         fixture::EnsureApp();
         fixture::ResetProgramState(config_.path());
         MainBas().AppPath = app_.path() + "/";
+        MainBas().UserPath = app_.path() + "/";  // where the export files are left
         TipsBas().LoadTipsFlag = 0;
         QStringList texts;
         for (int code = 0; code <= 160; ++code) texts << QString("U%1").arg(code);
@@ -85,6 +86,7 @@ TEST_F(FirstActivation, TheMainWindowBecomesIdleOnceWhateverTheWindowManagerDoes
         SCOPED_TRACE(c.what);
         fixture::ResetProgramState(config_.path());
         MainBas().AppPath = app_.path() + "/";
+        MainBas().UserPath = app_.path() + "/";  // where the export files are left
         MainBas().BusyFlag = -1;
         Touch(ExportFile(1));
         {

@@ -219,7 +219,7 @@ TEST_F(ShutdownTest, StepsRunInOrderAndTheSettingsAreWritten) {
     PaneAt(3).Nature = "SEARCH";
     UndoBas().UndoStack = {UndoSnapshot{3}};
     UndoBas().UndoTop = 0;
-    QFile(folder.App() + "Export001.txt").open(QIODevice::WriteOnly);
+    QFile(folder.UserData() + "Export001.txt").open(QIODevice::WriteOnly);
 
     ExitProgram();
 
@@ -235,7 +235,7 @@ TEST_F(ShutdownTest, StepsRunInOrderAndTheSettingsAreWritten) {
     EXPECT_FALSE(MainBas().MainDb);
     EXPECT_TRUE(TextTables().UiStrings.isEmpty());
     EXPECT_EQ(VersionBas().VersionCount, 0);
-    EXPECT_FALSE(QFile::exists(folder.App() + "Export001.txt"));
+    EXPECT_FALSE(QFile::exists(folder.UserData() + "Export001.txt"));
     settings::FlushSettings();
     EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "WinClosed1", ""), "False")
         << "written before the panes were closed";
