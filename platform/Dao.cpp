@@ -672,6 +672,27 @@ void CopyRows(const DatabaseImpl& from, DatabaseImpl& to, const TableInfo& table
     if (rc != SQLITE_DONE) from.FailSqlite(QStringLiteral("cannot read the rows of \"%1\"").arg(table.name));
 }
 
+// An AutoNumber field goes on from where the source's stopped, so that a
+// number given and deleted there is not given again here.
+void CopyAutoNumberSequence(const DatabaseImpl& from, DatabaseImpl& to, const TableInfo& table) {
+    const QByteArray name = table.name.toUtf8();
+    Statement read = from.Prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1"));
+    sqlite3_bind_text(read.get(), 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(read.get());
+    if (rc == SQLITE_DONE) return;
+    if (rc != SQLITE_ROW) from.FailSqlite(QStringLiteral("cannot read the numbering of \"%1\"").arg(table.name));
+    const qint64 seq = sqlite3_column_int64(read.get(), 0);
+    for (const char* sql : {"UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1",
+                            "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 "
+                            "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1)"}) {
+        Statement write = to.Prepare(QString::fromLatin1(sql));
+        sqlite3_bind_text(write.get(), 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(write.get(), 2, seq);
+        if (sqlite3_step(write.get()) != SQLITE_DONE)
+            to.FailSqlite(QStringLiteral("cannot copy the numbering of \"%1\"").arg(table.name));
+    }
+}
+
 }  // namespace
 
 void Database::DropTable(const QString& tableName) {
@@ -706,7 +727,10 @@ void Database::CopyTable(const Database& source, const QString& tableName, bool 
                 for (int column : index.columns) keyFields << table.columns[column];
                 CreateIndex(table.name, {index.name, keyFields, index.unique});
             }
-            if (withRows) CopyRows(*source.impl_, *impl_, table);
+            if (withRows) {
+                CopyRows(*source.impl_, *impl_, table);
+                if (table.autoColumn >= 0) CopyAutoNumberSequence(*source.impl_, *impl_, table);
+            }
         });
     } catch (...) {
         impl_->LoadSchema();  // the table made inside the change is gone again

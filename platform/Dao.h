@@ -185,8 +185,9 @@ public:
     // DropTable: the table goes with its indexes and rows; fails when missing.
     void DropTable(const QString& tableName);
     // CopyTable: makes table `tableName` of `source` here, with its fields,
-    // named indexes and, when `withRows`, every row value for value (AutoNumber
-    // fields keep their numbers); fails when it is missing there or exists here.
+    // named indexes and, when `withRows`, every row value for value (an
+    // AutoNumber field keeps its numbers and goes on from where it stopped
+    // there); fails when it is missing there or exists here.
     void CopyTable(const Database& source, const QString& tableName, bool withRows = true);
     // One unit of change of a database opened read-write: every write between
     // BeginTrans and CommitTrans lasts together, or none does. Rollback, a
