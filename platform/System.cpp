@@ -211,6 +211,14 @@ QString UserDataFolder() {
 
 void SetUserDataFolderForTests(const std::optional<QString>& folder) { SystemModule().userDataOverride = folder; }
 
+bool MakeUserDataFolder() {
+    const QString folder = UserDataFolder();
+    if (QFileInfo(folder).isDir()) return true;
+    if (!QDir().mkpath(folder)) return false;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
 // ---- Clipboard ----
 
 void ClipboardClear() {
@@ -274,7 +282,7 @@ bool InstanceLock::HeldElsewhere() const { return lock_->error() == QLockFile::L
 bool AcquireSingleInstance() {
     SystemState& s = SystemModule();
     if (!s.instanceLock) {
-        QDir().mkpath(UserDataFolder());
+        MakeUserDataFolder();
         s.instanceLock = std::make_unique<InstanceLock>();
     }
     return s.instanceLock->TryLock() || !s.instanceLock->HeldElsewhere();

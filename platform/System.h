@@ -41,6 +41,9 @@ void SetDriveRootsForTests(const std::optional<QStringList>& roots);
 // the program folder, which may be read-only. Not created here.
 QString UserDataFolder();
 void SetUserDataFolderForTests(const std::optional<QString>& folder);
+// Makes UserDataFolder() when it is missing, readable by the user alone (the
+// folders above it as the system makes them); whether it is there now.
+bool MakeUserDataFolder();
 
 // ---- Clipboard (plain text) ----
 void ClipboardClear();

@@ -3,7 +3,6 @@
 #include "platform/Dao.h"
 #include "platform/System.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -26,10 +25,9 @@ void CopyWholeFile(const QString& from, const QString& to) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) FailToCreate(to, source.errorString());
     QFile target(to);
-    // Read-write for the user whatever the bundled file's own mode.
+    // The user's alone, read-write, whatever the bundled file's own mode.
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) FailToCreate(to, target.errorString());
-    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                          QFileDevice::ReadOther);
+    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray block;
     while (!(block = source.read(1 << 20)).isEmpty()) {
         if (target.write(block) != block.size()) FailToCreate(to, target.errorString());
@@ -58,7 +56,7 @@ QString UserMainDbPath() { return platform::UserDataFolder() + kMainDbName; }
 
 QString CreateUserDatabase(const QString& bundledPath) {
     const QString folder = platform::UserDataFolder();
-    if (!QDir().mkpath(folder)) FailToCreate(folder, QString());
+    if (!platform::MakeUserDataFolder()) FailToCreate(folder, QString());
     const QString path = folder + kMainDbName;
     if (QFileInfo::exists(path)) return path;
     // Made beside it under another name and renamed: never a half copy under

@@ -178,6 +178,11 @@ TEST_F(UserDataStart, AFreshHomeGetsTheBundledDatabaseAndTheProgramFolderStaysAs
     EXPECT_TRUE(UserRows(Main()).isEmpty());
     EndProgram();
     EXPECT_EQ(Snapshot(folder.App()), before);
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    EXPECT_EQ(QFile::permissions(folder.UserData()) & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              ownerOnly) << "the user's data is the user's alone";
+    EXPECT_EQ(QFile::permissions(folder.UserMainDb()) & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(UserDataStart, ANewDataSetReplacesTheProgramTablesAndKeepsEveryUserRow) {
