@@ -95,6 +95,17 @@ void WriteDataSet(const QString& path, const DataSet& set) {
     db->Close();
 }
 
+// A new data set (stamp "B") whose last program table, "bulk", is damaged on
+// disk: an update has replaced the other tables when it fails there.
+void WriteDamagedDataSet(const QString& path) {
+    WriteDataSet(path, {"B", "new", "own_b", 3000});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 40 * 4096);
+    file.seek(file.size() - 24 * 4096);
+    file.write(QByteArray(20 * 4096, '\xA5'));
+}
+
 // `count` rows in every user table, every field set (text with Chinese).
 void AddUserRows(dao::Database& db, int count) {
     for (const auto& table : databuilder::UserTables()) {
@@ -233,16 +244,7 @@ TEST_F(UserDataStart, AFailedUpdateLeavesTheFileAsItWasSaysSoAndGoesOn) {
     Restart();
     const QByteArray before = HashOf(folder.UserMainDb());
 
-    // A new data set whose last program table is damaged on disk: the update
-    // has replaced the other tables when it fails there.
-    WriteDataSet(Bundled(), {"B", "new", "own_b", 3000});
-    {
-        QFile file(Bundled());
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_GT(file.size(), 40 * 4096);
-        file.seek(file.size() - 24 * 4096);
-        file.write(QByteArray(20 * 4096, '\xA5'));
-    }
+    WriteDamagedDataSet(Bundled());
     ASSERT_TRUE(InitData());
     ASSERT_EQ(fixture::Messages().size(), 1u);
     EXPECT_TRUE(fixture::Messages()[0].text.startsWith("Can't update the program's tables of " + folder.UserMainDb() +
@@ -427,6 +429,40 @@ TEST_P(UserDataProgram, AKillDuringTheUpdateLeavesTheOldFileAndTheNextStartUpdat
     EXPECT_EQ(Text77(*db), "new");
     EXPECT_TRUE(db->HasTable("bulk"));
     EXPECT_EQ(UserRows(*db), rows);
+}
+
+TEST_P(UserDataProgram, TakesOverTheUserRowsOfAnOldDataFolderDatabase) {
+    WriteDataSet(Bundled(), {"", "old", "own_a"});
+    QStringList rows;
+    {
+        auto db = OpenFile(Bundled());
+        AddUserRows(*db, 2);
+        rows = UserRows(*db);
+    }
+    const QByteArray old = HashOf(Bundled());
+    EXPECT_EQ(RunToIdleAndQuit(), 0);
+    EXPECT_FALSE(run->MessageBoxShown());
+    EXPECT_EQ(UserRows(*OpenFile(UserDb())), rows);
+    EXPECT_EQ(HashOf(Bundled()), old);
+}
+
+TEST_P(UserDataProgram, AFailedUpdateIsSaidAndTheProgramGoesOnWithTheFileAsItWas) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    ASSERT_EQ(RunToIdleAndQuit(), 0);
+    {
+        auto db = OpenFile(UserDb());
+        AddUserRows(*db, 2);
+    }
+    const QByteArray before = HashOf(UserDb());
+    WriteDamagedDataSet(Bundled());
+    EXPECT_EQ(RunToIdleAndQuit(), 0);
+    QFile log(run->MessageBoxLog());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList messages = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Lumora 1.0\tCan't update the program's tables of " + UserDb()))
+        << messages[0].toStdString();
+    EXPECT_EQ(HashOf(UserDb()), before);
 }
 
 TEST_P(UserDataProgram, ASecondProgramOnTheSameUserDataEndsAtOnce) {
