@@ -1,0 +1,61 @@
+#pragma once
+// What every tool window around the main window repeats: its host window,
+// made at the first Show and dropped at its unload; the drawing surface over
+// the host's face; Show / Hide / Refresh / Unload / IsLoaded / IsShown over
+// the window's own open flag; and its first activation, which ends the
+// opener's busy span and must run once even when the window manager withholds
+// the focus from the new window.
+//
+// A window keeps its own module, state and names, and owns one shell:
+//  - `wire` gives a new host its events (load, unload, mouse, keys ...);
+//  - its load calls BeginLoad (the open flag becomes -1, the first activation
+//    is pending), its activation asks TakeFirstActivation, and its unload ends
+//    with Release (the flag becomes 0, the surface and the host go);
+//  - Hide and Unload are logged as steps "<name>.Hide" / "<name>.Unload", so
+//    that the order in which the pop-up group closes windows can be traced.
+#include "platform/Gdi.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace platform {
+class SkinForm;
+}
+
+class ToolWindowShell {
+public:
+    ToolWindowShell(const char* name, int& openFlag, std::function<void(platform::SkinForm&)> wire,
+                    std::function<void()> firstActivate);
+    ~ToolWindowShell();
+    ToolWindowShell(const ToolWindowShell&) = delete;
+    ToolWindowShell& operator=(const ToolWindowShell&) = delete;
+
+    // Makes the host when there is none, loads and shows it, brings it to the
+    // front; a pending first activation runs from the event loop if no
+    // activation came first.
+    void Show();
+    void Hide();
+    void Refresh();
+    void Unload();
+    bool IsLoaded() const { return openFlag_ == -1; }
+    bool IsShown() const;
+
+    // For the window's load, activation and unload (see above).
+    void BeginLoad();
+    bool TakeFirstActivation();
+    void Release();
+
+    // The host and the surface over its face; nullptr / 0 while there is none.
+    platform::SkinForm* Form() const { return form_.get(); }
+    platform::HDC Dc() const { return dc_; }
+
+private:
+    const char* name_;
+    int& openFlag_;
+    std::function<void(platform::SkinForm&)> wire_;
+    std::function<void()> firstActivate_;
+    std::unique_ptr<platform::SkinForm> form_;
+    platform::HDC dc_ = 0;
+    bool firstActivationPending_ = false;
+};
