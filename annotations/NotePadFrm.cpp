@@ -198,18 +198,21 @@ void SizeFromText() {
 
 QRect ToQRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
-void BeginDragFrame() {
+// The mouse in screen pixels; the window stays put while the outline follows it.
+QPoint ScreenPoint(int x, int y) { return Shell().Form()->mapToGlobal(QPoint(x, y)); }
+
+void BeginDragFrame(int x, int y) {
     NotePadFrmState& s = S();
     const SkinForm* form = Shell().Form();
-    s.PressPoint = CursorPos();
+    s.PressPoint = ScreenPoint(x, y);
     s.PressRect = RECT{form->x(), form->y(), form->x() + form->width(), form->y() + form->height()};
     s.Outline = s.PressRect;
     platform::BeginDragFrame(ToQRect(s.Outline));
 }
 
-void MoveDragFrame() {
+void MoveDragFrame(int x, int y) {
     NotePadFrmState& s = S();
-    const QPoint moved = CursorPos() - s.PressPoint;
+    const QPoint moved = ScreenPoint(x, y) - s.PressPoint;
     const RECT& p = s.PressRect;
     const int w = p.right - p.left, h = p.bottom - p.top;
     bool taken = false;
@@ -305,7 +308,7 @@ void FormMouseMove(int, int, int x, int y) {
     if (Busy()) return;
     MainFrm::PassedMouseMove();
     if (s.Dragging) {
-        MoveDragFrame();
+        MoveDragFrame(x, y);
         return;
     }
     s.DragMode = kNoArea;
@@ -320,7 +323,7 @@ void FormMouseDown(int button, int shift, int x, int y) {
     FormMouseMove(0, shift, x, y);  // the press decides by its own point
     if (s.DragMode == kNoArea) return;
     s.Dragging = -1;
-    BeginDragFrame();
+    BeginDragFrame(x, y);
 }
 
 void FormMouseUp(int, int, int x, int y) {
