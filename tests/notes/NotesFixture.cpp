@@ -12,26 +12,15 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 #include "tools/databuilder/BibleTextsModel.h"
+#include "tools/databuilder/MainSchema.h"
 
 #include <QCoreApplication>
 
 namespace fixture {
 
 void CreateNotePadTable(dao::Database& db) {
-    using dao::FieldType;
-    db.CreateTable("NotePad", {{"id", FieldType::Text},
-                               {"version", FieldType::Text},
-                               {"nature", FieldType::Text},
-                               {"volume", FieldType::Long},
-                               {"chapter", FieldType::Long},
-                               {"paraghid", FieldType::Long},
-                               {"wordid", FieldType::Long},
-                               {"X", FieldType::Long},
-                               {"Y", FieldType::Long},
-                               {"status", FieldType::Long},
-                               {"date", FieldType::Text},
-                               {"content", FieldType::Memo}});
-    db.CreateIndex("NotePad", {"Id", {"id"}, true});
+    for (const databuilder::TableDef& table : databuilder::UserTables())
+        if (table.name == "NotePad") databuilder::CreateTableFromDef(db, table);
 }
 
 namespace {

@@ -13,7 +13,7 @@
 
 namespace fixture {
 
-// Adds table "NotePad" as the shipped main database has it.
+// Adds table "NotePad" as the data build makes it for the shipped main database.
 void CreateNotePadTable(dao::Database& db);
 
 class NotesTest : public PaneTest {
