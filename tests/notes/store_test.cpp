@@ -231,3 +231,16 @@ TEST_F(NotesStore, DeletingANoteDropsItsIconInEveryPaneShowingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NotesStore, APaneDrawnWithoutTextLinesLeavesNoIconToHover) {
+    InsertNote("000001", 2, 5);
+    WindowRec& r = Load(1, kKjv, 0);
+    ASSERT_GT(r.NoteRects[1].right, r.NoteRects[1].left);
+    r.TextRect.H = r.LineHeight - 1;  // too low for one line
+    DrawWindowText(1, false);
+    EXPECT_LT(r.NoteRects[1].right, r.NoteRects[1].left);
+}
+
+}  // namespace
