@@ -9,8 +9,12 @@
 #include <QTimer>
 
 ToolWindowShell::ToolWindowShell(const char* name, int& openFlag, std::function<void(platform::SkinForm&)> wire,
-                                 std::function<void()> firstActivate)
-    : name_(name), openFlag_(openFlag), wire_(std::move(wire)), firstActivate_(std::move(firstActivate)) {}
+                                 std::function<void()> firstActivate, Trace trace)
+    : name_(name),
+      trace_(trace),
+      openFlag_(openFlag),
+      wire_(std::move(wire)),
+      firstActivate_(std::move(firstActivate)) {}
 
 ToolWindowShell::~ToolWindowShell() = default;
 
@@ -33,7 +37,7 @@ void ToolWindowShell::Show() {
 }
 
 void ToolWindowShell::Hide() {
-    LogStep(QString(name_) + ".Hide");
+    if (trace_ == Trace::Steps) LogStep(QString(name_) + ".Hide");
     if (form_) form_->Hide();
 }
 
@@ -42,7 +46,7 @@ void ToolWindowShell::Refresh() {
 }
 
 void ToolWindowShell::Unload() {
-    LogStep(QString(name_) + ".Unload");
+    if (trace_ == Trace::Steps) LogStep(QString(name_) + ".Unload");
     if (form_) form_->Unload();
 }
 

@@ -11,8 +11,9 @@
 //  - its load calls BeginLoad (the open flag becomes -1, the first activation
 //    is pending), its activation asks TakeFirstActivation, and its unload ends
 //    with Release (the flag becomes 0, the surface and the host go);
-//  - Hide and Unload are logged as steps "<name>.Hide" / "<name>.Unload", so
-//    that the order in which the pop-up group closes windows can be traced.
+//  - Hide and Unload of a window of the pop-up group are logged as steps
+//    "<name>.Hide" / "<name>.Unload", so that the order in which the group
+//    closes its windows can be traced (Trace::Steps).
 #include "platform/Gdi.h"
 
 #include <QString>
@@ -25,8 +26,9 @@ class SkinForm;
 
 class ToolWindowShell {
 public:
+    enum class Trace { Steps, None };
     ToolWindowShell(const char* name, int& openFlag, std::function<void(platform::SkinForm&)> wire,
-                    std::function<void()> firstActivate);
+                    std::function<void()> firstActivate, Trace trace = Trace::Steps);
     ~ToolWindowShell();
     ToolWindowShell(const ToolWindowShell&) = delete;
     ToolWindowShell& operator=(const ToolWindowShell&) = delete;
@@ -52,6 +54,7 @@ public:
 
 private:
     const char* name_;
+    Trace trace_;
     int& openFlag_;
     std::function<void(platform::SkinForm&)> wire_;
     std::function<void()> firstActivate_;
