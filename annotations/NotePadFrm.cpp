@@ -61,11 +61,11 @@ NotePadFrmState& S() {
     return state;
 }
 
-void FirstActivate();
+void FormActivate();
 void Wire(SkinForm& form);
 
 ToolWindowShell& Shell() {
-    static ToolWindowShell shell("NotePadFrm", NotePadBas().NotePadFrmOpen, Wire, FirstActivate);
+    static ToolWindowShell shell("NotePadFrm", NotePadBas().NotePadFrmOpen, Wire, FormActivate);
     return shell;
 }
 
@@ -291,16 +291,13 @@ void FormLoad() {
     s.Text1->SetFocus();
 }
 
-void FirstActivate() {
+void FormActivate() {
+    if (!Shell().TakeFirstActivation()) return;
     Shell().Refresh();
     if (S().Text1) S().Text1->SetFocus();
     MainBas().BusyFlag = 0;
     SetHourglass(false);
     if (Shell().Form()) Shell().Form()->SetFormCursor(0);
-}
-
-void FormActivate() {
-    if (Shell().TakeFirstActivation()) FirstActivate();
 }
 
 void FormMouseMove(int, int, int x, int y) {

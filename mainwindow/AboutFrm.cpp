@@ -51,12 +51,12 @@ AboutFrmState& State() {
     return state;
 }
 
-void FirstActivate();
+void FormActivate();
 void Wire(SkinForm& form);
 
 // Not one of the pop-up group's traced windows: its closing is not logged.
 ToolWindowShell& Shell() {
-    static ToolWindowShell shell("AboutFrm", State().AboutFrmOpen, Wire, FirstActivate, ToolWindowShell::Trace::None);
+    static ToolWindowShell shell("AboutFrm", State().AboutFrmOpen, Wire, FormActivate, ToolWindowShell::Trace::None);
     return shell;
 }
 
@@ -122,13 +122,11 @@ void EndLogo() {
     Unload();
 }
 
+// The first activation: the logo loads the data; the About box ends the
+// toolbar's busy span.
 void FormActivate() {
-    if (Shell().TakeFirstActivation()) FirstActivate();
-}
-
-// The logo loads the data; the About box ends the toolbar's busy span.
-void FirstActivate() {
     AboutFrmState& s = State();
+    if (!Shell().TakeFirstActivation()) return;
     Form().Refresh();
     MainBas().BusyFlag = -1;
     SetHourglass(true);

@@ -9,12 +9,12 @@
 #include <QTimer>
 
 ToolWindowShell::ToolWindowShell(const char* name, int& openFlag, std::function<void(platform::SkinForm&)> wire,
-                                 std::function<void()> firstActivate, Trace trace)
+                                 std::function<void()> activate, Trace trace)
     : name_(name),
       trace_(trace),
       openFlag_(openFlag),
       wire_(std::move(wire)),
-      firstActivate_(std::move(firstActivate)) {}
+      activate_(std::move(activate)) {}
 
 ToolWindowShell::~ToolWindowShell() = default;
 
@@ -32,7 +32,7 @@ void ToolWindowShell::Show() {
     // activation's work (which ends the opener's busy span) must not wait for
     // an activation that never comes. It runs once, whichever comes first.
     if (firstActivationPending_) QTimer::singleShot(0, form_.get(), [this] {
-        if (IsLoaded() && TakeFirstActivation()) firstActivate_();
+        if (IsLoaded()) activate_();
     });
 }
 

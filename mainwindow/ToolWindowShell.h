@@ -9,8 +9,10 @@
 // A window keeps its own module, state and names, and owns one shell:
 //  - `wire` gives a new host its events (load, unload, mouse, keys ...);
 //  - its load calls BeginLoad (the open flag becomes -1, the first activation
-//    is pending), its activation asks TakeFirstActivation, and its unload ends
-//    with Release (the flag becomes 0, the surface and the host go);
+//    is pending); its activation handler (`activate`, which Show also runs from
+//    the event loop while the first activation is pending) does the first
+//    activation's work when TakeFirstActivation says so; its unload ends with
+//    Release (the flag becomes 0, the surface and the host go);
 //  - Hide and Unload of a window of the pop-up group are logged as steps
 //    "<name>.Hide" / "<name>.Unload", so that the order in which the group
 //    closes its windows can be traced (Trace::Steps).
@@ -28,7 +30,7 @@ class ToolWindowShell {
 public:
     enum class Trace { Steps, None };
     ToolWindowShell(const char* name, int& openFlag, std::function<void(platform::SkinForm&)> wire,
-                    std::function<void()> firstActivate, Trace trace = Trace::Steps);
+                    std::function<void()> activate, Trace trace = Trace::Steps);
     ~ToolWindowShell();
     ToolWindowShell(const ToolWindowShell&) = delete;
     ToolWindowShell& operator=(const ToolWindowShell&) = delete;
@@ -57,7 +59,7 @@ private:
     Trace trace_;
     int& openFlag_;
     std::function<void(platform::SkinForm&)> wire_;
-    std::function<void()> firstActivate_;
+    std::function<void()> activate_;
     std::unique_ptr<platform::SkinForm> form_;
     platform::HDC dc_ = 0;
     bool firstActivationPending_ = false;
