@@ -11,7 +11,6 @@
 #include "startup/Public.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
-#include "tools/databuilder/BibleTextsModel.h"
 #include "tools/databuilder/MainSchema.h"
 
 #include <QCoreApplication>
@@ -23,26 +22,6 @@ void CreateNotePadTable(dao::Database& db) {
         if (table.name == "NotePad") databuilder::CreateTableFromDef(db, table);
 }
 
-namespace {
-
-void WriteChineseDb(const QString& path) {
-    const QString sentence = QString::fromUtf8("起初神创造天地，地是空虚混沌，渊面黑暗；神的灵运行在水面上。");
-    databuilder::VersionText text;
-    std::vector<databuilder::SourceVerse> source;
-    for (int v = 1; v <= 12; ++v) {
-        databuilder::SourceVerse sv;
-        sv.label = QString::number(v);
-        sv.content = sentence.mid(v % 5) + sentence.left(v % 5);
-        if (v == 1 || v == 7) sv.breaks.push_back({0, {QString::fromUtf8("标题%1").arg(v)}});
-        source.push_back(sv);
-        text.books[1].verses.push_back({1, sv.label, sv.content, ""});
-    }
-    for (const auto& p : databuilder::BuildParagraphs(1, source)) text.books[1].paragraphs.push_back(p);
-    WriteFixtureVersionDb(path, FixtureBookTable(1), text);
-}
-
-}  // namespace
-
 void NotesTest::SetUp() {
     PaneTest::SetUp();
     CreateNotePadTable(*MainBas().MainDb);
@@ -51,7 +30,7 @@ void NotesTest::SetUp() {
           "cunpshen,cunp,CUNP,cunp,1,1,0\n");
     WriteDb("kjv");
     WriteDb("web");
-    WriteChineseDb(folder.Data() + "general/cunp.idx");
+    WriteChineseVersionDb(folder.Data() + "general/cunp.idx");
     ShowPanes(2, 400, 600);
     // The messages of refused stores, which the fixture's main database lacks.
     QStringList& texts = TextTables().UiStrings;

@@ -31,63 +31,31 @@
 
 namespace {
 
-using fixture::SendMouse;
 using namespace MainFrm;
 
 // ---- What a user does -------------------------------------------------------
+// Input as the window system delivers it to the main window (a press on a
+// toolbar button reaches the button).
 
-void SendTo(QWidget* to, QEvent::Type type, QPoint windowPoint, Qt::MouseButton button, Qt::MouseButtons held) {
-    const QPoint local = to->mapFrom(MainFrm::Widget(), windowPoint);
-    QMouseEvent event(type, QPointF(local), QPointF(to->mapToGlobal(local)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(to, &event);
-    QApplication::processEvents();
+QWidget* Main() { return MainFrm::Widget(); }
+
+void Move(QPoint p) { fixture::UserMouse(Main(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+
+void Click(QPoint p) { fixture::UserClick(Main(), p); }
+
+void RightClick(QPoint p) {
+    Move(p);
+    fixture::UserMouse(Main(), QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+    fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
 }
-
-QWidget* ControlAt(QPoint p) {
-    QWidget* control = MainFrm::Widget()->childAt(p);
-    return control ? control : MainFrm::Widget();
-}
-
-void Move(QPoint p) { SendTo(ControlAt(p), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
-
-void Drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
-    Move(from);
-    QWidget* pressed = ControlAt(from);
-    SendTo(pressed, QEvent::MouseButtonPress, from, button, button);
-    if (from != to) {
-        SendTo(pressed, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button);
-        SendTo(pressed, QEvent::MouseMove, to, Qt::NoButton, button);
-    }
-    SendTo(pressed, QEvent::MouseButtonRelease, to, button, Qt::NoButton);
-}
-
-void Click(QPoint p, Qt::MouseButton button = Qt::LeftButton) { Drag(p, p, button); }
 
 void DoubleClick(QPoint p) {
     Click(p);
-    SendTo(ControlAt(p), QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
-    SendTo(ControlAt(p), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    fixture::UserMouse(Main(), QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
 }
 
 void WaitIdle() { EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; })); }
-
-// The pane menu's item of `command`: the pointer onto it, the button let go there.
-void ChooseMenu(int command) {
-    ASSERT_TRUE(PictMenuVisible());
-    const PictMenuState& s = PictMenu();
-    int item = 0;
-    for (int i = 1; i <= s.MenuItemCount && !item; ++i)
-        if (s.MenuItems[size_t(i)].Command == command) item = i;
-    ASSERT_GT(item, 0) << "the menu offers command " << command;
-    const platform::RECT& r = s.MenuItems[size_t(item)].HitRect;
-    const QPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    QWidget* box = MainFrm::Widget()->childAt(PictMenuRect().center());
-    ASSERT_NE(box, nullptr);
-    SendMouse(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-    SendMouse(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(box, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(PictMenuVisible());
-}
 
 // ---- What is stored and shown ---------------------------------------------------
 
@@ -229,7 +197,7 @@ TEST_P(BuiltDataNotes, ANotePlacedTypedAndClosedIsThereAfterARestartInEveryPaneA
 
     // A drag moves it.
     const QPoint from = IconCentre(1, 1);
-    Drag(from, from + QPoint(40, 30));
+    fixture::DragMouse(Main(), from, from + QPoint(40, 30));
     WaitIdle();
     EXPECT_EQ(IconCorner(1, 1), at + QPoint(40, 30));
     EXPECT_EQ(PaneAt(1).CurNote, 1);
@@ -240,8 +208,9 @@ TEST_P(BuiltDataNotes, ANotePlacedTypedAndClosedIsThereAfterARestartInEveryPaneA
 
     // The pane menu over the icon deletes it from every pane.
     Move(IconCentre(2, 1));
-    Click(IconCentre(2, 1), Qt::RightButton);
-    ChooseMenu(kMenuDeleteNote);
+    RightClick(IconCentre(2, 1));
+    fixture::ReleaseOnPaneMenuItem(kMenuDeleteNote);
+    EXPECT_FALSE(PictMenuVisible());
     WaitIdle();
     EXPECT_EQ(PaneAt(1).NoteCount, 0);
     EXPECT_EQ(PaneAt(2).NoteCount, 0);
