@@ -342,7 +342,8 @@ void FormUnload() {
     s.TmpPict.Clear();
     if (s.Dragging) platform::EndDragFrame();
     s.Dragging = 0;
-    s.Text1.reset();
+    // The text box goes once the event that closed the window has been handled.
+    if (s.Text1) s.Text1.release()->deleteLater();
     DeleteObject(s.DateFont);
     DeleteObject(s.TextFont);
     s.DateFont = s.TextFont = 0;
