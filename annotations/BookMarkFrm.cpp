@@ -67,15 +67,7 @@ FormResources& Res() {
 BookMarkFrmState& S() { return FrmState(); }
 BookMarkState& B() { return BookMarkBas(); }
 
-void FormActivate();
-void Wire(SkinForm& form);
-
-ToolWindowShell& Shell() {
-    static ToolWindowShell shell("BookMarkFrm", B().BookMarkFrmOpen, Wire, FormActivate);
-    return shell;
-}
-
-SkinForm& Host() { return *Shell().Form(); }
+TOOL_WINDOW_SHELL("BookMarkFrm", B().BookMarkFrmOpen)
 bool Busy() { return MainBas().BusyFlag == -1; }
 void SetBusy(int flag) { MainBas().BusyFlag = flag; }
 
@@ -827,12 +819,8 @@ void Wire(SkinForm& form) {
 
 // ---- Public procedures ---------------------------------------------------------------------------
 
-void Show() { Shell().Show(); }
-void Hide() { Shell().Hide(); }
+TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
-void Unload() { Shell().Unload(); }
-bool IsLoaded() { return Shell().IsLoaded(); }
-bool IsShown() { return Shell().IsShown(); }
 
 void ForgetPlace() {
     BookMarkBas().BookMarkFrmLeft = 0;

@@ -61,13 +61,7 @@ NotePadFrmState& S() {
     return state;
 }
 
-void FormActivate();
-void Wire(SkinForm& form);
-
-ToolWindowShell& Shell() {
-    static ToolWindowShell shell("NotePadFrm", NotePadBas().NotePadFrmOpen, Wire, FormActivate);
-    return shell;
-}
+TOOL_WINDOW_SHELL("NotePadFrm", NotePadBas().NotePadFrmOpen)
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 
@@ -383,12 +377,8 @@ void OpenOnNote(int position, int index) {
     Show();
 }
 
-void Show() { Shell().Show(); }
-void Hide() { Shell().Hide(); }
+TOOL_WINDOW_CALLS
 void Refresh() { Shell().Refresh(); }
-void Unload() { Shell().Unload(); }
-bool IsLoaded() { return Shell().IsLoaded(); }
-bool IsShown() { return Shell().IsShown(); }
 SkinForm* Form() { return IsLoaded() ? Shell().Form() : nullptr; }
 TextBox* Text1() { return IsLoaded() ? S().Text1.get() : nullptr; }
 

@@ -51,16 +51,8 @@ AboutFrmState& State() {
     return state;
 }
 
-void FormActivate();
-void Wire(SkinForm& form);
-
 // Not one of the pop-up group's traced windows: its closing is not logged.
-ToolWindowShell& Shell() {
-    static ToolWindowShell shell("AboutFrm", State().AboutFrmOpen, Wire, FormActivate, ToolWindowShell::Trace::None);
-    return shell;
-}
-
-SkinForm& Form() { return *Shell().Form(); }
+TOOL_WINDOW_SHELL("AboutFrm", State().AboutFrmOpen, ToolWindowShell::Trace::None)
 
 void PaintPicture(int number, int x, int y) { skin::CopyPicture(Shell().Dc(), x, y, State().TmpPict, number); }
 
@@ -79,20 +71,20 @@ void ShowImgButn(int, bool hover) {
     const RECT& link = s.ButnRects[1];
     if (hover) PaintPicture(kLinkHover, link.left - 1, link.top);
     else PaintPicture(kLinkNormal, link.left, link.top);
-    Form().Refresh();
+    Host().Refresh();
 }
 
 void Place() {
     AboutFrmState& s = State();
     if (MainBas().LogoMode == -1 || !MainFrm::Widget()) {
         const QRect screen = ScreenRect().value_or(QRect(0, 0, 800, 600));
-        Form().MoveTo(screen.left() + (screen.width() - kWidth) / 2, screen.top() + (screen.height() - kHeight) / 2,
+        Host().MoveTo(screen.left() + (screen.width() - kWidth) / 2, screen.top() + (screen.height() - kHeight) / 2,
                        kWidth, kHeight);
         return;
     }
     // Centred over the main window to the right of its 70-pixel left strip.
     const QWidget* main = MainFrm::Widget();
-    Form().MoveTo(main->x() + 70 + (main->width() - 70 - kWidth) / 2, main->y() + (main->height() - kHeight) / 2,
+    Host().MoveTo(main->x() + 70 + (main->width() - 70 - kWidth) / 2, main->y() + (main->height() - kHeight) / 2,
                    kWidth, kHeight);
 }
 
@@ -104,8 +96,8 @@ void FormLoad() {
     s.DragFlag = false;
     Place();
     // Hidden windows are resized only when shown: the picture needs the size now.
-    if (Form().BackImage().size() != Form().size()) {
-        QResizeEvent resized(Form().size(), Form().BackImage().size());
+    if (Host().BackImage().size() != Host().size()) {
+        QResizeEvent resized(Host().size(), Host().BackImage().size());
         QCoreApplication::sendEvent(Shell().Form(), &resized);
     }
     Shell().BeginLoad();
@@ -127,7 +119,7 @@ void EndLogo() {
 void FormActivate() {
     AboutFrmState& s = State();
     if (!Shell().TakeFirstActivation()) return;
-    Form().Refresh();
+    Host().Refresh();
     MainBas().BusyFlag = -1;
     SetHourglass(true);
     DoEvents();
@@ -139,7 +131,7 @@ void FormActivate() {
         s.ButnSum = 0;
         MainBas().BusyFlag = 0;
         SetHourglass(false);
-        Form().SetFormCursor(0);
+        Host().SetFormCursor(0);
         s.Timer1.SetInterval(kLogoMilliseconds);
         s.Timer1.SetEnabled(true);
         return;
@@ -147,7 +139,7 @@ void FormActivate() {
     s.LogoFlag = false;
     s.ButnSum = 1;
     ShowImgButn(1, false);  // the link line in its normal look
-    Form().SetFormCursor(0);
+    Host().SetFormCursor(0);
     MainBas().BusyFlag = 0;
     SetHourglass(false);
 }
@@ -167,7 +159,7 @@ void FormMouseDown(int button, int, int x, int y) {
     if (ButtonAt(x, y) > 0 || button != kLeftButton) return;
     s.DragFlag = true;
     s.dragStartMouse = CursorPos();
-    s.dragStartRect = Form().geometry();
+    s.dragStartRect = Host().geometry();
     s.dragRect = s.dragStartRect;
     BeginDragFrame(s.dragRect);
 }
@@ -180,16 +172,16 @@ void FormMouseMove(int, int, int x, int y) {
         MoveDragFrame(s.dragRect);
         return;
     }
-    const bool inside = x >= 0 && y >= 0 && x < Form().width() && y < Form().height();
+    const bool inside = x >= 0 && y >= 0 && x < Host().width() && y < Host().height();
     const int hit = inside ? ButtonAt(x, y) : 0;
     if (hit > 0 && hit == s.HoverButn) return;
     if (s.HoverButn > 0) ShowImgButn(s.HoverButn, false);
     s.HoverButn = hit;
     if (hit > 0) {
         ShowImgButn(hit, true);
-        Form().SetFormCursor(kHandCursor);
+        Host().SetFormCursor(kHandCursor);
     } else {
-        Form().SetFormCursor(0);
+        Host().SetFormCursor(0);
     }
 }
 
@@ -228,9 +220,9 @@ void FormMouseUp(int, int, int, int) {
         Unload();
         return;
     }
-    Form().SetLeft(s.dragRect.left());
-    Form().SetTop(s.dragRect.top());
-    Form().Refresh();
+    Host().SetLeft(s.dragRect.left());
+    Host().SetTop(s.dragRect.top());
+    Host().Refresh();
     m.BusyFlag = 0;
 }
 
@@ -260,10 +252,6 @@ void Wire(SkinForm& form) {
 
 }  // namespace
 
-void Show() { Shell().Show(); }
-void Hide() { Shell().Hide(); }
-void Unload() { Shell().Unload(); }
-bool IsLoaded() { return Shell().IsLoaded(); }
-bool IsShown() { return Shell().IsShown(); }
+TOOL_WINDOW_CALLS
 
 }  // namespace AboutFrm

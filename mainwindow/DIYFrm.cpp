@@ -101,15 +101,7 @@ DIYFrmState& State() {
     return state;
 }
 
-void FormActivate();
-void Wire(SkinForm& form);
-
-ToolWindowShell& Shell() {
-    static ToolWindowShell shell("DIYFrm", TipsBas().DIYFrmOpen, Wire, FormActivate);
-    return shell;
-}
-
-SkinForm& Host() { return *Shell().Form(); }
+TOOL_WINDOW_SHELL("DIYFrm", TipsBas().DIYFrmOpen)
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 bool ValidBar(int bar) { return bar >= 1 && bar <= 3; }
@@ -659,12 +651,8 @@ void Wire(SkinForm& form) {
 
 }  // namespace
 
-void Show() { Shell().Show(); }
-void Hide() { Shell().Hide(); }
+TOOL_WINDOW_CALLS
 void Refresh() { Shell().Refresh(); }
-void Unload() { Shell().Unload(); }
-bool IsLoaded() { return Shell().IsLoaded(); }
-bool IsShown() { return Shell().IsShown(); }
 
 void SetCurColor() {
     DIYFrmState& s = State();

@@ -76,15 +76,7 @@ TipsFrmState& State() {
     return state;
 }
 
-void FormActivate();
-void Wire(SkinForm& form);
-
-ToolWindowShell& Shell() {
-    static ToolWindowShell shell("TipsFrm", TipsBas().TipsFrmOpen, Wire, FormActivate);
-    return shell;
-}
-
-SkinForm& Host() { return *Shell().Form(); }
+TOOL_WINDOW_SHELL("TipsFrm", TipsBas().TipsFrmOpen)
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 
@@ -424,12 +416,8 @@ void Wire(SkinForm& form) {
 
 }  // namespace
 
-void Show() { Shell().Show(); }
-void Hide() { Shell().Hide(); }
+TOOL_WINDOW_CALLS
 void Refresh() { Shell().Refresh(); }
-void Unload() { Shell().Unload(); }
-bool IsLoaded() { return Shell().IsLoaded(); }
-bool IsShown() { return Shell().IsShown(); }
 
 SkinForm* Form() { return IsLoaded() ? Shell().Form() : nullptr; }
 

@@ -64,3 +64,25 @@ private:
     platform::HDC dc_ = 0;
     bool firstActivationPending_ = false;
 };
+
+// In a window's source file, inside its namespace: the window's shell (named
+// `name`, over the open flag `openFlag`, traced or not as an optional third
+// argument says), built from the window's own `Wire` and `FormActivate`, which
+// the file defines; and `Host()`, the host while the window is loaded.
+#define TOOL_WINDOW_SHELL(name, openFlag, ...)                                                       \
+    void FormActivate();                                                                             \
+    void Wire(platform::SkinForm& form);                                                             \
+    ToolWindowShell& Shell() {                                                                       \
+        static ToolWindowShell shell(name, openFlag, Wire, FormActivate __VA_OPT__(, ) __VA_ARGS__); \
+        return shell;                                                                                \
+    }                                                                                                \
+    [[maybe_unused]] platform::SkinForm& Host() { return *Shell().Form(); }
+
+// The calls every tool window offers, as its shell answers them (a window
+// that repaints in its own way defines Refresh itself).
+#define TOOL_WINDOW_CALLS                              \
+    void Show() { Shell().Show(); }                    \
+    void Hide() { Shell().Hide(); }                    \
+    void Unload() { Shell().Unload(); }                \
+    bool IsLoaded() { return Shell().IsLoaded(); }     \
+    bool IsShown() { return Shell().IsShown(); }

@@ -65,15 +65,7 @@ FormResources& Res() {
 SelBibleFrmState& S() { return FrmState(); }
 SelBibleBasState& C() { return SelBibleBas(); }
 
-void FormActivate();
-void Wire(SkinForm& form);
-
-ToolWindowShell& Shell() {
-    static ToolWindowShell shell("SelBibleFrm", C().SelBibleFrmOpen, Wire, FormActivate);
-    return shell;
-}
-
-SkinForm& Host() { return *Shell().Form(); }
+TOOL_WINDOW_SHELL("SelBibleFrm", C().SelBibleFrmOpen)
 int W() { return C().SelBibleFrmW; }
 int H() { return C().SelBibleFrmH; }
 int Busy() { return MainBas().BusyFlag; }
@@ -1003,12 +995,8 @@ void Wire(SkinForm& form) {
 
 // ---- Public procedures --------------------------------------------------------------------------
 
-void Show() { Shell().Show(); }
-void Hide() { Shell().Hide(); }
+TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
-void Unload() { Shell().Unload(); }
-bool IsLoaded() { return Shell().IsLoaded(); }
-bool IsShown() { return Shell().IsShown(); }
 
 QWidget* Widget() { return IsLoaded() ? Shell().Form() : nullptr; }
 
