@@ -55,7 +55,7 @@ sanitizer_env() {
 # runs (the builder writes the same bytes every time).
 build_sanitized() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON \
-        -DLUMORA_DATA_FROM="$PWD/build/data" &&
+        -DLUMORA_DATA_FROM="$PWD/build/data" -DLUMORA_TEST_SHARDS=4 &&
     cmake --build build-asan -j"$(nproc)"
 }
 

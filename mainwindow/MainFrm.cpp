@@ -3,6 +3,8 @@
 #include "mainwindow/MainFrmState.h"
 
 #include "annotations/ColorBas.h"
+#include "export/ExportBas.h"
+#include "export/ExportItemText.h"
 #include "mainwindow/AboutFrm.h"
 #include "mainwindow/DIYFrm.h"
 #include "mainwindow/ParaghMaint.h"
@@ -364,6 +366,8 @@ void InitButton() {
 //   keys:NAME:K K .. key presses ("2", "Backspace", "Return" ...) to the control
 //                    of window NAME that a press: action clicked last, else to
 //                    the window
+//   export:ITEM ITEM ..  the export run over the items (export/ExportItemText.h),
+//                    as the export window's export button runs it
 
 QWidget* LoadedWindowNamed(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -426,6 +430,19 @@ void ClickWindowForTests(const QString& name, const QString& point) {
     }
 }
 
+// The export run as the export window's button starts it: busy meanwhile.
+void RunTestExport(const QStringList& items) {
+    QString error;
+    for (const QString& text : items) {
+        ExportItemText item;
+        if (ParseExportItemText(text, item, error)) AddExportItemText(item, error);
+    }
+    MainBas().BusyFlag = -1;
+    WriteExportFile();
+    ExportBas().ExportFileName.clear();
+    MainBas().BusyFlag = 0;
+}
+
 void RunTestAction(const QString& action) {
     SkinForm* form = State().form.get();
     const QString verb = action.section(':', 0, 0).trimmed();
@@ -457,6 +474,8 @@ void RunTestAction(const QString& action) {
         KeysToWindow(arg.section(':', 0, 0), arg.section(':', 1));
     } else if (verb == "mouse") {
         ClickWindowForTests(arg.section(':', 0, 0), arg.section(':', 1));
+    } else if (verb == "export") {
+        RunTestExport(arg.split(' ', Qt::SkipEmptyParts));
     } else if (verb == "touch") {
         QFile file(arg);
         file.open(QIODevice::WriteOnly);

@@ -48,6 +48,14 @@ QString BibleDatabasePath(int version) {
 }
 
 int OpenBibleDatabase(const QString& path) {
+    const int index = OpenBibleDatabaseQuietly(path);
+    // The pane that asked stays empty and the program goes on with every
+    // setting the user has.
+    if (index == 0) ReportUnreadableVersion(path);
+    return index;
+}
+
+int OpenBibleDatabaseQuietly(const QString& path) {
     WindowBasState& s = WindowBas();
     try {
         for (int i = 1; i <= s.OpenDbCount; ++i) {
@@ -73,9 +81,6 @@ int OpenBibleDatabase(const QString& path) {
         ++s.OpenDbCount;
         return s.OpenDbCount;
     } catch (const dao::DaoError&) {
-        // The pane that asked stays empty and the program goes on with every
-        // setting the user has.
-        ReportUnreadableVersion(path);
         return 0;
     }
 }

@@ -337,6 +337,9 @@ QString BibleDatabasePath(int version);
 // A database that cannot be opened is reported (ReportUnreadableVersion) and
 // gives 0: the pane stays empty and the program goes on.
 int OpenBibleDatabase(const QString& path);
+// The same without any message: 0 when the file cannot be opened, for callers
+// that report the failure their own way (the export lists it after its run).
+int OpenBibleDatabaseQuietly(const QString& path);
 // Shows "Open <path> error!", once per file in a run: a file reported before
 // is not reported again until it has been opened successfully since.
 void ReportUnreadableVersion(const QString& path);

@@ -34,6 +34,16 @@ QString NumberedFileName(const NumberedFileSeries& series, int n);
 QByteArray TextFileBytes(const QString& programText);
 // Creates the lowest free file of the series with the text; its path, or ""
 // when the folder is missing, all numbers are taken, or writing failed.
-QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText);
+// `number`, when given, gets the number of the file made (0 when none).
+QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText,
+                                 int* number = nullptr);
+// The same for bytes made by TextFileBytes (callers that trim them first).
+QString WriteNewNumberedFile(const NumberedFileSeries& series, const QByteArray& bytes, int* number = nullptr);
+// Whether a file name (without folder) is one of the series' names: prefix,
+// one or more digits, suffix; letters compared with their case.
+bool IsNumberedFileName(const NumberedFileSeries& series, const QString& fileName);
+// Removes every plain file of the series' folder whose name IsNumberedFileName
+// says belongs to it (whatever its number); folders and other names stay.
+void RemoveNumberedFiles(const NumberedFileSeries& series);
 
 }  // namespace platform

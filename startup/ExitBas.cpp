@@ -5,6 +5,7 @@
 #include "annotations/MarkColorFrm.h"
 #include "annotations/NotePadFrm.h"
 #include "annotations/SelNotePadFrm.h"
+#include "export/ExportBas.h"
 #include "export/ExportFrm.h"
 #include "mainwindow/AboutFrm.h"
 #include "mainwindow/DIYFrm.h"
@@ -195,13 +196,5 @@ int CloseTopSubForm() {
 
 void DeleteExportFiles() {
     LogStep("DeleteExportFiles");
-    const QString folder = MainBas().AppPath;
-    if (folder.isEmpty()) return;
-    // The whole listing first, then the deletions. The name is matched with
-    // its case: the export writer only makes "Export<n>.txt", and a file such
-    // as "exports.txt" beside the program is the user's.
-    QStringList paths;
-    for (const QString& name : QDir(folder).entryList({"Export*.txt"}, QDir::Files | QDir::CaseSensitive))
-        paths << folder + name;
-    for (const QString& path : paths) QFile::remove(path);
+    RemoveExportFiles();
 }

@@ -16,7 +16,8 @@ void CloseOtherSubForms(int keep);
 // NotePadFrm and CommentFrm are unloaded too. -1 when one was closed, 0 when
 // none was shown.
 int CloseTopSubForm();
-// Deletes every ordinary file "Export*.txt" in the program folder.
+// Deletes the export files: "Export" + digits + ".txt" where export files go
+// (RemoveExportFiles); nothing else there.
 void DeleteExportFiles();
 
 // Whether ExitProgram has run in this process (tests reset it).

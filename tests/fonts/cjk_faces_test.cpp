@@ -6,6 +6,7 @@
 #include "platform/FontMap.h"
 #include "platform/Gdi.h"
 #include "platform/System.h"
+#include "tests/common/TestChild.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -106,7 +107,7 @@ TEST_F(CjkFaces, ChineseIsDrawnByTheFaceOfTheRunsLocale) {
 
 TEST(CjkFacesRun, ASimplifiedRunDrawsChineseWithTheScFace) {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = TestChildEnvironment();
     env.insert("LUMORA_LCID", "2052");
     env.insert("LUMORA_EXPECT_SIMPLIFIED", "1");
     child.setProcessEnvironment(env);

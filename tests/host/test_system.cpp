@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/SkinForm.h"
 #include "startup/Public.h"
+#include "tests/common/TestChild.h"
 
 #include "test_host_app.h"
 
@@ -115,7 +116,7 @@ TEST_F(SystemTest, ASecondProcessEndsAtOnce) {
     QTemporaryDir dir;
     QString path = dir.path() + "/Lumora.lock";
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = TestChildEnvironment();
     env.insert("LUMORA_HOLD_LOCK", path);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),

@@ -18,6 +18,12 @@ namespace {
 
 class Drags : public WindowTest {
 protected:
+    // The window's state outlives the window: a drag kind left set would turn
+    // a later test's press into a frame drag.
+    void TearDown() override {
+        MainFrm::State().DragKind = 0;
+        WindowTest::TearDown();
+    }
     void Drag(int kind, QPoint from, QPoint to) {
         MainFrm::State().DragKind = kind;
         MainFrm::BeginDragFrame(float(from.x()), float(from.y()));
@@ -131,7 +137,6 @@ TEST_F(Drags, ANoteIconStaysLeftOfTheScrollColumnAndBelowTheTitle) {
     EXPECT_EQ(platform::DragFrameRect()->top() - origin.y(), y) << "not above the text area";
     MainFrm::EndDragFrame(0, 0);
     EXPECT_FALSE(platform::DragFrameRect());
-    s.DragKind = 0;
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ protected:
     void SetUp() override {
         fixture::ResetProgramState(config_.path());
         MainBas().AppPath = app_.path() + "/";
+        // Export files go to the temporary folder: the test's own.
+        platform::SetTempPathForTests(app_.path());
         TipsBas().LoadTipsFlag = 0;
         // UI texts 0..160 as "U<code>".
         QStringList texts;
@@ -89,6 +91,7 @@ protected:
     void TearDown() override {
         if (AboutFrm::IsLoaded()) AboutFrm::Unload();
         fixture::UnloadMainWindow();
+        platform::SetTempPathForTests(std::nullopt);
     }
 
     // Shows the window and lets the first activation happen.

@@ -3,6 +3,7 @@
 #include "annotations/BookMarkBas.h"
 #include "annotations/ColorBas.h"
 #include "export/ExportBas.h"
+#include "export/ExportFrm.h"
 #include "mainwindow/HookBas.h"
 #include "mainwindow/TipsBas.h"
 #include "mainwindow/UndoBas.h"
@@ -133,6 +134,7 @@ void ResetProgramState(const QString& configFolder) {
     ResetColorBasForTests();
     ResetBookMarkBasForTests();
     ResetExportBasForTests();
+    ExportFrm::ResetForTests();
     ResetTipsBasForTests();
     ResetUndoBasForTests();
     ResetHookBasForTests();

@@ -7,12 +7,14 @@
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/TipsBas.h"
 #include "platform/Resources.h"
+#include "platform/System.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
+
 #include <QFile>
 #include <QMouseEvent>
 #include <QSettings>
@@ -47,6 +49,8 @@ protected:
         fixture::EnsureApp();
         fixture::ResetProgramState(config_.path());
         MainBas().AppPath = app_.path() + "/";
+        // Export files go to the temporary folder: the test's own.
+        platform::SetTempPathForTests(app_.path());
         TipsBas().LoadTipsFlag = 0;
         QStringList texts;
         for (int code = 0; code <= 160; ++code) texts << QString("U%1").arg(code);
@@ -57,6 +61,7 @@ protected:
     void TearDown() override {
         if (AboutFrm::IsLoaded()) AboutFrm::Unload();
         fixture::UnloadMainWindow();
+        platform::SetTempPathForTests(std::nullopt);
     }
     QString ExportFile(int n) const { return app_.path() + QString("/Export%1.txt").arg(n, 3, 10, QChar('0')); }
     void Touch(const QString& path) const {

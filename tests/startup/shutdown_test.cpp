@@ -15,6 +15,7 @@
 #include "navigation/SelBibleFrm.h"
 #include "panes/WindowBas.h"
 #include "platform/Settings.h"
+#include "platform/System.h"
 #include "search/FindBas.h"
 #include "search/FindFrm.h"
 #include "startup/ExitBas.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -160,28 +162,29 @@ TEST_F(PopUpGroup, TheAboutBoxGoesWithEveryNumberButZeroAndFirstOnEsc) {
                                           "FindFrm.Unload -"}));
 }
 
-TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyExportTextFilesOfTheProgramFolder) {
+// Export files go where the copy files go (the temporary folder), which
+// other programs share: only "Export" + digits + ".txt" is the program's.
+TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyNumberedExportFilesOfTheExportFolder) {
+    QTemporaryDir temp;
+    platform::SetTempPathForTests(temp.path());
+    const QString exports = temp.path() + "/";
     MainBas().AppPath = folder.App();
     auto touch = [](const QString& path) {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
     };
-    for (const char* name : {"Export001.txt", "Export002.txt", "Export010.txt", "Export5.doc", "notes.txt",
-                             "exports.txt", "EXPORT004.TXT"}) {
-        touch(folder.App() + name);
-    }
-    touch(folder.Data() + "Export003.txt");
-    QDir(folder.App()).mkdir("Export9.txt");
+    const QStringList gone = {"Export001.txt", "Export002.txt", "Export010.txt", "Export1000.txt", "Export5.txt"};
+    const QStringList kept = {"Export notes.txt", "Export.txt", "Export12a.txt", "Export-3.txt", "Export5.doc",
+                              "Export001.txt.bak", "notes.txt", "exports.txt", "EXPORT004.TXT", "txt001.txt"};
+    for (const QString& name : gone + kept) touch(exports + name);
+    touch(folder.App() + "Export003.txt");
+    QDir(exports).mkdir("Export9.txt");
     DeleteExportFiles();
-    for (const char* gone : {"Export001.txt", "Export002.txt", "Export010.txt"}) {
-        EXPECT_FALSE(QFile::exists(folder.App() + gone)) << gone;
-    }
-    EXPECT_TRUE(QFile::exists(folder.App() + "Export5.doc"));
-    EXPECT_TRUE(QFile::exists(folder.App() + "notes.txt"));
-    EXPECT_TRUE(QFile::exists(folder.App() + "exports.txt")) << "the name is matched with its case";
-    EXPECT_TRUE(QFile::exists(folder.App() + "EXPORT004.TXT"));
-    EXPECT_TRUE(QFile::exists(folder.Data() + "Export003.txt")) << "other folders stay";
-    EXPECT_TRUE(QFileInfo(folder.App() + "Export9.txt").isDir());
+    platform::SetTempPathForTests(std::nullopt);
+    for (const QString& name : gone) EXPECT_FALSE(QFile::exists(exports + name)) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(QFile::exists(exports + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.App() + "Export003.txt")) << "the program folder is not where exports go";
+    EXPECT_TRUE(QFileInfo(exports + "Export9.txt").isDir());
 }
 
 class ShutdownTest : public PopUpGroup {
@@ -213,9 +216,12 @@ TEST_F(ShutdownTest, StepsRunInOrderAndTheSettingsAreWritten) {
     PaneAt(3).Nature = "SEARCH";
     UndoBas().UndoStack = {UndoSnapshot{3}};
     UndoBas().UndoTop = 0;
-    QFile(folder.App() + "Export001.txt").open(QIODevice::WriteOnly);
+    QTemporaryDir exports;
+    platform::SetTempPathForTests(exports.path());
+    QFile(exports.path() + "/Export001.txt").open(QIODevice::WriteOnly);
 
     ExitProgram();
+    platform::SetTempPathForTests(std::nullopt);
 
     EXPECT_EQ(steps, (QStringList{"PopUndo", "RestoreWindowsAfterFind", "Exiting", "NotePadFrm.Unload",
                                   "FindFrm.Unload", "RemovePinyinFont", "SaveSettings", "CloseWindow 1",
@@ -229,7 +235,7 @@ TEST_F(ShutdownTest, StepsRunInOrderAndTheSettingsAreWritten) {
     EXPECT_FALSE(MainBas().MainDb);
     EXPECT_TRUE(TextTables().UiStrings.isEmpty());
     EXPECT_EQ(VersionBas().VersionCount, 0);
-    EXPECT_FALSE(QFile::exists(folder.App() + "Export001.txt"));
+    EXPECT_FALSE(QFile::exists(exports.path() + "/Export001.txt"));
     settings::FlushSettings();
     EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "WinClosed1", ""), "False")
         << "written before the panes were closed";

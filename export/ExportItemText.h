@@ -1,0 +1,29 @@
+#pragma once
+// Export items written as text, for lumora-export, the program's test
+// actions and the tests: read from text and put on the pending list as the
+// export window puts them.
+//
+// An item is "ID,KIND,FROM[,TO]": the version identifier (as in
+// "version.txt"), the content kind, and the first and last verse as
+// BOOK:CHAPTER:VERSE (TO defaults to FROM; notes take no range). KIND is
+// scripture, verse, paragraph (optionally followed by +titles and/or
+// +numbers), notes, intro or footnotes.
+#include <QString>
+#include <QStringList>
+
+struct ExportItemText {
+    QString version;
+    int kind = 0;
+    bool titles = false;
+    bool verseNumbers = false;
+    int fromBook = 1, fromChapter = 1, fromVerse = 1;
+    int toBook = 1, toChapter = 1, toVerse = 1;
+};
+
+// False with `error` set for a malformed item.
+bool ParseExportItemText(const QString& text, ExportItemText& item, QString& error);
+
+// Puts the item on the pending list with its kind and range (the window's
+// first-use defaults prepared first). False with `error` set for a version
+// that is not installed.
+bool AddExportItemText(const ExportItemText& item, QString& error);

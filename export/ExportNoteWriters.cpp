@@ -1,0 +1,159 @@
+// Kinds 4 to 6: the user's notes of a version, book introductions and
+// footnotes chapter by chapter.
+#include "export/ExportBas.h"
+#include "export/ExportWriters.h"
+
+#include "platform/Dao.h"
+#include "startup/MainBas.h"
+#include "startup/Public.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kChapterWordText = 88;       // before a Chinese chapter number
+constexpr int kChapterUnitText = 34;       // after it
+constexpr int kPsalmChapterUnitText = 35;  // after it in Psalms
+constexpr int kPsalmsBookNumber = 19;
+
+struct NoteRow {
+    QString date;
+    QString content;
+    // The date's day, month, year, hour and minute as one sortable key;
+    // nothing when the text does not hold them.
+    std::optional<std::array<int, 5>> when;
+};
+
+// A note's date is written "dd/mm/yyyy hh:mm" with the system's separators:
+// its five numbers in that order, whatever stands between them.
+std::optional<std::array<int, 5>> NoteDateKey(const QString& date) {
+    static const QRegularExpression number("[0-9]+");
+    std::array<int, 5> parts{};
+    int found = 0;
+    for (auto it = number.globalMatch(date); it.hasNext() && found < 5;) parts[size_t(found++)] = it.next().captured().toInt();
+    if (found < 5) return std::nullopt;
+    const auto& [day, month, year, hour, minute] = parts;
+    return std::array<int, 5>{year, month, day, hour, minute};
+}
+
+// Notes in the order of their date and time (the day written first would
+// otherwise put the 1st of February before the 2nd of January); notes of
+// the same minute keep their stored order, and dates that cannot be read
+// follow the others in text order.
+void SortByDate(std::vector<NoteRow>& notes) {
+    std::stable_sort(notes.begin(), notes.end(), [](const NoteRow& a, const NoteRow& b) {
+        if (a.when && b.when) return *a.when < *b.when;
+        if (a.when || b.when) return bool(a.when);
+        return a.date < b.date;
+    });
+}
+
+QString ChapterHeading(int version, int book, int chapter) {
+    const QString number = QString::number(chapter);
+    if (!IsChineseExportVersion(version)) return "Chapter " + number;
+    const int unit = book == kPsalmsBookNumber ? kPsalmChapterUnitText : kChapterUnitText;
+    return UiString(kChapterWordText) + " " + number + " " + UiString(unit);
+}
+
+}  // namespace
+
+WriterResult WriteNotePadText(int version) {
+    WriterResult result;
+    dao::Database* mainDb = MainBas().MainDb.get();
+    if (!mainDb) throw dao::DaoError("", "the main database is not open");
+    std::vector<NoteRow> notes;
+    {
+        auto query = mainDb->CreateQueryDef(
+            "", "select * from NotePad where version=\"" + ExportVersionId(version) + "\" order by date");
+        auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+        while (!rs->Eof()) {
+            NoteRow note;
+            note.date = rs->Fields("date").Text();
+            note.content = rs->Fields("content").Text();
+            note.when = NoteDateKey(note.date);
+            notes.push_back(std::move(note));
+            rs->MoveNext();
+        }
+        rs->Close();
+    }
+    SortByDate(notes);
+    WriteLeadingEmptyLine();
+    for (const NoteRow& note : notes) {
+        const QString text = TrimSpaces(note.content);
+        if (!text.isEmpty()) {
+            WriteExportLine(note.date);
+            WriteExportLine(QString());
+            WriteExportLine(text);
+            result.wroteText = true;
+        }
+        ExportBas().ExportFirstItem = 0;
+    }
+    return result;
+}
+
+WriterResult WriteIntroText(int version) {
+    WriterResult result;
+    ExportVersionDb versionDb(version);
+    dao::Database* db = versionDb.Db();
+    if (!db) {
+        result.failure = versionDb.Failure();
+        return result;
+    }
+    auto intro = db->OpenRecordset("Intro", dao::dbOpenTable);
+    intro->SetIndex("PrimaryKey");
+    WriteLeadingEmptyLine();
+    const ExportVolumeRec& r = ExportBas().ExportVolume;
+    for (int b = std::max(1, r.FromBook); b <= std::min(66, r.ToBook); ++b) {
+        WriteExportLine(ExportBookFullName(version, b));
+        WriteExportLine(QString());
+        intro->Seek("=", TwoDigits(b));
+        if (!intro->NoMatch()) {
+            WriteExportLine(intro->Fields("content").Text());
+            WriteExportLine(QString());
+            result.wroteText = true;
+        }
+        ExportBas().ExportFirstItem = 0;
+    }
+    intro->Close();
+    return result;
+}
+
+WriterResult WriteFootnoteText(int version) {
+    WriterResult result;
+    ExportVersionDb versionDb(version);
+    dao::Database* db = versionDb.Db();
+    if (!db) {
+        result.failure = versionDb.Failure();
+        return result;
+    }
+    WriteLeadingEmptyLine();
+    const ExportVolumeRec& r = ExportBas().ExportVolume;
+    const QString order = ExportVersionId(version) == "tcv" ? "chpver" : "id";
+    for (int b = std::max(1, r.FromBook); b <= std::min(66, r.ToBook); ++b) {
+        WriteExportLine(ExportBookFullName(version, b));
+        WriteExportLine(QString());
+        const ExportChapterSpan span = ExportChaptersOfBook(b);
+        for (int c = span.first; c <= span.last; ++c) {
+            WriteExportLine(ChapterHeading(version, b, c));
+            WriteExportLine(QString());
+            ExportBas().ExportFirstItem = 0;
+            const QString pattern = TwoDigits(b) + ":" + QString("%1").arg(c, 3, 10, QChar('0')) + ":*";
+            auto query = db->CreateQueryDef("", "select * from comment where id like '" + pattern + "' order by " + order);
+            auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+            while (!rs->Eof()) {
+                WriteExportLine(rs->Fields("content").Text());
+                result.wroteText = true;
+                rs->MoveNext();
+            }
+            rs->Close();
+            WriteExportLine(QString());
+        }
+    }
+    return result;
+}

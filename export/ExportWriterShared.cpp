@@ -1,0 +1,74 @@
+// What the export writers share: the version database, the walk over the
+// chapters of the range, book names.
+#include "export/ExportBas.h"
+#include "export/ExportWriters.h"
+
+#include "panes/WindowBas.h"
+#include "startup/BibleBas.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
+namespace {
+
+constexpr int kVersionUnopenedText = 231;
+
+const VersionRec* ExportVersionRecord(int version) {
+    const VersionBasState& v = VersionBas();
+    if (version < 1 || version > v.VersionCount || size_t(version) >= v.VersionTable.size()) return nullptr;
+    return &v.VersionTable[size_t(version)];
+}
+
+bool IsBook(int book) { return book >= 1 && book <= 66; }
+
+}  // namespace
+
+ExportVersionDb::ExportVersionDb(int version) {
+    if (!ExportVersionRecord(version)) return;
+    path_ = BibleDatabasePath(version);
+    index_ = OpenBibleDatabaseQuietly(path_);
+}
+
+ExportVersionDb::~ExportVersionDb() {
+    if (index_ != 0) CloseUnusedBibleDatabase(index_);
+}
+
+dao::Database* ExportVersionDb::Db() const { return index_ == 0 ? nullptr : OpenDb(index_); }
+
+QString ExportVersionDb::Failure() const { return Db() ? QString() : ExportVersionUnopened(path_); }
+
+ExportChapterSpan ExportChaptersOfBook(int book) {
+    const ExportVolumeRec& r = ExportBas().ExportVolume;
+    ExportChapterSpan span;
+    if (!IsBook(book)) return span;
+    span.first = book == r.FromBook ? r.FromChapter : 1;
+    span.last = book == r.ToBook ? r.ToChapter : BibleBas().VolChapterSum[size_t(book)];
+    return span;
+}
+
+bool IsChineseExportVersion(int version) {
+    const VersionRec* v = ExportVersionRecord(version);
+    return v && v->Chinese == -1;
+}
+
+QString ExportVersionId(int version) {
+    const VersionRec* v = ExportVersionRecord(version);
+    return v ? v->Id : QString();
+}
+
+QString ExportBookFullName(int version, int book) {
+    if (!IsBook(book)) return {};
+    const BibleBasState& b = BibleBas();
+    return IsChineseExportVersion(version) ? b.VolGbName[size_t(book)] : b.VolEName[size_t(book)];
+}
+
+QString ExportBookShortName(int version, int book) {
+    if (!IsBook(book)) return {};
+    const BibleBasState& b = BibleBas();
+    return IsChineseExportVersion(version) ? b.VolGbSimName[size_t(book)] : b.VolESimName[size_t(book)];
+}
+
+QString ExportGodName(int version, const QString& text) {
+    return UsesGodName(version) ? ReplaceGodName(text) : text;
+}
+
+QString ExportVersionUnopened(const QString& path) { return UiString(kVersionUnopenedText) + path; }
