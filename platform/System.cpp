@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Settings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -266,6 +267,10 @@ void ReleaseSingleInstance() { SystemModule().instanceLock.reset(); }
 
 void DoEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void ConnectAccessibility() {
+    if (HasGuiApplication()) QAccessible::isActive();  // asking makes the platform's bridge
 }
 
 void SetHourglass(bool on) {
