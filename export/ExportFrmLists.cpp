@@ -25,6 +25,17 @@ constexpr int kTypingTicks = 5;
 
 ExportVolumeRec& Volume() { return ExportBas().ExportVolume; }
 
+// The chapter's verse count; 1 (as for a chapter the table lacks) when the
+// count cannot be read, so that a list is never left empty.
+int VerseCount(int version, int book, int chapter) {
+    if (!MainBas().MainDb) return 1;
+    try {
+        return GetVerseSum(version, book, chapter);
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 int ChapterCount(int book) { return book >= 1 && book <= 66 ? BibleBas().VolChapterSum[size_t(book)] : 0; }
 
 // Selects entry `index` (0-based): the list's click runs even when the entry
@@ -67,7 +78,7 @@ void BookChosen() {
     FillNumbers(s.FromList[2].get(), ChapterCount(v.FromBook));
     c = Kept(c, ChapterCount(v.FromBook));
     SelectEntry(s.FromList[2].get(), c - 1);
-    const int n = GetVerseSum(v.Version, v.FromBook, c);
+    const int n = VerseCount(v.Version, v.FromBook, c);
     FillNumbers(s.FromList[3].get(), n);
     verse = Kept(verse, s.FromList[3]->ListCount());
     SelectEntry(s.FromList[3].get(), verse - 1);
@@ -87,7 +98,7 @@ void ChapterChosen() {
     MainBas().BusyFlag = -1;
     v.FromChapter = Number(s.FromList[2].get());
     int verse = Number(s.FromList[3].get());
-    FillNumbers(s.FromList[3].get(), GetVerseSum(v.Version, v.FromBook, v.FromChapter));
+    FillNumbers(s.FromList[3].get(), VerseCount(v.Version, v.FromBook, v.FromChapter));
     verse = Kept(verse, s.FromList[3]->ListCount());
     v.FromVerse = verse;
     SelectEntry(s.FromList[3].get(), verse - 1);
@@ -258,9 +269,9 @@ void InitList() {
     SelectEntry(s.FromList[1].get(), v.FromBook - 1);
     FillNumbers(s.FromList[2].get(), ChapterCount(v.FromBook));
     SelectEntry(s.FromList[2].get(), v.FromChapter - 1);
-    FillNumbers(s.FromList[3].get(), GetVerseSum(v.Version, v.FromBook, v.FromChapter));
+    FillNumbers(s.FromList[3].get(), VerseCount(v.Version, v.FromBook, v.FromChapter));
     SelectEntry(s.FromList[3].get(), v.FromVerse - 1);
-    FillNumbers(s.ToList.get(), GetVerseSum(v.Version, v.FromBook, v.FromChapter));
+    FillNumbers(s.ToList.get(), VerseCount(v.Version, v.FromBook, v.FromChapter));
     SelectEntry(s.ToList.get(), v.FromVerse - 1);
 }
 
