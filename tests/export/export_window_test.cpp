@@ -593,6 +593,42 @@ TEST_P(ExportWindow, AnExportThatFailsEndsTheBusyStateAndTheWindowWorksOn) {
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
+// ---- Buttons and placing ------------------------------------------------------------------------------
+
+// The button acts on the left release over it, wherever the press was.
+TEST_P(ExportWindow, AReleaseOverTheAddButtonAddsWhereverThePressWas) {
+    OpenWindow();
+    const QPoint blank(330, 190);
+    const QPoint add = Inside(Face().ButnRects[kAdd]);
+    fixture::UserMouse(Window(), QEvent::MouseMove, blank, Qt::NoButton, Qt::NoButton);
+    fixture::UserMouse(Window(), QEvent::MouseButtonPress, blank, Qt::LeftButton, Qt::LeftButton);
+    fixture::UserMouse(Window(), QEvent::MouseMove, add, Qt::NoButton, Qt::LeftButton);
+    fixture::UserMouse(Window(), QEvent::MouseButtonRelease, add, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(ExportBas().ExportCount, 1);
+    // A right release over it does nothing.
+    fixture::UserMouse(Window(), QEvent::MouseButtonPress, add, Qt::RightButton, Qt::RightButton);
+    fixture::UserMouse(Window(), QEvent::MouseButtonRelease, add, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(ExportBas().ExportCount, 1);
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
+// The first opening of a run places the window; later ones where it was left,
+// until the place is forgotten (the main window maximised or restored).
+TEST_P(ExportWindow, TheWindowKeepsItsPlaceForTheRunUntilItIsForgotten) {
+    OpenWindow();
+    const ExportFrm::Place first = ExportFrm::ExportFrmPlace();
+    EXPECT_TRUE(first.ExportFrmLeft != 0 || first.ExportFrmTop != 0);
+    CloseWindow();
+    ExportFrm::ExportFrmPlace() = {1500, 1200};
+    OpenWindow();
+    EXPECT_EQ(Window()->pos(), QPoint(100, 80));
+    CloseWindow();
+    ExportFrm::ForgetPlace();
+    OpenWindow();
+    EXPECT_EQ(ExportFrm::ExportFrmPlace().ExportFrmLeft, first.ExportFrmLeft);
+    EXPECT_EQ(ExportFrm::ExportFrmPlace().ExportFrmTop, first.ExportFrmTop);
+}
+
 // ---- Closing -------------------------------------------------------------------------------------------
 
 TEST_P(ExportWindow, EscTheCloseButtonAndTheCornerCloseTheWindow) {
