@@ -3,6 +3,7 @@
 #include "annotations/BookMarkBas.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/SkinBas.h"
+#include "mainwindow/ToolWindowShell.h"
 #include "platform/SkinForm.h"
 #include "platform/System.h"
 #include "startup/Edition.h"
@@ -53,8 +54,6 @@ constexpr COLORREF kListEdgeGrey = RGB(80, 80, 80);
 
 // The window's resources, made at its load and freed at its unload.
 struct FormResources {
-    std::unique_ptr<SkinForm> form;
-    HDC formDc = 0;
     skin::TmpPict TmpPict;
     HBRUSH WhiteBrush = 0;
     HGDIOBJ OldFont = 0;
@@ -67,16 +66,18 @@ FormResources& Res() {
 
 BookMarkFrmState& S() { return FrmState(); }
 BookMarkState& B() { return BookMarkBas(); }
+
+TOOL_WINDOW_SHELL("BookMarkFrm", B().BookMarkFrmOpen)
 bool Busy() { return MainBas().BusyFlag == -1; }
 void SetBusy(int flag) { MainBas().BusyFlag = flag; }
 
 bool Inside(const RECT& r, int x, int y) { return r.left < x && x < r.right && r.top < y && y < r.bottom; }
 
 void RefreshWindow() {
-    if (Res().form) Res().form->Refresh();
+    if (Shell().Form()) Host().Refresh();
 }
 
-void SetCursorKind(int kind) { skin::SetCursorKind(*Res().form, S().CursorKind, kind); }
+void SetCursorKind(int kind) { skin::SetCursorKind(Host(), S().CursorKind, kind); }
 
 // ---- List geometry ----------------------------------------------------------------------
 
@@ -95,10 +96,10 @@ int FreeTrackLength() { return TrackLength() - B().ThumbSize; }
 
 // ---- Measuring and painting text -----------------------------------------------------------
 
-SIZE Extent(const QString& text) { return GetTextExtentPoint32(Res().formDc, text); }
+SIZE Extent(const QString& text) { return GetTextExtentPoint32(Shell().Dc(), text); }
 
 void DrawText(const QString& text, int x, int y, COLORREF color) {
-    const HDC dc = Res().formDc;
+    const HDC dc = Shell().Dc();
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color);
     TextOut(dc, x, y, text);
@@ -131,7 +132,7 @@ void ComputeFormSize() {
 }
 
 void ClearFormBkg(int x, int y, int width, int height) {
-    skin::ClearFormBkg(Res().formDc, Res().TmpPict, x, y, width, height);
+    skin::ClearFormBkg(Shell().Dc(), Res().TmpPict, x, y, width, height);
 }
 
 void InitBkMkButton() {
@@ -157,7 +158,7 @@ void InitBkMkButton() {
 
 void ShowButton(int index, int state) {
     const BkMkButton& button = B().Buttons[size_t(index)];
-    skin::CopyPicture(Res().formDc, button.X1, button.Y1, Res().TmpPict, skin::kTextButton52 + state);
+    skin::CopyPicture(Shell().Dc(), button.X1, button.Y1, Res().TmpPict, skin::kTextButton52 + state);
     DrawText(button.ButtonText, button.TextX, button.TextY + 1, skin::ButtonLabelColor(state));
 }
 
@@ -187,7 +188,7 @@ void EnableListButtons() {
 }
 
 void ShowImgButn(int state) {
-    skin::ShowImageButton(Res().formDc, Res().TmpPict, S().CloseRect, skin::kCloseButton, skin::kCloseButtonHot,
+    skin::ShowImageButton(Shell().Dc(), Res().TmpPict, S().CloseRect, skin::kCloseButton, skin::kCloseButtonHot,
                           state);
     RefreshWindow();
 }
@@ -195,9 +196,9 @@ void ShowImgButn(int state) {
 void DrawHeadings() {
     const int split = S().TitleColWidth + 11;
     const int titleX = skin::RoundHalfEven((split - PictureWidth(kTitleHeading)) / 2.0);
-    skin::CopyPicture(Res().formDc, titleX, 28, Res().TmpPict, kTitleHeading);
+    skin::CopyPicture(Shell().Dc(), titleX, 28, Res().TmpPict, kTitleHeading);
     const int dateX = split + skin::RoundHalfEven((S().FormW - split - PictureWidth(kDateHeading)) / 2.0);
-    skin::CopyPicture(Res().formDc, dateX, 29, Res().TmpPict, kDateHeading);
+    skin::CopyPicture(Shell().Dc(), dateX, 29, Res().TmpPict, kDateHeading);
 }
 
 void DrawListArea() {
@@ -207,20 +208,20 @@ void DrawListArea() {
     b.ListWidth = S().FormW - 12;
     b.ListHeight = (S().FormH - 4 - kButtonHeight) - 5 - b.ListTop;
     const qint32 L = b.ListLeft, T = b.ListTop, R = ListRight(), Bm = ListBottom();
-    FillRect(Res().formDc, RECT{L, T, R + 1, Bm + 1}, Res().WhiteBrush);
-    skin::DrawPolyline(Res().formDc, kListEdgeDark, {{R + 1, T - 1}, {L - 1, T - 1}, {L - 1, Bm + 1}});
-    skin::DrawPolyline(Res().formDc, kListEdgeGrey, {{R + 1, T}, {R + 1, Bm + 1}, {L - 1, Bm + 1}});
+    FillRect(Shell().Dc(), RECT{L, T, R + 1, Bm + 1}, Res().WhiteBrush);
+    skin::DrawPolyline(Shell().Dc(), kListEdgeDark, {{R + 1, T - 1}, {L - 1, T - 1}, {L - 1, Bm + 1}});
+    skin::DrawPolyline(Shell().Dc(), kListEdgeGrey, {{R + 1, T}, {R + 1, Bm + 1}, {L - 1, Bm + 1}});
 }
 
 void DrawForm() {
     BookMarkFrmState& s = S();
     const skin::ToolFrame frame = skin::ToolFrameOf(skin::ToolWindow::BookMarkFrm, s.FormW, s.FormH);
-    const skin::FrameRects rects = skin::DrawToolFrame(Res().formDc, Res().TmpPict, frame);
+    const skin::FrameRects rects = skin::DrawToolFrame(Shell().Dc(), Res().TmpPict, frame);
     s.CloseRect = rects.closeButton;
     s.DragRect = rects.dragArea;
     DrawHeadings();
     DrawListArea();
-    skin::FrameRect(Res().formDc, RECT{0, 0, s.FormW, s.FormH}, skin::kFrameColor);
+    skin::FrameRect(Shell().Dc(), RECT{0, 0, s.FormW, s.FormH}, skin::kFrameColor);
 }
 
 void InitScrollRect() {
@@ -250,7 +251,7 @@ void DisplayScroll() {
     BookMarkState& b = B();
     if (b.HasScroll != -1) return;
     const skin::ScrollBarGeometry bar{b.ArrowRects[1], b.ArrowRects[2], b.TrackRect};
-    const RECT thumb = skin::DrawScrollBar(Res().formDc, Res().TmpPict, bar, b.Scroll.Value, b.Scroll.Min,
+    const RECT thumb = skin::DrawScrollBar(Shell().Dc(), Res().TmpPict, bar, b.Scroll.Value, b.Scroll.Min,
                                            b.Scroll.Max, skin::kWhiteColor);
     b.ThumbRect = thumb;
 }
@@ -269,7 +270,7 @@ void DrawRow(int line, int y) {
     const qint32 L = b.ListLeft, R = ListRight();
     if (line == b.SelLine) {
         const HBRUSH band = CreateSolidBrush(skin::kSelectedItemColor);
-        FillRect(Res().formDc, RECT{L + 1, y - 3, RowRight(), y + b.RowHeight + 2}, band);
+        FillRect(Shell().Dc(), RECT{L + 1, y - 3, RowRight(), y + b.RowHeight + 2}, band);
         DeleteObject(band);
     }
     const COLORREF color = skin::ListItemTextColor(line == b.HoverLine);
@@ -286,7 +287,7 @@ void DrawRow(int line, int y) {
 void ShowBkMk(bool refresh) {
     BookMarkState& b = B();
     const qint32 L = b.ListLeft, T = b.ListTop;
-    FillRect(Res().formDc, RECT{L, T, ListRight() + 1, ListBottom() + 1}, Res().WhiteBrush);
+    FillRect(Shell().Dc(), RECT{L, T, ListRight() + 1, ListBottom() + 1}, Res().WhiteBrush);
     b.HotSpots.assign(1, HotSpot());
     b.HotSpotLines.assign(1, 0);
     b.HotSpotCount = 0;
@@ -530,9 +531,9 @@ void FormMouseLeave() {
 
 // The window's place for its next opening in this run (twips).
 void RememberPlace() {
-    if (!Res().form) return;
-    B().BookMarkFrmLeft = Res().form->x() * MainFrm::kTwipsPerPixel;
-    B().BookMarkFrmTop = Res().form->y() * MainFrm::kTwipsPerPixel;
+    if (!Shell().Form()) return;
+    B().BookMarkFrmLeft = Host().x() * MainFrm::kTwipsPerPixel;
+    B().BookMarkFrmTop = Host().y() * MainFrm::kTwipsPerPixel;
 }
 
 void PressOnScrollBar(int x, int y) {
@@ -567,7 +568,7 @@ void FormMouseDown(int, int, int x, int y) {
     BookMarkFrmState& s = S();
     if (Busy()) return;
     if (Inside(s.DragRect, x, y)) {
-        DragForm(Res().form.get(), RememberPlace);
+        DragForm(Shell().Form(), RememberPlace);
         return;
     }
     if (B().HoverButton > 0) {
@@ -724,10 +725,10 @@ void Place() {
                             skin::RoundHalfEven((main.width() * twips - 70 * twips - s.FormW * twips) / 2.0);
         b.BookMarkFrmTop = main.top() * twips + skin::RoundHalfEven((main.height() * twips - s.FormH * twips) / 2.0);
     }
-    Res().form->MoveTo(MainFrm::TwipsToPixels(b.BookMarkFrmLeft), MainFrm::TwipsToPixels(b.BookMarkFrmTop), s.FormW,
+    Host().MoveTo(MainFrm::TwipsToPixels(b.BookMarkFrmLeft), MainFrm::TwipsToPixels(b.BookMarkFrmTop), s.FormW,
                        s.FormH);
     // A hidden window gets its resize event only when shown: the face needs the size now.
-    SkinForm* form = Res().form.get();
+    SkinForm* form = Shell().Form();
     if (form->BackImage().size() != form->size()) {
         QResizeEvent resized(form->size(), form->BackImage().size());
         QCoreApplication::sendEvent(form, &resized);
@@ -737,11 +738,10 @@ void Place() {
 void FormLoad() {
     BookMarkFrmState& s = S();
     BookMarkState& b = B();
-    s.FirstActivateFlag = -1;
     SetBusy(-1);
-    Res().OldFont = SelectObject(Res().formDc, ProgramFonts().FontText);
+    Res().OldFont = SelectObject(Shell().Dc(), ProgramFonts().FontText);
     ComputeFormSize();
-    b.BookMarkFrmOpen = -1;
+    Shell().BeginLoad();
     Place();
     Res().WhiteBrush = CreateSolidBrush(skin::kWhiteColor);
     InitBkMkButton();
@@ -767,12 +767,11 @@ void FormLoad() {
 
 void FormActivate() {
     BookMarkFrmState& s = S();
-    if (s.FirstActivateFlag != -1) return;
-    s.FirstActivateFlag = 0;
+    if (!Shell().TakeFirstActivation()) return;
     RefreshWindow();
     s.CursorKind = 0;
     DoEvents();
-    Res().form->SetFormCursor(0);
+    Host().SetFormCursor(0);
     SetHourglass(false);
     SetBusy(0);
 }
@@ -785,17 +784,13 @@ void FormUnload() {
     DeleteObject(r.WhiteBrush);
     r.WhiteBrush = 0;
     r.TmpPict.Clear();
-    r.form->SetFormCursor(0);
+    Host().SetFormCursor(0);
     s.CursorKind = 0;
-    SelectObject(r.formDc, r.OldFont);
+    SelectObject(Shell().Dc(), r.OldFont);
     r.OldFont = 0;
-    B().BookMarkFrmOpen = 0;
     B().HoverButton = 0;
     B().HoverLine = 0;
-    // The next Show makes a new window.
-    DeleteDC(r.formDc);
-    r.formDc = 0;
-    r.form.release()->deleteLater();
+    Shell().Release();  // the next Show makes a new window
 }
 
 // The window's place after a move by its title strip, kept for the run.
@@ -805,22 +800,18 @@ void FormMove(int left, int top) {
     B().BookMarkFrmTop = top * MainFrm::kTwipsPerPixel;
 }
 
-void CreateForm() {
-    FormResources& r = Res();
-    r.form = std::make_unique<SkinForm>(MainFrm::Widget());
-    r.form->setObjectName("BookMarkFrm");  // how test actions find the window
-    r.form->SetCaption("BookMark");
-    r.formDc = DcFromImage(&r.form->BackImage());
-    r.form->onLoad = FormLoad;
-    r.form->onActivate = FormActivate;
-    r.form->onKeyDown = FormKeyDown;
-    r.form->onMouseDown = FormMouseDown;
-    r.form->onMouseMove = FormMouseMove;
-    r.form->onMouseLeave = FormMouseLeave;
-    r.form->onMouseUp = FormMouseUp;
-    r.form->onDblClick = FormDblClick;
-    r.form->onMove = FormMove;
-    r.form->onUnload = FormUnload;
+void Wire(SkinForm& form) {
+    form.SetCaption("BookMark");
+    form.onLoad = FormLoad;
+    form.onActivate = FormActivate;
+    form.onKeyDown = FormKeyDown;
+    form.onMouseDown = FormMouseDown;
+    form.onMouseMove = FormMouseMove;
+    form.onMouseLeave = FormMouseLeave;
+    form.onMouseUp = FormMouseUp;
+    form.onDblClick = FormDblClick;
+    form.onMove = FormMove;
+    form.onUnload = FormUnload;
     S().ArrowTimer.onTick = ArrowTimerTick;
 }
 
@@ -828,40 +819,14 @@ void CreateForm() {
 
 // ---- Public procedures ---------------------------------------------------------------------------
 
-void Show() {
-    if (!Res().form) CreateForm();
-    Res().form->Show();
-    Res().form->BringToFront();
-    // A window manager may withhold focus from the new window: the first
-    // activation's work (which ends the opener's busy span) must not wait for
-    // an activation that never comes. It runs once, whichever comes first.
-    if (S().FirstActivateFlag == -1) QTimer::singleShot(0, Res().form.get(), [] {
-        if (IsLoaded()) FormActivate();
-    });
-}
-
-// Both are logged as steps, so that the pop-up group's order can be traced.
-void Hide() {
-    LogStep("BookMarkFrm.Hide");
-    if (Res().form) Res().form->Hide();
-}
-
+TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
-
-void Unload() {
-    LogStep("BookMarkFrm.Unload");
-    if (Res().form) Res().form->Unload();
-}
-
-bool IsLoaded() { return B().BookMarkFrmOpen == -1; }
 
 void ForgetPlace() {
     BookMarkBas().BookMarkFrmLeft = 0;
     BookMarkBas().BookMarkFrmTop = 0;
 }
 
-bool IsShown() { return IsLoaded() && Res().form && Res().form->isVisible(); }
-
-SkinForm* Form() { return IsLoaded() ? Res().form.get() : nullptr; }
+SkinForm* Form() { return IsLoaded() ? Shell().Form() : nullptr; }
 
 }  // namespace BookMarkFrm

@@ -40,7 +40,6 @@ platform::SkinForm* Form();
 
 // The window's own state, alive from load to unload.
 struct BookMarkFrmState {
-    int FirstActivateFlag = 0;  // -1 from the load to the first activation
     int TitleColWidth = 0;
     int DateColWidth = 0;
     int FormW = 0, FormH = 0;

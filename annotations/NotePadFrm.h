@@ -1,6 +1,38 @@
 #pragma once
-// The note editor (NotePadFrm): a stand-in holding its open flag until the window is
-// built (see PopUpStandIn.h).
-#include "startup/PopUpStandIn.h"
+// The note editor (NotePadFrm): a small pop-up beside a note's icon with a
+// yellow title strip (close box, the note's creation date and time), the
+// note's text, and a grip in the bottom right corner. The title strip moves
+// it, the grip resizes it (width 50 to 350, height 50 to 300 pixels), always
+// by an outline that follows the mouse until the release. There is no save
+// and no cancel: every unload with a valid reference stores the text (line
+// breaks kept, the empty text too) into the note the reference names
+// (NotePadBas.h), and the pane's current note is cleared when it was that note.
+//
+// At most one exists; it is modeless, owned by the main window, without a
+// task-bar entry. Its load sets BusyFlag and its first activation clears it.
+namespace platform {
+class SkinForm;
+class TextBox;
+}  // namespace platform
 
-DECLARE_POP_UP_STAND_IN(NotePadFrm)
+namespace NotePadFrm {
+
+// Closes an open editor (its unload stores the note it showed), points the
+// reference at note `index` of the pane at display position `position`, and
+// opens the editor on it; BusyFlag stays -1 until its first activation.
+void OpenOnNote(int position, int index);
+
+void Show();
+void Hide();
+void Refresh();
+// Stores the text into the note it shows (when the reference is valid) and closes.
+void Unload();
+// NotePadFrmOpen is -1.
+bool IsLoaded();
+bool IsShown();
+
+// The host and the text box while loaded (tests drive them); nullptr otherwise.
+platform::SkinForm* Form();
+platform::TextBox* Text1();
+
+}  // namespace NotePadFrm

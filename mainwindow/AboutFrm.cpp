@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/SkinBas.h"
+#include "mainwindow/ToolWindowShell.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
 #include "platform/SkinForm.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QResizeEvent>
-#include <QTimer>
 
 #include <memory>
 
@@ -33,12 +33,9 @@ constexpr int kClickSlack = 3;
 const char* const kHomePage = "https://lumora.example.org/";
 
 struct AboutFrmState {
-    std::unique_ptr<SkinForm> form;
-    HDC formDc = 0;
     skin::TmpPict TmpPict;
     Timer Timer1;
     int AboutFrmOpen = 0;       // -1 from load to unload
-    bool FirstActivateFlag = false;
     RECT ButnRects[2]{};        // 1: the link line
     int ButnSum = 0;            // 0 the logo, 1 the About box
     int HoverButn = 0;
@@ -54,7 +51,10 @@ AboutFrmState& State() {
     return state;
 }
 
-void PaintPicture(int number, int x, int y) { skin::CopyPicture(State().formDc, x, y, State().TmpPict, number); }
+// Not one of the pop-up group's traced windows: its closing is not logged.
+TOOL_WINDOW_SHELL("AboutFrm", State().AboutFrmOpen, ToolWindowShell::Trace::None)
+
+void PaintPicture(int number, int x, int y) { skin::CopyPicture(Shell().Dc(), x, y, State().TmpPict, number); }
 
 // Inside button i (1-based, among the first ButnSum), strictly.
 int ButtonAt(int x, int y) {
@@ -71,20 +71,20 @@ void ShowImgButn(int, bool hover) {
     const RECT& link = s.ButnRects[1];
     if (hover) PaintPicture(kLinkHover, link.left - 1, link.top);
     else PaintPicture(kLinkNormal, link.left, link.top);
-    s.form->Refresh();
+    Host().Refresh();
 }
 
 void Place() {
     AboutFrmState& s = State();
     if (MainBas().LogoMode == -1 || !MainFrm::Widget()) {
         const QRect screen = ScreenRect().value_or(QRect(0, 0, 800, 600));
-        s.form->MoveTo(screen.left() + (screen.width() - kWidth) / 2, screen.top() + (screen.height() - kHeight) / 2,
+        Host().MoveTo(screen.left() + (screen.width() - kWidth) / 2, screen.top() + (screen.height() - kHeight) / 2,
                        kWidth, kHeight);
         return;
     }
     // Centred over the main window to the right of its 70-pixel left strip.
     const QWidget* main = MainFrm::Widget();
-    s.form->MoveTo(main->x() + 70 + (main->width() - 70 - kWidth) / 2, main->y() + (main->height() - kHeight) / 2,
+    Host().MoveTo(main->x() + 70 + (main->width() - 70 - kWidth) / 2, main->y() + (main->height() - kHeight) / 2,
                    kWidth, kHeight);
 }
 
@@ -92,16 +92,15 @@ void FormLoad() {
     AboutFrmState& s = State();
     SetHourglass(true);
     MainBas().BusyFlag = -1;
-    s.FirstActivateFlag = true;
     s.HoverButn = 0;
     s.DragFlag = false;
     Place();
     // Hidden windows are resized only when shown: the picture needs the size now.
-    if (s.form->BackImage().size() != s.form->size()) {
-        QResizeEvent resized(s.form->size(), s.form->BackImage().size());
-        QCoreApplication::sendEvent(s.form.get(), &resized);
+    if (Host().BackImage().size() != Host().size()) {
+        QResizeEvent resized(Host().size(), Host().BackImage().size());
+        QCoreApplication::sendEvent(Shell().Form(), &resized);
     }
-    s.AboutFrmOpen = -1;
+    Shell().BeginLoad();
     PaintPicture(kWholePicture, 0, 0);
 }
 
@@ -115,15 +114,16 @@ void EndLogo() {
     Unload();
 }
 
+// The first activation: the logo loads the data; the About box ends the
+// toolbar's busy span.
 void FormActivate() {
     AboutFrmState& s = State();
-    if (!s.FirstActivateFlag) return;
-    s.form->Refresh();
+    if (!Shell().TakeFirstActivation()) return;
+    Host().Refresh();
     MainBas().BusyFlag = -1;
     SetHourglass(true);
     DoEvents();
     s.ButnRects[1] = RECT{26, 209, 26 + 274, 209 + 23};
-    s.FirstActivateFlag = false;
     if (MainBas().LogoMode == -1) {
         MainBas().LogoMode = 0;
         if (!InitData()) return;  // it showed its message and ends the program
@@ -131,7 +131,7 @@ void FormActivate() {
         s.ButnSum = 0;
         MainBas().BusyFlag = 0;
         SetHourglass(false);
-        s.form->SetFormCursor(0);
+        Host().SetFormCursor(0);
         s.Timer1.SetInterval(kLogoMilliseconds);
         s.Timer1.SetEnabled(true);
         return;
@@ -139,7 +139,7 @@ void FormActivate() {
     s.LogoFlag = false;
     s.ButnSum = 1;
     ShowImgButn(1, false);  // the link line in its normal look
-    s.form->SetFormCursor(0);
+    Host().SetFormCursor(0);
     MainBas().BusyFlag = 0;
     SetHourglass(false);
 }
@@ -159,7 +159,7 @@ void FormMouseDown(int button, int, int x, int y) {
     if (ButtonAt(x, y) > 0 || button != kLeftButton) return;
     s.DragFlag = true;
     s.dragStartMouse = CursorPos();
-    s.dragStartRect = s.form->geometry();
+    s.dragStartRect = Host().geometry();
     s.dragRect = s.dragStartRect;
     BeginDragFrame(s.dragRect);
 }
@@ -172,16 +172,16 @@ void FormMouseMove(int, int, int x, int y) {
         MoveDragFrame(s.dragRect);
         return;
     }
-    const bool inside = x >= 0 && y >= 0 && x < s.form->width() && y < s.form->height();
+    const bool inside = x >= 0 && y >= 0 && x < Host().width() && y < Host().height();
     const int hit = inside ? ButtonAt(x, y) : 0;
     if (hit > 0 && hit == s.HoverButn) return;
     if (s.HoverButn > 0) ShowImgButn(s.HoverButn, false);
     s.HoverButn = hit;
     if (hit > 0) {
         ShowImgButn(hit, true);
-        s.form->SetFormCursor(kHandCursor);
+        Host().SetFormCursor(kHandCursor);
     } else {
-        s.form->SetFormCursor(0);
+        Host().SetFormCursor(0);
     }
 }
 
@@ -220,9 +220,9 @@ void FormMouseUp(int, int, int, int) {
         Unload();
         return;
     }
-    s.form->SetLeft(s.dragRect.left());
-    s.form->SetTop(s.dragRect.top());
-    s.form->Refresh();
+    Host().SetLeft(s.dragRect.left());
+    Host().SetTop(s.dragRect.top());
+    Host().Refresh();
     m.BusyFlag = 0;
 }
 
@@ -231,54 +231,27 @@ void FormUnload() {
     s.Timer1.SetEnabled(false);
     if (s.DragFlag) EndDragFrame();
     s.DragFlag = false;
-    s.AboutFrmOpen = 0;
     s.TmpPict.Clear();
-    // An unloaded window is gone; the next Show makes a new one (with the
-    // main window as its owner once there is one).
-    DeleteDC(s.formDc);
-    s.formDc = 0;
-    s.form.release()->deleteLater();
+    // The next Show makes a new window, with the main window as its owner once there is one.
+    Shell().Release();
+}
+
+void Wire(SkinForm& form) {
+    // As the start-up logo it has no owner yet, and still no task-bar entry.
+    if (!MainFrm::Widget()) form.SetSplashWindow(true);
+    form.onLoad = FormLoad;
+    form.onActivate = FormActivate;
+    form.onKeyDown = FormKeyDown;
+    form.onMouseDown = FormMouseDown;
+    form.onMouseMove = FormMouseMove;
+    form.onMouseLeave = FormMouseLeave;
+    form.onMouseUp = FormMouseUp;
+    form.onUnload = FormUnload;
+    State().Timer1.onTick = EndLogo;
 }
 
 }  // namespace
 
-void Show() {
-    AboutFrmState& s = State();
-    if (!s.form) {
-        s.form = std::make_unique<SkinForm>(MainFrm::Widget());
-        // As the start-up logo it has no owner yet, and still no task-bar entry.
-        if (!MainFrm::Widget()) s.form->SetSplashWindow(true);
-        s.formDc = DcFromImage(&s.form->BackImage());
-        s.form->onLoad = FormLoad;
-        s.form->onActivate = FormActivate;
-        s.form->onKeyDown = FormKeyDown;
-        s.form->onMouseDown = FormMouseDown;
-        s.form->onMouseMove = FormMouseMove;
-        s.form->onMouseLeave = FormMouseLeave;
-        s.form->onMouseUp = FormMouseUp;
-        s.form->onUnload = FormUnload;
-        s.Timer1.onTick = EndLogo;
-    }
-    s.form->Show();
-    s.form->BringToFront();
-    // The first activation loads the data (logo) or ends the toolbar's busy
-    // span (About box): it runs once the window is shown even when the window
-    // manager never activates it, and only once.
-    if (s.FirstActivateFlag) QTimer::singleShot(0, s.form.get(), [] {
-        if (IsLoaded()) FormActivate();
-    });
-}
-
-void Hide() {
-    if (State().form) State().form->Hide();
-}
-
-void Unload() {
-    if (State().form) State().form->Unload();
-}
-
-bool IsLoaded() { return State().AboutFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().form && State().form->isVisible(); }
+TOOL_WINDOW_CALLS
 
 }  // namespace AboutFrm

@@ -3,6 +3,7 @@
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
+#include "mainwindow/ToolWindowShell.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "platform/Controls.h"
@@ -73,8 +74,6 @@ struct DIYOption {
 };
 
 struct DIYFrmState {
-    std::unique_ptr<SkinForm> form;
-    HDC formDc = 0;
     skin::TmpPict TmpPict;
     Timer ArrowTimer;
     std::array<std::unique_ptr<TextBox>, 3> Text1;
@@ -84,7 +83,6 @@ struct DIYFrmState {
     RECT TitleRect{};
     std::array<DIYOption, 3> Options;  // 1 text colour, 2 background
     int HoverOption = 0;
-    bool FirstActivateFlag = false;
     HGDIOBJ OldFont = 0;
     // The slider gesture since the last press.
     int PressedBar = 0;
@@ -102,6 +100,8 @@ DIYFrmState& State() {
     static DIYFrmState state;
     return state;
 }
+
+TOOL_WINDOW_SHELL("DIYFrm", TipsBas().DIYFrmOpen)
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 bool ValidBar(int bar) { return bar >= 1 && bar <= 3; }
@@ -129,16 +129,16 @@ void StopArrowTimer() { State().ArrowTimer.SetEnabled(false); }
 void RestoreBackground(const RECT& area) {
     DIYFrmState& s = State();
     if (!s.TmpPict.Load(kBackground)) return;
-    BitBlt(s.formDc, area.left, area.top, area.right - area.left, area.bottom - area.top, s.TmpPict.Dc(), area.left,
+    BitBlt(Shell().Dc(), area.left, area.top, area.right - area.left, area.bottom - area.top, s.TmpPict.Dc(), area.left,
            area.top, SRCCOPY);
 }
 
 void ShowImgButn(int button, int state) {
     DIYFrmState& s = State();
     if (button == kCloseButn)
-        skin::ShowImageButton(s.formDc, s.TmpPict, s.ButnRects[kCloseButn], skin::kCloseButton,
+        skin::ShowImageButton(Shell().Dc(), s.TmpPict, s.ButnRects[kCloseButn], skin::kCloseButton,
                               skin::kCloseButtonHot, state);
-    s.form->Refresh();
+    Host().Refresh();
 }
 
 bool OptionChosen(int option) {
@@ -149,8 +149,8 @@ bool OptionChosen(int option) {
 void ShowTickButn(int option) {
     DIYFrmState& s = State();
     const DIYOption& o = s.Options[option];
-    skin::CopyPicture(s.formDc, o.Circle.x, o.Circle.y, s.TmpPict, OptionChosen(option) ? kOptionOn : kOptionOff);
-    s.form->Refresh();
+    skin::CopyPicture(Shell().Dc(), o.Circle.x, o.Circle.y, s.TmpPict, OptionChosen(option) ? kOptionOn : kOptionOff);
+    Host().Refresh();
 }
 
 // The option's caption hot or normal; sets its place and the option's hit area.
@@ -158,26 +158,26 @@ void ShowTickText(int option, bool hot) {
     DIYFrmState& s = State();
     DIYOption& o = s.Options[option];
     const QString caption = UiString(option == 1 ? kTextOptionCaption : kBackgroundOptionCaption);
-    o.CaptionSize = GetTextExtentPoint32(s.formDc, caption);
+    o.CaptionSize = GetTextExtentPoint32(Shell().Dc(), caption);
     o.Caption = POINT{o.Circle.x + kOptionSize + 5,
                       skin::RoundHalfEven((kOptionSize - o.CaptionSize.cy) / 2.0) + o.Circle.y + 2};
     o.HitRect = RECT{o.Circle.x, std::min(o.Circle.y, o.Caption.y), o.Caption.x + o.CaptionSize.cx,
                      std::max(o.Circle.y + kOptionSize, o.Caption.y + o.CaptionSize.cy)};
     RestoreBackground(RECT{o.Caption.x, o.Caption.y, o.Caption.x + o.CaptionSize.cx, o.Caption.y + o.CaptionSize.cy});
-    SetBkMode(s.formDc, TRANSPARENT);
-    const COLORREF old = SetTextColor(s.formDc, hot ? skin::kHoverTextColor : skin::kTextColor);
-    TextOut(s.formDc, o.Caption.x, o.Caption.y, caption);
-    SetTextColor(s.formDc, old);
-    s.form->Refresh();
+    SetBkMode(Shell().Dc(), TRANSPARENT);
+    const COLORREF old = SetTextColor(Shell().Dc(), hot ? skin::kHoverTextColor : skin::kTextColor);
+    TextOut(Shell().Dc(), o.Caption.x, o.Caption.y, caption);
+    SetTextColor(Shell().Dc(), old);
+    Host().Refresh();
 }
 
 void DrawForm() {
     DIYFrmState& s = State();
     const skin::ToolFrame frame = skin::ToolFrameOf(skin::ToolWindow::DIYFrm, kWidth, kHeight);
-    const skin::FrameRects rects = skin::DrawToolFrame(s.formDc, s.TmpPict, frame);
+    const skin::FrameRects rects = skin::DrawToolFrame(Shell().Dc(), s.TmpPict, frame);
     s.ButnRects[kCloseButn] = rects.closeButton;
     s.TitleRect = rects.dragArea;
-    s.OldFont = SelectObject(s.formDc, ProgramFonts().FontText);
+    s.OldFont = SelectObject(Shell().Dc(), ProgramFonts().FontText);
     s.Options[1].Circle = POINT{13, 46};
     s.Options[2].Circle = POINT{13, 85};
     for (int option : {1, 2}) {
@@ -215,7 +215,7 @@ void DisplayScroll(int bar) {
     if (!ValidBar(bar)) return;
     DIYFrmState& s = State();
     DIYScrollBar& b = s.Bars[bar];
-    const RECT thumb = skin::DrawSlider(s.formDc, s.TmpPict, b.TrackRect, b.LineY, b.Value, b.Min, b.Max);
+    const RECT thumb = skin::DrawSlider(Shell().Dc(), s.TmpPict, b.TrackRect, b.LineY, b.Value, b.Min, b.Max);
     b.ThumbRect.left = thumb.left;
     b.ThumbRect.right = thumb.right;
 }
@@ -393,7 +393,7 @@ void FormMouseDown(int, int, int x, int y) {
     DIYFrmState& s = State();
     if (Busy()) return;
     if (Inside(s.TitleRect, x, y)) {
-        DragForm(s.form.get());
+        DragForm(Shell().Form());
         return;
     }
     PressSlider(x, y);
@@ -416,14 +416,14 @@ void LeaveWindow() {
     s.HoverOption = 0;
     StopArrowTimer();
     s.Dragging = false;
-    s.form->SetFormCursor(0);
+    Host().SetFormCursor(0);
 }
 
 void FormMouseMove(int, int, int x, int y) {
     DIYFrmState& s = State();
     if (Busy()) return;
     MainFrm::PassedMouseMove();
-    if (x < 0 || y < 0 || x > s.form->width() || y > s.form->height()) {
+    if (x < 0 || y < 0 || x > Host().width() || y > Host().height()) {
         LeaveWindow();
         return;
     }
@@ -450,7 +450,7 @@ void FormMouseMove(int, int, int x, int y) {
         if (option) ShowTickText(option, true);
         s.HoverOption = option;
     }
-    s.form->SetFormCursor(button || option ? kHandCursor : 0);
+    Host().SetFormCursor(button || option ? kHandCursor : 0);
 }
 
 void FormMouseLeave() { FormMouseMove(0, 0, -1, -1); }
@@ -458,7 +458,7 @@ void FormMouseLeave() { FormMouseMove(0, 0, -1, -1); }
 void CloseByUser() {
     DIYFrmState& s = State();
     MainBas().BusyFlag = -1;
-    s.form->SetFormCursor(0);
+    Host().SetFormCursor(0);
     if (MainFrm::IsLoaded()) MainFrm::Show();
     Hide();
     Refresh();
@@ -544,7 +544,7 @@ void FormMouseUp(int button, int, int x, int y) {
 void FormDblClick() {
     DIYFrmState& s = State();
     if (Busy()) return;
-    const QPoint at = s.form->mapFromGlobal(CursorPos());
+    const QPoint at = Host().mapFromGlobal(CursorPos());
     if (at.x() > 0 && at.x() < 30 && at.y() > 0 && at.y() <= 24) CloseByUser();
 }
 
@@ -570,7 +570,7 @@ void PlaceFirstTime() {
 void CreateNumberBoxes() {
     DIYFrmState& s = State();
     for (int box = 0; box < 3; ++box) {
-        auto text = std::make_unique<TextBox>(s.form.get(), false);
+        auto text = std::make_unique<TextBox>(Shell().Form(), false);
         QFont font(QStringLiteral("Times New Roman"));
         font.setPointSizeF(box == 1 ? 9.0 : 9.75);
         text->SetFont(font);
@@ -584,9 +584,8 @@ void CreateNumberBoxes() {
 void FormLoad() {
     DIYFrmState& s = State();
     TipsBasState& t = TipsBas();
-    s.FirstActivateFlag = true;
     MainBas().BusyFlag = -1;
-    t.DIYFrmOpen = -1;
+    Shell().BeginLoad();
     s.HoverButn = 0;
     s.HoverOption = 0;
     s.PressedBar = 0;
@@ -595,11 +594,11 @@ void FormLoad() {
     s.ArrowDir = -1;
     s.ArrowTimer.SetEnabled(false);
     PlaceFirstTime();
-    s.form->MoveTo(MainFrm::TwipsToPixels(t.DIYFrmLeft), MainFrm::TwipsToPixels(t.DIYFrmTop), kWidth, kHeight);
+    Host().MoveTo(MainFrm::TwipsToPixels(t.DIYFrmLeft), MainFrm::TwipsToPixels(t.DIYFrmTop), kWidth, kHeight);
     // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (s.form->BackImage().size() != s.form->size()) {
-        QResizeEvent resized(s.form->size(), s.form->BackImage().size());
-        QCoreApplication::sendEvent(s.form.get(), &resized);
+    if (Host().BackImage().size() != Host().size()) {
+        QResizeEvent resized(Host().size(), Host().BackImage().size());
+        QCoreApplication::sendEvent(Shell().Form(), &resized);
     }
     CreateNumberBoxes();
     PlaceNumberBoxes();
@@ -610,9 +609,8 @@ void FormLoad() {
 
 void FormActivate() {
     DIYFrmState& s = State();
-    if (!s.FirstActivateFlag) return;
-    s.FirstActivateFlag = false;
-    s.form->Refresh();
+    if (!Shell().TakeFirstActivation()) return;
+    Host().Refresh();
     DoEvents();
     SetHourglass(false);
     MainBas().BusyFlag = 0;
@@ -627,74 +625,38 @@ void FormMove(int left, int top) {
 void FormUnload() {
     DIYFrmState& s = State();
     StopArrowTimer();
-    TipsBas().DIYFrmOpen = 0;
     s.PressedBar = 0;
     s.Dragging = false;
     // The boxes go once the event that closed the window has been handled.
     for (auto& box : s.Text1)
         if (box) box.release()->deleteLater();
-    SelectObject(s.formDc, s.OldFont);
+    SelectObject(Shell().Dc(), s.OldFont);
     s.OldFont = 0;
     s.TmpPict.Clear();
-    DeleteDC(s.formDc);
-    s.formDc = 0;
-    s.form.release()->deleteLater();
+    Shell().Release();  // the next Show makes a new window
 }
 
-void CreateForm() {
-    DIYFrmState& s = State();
-    s.form = std::make_unique<SkinForm>(MainFrm::Widget());
-    s.form->setObjectName("DIYFrm");  // how test actions find the window
-    s.form->setFont(QFont(CurrentEdition().toolFontName));
-    s.formDc = DcFromImage(&s.form->BackImage());
-    s.form->onLoad = FormLoad;
-    s.form->onActivate = FormActivate;
-    s.form->onMouseDown = FormMouseDown;
-    s.form->onMouseMove = FormMouseMove;
-    s.form->onMouseLeave = FormMouseLeave;
-    s.form->onMouseUp = FormMouseUp;
-    s.form->onDblClick = FormDblClick;
-    s.form->onMove = FormMove;
-    s.form->onUnload = FormUnload;
-    s.ArrowTimer.onTick = ArrowTimerTick;
+void Wire(SkinForm& form) {
+    form.onLoad = FormLoad;
+    form.onActivate = FormActivate;
+    form.onMouseDown = FormMouseDown;
+    form.onMouseMove = FormMouseMove;
+    form.onMouseLeave = FormMouseLeave;
+    form.onMouseUp = FormMouseUp;
+    form.onDblClick = FormDblClick;
+    form.onMove = FormMove;
+    form.onUnload = FormUnload;
+    State().ArrowTimer.onTick = ArrowTimerTick;
 }
 
 }  // namespace
 
-void Show() {
-    DIYFrmState& s = State();
-    if (!s.form) CreateForm();
-    s.form->Show();
-    s.form->BringToFront();
-    // A window manager may withhold focus from the new window: the first
-    // activation's work (which ends the opener's busy span) must not wait for
-    // an activation that never comes. It runs once, whichever comes first.
-    if (s.FirstActivateFlag) QTimer::singleShot(0, s.form.get(), [] {
-        if (IsLoaded()) FormActivate();
-    });
-}
-
-void Hide() {
-    LogStep("DIYFrm.Hide");
-    if (State().form) State().form->Hide();
-}
-
-void Refresh() {
-    if (State().form) State().form->Refresh();
-}
-
-void Unload() {
-    LogStep("DIYFrm.Unload");
-    if (State().form) State().form->Unload();
-}
-
-bool IsLoaded() { return TipsBas().DIYFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().form && State().form->isVisible(); }
+TOOL_WINDOW_CALLS
+void Refresh() { Shell().Refresh(); }
 
 void SetCurColor() {
     DIYFrmState& s = State();
-    if (!IsLoaded() || !s.form) return;
+    if (!IsLoaded() || !Shell().Form()) return;
     const WindowRec* pane = ActivePane();
     if (!pane) return;
     const quint32 colour = quint32(TipsBas().DIYMode == 0 ? pane->TextColor : pane->BkgColor);
@@ -704,16 +666,16 @@ void SetCurColor() {
         s.Bars[box + 1].Value = parts[box];
     }
     for (int bar = 1; bar <= 3; ++bar) DisplayScroll(bar);
-    s.form->Refresh();
+    Host().Refresh();
 }
 
 void ChangeColor(int bar) {
     DIYFrmState& s = State();
-    if (!ValidBar(bar) || !s.form) return;
+    if (!ValidBar(bar) || !Shell().Form()) return;
     MainBas().BusyFlag = -1;
     if (s.Text1[bar - 1]) s.Text1[bar - 1]->SetText(QString::number(s.Bars[bar].Value));
     DisplayScroll(bar);
-    s.form->Refresh();
+    Host().Refresh();
     const COLORREF colour = RGB(s.Bars[1].Value, s.Bars[2].Value, s.Bars[3].Value);
     WindowRec* pane = ActivePane();
     const bool drawn = pane && pane->Inited && MainFrm::IsLoaded();
@@ -729,7 +691,7 @@ void ChangeColor(int bar) {
     MainBas().BusyFlag = 0;
 }
 
-SkinForm* Form() { return IsLoaded() ? State().form.get() : nullptr; }
+SkinForm* Form() { return IsLoaded() ? Shell().Form() : nullptr; }
 
 int SliderValue(int slider) { return ValidBar(slider) ? State().Bars[slider].Value : 0; }
 

@@ -8,7 +8,7 @@
 #include "mainwindow/MainFrmState.h"
 #include "mainwindow/MainFrmHover.h"
 
-#include "annotations/NoteEditor.h"
+#include "annotations/NotePadBas.h"
 #include "navigation/OutLineBas.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"

@@ -4,7 +4,6 @@
 // a double click on a note icon opens the note editor.
 #include "mainwindow/MainFrmState.h"
 
-#include "annotations/NoteEditor.h"
 #include "annotations/NotePadBas.h"
 #include "annotations/NotePadFrm.h"
 #include "mainwindow/HookBas.h"
@@ -109,14 +108,7 @@ void FormDblClick() {
         r.CurNote = s.NoteIndex;
         DrawWindowText(s.NoteWin, true);
     }
-    if (NotePadFrm::IsLoaded()) {
-        NotePadFrm::Hide();
-        NotePadFrm::Refresh();
-        NotePadFrm::Unload();
-    }
-    NotePadBas().NotePadPane = s.NoteWin;
-    NotePadBas().NotePadIndex = r.CurNote;
-    ShowNoteEditor();  // BusyFlag stays -1 until the editor's first activation
+    NotePadFrm::OpenOnNote(s.NoteWin, r.CurNote);  // BusyFlag stays -1 until its first activation
 }
 
 }  // namespace MainFrm

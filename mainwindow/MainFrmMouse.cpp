@@ -248,17 +248,15 @@ void ReleaseRightButton(int position) {
     }
 }
 
+// A note that could not be placed (no text there, or not stored) opens nothing.
 void PlaceNote(int position, int x, int y) {
     MainBas().BusyFlag = -1;
-    AddNote(position, float(x), float(y));
-    if (NotePadFrm::IsLoaded()) {
-        NotePadFrm::Hide();
-        NotePadFrm::Refresh();
-        NotePadFrm::Unload();
+    if (!AddNote(position, float(x), float(y))) {
+        MainBas().BusyFlag = 0;
+        return;
     }
-    NotePadBas().NotePadPane = position;
-    NotePadBas().NotePadIndex = PaneAt(position).NoteCount;
-    NotePadFrm::Show();  // the note editor clears BusyFlag at its first activation
+    // The new note is the pane's last; the editor clears BusyFlag at its first activation.
+    NotePadFrm::OpenOnNote(position, PaneAt(position).NoteCount);
 }
 
 bool ReleaseHotSpot(int position) {

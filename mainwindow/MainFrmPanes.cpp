@@ -157,7 +157,7 @@ bool LineHoldsVerseStart(const WindowRec& r, int line) {
 
 // The verse pointer stays where it is while its line is drawn; else it goes to
 // the first drawn line that starts a verse (or the first drawn line).
-void KeepVersePointerInView(WindowRec& r) {
+void KeepVersePointerOnDrawnLine(WindowRec& r) {
     if (r.LineCount <= 0) return;
     if (r.CurVerseLine >= r.FirstDrawnLine && r.CurVerseLine <= r.LastDrawnLine) return;
     r.CurVerseLine = r.FirstDrawnLine;
@@ -329,7 +329,7 @@ void SetActiveWindow(int position, bool keepVerse) {
         const bool onlyPane = panes.WinCount == 1 && panes.FirstWin == 1;
         if (!onlyPane) CopyPictureToForm(kActiveMarker, x, y, size);
         if (keepVerse && IsTextKind(r.Nature)) {
-            KeepVersePointerInView(r);
+            KeepVersePointerOnDrawnLine(r);
             DrawWindowText(position, false);
         }
     } else {

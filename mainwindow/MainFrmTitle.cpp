@@ -21,7 +21,8 @@ namespace MainFrm {
 
 namespace {
 
-void FollowLinked(int position) {
+// Linked panes follow the pane whose title strip stepped (unless it is locked).
+void FollowLinkedAfterTitleStep(int position) {
     const WindowBasState& w = WindowBas();
     if (PaneAt(position).LockFlag == -1 && w.WinCount > w.FirstWin) SyncLinkedWindows(position, true, -1);
 }
@@ -45,7 +46,7 @@ void StepVersion(int position, int arrow) {
     r.Version = version;
     LoadWindowContent(position);
     DrawWindowText(position, false);
-    FollowLinked(position);
+    FollowLinkedAfterTitleStep(position);
 }
 
 void StepChapter(int position, int arrow) {
@@ -64,7 +65,7 @@ void StepChapter(int position, int arrow) {
     r.Code = QString("%1:%2:1").arg(r.Volume).arg(r.Chapter);
     LoadWindowContent(position);
     DrawWindowText(position, false);
-    FollowLinked(position);
+    FollowLinkedAfterTitleStep(position);
 }
 
 void StepKind(int position, int arrow) {
@@ -82,7 +83,7 @@ void StepKind(int position, int arrow) {
     if (kind != "BIBLE" && w.WinCount == 1 && w.FirstWin == 0) ArrangeWindowSize();
     LoadWindowContent(position);
     DrawWindowText(position, false);
-    FollowLinked(position);
+    FollowLinkedAfterTitleStep(position);
 }
 
 void EndTitleCommand(int position, int arrow) {

@@ -5,7 +5,6 @@
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmState.h"
 
-#include "annotations/NoteEditor.h"
 #include "annotations/NotePadBas.h"
 #include "annotations/NotePadFrm.h"
 #include "mainwindow/SkinBas.h"
@@ -349,14 +348,7 @@ void SwitchLayout(int position) {
 void OpenNote(int position) {
     const int note = PaneAt(position).CurNote;
     if (note < 1) return;
-    if (NotePadFrm::IsLoaded()) {
-        NotePadFrm::Hide();
-        NotePadFrm::Refresh();
-        NotePadFrm::Unload();  // stores the note being edited
-    }
-    NotePadBas().NotePadPane = position;
-    NotePadBas().NotePadIndex = note;
-    ShowNoteEditor();
+    NotePadFrm::OpenOnNote(position, note);  // stores the note being edited first
 }
 
 void DeleteNote(int position) {

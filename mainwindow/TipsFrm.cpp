@@ -4,6 +4,7 @@
 #include "mainwindow/MdbPictBas.h"
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/TipsBas.h"
+#include "mainwindow/ToolWindowShell.h"
 #include "platform/CodePage.h"
 #include "platform/Gdi.h"
 #include "platform/SkinForm.h"
@@ -59,8 +60,6 @@ struct TipHolder {
 };
 
 struct TipsFrmState {
-    std::unique_ptr<SkinForm> form;
-    HDC formDc = 0;
     skin::TmpPict TmpPict;   // the skin pictures, one at a time
     TipHolder holder;
     RECT ButnRects[kButnSum + 1]{};
@@ -69,7 +68,6 @@ struct TipsFrmState {
     RECT TickRect{};
     POINT CaptionPos{};
     int CaptionHot = 0;
-    bool FirstActivateFlag = false;
     HGDIOBJ OldFont = 0;
 };
 
@@ -77,6 +75,8 @@ TipsFrmState& State() {
     static TipsFrmState state;
     return state;
 }
+
+TOOL_WINDOW_SHELL("TipsFrm", TipsBas().TipsFrmOpen)
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 
@@ -95,13 +95,13 @@ void RestoreBody(const RECT& area) {
             const int left = std::max(tx, area.left), top = std::max(ty, area.top);
             const int right = std::min(tx + tw, area.right), bottom = std::min(ty + th, area.bottom);
             if (right > left && bottom > top)
-                BitBlt(s.formDc, left, top, right - left, bottom - top, pict.Dc(), left - tx, top - ty, SRCCOPY);
+                BitBlt(Shell().Dc(), left, top, right - left, bottom - top, pict.Dc(), left - tx, top - ty, SRCCOPY);
         }
     }
 }
 
 void DrawText(const QString& text, int x, int y, COLORREF color) {
-    const HDC dc = State().formDc;
+    const HDC dc = Shell().Dc();
     SetBkMode(dc, TRANSPARENT);
     const COLORREF old = SetTextColor(dc, color);
     TextOut(dc, x, y, text);
@@ -119,32 +119,32 @@ void ComputeFormSize() {
 void ShowImgButn(int button, int state) {
     TipsFrmState& s = State();
     if (button == kCloseButn) {
-        skin::ShowImageButton(s.formDc, s.TmpPict, s.ButnRects[kCloseButn], skin::kCloseButton,
+        skin::ShowImageButton(Shell().Dc(), s.TmpPict, s.ButnRects[kCloseButn], skin::kCloseButton,
                               skin::kCloseButtonHot, state);
         return;
     }
     if (button != kPreviousButn && button != kNextButn) return;
     const QString label = UiString(button == kPreviousButn ? kPreviousText : kNextText);
-    skin::ShowTextButton(s.formDc, s.TmpPict, s.ButnRects[button], skin::kTextButton56, state, label,
+    skin::ShowTextButton(Shell().Dc(), s.TmpPict, s.ButnRects[button], skin::kTextButton56, state, label,
                          ProgramFonts().FontText);
 }
 
 void ShowTickButn() {
     TipsFrmState& s = State();
-    skin::CopyPicture(s.formDc, kTickX, kTickY, s.TmpPict, TipsBas().LoadTipsFlag == -1 ? kTickOn : kTickOff);
-    s.form->Refresh();
+    skin::CopyPicture(Shell().Dc(), kTickX, kTickY, s.TmpPict, TipsBas().LoadTipsFlag == -1 ? kTickOn : kTickOff);
+    Host().Refresh();
 }
 
 // The caption in its hot or normal colour; sets its place and the tick area.
 void ShowTickText(bool hot) {
     TipsFrmState& s = State();
     const QString caption = UiString(kTickCaptionText);
-    const SIZE extent = GetTextExtentPoint32(s.formDc, caption);
+    const SIZE extent = GetTextExtentPoint32(Shell().Dc(), caption);
     s.CaptionPos = POINT{kTickX + 14 + 3, skin::RoundHalfEven((30 - extent.cy) / 2.0) + 150};
     s.TickRect = RECT{kTickX, std::min(kTickY, s.CaptionPos.y), s.CaptionPos.x + extent.cx, 178};
     RestoreBody(RECT{s.CaptionPos.x, s.CaptionPos.y, s.CaptionPos.x + extent.cx, s.CaptionPos.y + extent.cy});
     DrawText(caption, s.CaptionPos.x, s.CaptionPos.y, hot ? skin::kHoverTextColor : skin::kTextColor);
-    s.form->Refresh();
+    Host().Refresh();
 }
 
 // Shown in the picture area when there is no tip at all.
@@ -157,7 +157,7 @@ void ShowNoTips() {
     TipsFrmState& s = State();
     RestoreBody(RECT{kPictureX, kPictureY, kPictureX + kPictureWidth, kPictureY + kPictureHeight});
     const QString text = NoTipsText();
-    const SIZE extent = GetTextExtentPoint32(s.formDc, text);
+    const SIZE extent = GetTextExtentPoint32(Shell().Dc(), text);
     DrawText(text, skin::RoundHalfEven((kPictureWidth - extent.cx) / 2.0) + kPictureX,
              skin::RoundHalfEven((kPictureHeight - extent.cy) / 2.0) + kPictureY, skin::kTextColor);
 }
@@ -183,13 +183,13 @@ void ShowTips(int id) {
         const HBITMAP bitmap = CreateBitmapFromImage(picture);
         const HDC source = CreateCompatibleDC();
         const HGDIOBJ previous = SelectObject(source, bitmap);
-        BitBlt(s.formDc, kPictureX, kPictureY, s.holder.width, s.holder.height, source, 0, 0, SRCCOPY);
+        BitBlt(Shell().Dc(), kPictureX, kPictureY, s.holder.width, s.holder.height, source, 0, 0, SRCCOPY);
         SelectObject(source, previous);
         DeleteDC(source);
         DeleteObject(bitmap);
     }
     const QString counter = QString("%1/%2").arg(id).arg(TipsBas().TipsCount);
-    const SIZE extent = GetTextExtentPoint32(s.formDc, counter);
+    const SIZE extent = GetTextExtentPoint32(Shell().Dc(), counter);
     DrawText(counter, s.holder.width + kPictureX - extent.cx - 5, s.holder.height + kPictureY - extent.cy - 2,
              skin::kTextColor);
 }
@@ -197,10 +197,10 @@ void ShowTips(int id) {
 void DrawForm() {
     TipsFrmState& s = State();
     const skin::ToolFrame frame = skin::ToolFrameOf(skin::ToolWindow::TipsFrm, kWidth, kHeight);
-    const skin::FrameRects rects = skin::DrawToolFrame(s.formDc, s.TmpPict, frame);
+    const skin::FrameRects rects = skin::DrawToolFrame(Shell().Dc(), s.TmpPict, frame);
     s.ButnRects[kCloseButn] = rects.closeButton;
     s.TitleRect = rects.dragArea;
-    s.OldFont = SelectObject(s.formDc, ProgramFonts().FontText);
+    s.OldFont = SelectObject(Shell().Dc(), ProgramFonts().FontText);
     ShowImgButn(kPreviousButn, skin::kButtonNormal);
     ShowImgButn(kNextButn, skin::kButtonNormal);
     ShowTickButn();
@@ -228,7 +228,7 @@ void PlaceFirstTime() {
 void CloseByUser() {
     TipsFrmState& s = State();
     MainBas().BusyFlag = -1;
-    s.form->SetFormCursor(0);
+    Host().SetFormCursor(0);
     if (MainFrm::IsLoaded()) MainFrm::Show();
     Hide();
     Refresh();
@@ -241,7 +241,7 @@ void CloseByUser() {
 void GoToTip(int id) {
     TipsBas().CurTipsId = id;
     ShowTips(id);
-    State().form->Refresh();
+    Host().Refresh();
 }
 
 void StepByButton(int button) {
@@ -249,7 +249,7 @@ void StepByButton(int button) {
     TipsBasState& t = TipsBas();
     MainBas().BusyFlag = -1;
     ShowImgButn(button, skin::kButtonHover);
-    s.form->Refresh();
+    Host().Refresh();
     DoEvents();
     if (t.TipsCount > 0) {
         GoToTip(button == kPreviousButn ? PreviousTipId(t.CurTipsId, t.TipsCount)
@@ -263,29 +263,27 @@ void StepByButton(int button) {
 void FormLoad() {
     TipsFrmState& s = State();
     TipsBasState& t = TipsBas();
-    s.FirstActivateFlag = true;
     MainBas().BusyFlag = -1;
     LoadTips();
     if (t.TipsCount > 0 && (t.CurTipsId < 1 || t.CurTipsId > t.TipsCount)) t.CurTipsId = 1;
-    t.TipsFrmOpen = -1;
+    Shell().BeginLoad();
     s.HoverButn = 0;
     s.CaptionHot = 0;
     ComputeFormSize();
     PlaceFirstTime();
-    s.form->MoveTo(MainFrm::TwipsToPixels(t.TipsFrmLeft), MainFrm::TwipsToPixels(t.TipsFrmTop), kWidth, kHeight);
+    Host().MoveTo(MainFrm::TwipsToPixels(t.TipsFrmLeft), MainFrm::TwipsToPixels(t.TipsFrmTop), kWidth, kHeight);
     // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (s.form->BackImage().size() != s.form->size()) {
-        QResizeEvent resized(s.form->size(), s.form->BackImage().size());
-        QCoreApplication::sendEvent(s.form.get(), &resized);
+    if (Host().BackImage().size() != Host().size()) {
+        QResizeEvent resized(Host().size(), Host().BackImage().size());
+        QCoreApplication::sendEvent(Shell().Form(), &resized);
     }
     DrawForm();
 }
 
 void FormActivate() {
     TipsFrmState& s = State();
-    if (!s.FirstActivateFlag) return;
-    s.FirstActivateFlag = false;
-    s.form->Refresh();
+    if (!Shell().TakeFirstActivation()) return;
+    Host().Refresh();
     DoEvents();
     SetHourglass(false);
     MainBas().BusyFlag = 0;
@@ -295,15 +293,15 @@ void FormMouseMove(int, int, int x, int y) {
     TipsFrmState& s = State();
     if (Busy()) return;
     MainFrm::PassedMouseMove();
-    if (x < 0 || y < 0 || x > s.form->width() || y > s.form->height()) {
+    if (x < 0 || y < 0 || x > Host().width() || y > Host().height()) {
         ShowImgButn(s.HoverButn, skin::kButtonNormal);
-        s.form->Refresh();
+        Host().Refresh();
         s.HoverButn = 0;
         if (s.CaptionHot) {
             ShowTickText(false);
             s.CaptionHot = 0;
         }
-        s.form->SetFormCursor(0);
+        Host().SetFormCursor(0);
         return;
     }
     const int hit = skin::HitButton(s.ButnRects, kButnSum, x, y);
@@ -312,10 +310,10 @@ void FormMouseMove(int, int, int x, int y) {
         ShowImgButn(s.HoverButn, skin::kButtonNormal);
         ShowImgButn(hit, skin::kButtonHover);
         s.HoverButn = hit;
-        s.form->Refresh();
+        Host().Refresh();
     } else if (hit == 0 && s.HoverButn != 0) {
         ShowImgButn(s.HoverButn, skin::kButtonNormal);
-        s.form->Refresh();
+        Host().Refresh();
         s.HoverButn = 0;
     }
     if (overTick && !s.CaptionHot) {
@@ -325,7 +323,7 @@ void FormMouseMove(int, int, int x, int y) {
         ShowTickText(false);
         s.CaptionHot = 0;
     }
-    s.form->SetFormCursor(hit != 0 || overTick ? kHandCursor : 0);
+    Host().SetFormCursor(hit != 0 || overTick ? kHandCursor : 0);
 }
 
 void FormMouseLeave() { FormMouseMove(0, 0, -1, -1); }
@@ -334,13 +332,13 @@ void FormMouseDown(int, int, int x, int y) {
     TipsFrmState& s = State();
     if (Busy()) return;
     if (skin::InsideButton(s.TitleRect, x, y)) {
-        DragForm(s.form.get());
+        DragForm(Shell().Form());
         return;
     }
     if (s.HoverButn == kPreviousButn || s.HoverButn == kNextButn) {
         MainBas().BusyFlag = -1;
         ShowImgButn(s.HoverButn, skin::kButtonPressed);
-        s.form->Refresh();
+        Host().Refresh();
         MainBas().BusyFlag = 0;
     }
 }
@@ -381,7 +379,7 @@ void FormKeyDown(int& keyCode, int) {
 void FormDblClick() {
     TipsFrmState& s = State();
     if (Busy()) return;
-    const QPoint at = s.form->mapFromGlobal(CursorPos());
+    const QPoint at = Host().mapFromGlobal(CursorPos());
     if (at.x() > 0 && at.x() < 30 && at.y() > 0 && at.y() <= 24) CloseByUser();
 }
 
@@ -395,69 +393,32 @@ void FormMove(int left, int top) {
 void FormUnload() {
     TipsFrmState& s = State();
     TipsBasState& t = TipsBas();
-    t.TipsFrmOpen = 0;
     if (t.TipsCount > 0) t.CurTipsId = NextTipId(t.CurTipsId, t.TipsCount);
     s.holder.picture = QImage();
-    SelectObject(s.formDc, s.OldFont);
+    SelectObject(Shell().Dc(), s.OldFont);
     s.OldFont = 0;
     s.TmpPict.Clear();
-    // An unloaded window is gone; the next Show makes a new one.
-    DeleteDC(s.formDc);
-    s.formDc = 0;
-    s.form.release()->deleteLater();
+    Shell().Release();  // the next Show makes a new window
 }
 
-void CreateForm() {
-    TipsFrmState& s = State();
-    s.form = std::make_unique<SkinForm>(MainFrm::Widget());
-    s.form->setObjectName("TipsFrm");  // how test actions find the window
-    s.form->setFont(QFont(CurrentEdition().toolFontName));
-    s.formDc = DcFromImage(&s.form->BackImage());
-    s.form->onLoad = FormLoad;
-    s.form->onActivate = FormActivate;
-    s.form->onKeyDown = FormKeyDown;
-    s.form->onMouseDown = FormMouseDown;
-    s.form->onMouseMove = FormMouseMove;
-    s.form->onMouseLeave = FormMouseLeave;
-    s.form->onMouseUp = FormMouseUp;
-    s.form->onDblClick = FormDblClick;
-    s.form->onMove = FormMove;
-    s.form->onUnload = FormUnload;
+void Wire(SkinForm& form) {
+    form.onLoad = FormLoad;
+    form.onActivate = FormActivate;
+    form.onKeyDown = FormKeyDown;
+    form.onMouseDown = FormMouseDown;
+    form.onMouseMove = FormMouseMove;
+    form.onMouseLeave = FormMouseLeave;
+    form.onMouseUp = FormMouseUp;
+    form.onDblClick = FormDblClick;
+    form.onMove = FormMove;
+    form.onUnload = FormUnload;
 }
 
 }  // namespace
 
-void Show() {
-    TipsFrmState& s = State();
-    if (!s.form) CreateForm();
-    s.form->Show();
-    s.form->BringToFront();
-    // A window manager may withhold focus from the new window: the first
-    // activation's work (which ends the opener's busy span) must not wait for
-    // an activation that never comes. It runs once, whichever comes first.
-    if (s.FirstActivateFlag) QTimer::singleShot(0, s.form.get(), [] {
-        if (IsLoaded()) FormActivate();
-    });
-}
+TOOL_WINDOW_CALLS
+void Refresh() { Shell().Refresh(); }
 
-void Hide() {
-    LogStep("TipsFrm.Hide");
-    if (State().form) State().form->Hide();
-}
-
-void Refresh() {
-    if (State().form) State().form->Refresh();
-}
-
-void Unload() {
-    LogStep("TipsFrm.Unload");
-    if (State().form) State().form->Unload();
-}
-
-bool IsLoaded() { return TipsBas().TipsFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().form && State().form->isVisible(); }
-
-SkinForm* Form() { return IsLoaded() ? State().form.get() : nullptr; }
+SkinForm* Form() { return IsLoaded() ? Shell().Form() : nullptr; }
 
 }  // namespace TipsFrm

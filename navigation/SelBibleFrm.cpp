@@ -3,6 +3,7 @@
 #include "mainwindow/HookBas.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/SkinBas.h"
+#include "mainwindow/ToolWindowShell.h"
 #include "navigation/SelBibleBas.h"
 #include "panes/WindowBas.h"
 #include "platform/CodePage.h"
@@ -47,8 +48,6 @@ constexpr COLORREF kListFrameLight = RGB(185, 185, 185);
 
 // The window's resources, made at its load and freed at its unload.
 struct FormResources {
-    std::unique_ptr<SkinForm> form;
-    HDC formDc = 0;
     skin::TmpPict TmpPict;
     HBRUSH WhiteBrush = 0;
     QPoint lastPointer;   // client pixels of the last mouse event (the double click's place)
@@ -65,6 +64,8 @@ FormResources& Res() {
 
 SelBibleFrmState& S() { return FrmState(); }
 SelBibleBasState& C() { return SelBibleBas(); }
+
+TOOL_WINDOW_SHELL("SelBibleFrm", C().SelBibleFrmOpen)
 int W() { return C().SelBibleFrmW; }
 int H() { return C().SelBibleFrmH; }
 int Busy() { return MainBas().BusyFlag; }
@@ -74,19 +75,19 @@ void SetBusy(int flag) { MainBas().BusyFlag = flag; }
 
 bool Inside(const RECT& r, int x, int y) { return r.left < x && x < r.right && r.top < y && y < r.bottom; }
 
-void Paint(int picture, int x, int y) { skin::CopyPicture(Res().formDc, x, y, Res().TmpPict, picture); }
+void Paint(int picture, int x, int y) { skin::CopyPicture(Shell().Dc(), x, y, Res().TmpPict, picture); }
 
 int PictureWidth(int picture) { return Res().TmpPict.Load(picture) ? Res().TmpPict.Width() : 0; }
 
-void SetCursorKind(int kind) { skin::SetCursorKind(*Res().form, S().CursorKind, kind); }
+void SetCursorKind(int kind) { skin::SetCursorKind(Host(), S().CursorKind, kind); }
 
 void NormalPointer() {
     S().CursorKind = 0;
-    Res().form->SetFormCursor(0);
+    Host().SetFormCursor(0);
 }
 
 void RefreshWindow() {
-    if (Res().form) Res().form->Refresh();
+    if (Shell().Form()) Host().Refresh();
 }
 
 // ---- Bottom line ----------------------------------------------------------------------
@@ -101,7 +102,7 @@ RECT BodyArea() { return RECT{0, 25, W(), H()}; }
 // did; returns its extent. A glyph's ink may reach one pixel past the extent
 // on either side and above it (below it lies the window's outline).
 SIZE OptionText(int option, int x, int y, const QString& text) {
-    const HDC dc = Res().formDc;
+    const HDC dc = Shell().Dc();
     const HGDIOBJ oldFont = SelectObject(dc, ProgramFonts().FontText);
     const SIZE extent = GetTextExtentPoint32(dc, text);
     skin::TilePictureWithin(dc, Res().TmpPict, skin::kBodyTexture, BodyArea(),
@@ -152,7 +153,7 @@ void ShowTargetOptions() {
     for (int b = WindowBas().WinCount; b >= 1; --b) {
         RECT& r = S().OptionRects[b + 5];
         const QString number = QString::number(b);
-        const HDC dc = Res().formDc;
+        const HDC dc = Shell().Dc();
         const HGDIOBJ oldFont = SelectObject(dc, ProgramFonts().FontText);
         const SIZE t = GetTextExtentPoint32(dc, number);
         SelectObject(dc, oldFont);
@@ -188,9 +189,9 @@ void DisplayScroll(int k) {
     ListArea& list = SelList(k);
     if (list.HasScroll != -1) return;
     const skin::ScrollBarGeometry bar{list.ArrowRects[1], list.ArrowRects[2], list.TrackRect};
-    FillRect(Res().formDc, RECT{list.TrackRect.left, list.ArrowRects[1].top, list.TrackRect.right, list.ArrowRects[2].bottom},
+    FillRect(Shell().Dc(), RECT{list.TrackRect.left, list.ArrowRects[1].top, list.TrackRect.right, list.ArrowRects[2].bottom},
              Res().WhiteBrush);
-    const RECT thumb = skin::DrawScrollBar(Res().formDc, Res().TmpPict, bar, list.Scroll.Value, list.Scroll.Min,
+    const RECT thumb = skin::DrawScrollBar(Shell().Dc(), Res().TmpPict, bar, list.Scroll.Value, list.Scroll.Min,
                                            list.Scroll.Max, skin::kWhiteColor);
     list.ThumbRect.top = thumb.top;
     list.ThumbRect.bottom = thumb.bottom;
@@ -226,7 +227,7 @@ void DrawListItem(ListArea& list, int k, int i, int& y, int right) {
 // ---- The face -------------------------------------------------------------------------
 
 void DrawListFrames() {
-    const HDC dc = Res().formDc;
+    const HDC dc = Shell().Dc();
     for (int k = 1; k <= 4; ++k) {
         const ListArea& l = SelList(k);
         FillRect(dc, RECT{l.Left, l.Top, l.Left + l.Width, l.Top + l.Height}, Res().WhiteBrush);
@@ -244,17 +245,17 @@ void DrawListFrames() {
 
 void DrawForm() {
     SelBibleFrmState& s = S();
-    skin::TileAcross(Res().formDc, Res().TmpPict, skin::kTitleTexture, 0, W());
+    skin::TileAcross(Shell().Dc(), Res().TmpPict, skin::kTitleTexture, 0, W());
     Paint(kTitlePicture, 0, 0);
     const RECT body = BodyArea();
-    skin::ClearFormBkg(Res().formDc, Res().TmpPict, body.left, body.top, body.right - body.left, body.bottom - body.top);
+    skin::ClearFormBkg(Shell().Dc(), Res().TmpPict, body.left, body.top, body.right - body.left, body.bottom - body.top);
     Paint(kButtonBlock, W() - 46, 1);
     s.ButnRects[1] = RECT{W() - 22, 2, W() - 2, 25};
     s.ButnRects[2] = RECT{W() - 44, 2, W() - 22, 25};
     s.HoverButn = -1;
-    skin::TileAcross(Res().formDc, Res().TmpPict, skin::kTitleBand, 26, W());
+    skin::TileAcross(Shell().Dc(), Res().TmpPict, skin::kTitleBand, 26, W());
     DrawListFrames();
-    skin::FrameRect(Res().formDc, RECT{0, 0, W(), H()}, skin::kFrameColor);
+    skin::FrameRect(Shell().Dc(), RECT{0, 0, W(), H()}, skin::kFrameColor);
 }
 
 void ShowBottomLine(int item, bool refresh);
@@ -379,7 +380,7 @@ void InitListRect() {
 }
 
 void FitFaceToWindow() {
-    SkinForm* form = Res().form.get();
+    SkinForm* form = Shell().Form();
     if (form->BackImage().size() == form->size()) return;
     QResizeEvent resized(form->size(), form->BackImage().size());
     QCoreApplication::sendEvent(form, &resized);
@@ -387,7 +388,7 @@ void FitFaceToWindow() {
 
 void Place() {
     SelBibleBasState& c = C();
-    SkinForm& form = *Res().form;
+    SkinForm& form = Host();
     int left = c.SelBibleFrmLeft / MainFrm::kTwipsPerPixel;
     int top = c.SelBibleFrmTop / MainFrm::kTwipsPerPixel;
     if (c.SelBibleFrmLeft == -1000) {
@@ -573,12 +574,12 @@ void OptionAction(int option) {
 
 // ---- Height drag -------------------------------------------------------------------------------
 
-QPoint ScreenPoint(int x, int y) { return Res().form->mapToGlobal(QPoint(x, y)); }
+QPoint ScreenPoint(int x, int y) { return Host().mapToGlobal(QPoint(x, y)); }
 
 void BeginSizing(int x, int y) {
     FormResources& r = Res();
     r.PressPoint = ScreenPoint(x, y);
-    r.StartRect = r.form->geometry();
+    r.StartRect = Host().geometry();
     r.FocusRect = r.StartRect;
     BeginDragFrame(r.FocusRect);
     r.ShownFocusRect = r.FocusRect;
@@ -744,9 +745,9 @@ void FormMouseMove(int, int, int x, int y) {
 
 // The window's place for its next opening in this run (twips).
 void RememberPlace() {
-    if (!Res().form) return;
-    C().SelBibleFrmLeft = Res().form->x() * MainFrm::kTwipsPerPixel;
-    C().SelBibleFrmTop = Res().form->y() * MainFrm::kTwipsPerPixel;
+    if (!Shell().Form()) return;
+    C().SelBibleFrmLeft = Host().x() * MainFrm::kTwipsPerPixel;
+    C().SelBibleFrmTop = Host().y() * MainFrm::kTwipsPerPixel;
 }
 
 void FormMouseDown(int button, int, int x, int y) {
@@ -759,7 +760,7 @@ void FormMouseDown(int button, int, int x, int y) {
         return;
     }
     if (0 < x && x < W() - 46 && 0 < y && y < 50) {
-        DragForm(Res().form.get(), RememberPlace);
+        DragForm(Shell().Form(), RememberPlace);
         return;
     }
     s.CurList = ListAt(x, y);
@@ -920,7 +921,6 @@ void FormLoad() {
     SelBibleBasState& c = C();
     SetHourglass(true);
     SetBusy(-1);
-    s.FirstActivateFlag = -1;
     c.SelTargetWin = WindowBas().ActiveWin;
     if (c.SelTargetWin < 1 || c.SelTargetWin > WindowBas().WinCount) c.SelTargetWin = 1;
     s.HoverOption = 0;
@@ -930,22 +930,20 @@ void FormLoad() {
     InitListRect();
     Place();
     DrawWholeFace();
-    c.SelBibleFrmOpen = -1;
+    Shell().BeginLoad();
     s.CursorKind = 0;
     for (int k = 1; k <= 4; ++k) ShowList(k, false);
     s.ThumbDragFlag = 0;
     // A wheel notch makes the book, chapter or verse list under the pointer
     // the one its Up or Down key scrolls.
-    HookBas().SelHwnd = Res().form.get();
-    HookWindow(Res().form.get());
+    HookBas().SelHwnd = Shell().Form();
+    HookWindow(Shell().Form());
 }
 
 void FormActivate() {
-    SelBibleFrmState& s = S();
-    if (s.FirstActivateFlag != -1) return;
+    if (!Shell().TakeFirstActivation()) return;
     RefreshWindow();
     C().SelFocusList = 2;
-    s.FirstActivateFlag = 0;
     SetBusy(0);
     SetHourglass(false);
 }
@@ -953,7 +951,7 @@ void FormActivate() {
 void FormUnload() {
     FormResources& r = Res();
     SelBibleFrmState& s = S();
-    UnhookWindow(r.form.get());
+    UnhookWindow(Shell().Form());
     for (int k = 1; k <= 4; ++k) {
         ListArea& list = SelList(k);
         list.Words.assign(1, WordEntry());
@@ -969,73 +967,41 @@ void FormUnload() {
     DeleteObject(r.WhiteBrush);
     r.WhiteBrush = 0;
     r.TmpPict.Clear();
-    r.form->SetFormCursor(0);
+    Host().SetFormCursor(0);
     RememberPlace();
-    C().SelBibleFrmOpen = 0;
+    Shell().Release();  // the next Show makes a new window
     // However the chooser closes, a range box it was picking for turns white.
     const int picked = FindBas().PickerMode;
     FindBas().PickerMode = 0;
     if (picked == 1 || picked == 2) FindFrm::ShowFromTo(picked);
-    // The next Show makes a new window, owned by the window that opens it.
-    DeleteDC(r.formDc);
-    r.formDc = 0;
-    r.form.release()->deleteLater();
+}
+
+void Wire(SkinForm& form) {
+    form.onLoad = FormLoad;
+    form.onActivate = FormActivate;
+    form.onKeyDown = FormKeyDown;
+    form.onMouseDown = FormMouseDown;
+    form.onMouseMove = FormMouseMove;
+    form.onMouseUp = FormMouseUp;
+    form.onDblClick = FormDblClick;
+    form.onMouseLeave = [] {
+        if (Busy() != -1) LeaveWindow();
+    };
+    form.onUnload = FormUnload;
+    S().ArrowTimer.onTick = ArrowTimerTick;
 }
 
 }  // namespace
 
 // ---- Public procedures --------------------------------------------------------------------------
 
-void Show() {
-    FormResources& r = Res();
-    if (!r.form) {
-        r.form = std::make_unique<SkinForm>(MainFrm::Widget());
-        r.form->setObjectName("SelBibleFrm");
-        r.formDc = DcFromImage(&r.form->BackImage());
-        r.form->onLoad = FormLoad;
-        r.form->onActivate = FormActivate;
-        r.form->onKeyDown = FormKeyDown;
-        r.form->onMouseDown = FormMouseDown;
-        r.form->onMouseMove = FormMouseMove;
-        r.form->onMouseUp = FormMouseUp;
-        r.form->onDblClick = FormDblClick;
-        r.form->onMouseLeave = [] {
-            if (Busy() != -1) LeaveWindow();
-        };
-        r.form->onUnload = FormUnload;
-        S().ArrowTimer.onTick = ArrowTimerTick;
-    }
-    r.form->Show();
-    r.form->BringToFront();
-    // A window manager may withhold focus from the new window: the first
-    // activation's work (which ends the opener's busy span) must not wait for
-    // an activation that never comes. It runs once, whichever comes first.
-    if (S().FirstActivateFlag == -1) QTimer::singleShot(0, r.form.get(), [] {
-        if (IsLoaded()) FormActivate();
-    });
-}
-
-// Both are logged as steps, so that the pop-up group's order can be traced.
-void Hide() {
-    LogStep("SelBibleFrm.Hide");
-    if (Res().form) Res().form->Hide();
-}
-
+TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
 
-void Unload() {
-    LogStep("SelBibleFrm.Unload");
-    if (Res().form) Res().form->Unload();
-}
-
-bool IsLoaded() { return C().SelBibleFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && Res().form && Res().form->isVisible(); }
-
-QWidget* Widget() { return IsLoaded() ? Res().form.get() : nullptr; }
+QWidget* Widget() { return IsLoaded() ? Shell().Form() : nullptr; }
 
 void ShowList(int k, bool refresh) {
-    if (!Res().form || k < 1 || k > 4) return;
+    if (!Shell().Form() || k < 1 || k > 4) return;
     ListArea& list = SelList(k);
     const HDC mem = MemSurface().MemDC;
     SelectObject(mem, ProgramFonts().FontText);
@@ -1049,7 +1015,7 @@ void ShowList(int k, bool refresh) {
     list.LastShown = std::min<int>(list.FirstShown + list.ItemsPerPage - 1, list.ItemCount);
     int y = 4;
     for (int i = std::max(list.FirstShown, 1); i <= list.LastShown; ++i) DrawListItem(list, k, i, y, right);
-    BitBlt(Res().formDc, list.Left + 1, list.Top + 1, right, bottom, mem, 0, 0, SRCCOPY);
+    BitBlt(Shell().Dc(), list.Left + 1, list.Top + 1, right, bottom, mem, 0, 0, SRCCOPY);
     DisplayScroll(k);
     if (refresh) RefreshWindow();
 }
@@ -1099,7 +1065,7 @@ void AdjustFormSize() {
         list.Scroll.Page = list.ItemsPerPage;
         list.Scroll.Max = list.ItemCount - list.ItemsPerPage + 1;
     }
-    Res().form->SetHeight(H());
+    Host().SetHeight(H());
     FitFaceToWindow();
     DrawWholeFace();
     for (int k = 1; k <= 3; ++k) ShowList(k, false);

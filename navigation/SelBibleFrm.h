@@ -58,7 +58,6 @@ struct SelBibleFrmState {
     int SteppedFlag = 0;
     int TrackPressFlag = 0;
     int ThumbDragFlag = 0;
-    int FirstActivateFlag = 0;
     std::array<platform::RECT, 10> OptionRects{};  // 1..9
     int OptionCount = 0;
     int HoverOption = 0;

@@ -65,12 +65,12 @@ void Empty(std::vector<T>& entries) {
 // The note editor holds a note of this pane: its text is stored before the
 // pane's notes go, and the editor closes.
 void SaveOpenNoteOf(int position, const WindowRec& r) {
-    NotePadBasState& n = NotePadBas();
+    const NotePadBasState& n = NotePadBas();
     if (!NotePadFrm::IsLoaded() || n.NotePadPane != position) return;
-    if (n.NotePadIndex <= 0 || n.NotePadIndex > r.NoteCount) return;
+    const int index = EditorNoteIndex();
+    if (index <= 0 || index > r.NoteCount) return;
     SaveNoteContent(n.EditorText);
-    n.NotePadPane = 0;
-    n.NotePadIndex = 0;
+    ClearEditorNote();
     if (MainFrm::IsLoaded()) MainFrm::Show();
     NotePadFrm::Unload();
 }

@@ -111,20 +111,21 @@ struct MarkColorRec {
     platform::COLORREF Color = 0;
 };
 
-// One note pinned in the shown chapter (owned by the notes).
+// One note pinned in the shown chapter (owned by the notes; one row of table
+// "NotePad").
 struct NoteRec {
-    QString VersionId;
-    QString Nature;
-    int Version = 0;
+    QString VersionId;     // version identifier, such as "kjv"
+    QString Nature;        // kind of the pane it was placed in: "BIBLE", "INTRO" ...
+    int VersionIndex = 0;  // VersionId's place in the version table; 0 not installed
     int Volume = 0;
     int Chapter = 0;
-    int IconX = 0, IconY = 0;  // icon offset from the anchor character
-    qint32 AnchorRow = 0;
-    qint32 AnchorChar = 0;
-    int LayoutStatus = 0;      // 1 verse layout, 2 paragraph layout or another kind
-    QString Date;
+    int X = 0, Y = 0;      // icon's top-left from the anchor character's left and its line's top
+    qint32 ParaghId = 0;   // anchor row of the layout it was placed in
+    qint32 WordId = 0;     // anchor character: 1-based over the row's laid-out text
+    int Status = 0;        // 1 verse layout, 2 paragraph layout or another kind
+    QString Date;          // "dd/mm/yyyy hh:mm"
     QString Content;
-    qint32 Id = 0;
+    QString Id;            // six digits, "000001" upward
 };
 
 // Release "2.0": a spoken unit of a recorded reading and a phonetic cell.

@@ -454,6 +454,8 @@ void DrawWindowText(int position, bool refresh) {
     p.yo = r.TextRect.Y - (r.Top + r.TitleHeight);
     FillRect(p.dc, RECT{0, 0, r.Width, r.Height}, r.Brush);
     if (r.LineCount == 0 || r.TextRect.H < r.LineHeight) {
+        // No icon drawn: none can be hovered where it stood before.
+        for (platform::RECT& icon : r.NoteRects) icon = platform::RECT{0, 0, -1, 0};
         CopyToWindow(r, refresh);
         return;
     }

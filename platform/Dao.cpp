@@ -625,6 +625,120 @@ void Database::CreateIndex(const QString& tableName, const IndexDef& index) {
 bool Database::HasTable(const QString& tableName) const { return impl_->FindTable(tableName) != nullptr; }
 QStringList Database::TableNames() const { return impl_->TableNames(); }
 
+namespace {
+
+// A field as CreateTable declared it (Text and Memo declare the same).
+FieldType FieldTypeOf(const DatabaseImpl& db, const TableInfo& table, const QString& field, const QByteArray& declared,
+                      bool primaryKey) {
+    if (primaryKey) return FieldType::AutoNumber;
+    const QByteArray type = declared.toUpper();
+    if (type == "TEXT") return FieldType::Text;
+    if (type == "INTEGER") return FieldType::Long;
+    if (type == "REAL") return FieldType::Double;
+    if (type == "BLOB") return FieldType::Binary;
+    db.Fail(QStringLiteral("field \"%1\" of table \"%2\" has a type this layer does not make (%3)")
+                .arg(field, table.name, QString::fromUtf8(declared)));
+}
+
+std::vector<FieldDef> FieldDefsOf(const DatabaseImpl& db, const TableInfo& table) {
+    Statement stmt = db.Prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1)"));
+    const QByteArray name = table.name.toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    std::vector<FieldDef> fields;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const QString field = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+        const QByteArray declared(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
+        fields.push_back({field, FieldTypeOf(db, table, field, declared, sqlite3_column_int(stmt.get(), 2) != 0)});
+    }
+    if (rc != SQLITE_DONE) db.FailSqlite(QStringLiteral("cannot read the fields of \"%1\"").arg(table.name));
+    return fields;
+}
+
+void CopyRows(const DatabaseImpl& from, DatabaseImpl& to, const TableInfo& table) {
+    Statement read = from.Prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteName(table.name)));
+    QStringList params;
+    for (int i = 1; i <= table.columns.size(); ++i) params << QStringLiteral("?%1").arg(i);
+    Statement write = to.Prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                     .arg(QuoteName(table.name), params.join(QLatin1Char(','))));
+    const int columns = static_cast<int>(table.columns.size());
+    int rc;
+    while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+        ResetOnExit reset(write.get());
+        for (int c = 0; c < columns; ++c) BindCell(write.get(), c + 1, BorrowedCellFromColumn(read.get(), c));
+        if (sqlite3_step(write.get()) != SQLITE_DONE)
+            to.FailSqlite(QStringLiteral("cannot copy the rows of \"%1\"").arg(table.name));
+    }
+    if (rc != SQLITE_DONE) from.FailSqlite(QStringLiteral("cannot read the rows of \"%1\"").arg(table.name));
+}
+
+// An AutoNumber field goes on from where the source's stopped, so that a
+// number given and deleted there is not given again here.
+void CopyAutoNumberSequence(const DatabaseImpl& from, DatabaseImpl& to, const TableInfo& table) {
+    const QByteArray name = table.name.toUtf8();
+    Statement read = from.Prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1"));
+    sqlite3_bind_text(read.get(), 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(read.get());
+    if (rc == SQLITE_DONE) return;
+    if (rc != SQLITE_ROW) from.FailSqlite(QStringLiteral("cannot read the numbering of \"%1\"").arg(table.name));
+    const qint64 seq = sqlite3_column_int64(read.get(), 0);
+    for (const char* sql : {"UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1",
+                            "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 "
+                            "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1)"}) {
+        Statement write = to.Prepare(QString::fromLatin1(sql));
+        sqlite3_bind_text(write.get(), 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(write.get(), 2, seq);
+        if (sqlite3_step(write.get()) != SQLITE_DONE)
+            to.FailSqlite(QStringLiteral("cannot copy the numbering of \"%1\"").arg(table.name));
+    }
+}
+
+}  // namespace
+
+void Database::DropTable(const QString& tableName) {
+    impl_->RequireWritable();
+    const TableInfo table = impl_->RequireTable(tableName);
+    try {
+        AsOneChange(*impl_, [&] {
+            impl_->Exec(QStringLiteral("DROP TABLE %1").arg(QuoteName(table.name)));
+            Statement stmt = impl_->Prepare(QStringLiteral("DELETE FROM %1 WHERE table_key = ?1").arg(QLatin1String(kIndexTable)));
+            const QByteArray key = table.name.toCaseFolded().toUtf8();
+            sqlite3_bind_text(stmt.get(), 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(stmt.get()) != SQLITE_DONE) impl_->FailSqlite(QStringLiteral("cannot forget the indexes"));
+        });
+    } catch (...) {
+        impl_->LoadSchema();
+        throw;
+    }
+    impl_->LoadSchema();
+    impl_->TableChanged(table.name.toLower());
+}
+
+void Database::CopyTable(const Database& source, const QString& tableName, bool withRows) {
+    impl_->RequireWritable();
+    const TableInfo table = source.impl_->RequireTable(tableName);
+    if (impl_->FindTable(table.name)) impl_->Fail(QStringLiteral("table \"%1\" already exists").arg(table.name));
+    const std::vector<FieldDef> fields = FieldDefsOf(*source.impl_, table);
+    try {
+        AsOneChange(*impl_, [&] {
+            CreateTable(table.name, fields);
+            for (const IndexInfo& index : table.indexes) {
+                QStringList keyFields;
+                for (int column : index.columns) keyFields << table.columns[column];
+                CreateIndex(table.name, {index.name, keyFields, index.unique});
+            }
+            if (withRows) {
+                CopyRows(*source.impl_, *impl_, table);
+                if (table.autoColumn >= 0) CopyAutoNumberSequence(*source.impl_, *impl_, table);
+            }
+        });
+    } catch (...) {
+        impl_->LoadSchema();  // the table made inside the change is gone again
+        throw;
+    }
+    impl_->TableChanged(table.name.toLower());
+}
+
 void Database::BeginTrans() {
     impl_->RequireWritable();
     if (impl_->inTrans || impl_->bulkDepth > 0) impl_->Fail(QStringLiteral("a transaction is already open"));
@@ -645,6 +759,7 @@ void Database::Rollback() {
     impl_->inTrans = false;
     // A failed COMMIT may already have ended the transaction; nothing is left to undo then.
     if (!sqlite3_get_autocommit(impl_->db)) sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    impl_->LoadSchema();  // tables made or dropped in the transaction are undone too
     impl_->AllTablesChanged();
 }
 

@@ -178,12 +178,24 @@ public:
     void CreateIndex(const QString& tableName, const IndexDef& index);
     bool HasTable(const QString& tableName) const;
     QStringList TableNames() const;
+    // Making a table of this file like another file's (the program's own
+    // tables of the user's main database brought up to date). Both run as
+    // one change: a failure leaves the file as it was; inside a transaction
+    // they last or go with it.
+    // DropTable: the table goes with its indexes and rows; fails when missing.
+    void DropTable(const QString& tableName);
+    // CopyTable: makes table `tableName` of `source` here, with its fields,
+    // named indexes and, when `withRows`, every row value for value (an
+    // AutoNumber field keeps its numbers and goes on from where it stopped
+    // there); fails when it is missing there or exists here.
+    void CopyTable(const Database& source, const QString& tableName, bool withRows = true);
     // One unit of change of a database opened read-write: every write between
     // BeginTrans and CommitTrans lasts together, or none does. Rollback, a
     // failing CommitTrans followed by Rollback, closing the database first, or
     // the process ending at any moment before CommitTrans returns leaves the
     // file as it was at BeginTrans. Transactions do not nest, nor run inside a
-    // bulk build. After Rollback open recordsets see the rows as they were.
+    // bulk build. After Rollback open recordsets see the rows as they were,
+    // and the list of tables is the one of BeginTrans again.
     void BeginTrans();
     void CommitTrans();
     void Rollback();

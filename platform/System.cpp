@@ -1,8 +1,8 @@
 #include "platform/System.h"
 
 #include "platform/CodePage.h"
-#include "platform/Settings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
@@ -137,6 +138,7 @@ struct SystemState {
     int lcidOverride = 0;
     std::optional<QString> tempPathOverride;
     std::optional<QStringList> driveRootsOverride;
+    std::optional<QString> userDataOverride;
     DesktopOpener desktopOpener;
     ProcessLauncher processLauncher;
     std::unique_ptr<InstanceLock> instanceLock;
@@ -196,6 +198,28 @@ QStringList DriveRoots() {
 void SetTempPathForTests(const std::optional<QString>& path) { SystemModule().tempPathOverride = path; }
 void SetDriveRootsForTests(const std::optional<QStringList>& roots) { SystemModule().driveRootsOverride = roots; }
 
+QString UserDataFolder() {
+    QString folder;
+    if (SystemModule().userDataOverride)
+        folder = *SystemModule().userDataOverride;
+    else if (!qEnvironmentVariableIsEmpty("LUMORA_DATA_DIR"))
+        folder = qEnvironmentVariable("LUMORA_DATA_DIR");
+    else  // $XDG_DATA_HOME, else ~/.local/share
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Lumora";
+    folder = QDir::fromNativeSeparators(folder);
+    return folder.endsWith('/') ? folder : folder + '/';
+}
+
+void SetUserDataFolderForTests(const std::optional<QString>& folder) { SystemModule().userDataOverride = folder; }
+
+bool MakeUserDataFolder() {
+    const QString folder = UserDataFolder();
+    if (QFileInfo(folder).isDir()) return true;
+    if (!QDir().mkpath(folder)) return false;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
 // ---- Clipboard ----
 
 void ClipboardClear() {
@@ -252,12 +276,17 @@ bool InstanceLock::TryLock() { return lock_->isLocked() || lock_->tryLock(0); }
 void InstanceLock::Unlock() { lock_->unlock(); }
 bool InstanceLock::IsLocked() const { return lock_->isLocked(); }
 
-QString InstanceLock::DefaultPath() { return settings::ConfigFolder() + "Lumora.lock"; }
+QString InstanceLock::DefaultPath() { return UserDataFolder() + "Lumora.lock"; }
+
+bool InstanceLock::HeldElsewhere() const { return lock_->error() == QLockFile::LockFailedError; }
 
 bool AcquireSingleInstance() {
     SystemState& s = SystemModule();
-    if (!s.instanceLock) s.instanceLock = std::make_unique<InstanceLock>();
-    return s.instanceLock->TryLock();
+    if (!s.instanceLock) {
+        MakeUserDataFolder();
+        s.instanceLock = std::make_unique<InstanceLock>();
+    }
+    return s.instanceLock->TryLock() || !s.instanceLock->HeldElsewhere();
 }
 
 void ReleaseSingleInstance() { SystemModule().instanceLock.reset(); }
@@ -266,6 +295,10 @@ void ReleaseSingleInstance() { SystemModule().instanceLock.reset(); }
 
 void DoEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void ConnectAccessibility() {
+    if (HasGuiApplication()) QAccessible::isActive();  // asking makes the platform's bridge
 }
 
 void SetHourglass(bool on) {

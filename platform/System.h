@@ -35,6 +35,15 @@ QString SystemTempPath();
 QStringList DriveRoots();
 void SetTempPathForTests(const std::optional<QString>& path);
 void SetDriveRootsForTests(const std::optional<QStringList>& roots);
+// The user's data folder, ending in "/": $LUMORA_DATA_DIR when set, else
+// $XDG_DATA_HOME/Lumora, else ~/.local/share/Lumora. Everything the program
+// keeps of the user's (the main database, the lock) lives there, never in
+// the program folder, which may be read-only. Not created here.
+QString UserDataFolder();
+void SetUserDataFolderForTests(const std::optional<QString>& folder);
+// Makes UserDataFolder() when it is missing, readable by the user alone (the
+// folders above it as the system makes them); whether it is there now.
+bool MakeUserDataFolder();
 
 // ---- Clipboard (plain text) ----
 void ClipboardClear();
@@ -66,17 +75,26 @@ public:
     bool TryLock();
     void Unlock();
     bool IsLocked() const;
-    static QString DefaultPath();  // "Lumora.lock" in settings::ConfigFolder()
+    // After a failed TryLock: whether another holder (not an error) refused it.
+    bool HeldElsewhere() const;
+    static QString DefaultPath();  // "Lumora.lock" in UserDataFolder(), beside the main database
 
 private:
     std::unique_ptr<QLockFile> lock_;
 };
 // The program's own lock: true for the first copy, false for a second one.
+// A lock that cannot be made at all (the folder cannot be written) does not
+// stop the program: opening the user's data then fails with its message.
 bool AcquireSingleInstance();
 void ReleaseSingleInstance();
 
 // ---- Events and pointer ----
 void DoEvents();
+// Has the desktop's accessibility bridge connect now (it would at the first
+// widget event anyway). Where no session bus runs, that connection forks a
+// helper process and waits for it; made before the window images exist, the
+// fork is small and the pages written after it need no copy-on-write faults.
+void ConnectAccessibility();
 // The hourglass over the whole program: on and off, never stacked.
 void SetHourglass(bool on);
 bool IsHourglassOn();

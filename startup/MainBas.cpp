@@ -16,6 +16,7 @@
 #include "startup/SettingsBas.h"
 #include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
+#include "startup/UserDatabase.h"
 #include "startup/VersionBas.h"
 
 #include <QApplication>
@@ -41,14 +42,28 @@ void StartupMessage(const QString& text) {
     platform::MsgBox(codepage::ToProgramText(text), MainBas().WindowTitle);
 }
 
-// The main database path, or "" when the data folder or the file is missing.
-QString FindMainDatabase() {
+// The bundled main database's path, or "" when the data folder or the file
+// is missing.
+QString FindBundledMainDatabase() {
     MainBasState& s = MainBas();
     s.DataPath.clear();
     if (!QFileInfo(s.AppPath + "data/").isDir()) return QString();
     s.DataPath = s.AppPath + "data/";
-    const QString path = s.DataPath + "vorla.idx";
+    const QString path = s.DataPath + kMainDbName;
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+// The user's main database opened as MainDb, its program tables brought up
+// to date from `bundled` when they differ. Throws what the opening throws.
+void OpenUserMainDatabase(const QString& path, dao::Database& bundled) {
+    MainBasState& s = MainBas();
+    s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
+    try {
+        UpdateProgramTables(*s.MainDb, bundled);
+    } catch (const dao::DaoError& e) {
+        StartupMessage("Can't update the program's tables of " + path + " from " + bundled.Path() + " (" +
+                       e.Reason() + "). The file is unchanged; the program goes on with it as it is.");
+    }
 }
 
 }  // namespace
@@ -134,17 +149,35 @@ QString FindHelpFile() {
 bool InitData() {
     MainBasState& s = MainBas();
     s.AppPath = WithSlash(QDir::fromNativeSeparators(ProgramFolder()));
-    const QString dbPath = FindMainDatabase();
-    if (dbPath.isEmpty()) {
+    const QString bundledPath = FindBundledMainDatabase();
+    if (bundledPath.isEmpty()) {
         StartupMessage("Please setup again!");
         EndProgram();
         return false;
     }
     s.SoundPath = s.AppPath + "sound/";
+    s.UserPath = platform::UserDataFolder();
     s.LocaleKind = GetLocaleKind();
     s.CharsetKind = s.LocaleKind == 1 ? 1 : 2;
+    std::unique_ptr<dao::Database> bundled;
     try {
-        s.MainDb = dao::OpenDatabase(dbPath, true, false, MainDbConnect());
+        bundled = dao::OpenDatabase(bundledPath, false, true, MainDbConnect());
+    } catch (const dao::DaoError&) {
+        StartupMessage("Can't open " + bundledPath);
+        EndProgram();
+        return false;
+    }
+    QString dbPath;
+    try {
+        dbPath = CreateUserDatabase(bundledPath);
+    } catch (const UserDataFailure& failure) {
+        StartupMessage(failure.message);
+        EndProgram();
+        return false;
+    }
+    try {
+        OpenUserMainDatabase(dbPath, *bundled);
+        bundled.reset();
         LoadTextTables();
         LoadWindowTables();
         if (!AddPinyinFont()) throw StartupFailure{};
@@ -168,6 +201,7 @@ int RunProgram(const Edition& edition, int argc, char** argv) {
     ReadCommandLine(argc, argv);
     QApplication app(argc, argv);
     if (!platform::AcquireSingleInstance()) return 0;  // a second copy ends at once, silently
+    platform::ConnectAccessibility();
     app.setWindowIcon(QIcon(QPixmap::fromImage(platform::LoadProgramIcon())));
 
     MainBasState& s = MainBas();

@@ -19,8 +19,10 @@ struct MainBasState {
     int NotPlayLogoAviFlag = 0; // -1 skips the logo; stored at exit
     int LogoMode = 0;           // -1 while the logo window is to run InitData
     int SelectingFont = 0;
-    QString AppPath;            // program folder, ending in "/"
-    QString DataPath;           // AppPath + "data/" when it exists, else ""
+    QString AppPath;            // program folder, ending in "/"; only read (it may be read-only)
+    QString DataPath;           // AppPath + "data/" when it exists, else ""; only read
+    QString UserPath;           // the user's data folder, ending in "/": the main database,
+                                // the lock and the export files (platform::UserDataFolder)
     QString SoundPath;          // AppPath + "sound/"
     QString HelpFile;           // the guide's page for the locale (DataPath + "help/"), else "vorla.chm", else ""
     qint32 SystemLcid = 0;
@@ -50,8 +52,12 @@ int GetLocaleKind();
 int LocaleKindOf(qint32 lcid);
 
 // Finds the folders, opens the main database and loads the shared tables.
-// On failure it shows the message, ends the program (EndProgram) and returns
-// false; nothing of the user's is touched.
+// The main database is the user's (UserDatabase.h): made from the bundled
+// "vorla.idx" of the data folder at the first start, its program tables
+// brought up to date from it when a new data set is installed (a failure
+// there is said in a message and the program goes on with the file as it
+// was). On failure it shows the message, ends the program (EndProgram) and
+// returns false; nothing of the user's is touched.
 bool InitData();
 // The shared tables of the main database, the files of the data folder.
 // Both throw dao::DaoError (or StartupFailure) to InitData's error path.

@@ -11,6 +11,11 @@ enum class StoreFault {
     BookMarkAdd = 185,     // a new bookmark
     BookMarkDelete = 186,  // a bookmark deleted
     ParaghEdit = 187,      // a paragraph maintenance command or its restore
+    NoteAdd = 200,         // a new note
+    NoteIdsUsedUp = 201,   // a new note, every identity being in use
+    NoteText = 202,        // the text of a note (write refused or row gone)
+    NoteMove = 203,        // a note's new anchor
+    NoteDelete = 204,      // a note deleted
 };
 
 // Shows the one box of a failed store (MainBas.cpp).

@@ -1,6 +1,7 @@
 #include "tests/common/MainWindowFixture.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/PictMenu.h"
 #include "panes/WindowBas.h"
 #include "platform/Dao.h"
 #include "startup/MainBas.h"
@@ -67,6 +68,22 @@ void DragMouse(QWidget* window, QPoint from, QPoint to) {
     SendMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     SendMouse(window, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     SendMouse(window, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void ReleaseOnPaneMenuItem(int command) {
+    ASSERT_TRUE(MainFrm::PictMenuVisible());
+    const MainFrm::PictMenuState& s = MainFrm::PictMenu();
+    int item = 0;
+    for (int i = 1; i <= s.MenuItemCount && !item; ++i)
+        if (s.MenuItems[size_t(i)].Command == command) item = i;
+    ASSERT_GT(item, 0) << "the menu offers command " << command;
+    const platform::RECT& r = s.MenuItems[size_t(item)].HitRect;
+    const QPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QWidget* box = MainFrm::Widget()->childAt(MainFrm::PictMenuRect().center());
+    ASSERT_NE(box, nullptr);
+    SendMouse(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    SendMouse(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(box, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
 }
 
 namespace {

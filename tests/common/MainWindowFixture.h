@@ -58,6 +58,11 @@ void UserType(QWidget* window, const QString& text);
 // The widget that a key typed into the window now reaches.
 QWidget* KeyboardTarget(QWidget* window);
 
+// With the pane menu open: the pointer onto the item of `command` and the
+// left button pressed and let go there (fails the test when the menu is not
+// open or does not offer the command).
+void ReleaseOnPaneMenuItem(int command);
+
 // Where each shown pane stands: "position vVersion book:chapter top N".
 QStringList PanePlaces();
 

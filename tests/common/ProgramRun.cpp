@@ -10,7 +10,8 @@ namespace {
 constexpr int kRunTimeoutMs = 30000;
 }
 
-ProgramRun::ProgramRun(const VersionDbContent& kjv, const QString& edition) : edition_(edition) {
+ProgramRun::ProgramRun(const VersionDbContent& kjv, const QString& edition)
+    : edition_(edition), userData_(folder_.UserData()) {
     EnsureApp();
     const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + edition_;
     QFile::copy(exe, folder_.App() + edition_);
@@ -28,6 +29,10 @@ QString ProgramRun::StoredSetting(const QString& key) const {
     return ini.value("Lumora 1.0/" + key).toString();
 }
 
+void ProgramRun::SetEnvironment(const QString& key, const QString& value) { environment_.append({key, value}); }
+
+void ProgramRun::UseUserDataFolder(const QString& folder) { userData_ = folder; }
+
 QString ProgramRun::File(const QString& name) const { return folder_.App() + name; }
 
 QString ProgramRun::MessageBoxLog() const { return folder_.Config() + "../msgbox.log"; }
@@ -44,10 +49,12 @@ void ProgramRun::StartUnder(QProcess& process, const QStringList& wrapper, const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", platform);
     env.insert("LUMORA_CONFIG_DIR", folder_.Config());
+    env.insert("LUMORA_DATA_DIR", userData_);
     env.insert("LUMORA_MSGBOX_LOG", MessageBoxLog());
     env.insert("LUMORA_LCID", "1033");
     env.insert("LUMORA_TEST_ACTIONS", actions);
     env.remove("LUMORA_APP_DIR");
+    for (const auto& [key, value] : environment_) env.insert(key, value);
     process.setProcessEnvironment(env);
     if (wrapper.isEmpty()) {
         process.setProgram(folder_.App() + edition_);

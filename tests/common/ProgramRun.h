@@ -13,10 +13,14 @@
 //    not end by itself in 30 s;
 //  - every message box a run shows is logged to MessageBoxLog, one line
 //    each; MessageBoxShown says whether there was any;
-//  - settings are read and written in that folder's store.
+//  - settings are read and written in that folder's store, the user's data
+//    (the main database made from the folder's bundled one) in
+//    Folder().UserData().
 #include "tests/panes_set/VersionDbFixture.h"
 #include "tests/startup/StartupFixture.h"
 
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -28,6 +32,11 @@ public:
     explicit ProgramRun(const VersionDbContent& kjv = {}, const QString& edition = "Ketrin");
 
     void SetSetting(const QString& key, const QString& value) const;
+    // Later runs get `value` for the environment variable `key`.
+    void SetEnvironment(const QString& key, const QString& value);
+    // Later runs keep the user's data in `folder` instead of Folder().UserData().
+    void UseUserDataFolder(const QString& folder);
+    QString UserData() const { return userData_; }
     QString StoredSetting(const QString& key) const;
     // A path in the program folder.
     QString File(const QString& name) const;
@@ -45,6 +54,8 @@ public:
 private:
     QString edition_;
     ProgramFolder folder_;
+    QString userData_;
+    QList<QPair<QString, QString>> environment_;
 };
 
 }  // namespace fixture

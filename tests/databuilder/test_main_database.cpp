@@ -1,5 +1,7 @@
 // The build of the main database as a whole: a bad source stops it with its
-// file and line, and the user's rows are never lost to a rebuild.
+// file and line, the build is stamped, and the user's rows are never lost to
+// a rebuild.
+#include "startup/UserDatabase.h"
 #include "tests/databuilder/DataBuildFixture.h"
 #include "tools/databuilder/MainDatabase.h"
 #include "tools/databuilder/TsvSource.h"
@@ -121,35 +123,69 @@ TEST_F(MainDatabaseBuild, BookmarkAndColourMarkRowsAreNumberedByTheDatabase) {
     }
 }
 
-TEST_F(MainDatabaseBuild, RebuildKeepsAMainDatabaseWithUserRows) {
+TEST_F(MainDatabaseBuild, RebuildCarriesTheUserRowsOfTheOldMainDatabase) {
+    // The layout until now kept the user's rows here; the program takes them
+    // over from the new file at its first start, so the new file holds them.
     ASSERT_EQ(Build(), MainDbOutcome::Created);
     AddBookmark("创1:1");
-    EXPECT_EQ(Build(), MainDbOutcome::KeptUser);
-    EXPECT_EQ(BookmarkTitles(MainPath()), QStringList{"创1:1"});
-    EXPECT_TRUE(log_.contains("Kept")) << log_.toStdString();
-    // The fresh build stands beside it, complete and without user rows.
-    const QString fresh = QDir(dir_.path()).filePath(kKeptBuildName);
-    ASSERT_TRUE(QFile::exists(fresh));
-    EXPECT_EQ(CountUserRows(fresh, kTestPassword), 0);
-    EXPECT_TRUE(BookmarkTitles(fresh).isEmpty());
+    AddBookmark("second");
+    {
+        auto db = dao::OpenDatabase(MainPath(), true, false, kConnect);
+        auto rs = db->OpenRecordset("find");
+        rs->AddNew();
+        rs->Fields("id") = 1;
+        rs->Fields("condition") = "love";
+        rs->Update();
+        rs->Close();
+    }
+    EXPECT_EQ(Build(), MainDbOutcome::CarriedUser);
+    EXPECT_EQ(BookmarkTitles(MainPath()), (QStringList{"创1:1", "second"}));
+    EXPECT_EQ(CountUserRows(MainPath(), kTestPassword), 3);
+    EXPECT_TRUE(log_.contains("carrying its 3 rows")) << log_.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(dir_.path()).filePath("vorla.idx.new"))) << "no build is left beside it";
+    auto db = dao::OpenDatabase(MainPath(), true, true, kConnect);
+    EXPECT_TRUE(db->HasTable("string"));
+    EXPECT_EQ(ReadStamp(*db).size(), 64);
 }
 
 TEST_F(MainDatabaseBuild, RebuildReplacesAMainDatabaseWithoutUserRows) {
     ASSERT_EQ(Build(), MainDbOutcome::Created);
+    QFile leftover(QDir(dir_.path()).filePath("vorla.idx.new"));  // what earlier builders left
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
     EXPECT_EQ(Build(), MainDbOutcome::Replaced);
-    EXPECT_FALSE(QFile::exists(QDir(dir_.path()).filePath(kKeptBuildName)));
+    EXPECT_FALSE(QFile::exists(QDir(dir_.path()).filePath("vorla.idx.new")));
 }
 
-TEST_F(MainDatabaseBuild, RebuildKeepsAMainDatabaseItCannotRead) {
+TEST_F(MainDatabaseBuild, RebuildMovesAsideAMainDatabaseItCannotRead) {
     QFile f(MainPath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a database, but maybe the user's");
     f.close();
-    EXPECT_EQ(Build(), MainDbOutcome::KeptUser);
-    QFile again(MainPath());
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(again.readAll(), QByteArray("not a database, but maybe the user's"));
+    EXPECT_EQ(Build(), MainDbOutcome::KeptAside);
+    QFile aside(QDir(dir_.path()).filePath(kUnreadableName));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("not a database, but maybe the user's"));
     EXPECT_TRUE(log_.contains("cannot be opened")) << log_.toStdString();
+    EXPECT_EQ(CountUserRows(MainPath(), kTestPassword), 0) << "a fresh build is in place";
+}
+
+TEST_F(MainDatabaseBuild, TheStampNamesTheProgramTablesNotTheUserRows) {
+    auto stamp = [&] {
+        auto db = dao::OpenDatabase(MainPath(), true, true, kConnect);
+        return ReadStamp(*db);
+    };
+    ASSERT_EQ(Build(), MainDbOutcome::Created);
+    const QString first = stamp();
+    EXPECT_EQ(first.size(), 64);
+    AddBookmark("kept");
+    ASSERT_EQ(Build(), MainDbOutcome::CarriedUser);
+    EXPECT_EQ(stamp(), first) << "the same sources give the same stamp, user rows or not";
+
+    UseSourcesWithExtraLine("string.tsv", "9999\tx\ty\tm\n");
+    ASSERT_EQ(Build(), MainDbOutcome::CarriedUser);
+    EXPECT_NE(stamp(), first) << "another interface text, another stamp";
+    EXPECT_EQ(BookmarkTitles(MainPath()), QStringList{"kept"});
 }
 
 TEST_F(MainDatabaseBuild, MalformedRowStopsTheBuildAndLeavesTheOldDatabase) {

@@ -135,8 +135,8 @@ TEST_F(SystemTest, ASecondProcessEndsAtOnce) {
     EXPECT_TRUE(mine.TryLock()) << "a lock left by a dead process is taken over";
 }
 
-TEST_F(SystemTest, ProgramLockUsesTheConfigFolder) {
-    EXPECT_TRUE(InstanceLock::DefaultPath().endsWith("/Lumora.lock"));
+TEST_F(SystemTest, ProgramLockLivesInTheUsersDataFolder) {
+    EXPECT_EQ(InstanceLock::DefaultPath(), UserDataFolder() + "Lumora.lock");
 }
 
 TEST_F(SystemTest, HourglassDoesNotStack) {

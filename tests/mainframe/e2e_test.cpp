@@ -35,6 +35,8 @@ public:
     const fixture::ProgramFolder& Folder() const { return program_.Folder(); }
     QString App() const { return Folder().App(); }
     QString Data() const { return Folder().Data(); }
+    // The user's main database, made from Data() + "vorla.idx" at the first start.
+    QString UserMainDb() const { return program_.UserData() + "vorla.idx"; }
     QString Log() const { return program_.MessageBoxLog(); }
     QString IdleMarker() const { return Folder().Config() + "../idle"; }
 
@@ -189,6 +191,8 @@ void RebuildMainDb(const KetrinFolder& k, const fixture::MainDbContent& content,
 }
 
 QString CantOpen(const KetrinFolder& k) { return "Lumora 1.0\tCan't open " + k.Data() + "vorla.idx"; }
+// A failure after the bundled file opened is the user's copy's.
+QString CantOpenCopy(const KetrinFolder& k) { return "Lumora 1.0\tCan't open " + k.UserMainDb(); }
 
 // The fixture's main database without one of its start-up tables.
 void RebuildMainDbWithout(const KetrinFolder& k, bool fixture::MainDbContent::*table) {
@@ -206,11 +210,11 @@ const FailureCase kFailures[] = {
      [](const KetrinFolder& k) { k.Folder().WriteDataFile("vorla.idx", QByteArray(4096, 'x')); }, CantOpen},
     {"wrong password", [](const KetrinFolder& k) { RebuildMainDb(k, {}, "not-the-password"); }, CantOpen},
     {"no string table", [](const KetrinFolder& k) { RebuildMainDbWithout(k, &fixture::MainDbContent::stringTable); },
-     CantOpen},
+     CantOpenCopy},
     {"no volume table", [](const KetrinFolder& k) { RebuildMainDbWithout(k, &fixture::MainDbContent::volumeTable); },
-     CantOpen},
+     CantOpenCopy},
     {"no contentsign table", [](const KetrinFolder& k) { RebuildMainDbWithout(k, &fixture::MainDbContent::contentSignTable); },
-     CantOpen},
+     CantOpenCopy},
     {"no version.txt", [](const KetrinFolder& k) { k.Folder().RemoveDataFile("version.txt"); },
      [](const KetrinFolder& k) { return "Chinese Quillmere 1.0\tCan't find " + k.Data() + "version.txt"; }},
 };

@@ -58,21 +58,7 @@ void MarksTest::WriteGapDb() {
     WriteFixtureVersionDb(folder.Data() + "gap.idx", FixtureBookTable(1), text);
 }
 
-void MarksTest::WriteChineseDb() {
-    const QString sentence = QString::fromUtf8("起初神创造天地，地是空虚混沌，渊面黑暗；神的灵运行在水面上。");
-    databuilder::VersionText text;
-    std::vector<databuilder::SourceVerse> source;
-    for (int v = 1; v <= 12; ++v) {
-        databuilder::SourceVerse sv;
-        sv.label = QString::number(v);
-        sv.content = sentence.mid(v % 5) + sentence.left(v % 5);
-        if (v == 1 || v == 7) sv.breaks.push_back({0, {QString::fromUtf8("标题%1").arg(v)}});
-        source.push_back(sv);
-        text.books[1].verses.push_back({1, sv.label, sv.content, ""});
-    }
-    for (const auto& p : databuilder::BuildParagraphs(1, source)) text.books[1].paragraphs.push_back(p);
-    WriteFixtureVersionDb(folder.Data() + "general/cunp.idx", FixtureBookTable(1), text);
-}
+void MarksTest::WriteChineseDb() { WriteChineseVersionDb(folder.Data() + "general/cunp.idx"); }
 
 WindowRec& MarksTest::Load(int version, int paragraph, const QString& kind, const QString& code) {
     return LoadPaneOne(version, kind, paragraph, code);

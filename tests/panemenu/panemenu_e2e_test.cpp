@@ -76,21 +76,7 @@ protected:
         EXPECT_FALSE(PictMenuVisible());
         EXPECT_EQ(MainBas().BusyFlag, 0);
     }
-    static void ReleaseOn(int command) {
-        ASSERT_TRUE(PictMenuVisible());
-        const PictMenuState& s = PictMenu();
-        int item = 0;
-        for (int i = 1; i <= s.MenuItemCount && !item; ++i)
-            if (s.MenuItems[size_t(i)].Command == command) item = i;
-        ASSERT_GT(item, 0) << "the menu offers command " << command;
-        const platform::RECT& r = s.MenuItems[size_t(item)].HitRect;
-        const QPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        QWidget* box = MainFrm::Widget()->childAt(PictMenuRect().center());
-        ASSERT_NE(box, nullptr);
-        SendMouse(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        SendMouse(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        SendMouse(box, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    }
+    static void ReleaseOn(int command) { fixture::ReleaseOnPaneMenuItem(command); }
     // The pointer comes onto a title arrow of the pane and clicks it.
     static void ClickArrow(int position, int arrow) {
         const ShortRect& a = PaneAt(position).TitleArrows[arrow];

@@ -15,6 +15,9 @@ struct VersionDbContent {
 };
 
 void WriteVersionDb(const QString& path, const VersionDbContent& content = {});
+// A Chinese text of book 1, chapter 1: twelve verses of thirty characters
+// and their verse number, headings before verses 1 and 7 in the paragraphs.
+void WriteChineseVersionDb(const QString& path);
 
 // The book table of these databases: "book1".."book66", book 1 with
 // `chaptersOfBook1` chapters, every other book one.

@@ -94,6 +94,10 @@ void AddVerseSums(dao::Database& db, const QString& table, int verses) {
     rs->Close();
 }
 
+QString UserDataFolderOf(const QString& configFolder) {
+    return (configFolder.endsWith('/') ? configFolder : configFolder + '/') + "userdata/";
+}
+
 }  // namespace
 
 void EnsureApp() {
@@ -112,6 +116,7 @@ std::vector<Message>& Messages() {
 void ResetProgramState(const QString& configFolder) {
     EnsureApp();
     settings::SetConfigFolderForTests(configFolder);
+    platform::SetUserDataFolderForTests(UserDataFolderOf(configFolder));
     Messages().clear();
     platform::SetMsgBoxSink([](const QString& text, const QString& title) {
         Messages().push_back({text, title});
@@ -171,6 +176,8 @@ ProgramFolder::ProgramFolder() {
 QString ProgramFolder::App() const { return dir_.path() + "/app/"; }
 QString ProgramFolder::Data() const { return App() + "data/"; }
 QString ProgramFolder::Config() const { return dir_.path() + "/config/"; }
+QString ProgramFolder::UserData() const { return UserDataFolderOf(Config()); }
+QString ProgramFolder::UserMainDb() const { return UserData() + "vorla.idx"; }
 
 void ProgramFolder::WriteDataFile(const QString& name, const QByteArray& content) const {
     QFile file(Data() + name);

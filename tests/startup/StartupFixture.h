@@ -16,7 +16,8 @@ constexpr const char* kMainPassword = "Kq9!Tz7#Wm2";
 void EnsureApp();
 
 // Resets every module the start-up touches, points the settings store at a
-// fresh folder and silences message boxes into Messages().
+// fresh folder and the user's data folder at its subfolder "userdata/", and
+// silences message boxes into Messages().
 void ResetProgramState(const QString& configFolder);
 
 struct Message {
@@ -46,6 +47,11 @@ public:
     QString App() const;    // ends in "/"
     QString Data() const;   // App() + "data/"
     QString Config() const; // a settings folder of its own
+    // The user's data folder that goes with Config() (ResetProgramState,
+    // ProgramRun), and the user's main database there, which the program
+    // makes from Data() + "vorla.idx" at its first start.
+    QString UserData() const;  // Config() + "userdata/"
+    QString UserMainDb() const;
     void WriteDataFile(const QString& name, const QByteArray& content) const;
     void RemoveDataFile(const QString& name) const;
 

@@ -90,6 +90,7 @@ TEST_F(FirstActivation, TheMainWindowBecomesIdleOnceWhateverTheWindowManagerDoes
         SCOPED_TRACE(c.what);
         fixture::ResetProgramState(config_.path());
         MainBas().AppPath = app_.path() + "/";
+        MainBas().UserPath = app_.path() + "/";  // where the export files are left
         MainBas().BusyFlag = -1;
         Touch(ExportFile(1));
         {

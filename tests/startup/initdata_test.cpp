@@ -132,7 +132,10 @@ struct FailureCase {
 
 TEST_F(InitDataTest, EachFailureShowsItsMessageAndEndsTheProgram) {
     auto dbPath = [](const fixture::ProgramFolder& f) { return f.Data() + "vorla.idx"; };
+    // The bundled file that cannot be opened is named; a failure after it is
+    // the user's copy's, made from it at this first start.
     auto cantOpen = [dbPath](const fixture::ProgramFolder& f) { return "Can't open " + dbPath(f); };
+    auto cantOpenCopy = [](const fixture::ProgramFolder& f) { return "Can't open " + f.UserMainDb(); };
     auto setup = [](const fixture::ProgramFolder&) { return QString("Please setup again!"); };
     auto without = [](bool fixture::MainDbContent::*table) {
         return [table](const fixture::ProgramFolder& f) {
@@ -156,15 +159,23 @@ TEST_F(InitDataTest, EachFailureShowsItsMessageAndEndsTheProgram) {
         {"wrong password",
          [](const fixture::ProgramFolder& f) { ReplaceMainDbIn(f, {}, "another one"); }, cantOpen,
          "Lumora 1.0"},
-        {"no string table", without(&fixture::MainDbContent::stringTable), cantOpen, "Lumora 1.0"},
-        {"no volume table", without(&fixture::MainDbContent::volumeTable), cantOpen, "Lumora 1.0"},
-        {"no contentsign table", without(&fixture::MainDbContent::contentSignTable), cantOpen, "Lumora 1.0"},
+        {"no string table", without(&fixture::MainDbContent::stringTable), cantOpenCopy, "Lumora 1.0"},
+        {"no volume table", without(&fixture::MainDbContent::volumeTable), cantOpenCopy, "Lumora 1.0"},
+        {"no contentsign table", without(&fixture::MainDbContent::contentSignTable), cantOpenCopy, "Lumora 1.0"},
         {"pysign.txt there but unreadable",
          [](const fixture::ProgramFolder& f) {
              f.RemoveDataFile("pysign.txt");
              QDir(f.Data()).mkdir("pysign.txt");
          },
-         cantOpen, "Lumora 1.0"},
+         cantOpenCopy, "Lumora 1.0"},
+        {"the user's copy not a database",
+         [](const fixture::ProgramFolder& f) {
+             QDir().mkpath(f.UserData());
+             QFile file(f.UserMainDb());
+             file.open(QIODevice::WriteOnly);
+             file.write("the user's, unreadable");
+         },
+         cantOpenCopy, "Lumora 1.0"},
         {"no version.txt",
          [](const fixture::ProgramFolder& f) { f.RemoveDataFile("version.txt"); },
          [](const fixture::ProgramFolder& f) { return "Can't find " + f.Data() + "version.txt"; },
@@ -177,13 +188,15 @@ TEST_F(InitDataTest, EachFailureShowsItsMessageAndEndsTheProgram) {
         fixture::ResetProgramState(f.Config());
         c.arrange(f);
         const QByteArray before = FileHash(f.Data() + "vorla.idx");
+        const QByteArray userBefore = FileHash(f.UserMainDb());
         EXPECT_FALSE(InitData());
         ASSERT_EQ(fixture::Messages().size(), 1u);
         EXPECT_EQ(fixture::Messages()[0].text, c.text(f));
         EXPECT_EQ(fixture::Messages()[0].title, c.title);
         EXPECT_EQ(MainBas().ProgramEnded, -1);
         EXPECT_FALSE(MainBas().MainDb) << "the main database is closed";
-        EXPECT_EQ(FileHash(f.Data() + "vorla.idx"), before) << "the user's database is untouched";
+        EXPECT_EQ(FileHash(f.Data() + "vorla.idx"), before) << "the bundled database is untouched";
+        if (!userBefore.isEmpty()) EXPECT_EQ(FileHash(f.UserMainDb()), userBefore) << "the user's database is untouched";
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The developer commands open the program's data the way the program does
-// (the data folder beside the executable, or $LUMORA_APP_DIR), with the
-// start-up messages collected instead of shown.
+// (the data folder beside the executable, or $LUMORA_APP_DIR, and the user's
+// main database in the user's data folder, made or brought up to date from
+// it), with the start-up messages collected instead of shown.
 #include <QString>
 
 namespace tooldata {

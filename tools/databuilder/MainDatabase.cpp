@@ -1,9 +1,11 @@
 #include "tools/databuilder/MainDatabase.h"
 
+#include "startup/UserDatabase.h"
 #include "tools/databuilder/MainSchema.h"
 #include "tools/databuilder/TipsPictures.h"
 #include "tools/databuilder/TsvSource.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -86,9 +88,9 @@ int CountUserRows(const QString& path, const QString& password) {
     try {
         auto db = dao::OpenDatabase(path, true, true, ";pwd=" + password);
         int rows = 0;
-        for (const auto& table : UserTables()) {
-            if (!db->HasTable(table.name)) continue;
-            auto rs = db->OpenRecordset(table.name, dao::dbOpenTable);
+        for (const QString& table : ::UserTables()) {
+            if (!db->HasTable(table)) continue;
+            auto rs = db->OpenRecordset(table, dao::dbOpenTable);
             rows += rs->RecordCount();
             rs->Close();
         }
@@ -99,51 +101,106 @@ int CountUserRows(const QString& path, const QString& password) {
     }
 }
 
+QString FileStamp(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw dao::DaoError(path, "cannot read the built file: " + file.errorString());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+namespace {
+
+void WriteStamp(dao::Database& db, const QString& stamp) {
+    db.CreateTable(kStampTable, {{kStampField, dao::FieldType::Text}});
+    auto rs = db.OpenRecordset(kStampTable, dao::dbOpenTable);
+    rs->AddNew();
+    rs->Fields(kStampField) = stamp;
+    rs->Update();
+    rs->Close();
+}
+
+// The user tables of the main database at `path`, rows and all, in place of
+// the empty ones of the build.
+void CarryUserTables(const QString& path, const QString& password, dao::Database& build) {
+    auto old = dao::OpenDatabase(path, true, true, ";pwd=" + password);
+    build.BeginTrans();
+    try {
+        for (const QString& table : ::UserTables()) {
+            if (!old->HasTable(table)) continue;
+            if (build.HasTable(table)) build.DropTable(table);
+            build.CopyTable(*old, table);
+        }
+        build.CommitTrans();
+    } catch (...) {
+        if (build.InTrans()) build.Rollback();
+        throw;
+    }
+    old->Close();
+}
+
+// The build, stamped, with the user rows of the existing main database.
+void WriteBuild(const BuildContext& ctx, const QString& mainPassword, const QString& buildingPath,
+                const QString& finalPath, int userRows, const std::function<void(dao::Database&)>& extra) {
+    {
+        auto db = dao::CreateDatabase(buildingPath, mainPassword);
+        WriteMainTables(ctx, *db);
+        if (extra) extra(*db);
+        db->Close();
+    }
+    const QString stamp = FileStamp(buildingPath);
+    auto db = dao::OpenDatabase(buildingPath, true, false, ";pwd=" + mainPassword);
+    WriteStamp(*db, stamp);
+    if (userRows > 0) CarryUserTables(finalPath, mainPassword, *db);
+    db->Close();
+}
+
+}  // namespace
+
 MainDbOutcome BuildMainDatabase(const BuildContext& ctx, const QString& mainPassword,
                                 const std::function<void(dao::Database&)>& extra,
                                 QTextStream& out) {
     const QDir dataDir(ctx.dataDir);
     const QString finalPath = dataDir.filePath(kMainDbName);
     const QString buildingPath = dataDir.filePath(kBuildingName);
-    const QString keptBuildPath = dataDir.filePath(kKeptBuildName);
+    const bool existed = QFile::exists(finalPath);
+    const int userRows = existed ? CountUserRows(finalPath, mainPassword) : 0;
 
-    // A leftover of an interrupted build is ours to drop; it never holds user rows.
+    // A leftover of an interrupted build is ours to drop; it never holds user
+    // rows. Nor does "vorla.idx.new", the build earlier builders left beside
+    // a main database with user rows.
     QFile::remove(buildingPath);
+    QFile::remove(dataDir.filePath("vorla.idx.new"));
     try {
-        auto db = dao::CreateDatabase(buildingPath, mainPassword);
-        WriteMainTables(ctx, *db);
-        if (extra) extra(*db);
-        db->Close();
+        WriteBuild(ctx, mainPassword, buildingPath, finalPath, userRows, extra);
     } catch (...) {
         QFile::remove(buildingPath);  // no half-built file is left to be taken for a data set
         throw;
     }
 
-    auto moveInto = [&](const QString& target) {
-        QFile::remove(target);
-        if (!QFile::rename(buildingPath, target))
-            throw dao::DaoError(target, "cannot move the new build into place");
-    };
-
-    if (!QFile::exists(finalPath)) {
-        moveInto(finalPath);
+    if (userRows < 0) {
+        const QString aside = dataDir.filePath(kUnreadableName);
+        QFile::remove(aside);
+        if (!QFile::rename(finalPath, aside)) throw dao::DaoError(finalPath, "cannot move it aside");
+        out << "Moved " << finalPath << " to " << aside
+            << ": it cannot be opened, so it may hold the user's data.\n";
+    }
+    QFile::remove(finalPath);
+    if (!QFile::rename(buildingPath, finalPath))
+        throw dao::DaoError(finalPath, "cannot move the new build into place");
+    if (!existed) {
         out << "Created " << finalPath << "\n";
         return MainDbOutcome::Created;
     }
-    const int userRows = CountUserRows(finalPath, mainPassword);
     if (userRows == 0) {
-        moveInto(finalPath);
         out << "Replaced " << finalPath << " (it held no user rows)\n";
         return MainDbOutcome::Replaced;
     }
-    moveInto(keptBuildPath);
-    if (userRows < 0)
-        out << "Kept " << finalPath << ": it cannot be opened, so it may hold the user's data.\n";
-    else
-        out << "Kept " << finalPath << ": it holds " << userRows
-            << " rows of the user's bookmarks, colour marks, notes or search history.\n";
-    out << "The new main database is " << keptBuildPath << "\n";
-    return MainDbOutcome::KeptUser;
+    if (userRows < 0) return MainDbOutcome::KeptAside;
+    out << "Replaced " << finalPath << ", carrying its " << userRows
+        << " rows of the user's bookmarks, colour marks, notes or search history: the program moves them into"
+           " the user's data folder at its first start there.\n";
+    return MainDbOutcome::CarriedUser;
 }
 
 }  // namespace databuilder

@@ -1,0 +1,74 @@
+#include "mainwindow/ToolWindowShell.h"
+
+#include "mainwindow/MainFrm.h"
+#include "platform/SkinForm.h"
+#include "startup/Edition.h"
+#include "startup/StepLog.h"
+
+#include <QFont>
+#include <QTimer>
+
+ToolWindowShell::ToolWindowShell(const char* name, int& openFlag, std::function<void(platform::SkinForm&)> wire,
+                                 std::function<void()> activate, Trace trace)
+    : name_(name),
+      trace_(trace),
+      openFlag_(openFlag),
+      wire_(std::move(wire)),
+      activate_(std::move(activate)) {}
+
+ToolWindowShell::~ToolWindowShell() = default;
+
+void ToolWindowShell::Show() {
+    if (!form_) {
+        form_ = std::make_unique<platform::SkinForm>(MainFrm::Widget());
+        form_->setObjectName(name_);  // how test actions find the window
+        form_->setFont(QFont(CurrentEdition().toolFontName));
+        dc_ = platform::DcFromImage(&form_->BackImage());
+        wire_(*form_);
+    }
+    form_->Show();
+    form_->BringToFront();
+    // A window manager may withhold focus from the new window: the first
+    // activation's work (which ends the opener's busy span) must not wait for
+    // an activation that never comes. It runs once, whichever comes first.
+    if (firstActivationPending_) QTimer::singleShot(0, form_.get(), [this] {
+        if (IsLoaded()) activate_();
+    });
+}
+
+void ToolWindowShell::Hide() {
+    if (trace_ == Trace::Steps) LogStep(QString(name_) + ".Hide");
+    if (form_) form_->Hide();
+}
+
+void ToolWindowShell::Refresh() {
+    if (form_) form_->Refresh();
+}
+
+void ToolWindowShell::Unload() {
+    if (trace_ == Trace::Steps) LogStep(QString(name_) + ".Unload");
+    if (form_) form_->Unload();
+}
+
+bool ToolWindowShell::IsShown() const { return IsLoaded() && form_ && form_->isVisible(); }
+
+void ToolWindowShell::BeginLoad() {
+    openFlag_ = -1;
+    firstActivationPending_ = true;
+}
+
+bool ToolWindowShell::TakeFirstActivation() {
+    if (!firstActivationPending_) return false;
+    firstActivationPending_ = false;
+    return true;
+}
+
+void ToolWindowShell::Release() {
+    openFlag_ = 0;
+    firstActivationPending_ = false;
+    if (dc_ != 0) platform::DeleteDC(dc_);
+    dc_ = 0;
+    // An unloaded window is gone (this may run inside the host's own close
+    // event); the next Show makes a new one.
+    if (form_) form_.release()->deleteLater();
+}

@@ -1,0 +1,106 @@
+#include "startup/UserDatabase.h"
+
+#include "platform/Dao.h"
+#include "platform/System.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+// The writers of these tables: BookMarkBas ("BookMark"), ColorBas
+// ("MarkColor"), the notes ("NotePad") and FindHistory ("find").
+const QStringList kUserTables{"BookMark", "MarkColor", "NotePad", "find"};
+
+[[noreturn]] void FailToCreate(const QString& what, const QString& reason) {
+    throw UserDataFailure{"Can't create " + what + (reason.isEmpty() ? QString() : " (" + reason + ")")};
+}
+
+// Copies `from` into the new file `to` and makes it durable before it is
+// put in place.
+void CopyWholeFile(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) FailToCreate(to, source.errorString());
+    QFile target(to);
+    // The user's alone, read-write, whatever the bundled file's own mode.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) FailToCreate(to, target.errorString());
+    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray block;
+    while (!(block = source.read(1 << 20)).isEmpty()) {
+        if (target.write(block) != block.size()) FailToCreate(to, target.errorString());
+    }
+    if (source.error() != QFileDevice::NoError) FailToCreate(to, source.errorString());
+    if (!target.flush() || ::fsync(target.handle()) != 0) FailToCreate(to, target.errorString());
+}
+
+// Test hook: a run that must be killed inside the transaction of an update
+// announces it by creating the file $LUMORA_TEST_UPDATE_PAUSE, then waits
+// there to be killed.
+void PauseInsideUpdateForTests() {
+    const QString marker = qEnvironmentVariable("LUMORA_TEST_UPDATE_PAUSE");
+    if (marker.isEmpty()) return;
+    QFile(marker).open(QIODevice::WriteOnly);
+    for (;;) QThread::sleep(1);
+}
+
+}  // namespace
+
+const QStringList& UserTables() { return kUserTables; }
+
+bool IsUserTable(const QString& table) { return kUserTables.contains(table, Qt::CaseInsensitive); }
+
+QString UserMainDbPath() { return platform::UserDataFolder() + kMainDbName; }
+
+QString CreateUserDatabase(const QString& bundledPath) {
+    const QString folder = platform::UserDataFolder();
+    if (!platform::MakeUserDataFolder()) FailToCreate(folder, QString());
+    const QString path = folder + kMainDbName;
+    if (QFileInfo::exists(path)) return path;
+    // Made beside it under another name and renamed: never a half copy under
+    // the database's name.
+    const QString part = path + ".part";
+    QFile::remove(part);
+    try {
+        CopyWholeFile(bundledPath, part);
+    } catch (const UserDataFailure&) {
+        QFile::remove(part);
+        throw;
+    }
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        FailToCreate(path, "cannot put the copy in place");
+    }
+    return path;
+}
+
+QString ReadStamp(dao::Database& db) {
+    if (!db.HasTable(kStampTable)) return QString();
+    auto rs = db.OpenRecordset(kStampTable, dao::dbOpenTable);
+    const QString stamp = rs->Eof() ? QString() : rs->Fields(kStampField).Text();
+    rs->Close();
+    return stamp;
+}
+
+bool UpdateProgramTables(dao::Database& db, dao::Database& bundled) {
+    if (ReadStamp(db) == ReadStamp(bundled)) return false;
+    db.BeginTrans();
+    try {
+        for (const QString& table : db.TableNames())
+            if (!IsUserTable(table)) db.DropTable(table);
+        for (const QString& table : bundled.TableNames()) {
+            if (!IsUserTable(table))
+                db.CopyTable(bundled, table);
+            else if (!db.HasTable(table))  // a user table new in this data set starts empty
+                db.CopyTable(bundled, table, false);
+        }
+        PauseInsideUpdateForTests();
+        db.CommitTrans();
+    } catch (...) {
+        if (db.InTrans()) db.Rollback();
+        throw;
+    }
+    return true;
+}

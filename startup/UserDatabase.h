@@ -1,0 +1,55 @@
+#pragma once
+// The main database "vorla.idx" as the user holds it: one file in the user's
+// data folder with the program's tables (interface texts, books, signs,
+// verse counts, outlines, tips ...) and the user's own tables. The program's
+// tables come from the bundled file of the installed data set, which the
+// program only reads.
+//
+// What callers may rely on:
+//  - UserTables() is the one list of the tables the user writes; every other
+//    table of the main database is the program's;
+//  - CreateUserDatabase makes the user's file from the bundled one only when
+//    there is none yet, and puts it in place whole or not at all. The copy is
+//    the whole file, so the user rows an older bundled file holds (the layout
+//    where the user's rows lived beside the program) are taken over once;
+//    the bundled file is never changed;
+//  - UpdateProgramTables does nothing while the user's file carries the
+//    bundled file's stamp; otherwise it replaces every program table from the
+//    bundled file in one transaction and leaves the user tables as they are.
+//    A failure, or the process ending half way, leaves the file as it was.
+#include <QString>
+#include <QStringList>
+
+namespace dao { class Database; }
+
+inline constexpr const char* kMainDbName = "vorla.idx";
+// The table of one row whose text field "stamp" names the data build of the
+// program's tables (written by the data builder; missing in older files).
+inline constexpr const char* kStampTable = "buildstamp";
+inline constexpr const char* kStampField = "stamp";
+
+// "BookMark", "MarkColor", "NotePad" and "find": the bookmarks, colour marks,
+// notes and search history.
+const QStringList& UserTables();
+bool IsUserTable(const QString& table);  // without regard to case
+
+// The user's main database: platform::UserDataFolder() + "vorla.idx".
+QString UserMainDbPath();
+
+// A start-up step that failed; `message` says what to the user.
+struct UserDataFailure {
+    QString message;
+};
+
+// Makes the user's data folder and, when it holds no main database yet, the
+// database as a copy of `bundledPath`. Returns the database's path. Throws
+// UserDataFailure; nothing is left half made then.
+QString CreateUserDatabase(const QString& bundledPath);
+
+// The stamp of `db`; "" when it has none.
+QString ReadStamp(dao::Database& db);
+
+// Brings the program tables of `db` (open read-write) to those of `bundled`
+// when their stamps differ; true when it did. Throws dao::DaoError with `db`
+// as it was before.
+bool UpdateProgramTables(dao::Database& db, dao::Database& bundled);

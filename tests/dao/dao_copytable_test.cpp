@@ -1,0 +1,148 @@
+// Making a table of one data file like another's, and dropping one: fields,
+// named indexes, rows and numbering as they were there; a failure, or a
+// transaction rolled back, leaves the file as it was.
+#include "platform/Dao.h"
+#include "tests/dao/DaoFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace daotest;
+
+namespace dao_copytable_test {
+
+// Every row of `table` in stored order, every field as its value and kind.
+QStringList Rows(dao::Database& db, const QString& table) {
+    QStringList rows;
+    auto rs = db.OpenRecordset(table);
+    const QStringList fields = rs->FieldNames();
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QStringList values;
+        for (const QString& field : fields) {
+            const QVariant v = rs->Fields(field).Value();
+            values << QString("%1=%2:%3").arg(field, v.typeName() ? v.typeName() : "null", v.toString());
+        }
+        rows << values.join(' ');
+    }
+    return rows;
+}
+
+class DaoCopyTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        MakeSampleFile(dir_.filePath("source.dat"));
+        source_ = dao::OpenDatabase(dir_.filePath("source.dat"), false, false, Connect());
+        // Pictures, nothing at all, and numbers given by the database, one deleted.
+        source_->CreateTable("Marks", {{"id", dao::FieldType::AutoNumber}, {"pic", dao::FieldType::Binary},
+                                       {"w", dao::FieldType::Double}, {"t", dao::FieldType::Text}});
+        source_->CreateIndex("Marks", {"Id", {"id"}, true});
+        auto rs = source_->OpenRecordset("Marks");
+        for (int n = 0; n < 3; ++n) {
+            rs->AddNew();
+            if (n == 0) {
+                rs->Fields("pic") = QByteArray("\x00\x01\xff", 3);
+                rs->Fields("w") = 2.5;
+                rs->Fields("t") = QString("创 %1").arg(n);
+            }
+            rs->Update();
+        }
+        rs->MoveLast();
+        rs->Delete();
+        rs->Close();
+        target_ = dao::CreateDatabase(dir_.filePath("target.dat"), kPassword);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<dao::Database> source_;
+    std::unique_ptr<dao::Database> target_;
+};
+
+TEST_F(DaoCopyTableTest, MakesTheSameFieldsIndexesRowsAndNumbering) {
+    for (const char* table : {"verses", "Titles", "Marks"}) target_->CopyTable(*source_, table);
+    EXPECT_EQ(target_->TableNames(), (QStringList{"Verses", "Titles", "Marks"}));
+    for (const char* table : {"Verses", "Titles", "Marks"}) {
+        EXPECT_EQ(Rows(*target_, table), Rows(*source_, table)) << table;
+        EXPECT_FALSE(Rows(*target_, table).isEmpty()) << table;
+    }
+    auto verses = target_->OpenRecordset("Verses");
+    verses->SetIndex("PrimaryKey");
+    verses->Seek("=", "1:2");
+    ASSERT_FALSE(verses->NoMatch());
+    EXPECT_EQ(verses->Fields("id").Long(), 30);
+    EXPECT_NO_THROW(verses->SetIndex("Id"));
+    verses->Close();
+
+    auto marks = target_->OpenRecordset("Marks");
+    marks->AddNew();
+    EXPECT_EQ(marks->Fields("id").Long(), 4) << "the number deleted in the source is not given again";
+    marks->CancelUpdate();
+    marks->Close();
+
+    QString firstTitle;
+    {
+        auto rs = source_->OpenRecordset("Titles");
+        firstTitle = rs->Fields("title").Text();
+    }
+    auto dup = target_->OpenRecordset("Titles");
+    dup->AddNew();
+    dup->Fields("title") = firstTitle;
+    EXPECT_NE(ReasonOf([&] { dup->Update(); }), "<no error>") << "the unique index came along";
+    dup->CancelUpdate();
+}
+
+TEST_F(DaoCopyTableTest, WithoutRowsMakesAnEmptyTableOfTheSameShape) {
+    target_->CopyTable(*source_, "Verses", false);
+    auto rs = target_->OpenRecordset("Verses");
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_EQ(rs->FieldNames(), source_->OpenRecordset("Verses")->FieldNames());
+    EXPECT_NO_THROW(rs->SetIndex("PrimaryKey"));
+}
+
+TEST_F(DaoCopyTableTest, RefusesATableThatIsThereOrMissingAndChangesNothing) {
+    target_->CopyTable(*source_, "Titles");
+    const QStringList before = Rows(*target_, "Titles");
+    EXPECT_NE(ReasonOf([&] { target_->CopyTable(*source_, "TITLES"); }).indexOf("already exists"), -1);
+    EXPECT_NE(ReasonOf([&] { target_->CopyTable(*source_, "Nowhere"); }).indexOf("missing table"), -1);
+    EXPECT_NE(ReasonOf([&] { target_->DropTable("Nowhere"); }).indexOf("missing table"), -1);
+    EXPECT_EQ(target_->TableNames(), QStringList{"Titles"});
+    EXPECT_EQ(Rows(*target_, "Titles"), before);
+}
+
+TEST_F(DaoCopyTableTest, DropTableTakesTheIndexesAlongSoTheNamesCanComeBack) {
+    target_->CopyTable(*source_, "Titles");
+    target_->DropTable("titles");
+    EXPECT_FALSE(target_->HasTable("Titles"));
+    target_->CopyTable(*source_, "Titles");
+    auto rs = target_->OpenRecordset("Titles");
+    EXPECT_NO_THROW(rs->SetIndex("PrimaryKey"));
+    EXPECT_FALSE(rs->Eof());
+}
+
+TEST_F(DaoCopyTableTest, ARolledBackTransactionUndoesDropsAndCopies) {
+    target_->CopyTable(*source_, "Titles");
+    target_->CopyTable(*source_, "Marks");
+    const QStringList titles = Rows(*target_, "Titles");
+    target_->BeginTrans();
+    target_->DropTable("Titles");
+    target_->DropTable("Marks");
+    target_->CopyTable(*source_, "Verses");
+    target_->CopyTable(*source_, "Marks", false);
+    EXPECT_EQ(target_->TableNames(), (QStringList{"Verses", "Marks"}));
+    target_->Rollback();
+    EXPECT_EQ(target_->TableNames(), (QStringList{"Titles", "Marks"}));
+    EXPECT_EQ(Rows(*target_, "Titles"), titles);
+    EXPECT_EQ(Rows(*target_, "Marks"), Rows(*source_, "Marks"));
+    auto rs = target_->OpenRecordset("Titles");
+    EXPECT_NO_THROW(rs->SetIndex("PrimaryKey"));
+    EXPECT_FALSE(rs->Eof());
+}
+
+TEST_F(DaoCopyTableTest, AReadOnlyFileRefusesBoth) {
+    auto readOnly = dao::OpenDatabase(dir_.filePath("source.dat"), false, true, Connect());
+    EXPECT_NE(ReasonOf([&] { readOnly->DropTable("Titles"); }).indexOf("read-only"), -1);
+    EXPECT_NE(ReasonOf([&] { readOnly->CopyTable(*target_, "Titles"); }).indexOf("read-only"), -1);
+}
+
+}  // namespace dao_copytable_test

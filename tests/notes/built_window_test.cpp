@@ -1,0 +1,244 @@
+// End to end on a private copy of the built data: the real main window with
+// two panes on one chapter, driven by synthetic moves, presses, releases and
+// keys. With the notes window open a click in the text places a note and
+// opens its editor; what is typed there (line breaks kept) is stored when the
+// editor closes; after quitting and starting again both panes show the icon
+// at the same place; a double click opens it, a drag moves it, and the pane
+// menu deletes it from every pane. Verse by verse and by paragraph, in
+// English and in Chinese.
+#include "annotations/NotePadBas.h"
+#include "annotations/NotePadFrm.h"
+#include "annotations/SelNotePadFrm.h"
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/PictMenu.h"
+#include "panes/WindowBas.h"
+#include "platform/Controls.h"
+#include "platform/Dao.h"
+#include "platform/SkinForm.h"
+#include "startup/MainBas.h"
+#include "startup/VersionBas.h"
+#include "tests/common/MainWindowFixture.h"
+#include "tests/startup/StartupFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+
+namespace {
+
+using namespace MainFrm;
+
+// ---- What a user does -------------------------------------------------------
+// Input as the window system delivers it to the main window (a press on a
+// toolbar button reaches the button).
+
+QWidget* Main() { return MainFrm::Widget(); }
+
+void Move(QPoint p) { fixture::UserMouse(Main(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+
+void Click(QPoint p) { fixture::UserClick(Main(), p); }
+
+void RightClick(QPoint p) {
+    Move(p);
+    fixture::UserMouse(Main(), QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+    fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+}
+
+void DoubleClick(QPoint p) {
+    Click(p);
+    fixture::UserMouse(Main(), QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+void WaitIdle() { EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; })); }
+
+// ---- What is stored and shown ---------------------------------------------------
+
+struct StoredNote {
+    QString id, content;
+    int paraghId = 0, wordId = 0, x = 0, y = 0, status = 0;
+};
+
+std::map<QString, StoredNote> StoredNotes() {
+    std::map<QString, StoredNote> notes;
+    auto rs = MainBas().MainDb->OpenRecordset("NotePad", dao::dbOpenTable);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        StoredNote n{rs->Fields("id").Text(), rs->Fields("content").Text(), int(rs->Fields("paraghid").Long()),
+                     int(rs->Fields("wordid").Long()), int(rs->Fields("X").Long()), int(rs->Fields("Y").Long()),
+                     int(rs->Fields("status").Long())};
+        notes[n.id] = n;
+    }
+    rs->Close();
+    return notes;
+}
+
+QPoint IconCorner(int position, int note) {
+    const platform::RECT& r = PaneAt(position).NoteRects[size_t(note)];
+    return {r.left, r.top};
+}
+
+QPoint IconCentre(int position, int note) {
+    const platform::RECT& r = PaneAt(position).NoteRects[size_t(note)];
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool IconDrawn(int position, int note) {
+    const WindowRec& r = PaneAt(position);
+    return note >= 1 && note <= r.NoteCount && r.NoteRects[size_t(note)].right > r.NoteRects[size_t(note)].left;
+}
+
+// A point in the text of a pane, on its third drawn line.
+QPoint TextPoint(int position, int xInText) {
+    const WindowRec& r = PaneAt(position);
+    const int line = r.FirstDrawnLine + 2;
+    return {r.TextRect.X + xInText, r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing) + 5};
+}
+
+QString Flag(bool on) { return on ? "True" : "False"; }
+
+struct PaneSetup {
+    const char* what;
+    int version;  // in the built data's version.txt
+    const char* code;
+    bool paragraphs;
+};
+
+class BuiltDataNotes : public ::testing::TestWithParam<PaneSetup> {
+protected:
+    void SetUp() override {
+        if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
+        fixture::Messages().clear();
+    }
+    void TearDown() override {
+        if (NotePadFrm::IsLoaded()) NotePadFrm::Unload();
+        fixture::UnloadMainWindow();
+    }
+    void StartTwoPanes() {
+        const PaneSetup& s = GetParam();
+        const QString flag = QString("ParaghFlag%1_").arg(s.version);
+        data.Start({{"DisplayMode", "2"}, {"WinClosed2", "False"},
+                    {"Version1", QString::number(s.version)}, {"Code1", s.code}, {flag + "1", Flag(s.paragraphs)},
+                    {"Version2", QString::number(s.version)}, {"Code2", s.code}, {flag + "2", Flag(s.paragraphs)},
+                    {"LockFlag1", "False"}, {"LockFlag2", "False"}});
+        ASSERT_EQ(WindowBas().WinCount, 2);
+        ASSERT_EQ(PaneAt(1).ParaghFlag != 0, s.paragraphs);
+        ASSERT_EQ(PaneAt(2).ParaghFlag != 0, s.paragraphs);
+    }
+    void QuitAndStartAgain() {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        while (MainFrm::IsLoaded()) {  // Esc closes what is open, then quits
+            QApplication::sendEvent(MainFrm::Widget(), &esc);
+            QApplication::processEvents();
+        }
+        fixture::UnloadMainWindow();
+        fixture::ResetProgramState(data.Config());
+        data.Start({});
+    }
+    fixture::BuiltDataWindow data;
+};
+
+TEST_P(BuiltDataNotes, ANotePlacedTypedAndClosedIsThereAfterARestartInEveryPaneAndGoesFromEvery) {
+    StartTwoPanes();
+    // The notes window open: a click in the text places a note.
+    Click(MainFrm::ImgButnRect(12).center());
+    ASSERT_TRUE(SelNotePadFrm::IsLoaded());
+    WaitIdle();
+    const QPoint at = TextPoint(1, 37);
+    Move(at);
+    Click(at);
+    ASSERT_TRUE(NotePadFrm::IsLoaded()) << "the editor opened on the new note";
+    WaitIdle();
+    ASSERT_EQ(PaneAt(1).NoteCount, 1);
+    EXPECT_EQ(PaneAt(1).CurNote, 1);
+    EXPECT_EQ(IconCorner(1, 1), at) << "the icon where the click was";
+    auto stored = StoredNotes();
+    ASSERT_EQ(stored.size(), 1u) << "stored before it is shown";
+    const QString id = stored.begin()->first;
+    EXPECT_EQ(id, "000001");
+    EXPECT_EQ(stored.at(id).status, GetParam().paragraphs ? 2 : 1);
+
+    // The editor beside the icon takes the keys.
+    const platform::RECT icon = PaneAt(1).NoteRects[1];
+    QWidget* editor = NotePadFrm::Form();
+    EXPECT_EQ(editor->pos(), MainFrm::Widget()->mapToGlobal(QPoint(icon.right + 2, icon.bottom + 2)));
+    EXPECT_EQ(fixture::KeyboardTarget(editor), NotePadFrm::Text1()->Widget());
+    fixture::UserType(editor, "first line");
+    fixture::UserKey(editor, Qt::Key_Return, "\r");
+    fixture::UserType(editor, "second");
+    fixture::UserClick(editor, QPoint(8, 8));  // the close box
+    ASSERT_FALSE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(StoredNotes().at(id).content, "first line\nsecond");
+    EXPECT_EQ(PaneAt(1).CurNote, 0) << "closing the editor on the current note clears it";
+
+    QuitAndStartAgain();
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    for (int position : {1, 2}) {
+        ASSERT_EQ(PaneAt(position).NoteCount, 1) << position;
+        EXPECT_EQ(PaneAt(position).Notes[1].Id, id);
+        EXPECT_TRUE(IconDrawn(position, 1)) << position;
+    }
+    EXPECT_EQ(IconCorner(1, 1), at) << "the same place after the restart";
+    EXPECT_EQ(IconCorner(2, 1) - QPoint(PaneAt(2).Left, 0), at - QPoint(PaneAt(1).Left, 0)) << "and in the other pane";
+
+    // A double click on the icon in the other pane opens the note.
+    Move(IconCentre(2, 1));
+    DoubleClick(IconCentre(2, 1));
+    ASSERT_TRUE(NotePadFrm::IsLoaded());
+    WaitIdle();
+    EXPECT_EQ(NotePadFrm::Text1()->Text(), "first line\nsecond");
+    fixture::UserClick(NotePadFrm::Form(), QPoint(8, 8));
+    ASSERT_FALSE(NotePadFrm::IsLoaded());
+
+    // A drag moves it.
+    const QPoint from = IconCentre(1, 1);
+    fixture::DragMouse(Main(), from, from + QPoint(40, 30));
+    WaitIdle();
+    EXPECT_EQ(IconCorner(1, 1), at + QPoint(40, 30));
+    EXPECT_EQ(PaneAt(1).CurNote, 1);
+    const StoredNote moved = StoredNotes().at(id);
+    EXPECT_EQ(QPoint(moved.x, moved.y) != QPoint(stored.at(id).x, stored.at(id).y) ||
+                  moved.wordId != stored.at(id).wordId || moved.paraghId != stored.at(id).paraghId,
+              true);
+
+    // The pane menu over the icon deletes it from every pane.
+    Move(IconCentre(2, 1));
+    RightClick(IconCentre(2, 1));
+    fixture::ReleaseOnPaneMenuItem(kMenuDeleteNote);
+    EXPECT_FALSE(PictMenuVisible());
+    WaitIdle();
+    EXPECT_EQ(PaneAt(1).NoteCount, 0);
+    EXPECT_EQ(PaneAt(2).NoteCount, 0);
+    EXPECT_TRUE(StoredNotes().empty());
+    EXPECT_TRUE(fixture::Messages().empty());
+}
+
+TEST_P(BuiltDataNotes, AClickOnAnEmptyPanePlacesNothing) {
+    StartTwoPanes();
+    Click(MainFrm::ImgButnRect(12).center());
+    ASSERT_TRUE(SelNotePadFrm::IsLoaded());
+    WaitIdle();
+    WindowRec& r = PaneAt(2);
+    const QPoint below(r.TextRect.X + 30, r.TextRect.Y + r.TextRect.H - 4);
+    r.Scroll.Value = r.LineCount + 5;  // scrolled past every line: nothing drawn
+    r.FirstDrawnLine = r.LastDrawnLine = 0;
+    Move(below);
+    Click(below);
+    EXPECT_FALSE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+    EXPECT_TRUE(StoredNotes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BuiltDataNotes,
+                         ::testing::Values(PaneSetup{"KjvVerses", fixture::kBuiltKjv, "43:3:14", false},
+                                           PaneSetup{"KjvParagraphs", fixture::kBuiltKjv, "43:3:14", true},
+                                           PaneSetup{"ChineseVerses", 1, "43:3:1", false},
+                                           PaneSetup{"ChineseParagraphs", 1, "43:3:1", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace

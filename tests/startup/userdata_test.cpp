@@ -1,0 +1,488 @@
+// The user's main database in the user's data folder: made from the bundled
+// one at the first start (an older bundled file's user rows taken over once),
+// its program tables replaced when a new data set is installed while every
+// user row stays, a failed or killed update leaving the file as it was, a
+// read-only program folder left untouched, and one program per data folder.
+#include "tests/common/ProgramRun.h"
+#include "tests/startup/StartupFixture.h"
+
+#include "platform/Dao.h"
+#include "platform/System.h"
+#include "startup/MainBas.h"
+#include "startup/UserDatabase.h"
+#include "tools/databuilder/MainSchema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace userdata_test {
+
+const QString kConnect = QString(";pwd=") + fixture::kMainPassword;
+
+QByteArray HashOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Every file under `folder` with the hash of its bytes.
+QMap<QString, QByteArray> Snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files.insert(QDir(folder).relativeFilePath(file), HashOf(file));
+    }
+    return files;
+}
+
+// What a data set ships: the fixture's program tables, UI text 77 reading
+// `text77`, one program table of its own (`ownTable`), the empty user
+// tables and, unless it is "", the stamp (older data sets have none).
+struct DataSet {
+    QString stamp;
+    QString text77;
+    QString ownTable;
+    int bulkRows = 0;  // rows of a large program table "bulk", written last
+};
+
+void AddText77(dao::Database& db, const QString& text) {
+    auto rs = db.OpenRecordset("string");
+    rs->AddNew();
+    rs->Fields("code") = 77;
+    rs->Fields("big5string") = text;
+    rs->Fields("gbstring") = text;
+    rs->Update();
+    rs->Close();
+}
+
+void AddBulk(dao::Database& db, int rows) {
+    db.CreateTable("bulk", {{"n", dao::FieldType::Long}, {"text", dao::FieldType::Memo}});
+    auto rs = db.OpenRecordset("bulk");
+    for (int n = 0; n < rows; ++n) {
+        rs->AddNew();
+        rs->Fields("n") = n;
+        rs->Fields("text") = QString(300, QChar('a' + n % 26));
+        rs->Update();
+    }
+    rs->Close();
+}
+
+void WriteDataSet(const QString& path, const DataSet& set) {
+    QFile::remove(path);
+    fixture::BuildMainDb(path);
+    auto db = dao::OpenDatabase(path, true, false, kConnect);
+    AddText77(*db, set.text77);
+    db->CreateTable(set.ownTable, {{"x", dao::FieldType::Text}});
+    for (const auto& table : databuilder::UserTables()) databuilder::CreateTableFromDef(*db, table);
+    if (!set.stamp.isEmpty()) {
+        db->CreateTable(kStampTable, {{kStampField, dao::FieldType::Text}});
+        auto rs = db->OpenRecordset(kStampTable);
+        rs->AddNew();
+        rs->Fields(kStampField) = set.stamp;
+        rs->Update();
+        rs->Close();
+    }
+    if (set.bulkRows > 0) AddBulk(*db, set.bulkRows);
+    db->Close();
+}
+
+// A new data set (stamp "B") whose last program table, "bulk", is damaged on
+// disk: an update has replaced the other tables when it fails there.
+void WriteDamagedDataSet(const QString& path) {
+    WriteDataSet(path, {"B", "new", "own_b", 3000});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 40 * 4096);
+    file.seek(file.size() - 24 * 4096);
+    file.write(QByteArray(20 * 4096, '\xA5'));
+}
+
+// `count` rows in every user table, every field set (text with Chinese).
+void AddUserRows(dao::Database& db, int count) {
+    for (const auto& table : databuilder::UserTables()) {
+        auto rs = db.OpenRecordset(table.name);
+        for (int n = 1; n <= count; ++n) {
+            rs->AddNew();
+            for (const auto& field : table.fields) {
+                if (field.type == dao::FieldType::AutoNumber) continue;
+                if (field.type == dao::FieldType::Long)
+                    rs->Fields(field.name) = n * 7;
+                else
+                    rs->Fields(field.name) = QString("%1 %2 创 %3").arg(table.name, field.name).arg(n);
+            }
+            rs->Update();
+        }
+        rs->Close();
+    }
+}
+
+// Every row of every user table, field by field, in stored order.
+QStringList UserRows(dao::Database& db) {
+    QStringList rows;
+    for (const QString& table : UserTables()) {
+        auto rs = db.OpenRecordset(table);
+        const QStringList fields = rs->FieldNames();
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList values;
+            for (const QString& field : fields) values << rs->Fields(field).Text();
+            rows << table + ": " + values.join(" | ");
+        }
+        rs->Close();
+    }
+    return rows;
+}
+
+QString Text77(dao::Database& db) {
+    auto rs = db.OpenRecordset("string");
+    rs->SetIndex("code");
+    rs->Seek("=", 77);
+    const QString text = rs->NoMatch() ? QString() : rs->Fields("gbstring").Text();
+    rs->Close();
+    return text;
+}
+
+// The file opened on its own, read-write (a hot journal is rolled back).
+std::unique_ptr<dao::Database> OpenFile(const QString& path) { return dao::OpenDatabase(path, true, false, kConnect); }
+
+// ---- In the program's own process ------------------------------------------------------
+
+class UserDataStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Restart();
+        qputenv("LUMORA_APP_DIR", folder.App().toUtf8());
+    }
+    void TearDown() override {
+        qunsetenv("LUMORA_APP_DIR");
+        EndProgram();
+    }
+    // The state of a new process, with the same folders.
+    void Restart() {
+        EndProgram();
+        fixture::ResetProgramState(folder.Config());
+    }
+    dao::Database& Main() { return *MainBas().MainDb; }
+    QString Bundled() const { return folder.Data() + "vorla.idx"; }
+
+    fixture::ProgramFolder folder;
+};
+
+TEST_F(UserDataStart, AFreshHomeGetsTheBundledDatabaseAndTheProgramFolderStaysAsItWas) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    const auto before = Snapshot(folder.App());
+    ASSERT_FALSE(QFile::exists(folder.UserData()));
+    ASSERT_TRUE(InitData());
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_EQ(Main().Path(), folder.UserMainDb());
+    EXPECT_EQ(MainBas().UserPath, folder.UserData());
+    EXPECT_EQ(ReadStamp(Main()), "A");
+    EXPECT_EQ(Text77(Main()), "old");
+    EXPECT_TRUE(UserRows(Main()).isEmpty());
+    EndProgram();
+    EXPECT_EQ(Snapshot(folder.App()), before);
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    EXPECT_EQ(QFile::permissions(folder.UserData()) & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              ownerOnly) << "the user's data is the user's alone";
+    EXPECT_EQ(QFile::permissions(folder.UserMainDb()) & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(UserDataStart, ANewDataSetReplacesTheProgramTablesAndKeepsEveryUserRow) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    ASSERT_TRUE(InitData());
+    AddUserRows(Main(), 3);
+    {  // a deleted bookmark's number is never given again, also after the update
+        auto rs = Main().OpenRecordset("BookMark");
+        rs->MoveLast();
+        rs->Delete();
+        rs->Close();
+    }
+    const QStringList rows = UserRows(Main());
+    ASSERT_EQ(rows.size(), 11);
+
+    Restart();
+    WriteDataSet(Bundled(), {"B", "new", "own_b"});
+    ASSERT_TRUE(InitData());
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_EQ(ReadStamp(Main()), "B");
+    EXPECT_EQ(Text77(Main()), "new");
+    EXPECT_TRUE(Main().HasTable("own_b"));
+    EXPECT_FALSE(Main().HasTable("own_a")) << "a program table the new data set lacks goes";
+    EXPECT_EQ(UserRows(Main()), rows);
+    auto rs = Main().OpenRecordset("BookMark");
+    rs->AddNew();
+    EXPECT_EQ(rs->Fields("id").Long(), 4);
+    rs->CancelUpdate();
+    rs->Close();
+}
+
+TEST_F(UserDataStart, TheSameDataSetLeavesTheUsersFileAsItIs) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    ASSERT_TRUE(InitData());
+    AddUserRows(Main(), 1);
+    Restart();
+    const QByteArray before = HashOf(folder.UserMainDb());
+    ASSERT_TRUE(InitData());
+    Restart();
+    EXPECT_EQ(HashOf(folder.UserMainDb()), before);
+}
+
+TEST_F(UserDataStart, AFailedUpdateLeavesTheFileAsItWasSaysSoAndGoesOn) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    ASSERT_TRUE(InitData());
+    AddUserRows(Main(), 2);
+    const QStringList rows = UserRows(Main());
+    Restart();
+    const QByteArray before = HashOf(folder.UserMainDb());
+
+    WriteDamagedDataSet(Bundled());
+    ASSERT_TRUE(InitData());
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_TRUE(fixture::Messages()[0].text.startsWith("Can't update the program's tables of " + folder.UserMainDb() +
+                                                       " from " + Bundled()))
+        << fixture::Messages()[0].text.toStdString();
+    EXPECT_TRUE(fixture::Messages()[0].text.contains("The file is unchanged"));
+    EXPECT_EQ(ReadStamp(Main()), "A");
+    EXPECT_EQ(Text77(Main()), "old");
+    EXPECT_TRUE(Main().HasTable("own_a"));
+    EXPECT_EQ(UserRows(Main()), rows);
+    Restart();
+    EXPECT_EQ(HashOf(folder.UserMainDb()), before);
+}
+
+TEST_F(UserDataStart, AnOldDataFolderDatabaseWithUserRowsIsTakenOverOnce) {
+    // The layout until now: no stamp, the user's rows in the bundled file.
+    WriteDataSet(Bundled(), {"", "old", "own_a"});
+    {
+        auto db = OpenFile(Bundled());
+        AddUserRows(*db, 2);
+    }
+    const QStringList oldRows = UserRows(*OpenFile(Bundled()));
+    const QByteArray oldFile = HashOf(Bundled());
+
+    ASSERT_TRUE(InitData());
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_EQ(UserRows(Main()), oldRows);
+    EXPECT_EQ(HashOf(Bundled()), oldFile) << "the old file stays where it is, as it was";
+
+    // Deleted since: the old rows do not come back at the next start.
+    for (const QString& table : UserTables()) {
+        auto rs = Main().OpenRecordset(table);
+        while (!rs->Eof()) {
+            rs->Delete();
+            rs->MoveNext();
+        }
+        rs->Close();
+    }
+    Restart();
+    ASSERT_TRUE(InitData());
+    EXPECT_TRUE(UserRows(Main()).isEmpty());
+}
+
+TEST_F(UserDataStart, AUserDataFolderThatCannotBeMadeEndsTheProgramWithAMessage) {
+    // Beneath a plain file: no one can make it, not even the superuser.
+    const QString folderPath = folder.Data() + "version.txt/Lumora/";
+    platform::SetUserDataFolderForTests(folderPath);
+    EXPECT_FALSE(InitData());
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "Can't create " + folderPath);
+    EXPECT_EQ(fixture::Messages()[0].title, "Lumora 1.0");
+    EXPECT_EQ(MainBas().ProgramEnded, -1);
+}
+
+TEST(UserDataFolder, ComesFromTheEnvironmentAndHoldsTheProgramLock) {
+    platform::SetUserDataFolderForTests(std::nullopt);
+    const QByteArray saved = qgetenv("LUMORA_DATA_DIR");
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    qputenv("LUMORA_DATA_DIR", "/some/where");
+    EXPECT_EQ(platform::UserDataFolder(), "/some/where/");
+    EXPECT_EQ(platform::InstanceLock::DefaultPath(), "/some/where/Lumora.lock");
+    EXPECT_EQ(UserMainDbPath(), "/some/where/vorla.idx");
+    qunsetenv("LUMORA_DATA_DIR");
+    qputenv("XDG_DATA_HOME", "/xdg/data");
+    EXPECT_EQ(platform::UserDataFolder(), "/xdg/data/Lumora/");
+    qputenv("LUMORA_DATA_DIR", saved);
+    if (xdg.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdg);
+}
+
+TEST(UserDataTables, TheBuilderMakesTheTablesTheProgramKeepsForTheUser) {
+    QStringList built;
+    for (const auto& table : databuilder::UserTables()) built << table.name;
+    EXPECT_EQ(built, UserTables());
+    EXPECT_TRUE(IsUserTable("bookmark"));
+    EXPECT_FALSE(IsUserTable("string"));
+    EXPECT_FALSE(IsUserTable(kStampTable));
+}
+
+// ---- The real program, both editions ---------------------------------------------------
+
+constexpr int kWaitMs = 30000;
+
+bool WaitForFile(const QString& path) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path) && clock.elapsed() < kWaitMs) QThread::msleep(50);
+    return QFile::exists(path);
+}
+
+// Read-only for everyone, or writable by the owner again, the whole tree.
+void SetTreeWritable(const QString& folder, bool writable) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList paths{folder};
+    while (it.hasNext()) paths << it.next();
+    for (const QString& path : paths) {
+        QFile::Permissions p = QFile::permissions(path);
+        const QFile::Permissions write = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        QFile::setPermissions(path, writable ? (p | QFile::WriteOwner | QFile::WriteUser) : (p & ~write));
+    }
+}
+
+class UserDataProgram : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { run = std::make_unique<fixture::ProgramRun>(fixture::VersionDbContent{}, GetParam()); }
+    void TearDown() override { SetTreeWritable(run->Folder().App(), true); }
+
+    QString Bundled() const { return run->Folder().Data() + "vorla.idx"; }
+    QString UserDb() const { return run->UserData() + "vorla.idx"; }
+    QString Idle() const { return run->Folder().Config() + "../idle"; }
+    // Starts, reaches idle and quits with Esc; the exit code.
+    int RunToIdleAndQuit() const {
+        QFile::remove(Idle());
+        const int code = run->Run("touch:" + Idle() + ";key:Escape", {"x"});
+        EXPECT_TRUE(QFile::exists(Idle()));
+        return code;
+    }
+
+    std::unique_ptr<fixture::ProgramRun> run;
+};
+
+TEST_P(UserDataProgram, RunsFromAReadOnlyProgramFolderAndWritesNothingThere) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    SetTreeWritable(run->Folder().App(), false);
+    const auto before = Snapshot(run->Folder().App());
+
+    EXPECT_EQ(RunToIdleAndQuit(), 0);
+    EXPECT_FALSE(run->MessageBoxShown());
+    EXPECT_EQ(Snapshot(run->Folder().App()), before);
+    EXPECT_EQ(run->StoredSetting("DisplayMode"), "1") << "the settings are written in their own folder";
+    EXPECT_EQ(ReadStamp(*OpenFile(UserDb())), "A");
+
+    // A new data set installed into the read-only folder: the update writes
+    // only the user's file.
+    SetTreeWritable(run->Folder().App(), true);
+    WriteDataSet(Bundled(), {"B", "new", "own_b"});
+    SetTreeWritable(run->Folder().App(), false);
+    const auto installed = Snapshot(run->Folder().App());
+    EXPECT_EQ(RunToIdleAndQuit(), 0);
+    EXPECT_FALSE(run->MessageBoxShown());
+    EXPECT_EQ(Snapshot(run->Folder().App()), installed);
+    auto db = OpenFile(UserDb());
+    EXPECT_EQ(ReadStamp(*db), "B");
+    EXPECT_EQ(Text77(*db), "new");
+}
+
+TEST_P(UserDataProgram, AKillDuringTheUpdateLeavesTheOldFileAndTheNextStartUpdatesIt) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    ASSERT_EQ(RunToIdleAndQuit(), 0);
+    QStringList rows;
+    {
+        auto db = OpenFile(UserDb());
+        AddUserRows(*db, 2);
+        rows = UserRows(*db);
+    }
+    WriteDataSet(Bundled(), {"B", "new", "own_b", 500});
+
+    const QString paused = run->Folder().Config() + "../paused";
+    run->SetEnvironment("LUMORA_TEST_UPDATE_PAUSE", paused);
+    QProcess process;
+    run->Start(process, "", {"x"});
+    ASSERT_TRUE(WaitForFile(paused)) << "the update began";
+    process.kill();  // SIGKILL inside the transaction
+    process.waitForFinished(5000);
+    {
+        auto db = OpenFile(UserDb());
+        EXPECT_EQ(ReadStamp(*db), "A");
+        EXPECT_EQ(Text77(*db), "old");
+        EXPECT_TRUE(db->HasTable("own_a"));
+        EXPECT_FALSE(db->HasTable("own_b"));
+        EXPECT_FALSE(db->HasTable("bulk"));
+        EXPECT_EQ(UserRows(*db), rows);
+    }
+
+    run->SetEnvironment("LUMORA_TEST_UPDATE_PAUSE", "");
+    EXPECT_EQ(RunToIdleAndQuit(), 0);
+    EXPECT_FALSE(run->MessageBoxShown());
+    auto db = OpenFile(UserDb());
+    EXPECT_EQ(ReadStamp(*db), "B");
+    EXPECT_EQ(Text77(*db), "new");
+    EXPECT_TRUE(db->HasTable("bulk"));
+    EXPECT_EQ(UserRows(*db), rows);
+}
+
+TEST_P(UserDataProgram, TakesOverTheUserRowsOfAnOldDataFolderDatabase) {
+    WriteDataSet(Bundled(), {"", "old", "own_a"});
+    QStringList rows;
+    {
+        auto db = OpenFile(Bundled());
+        AddUserRows(*db, 2);
+        rows = UserRows(*db);
+    }
+    const QByteArray old = HashOf(Bundled());
+    EXPECT_EQ(RunToIdleAndQuit(), 0);
+    EXPECT_FALSE(run->MessageBoxShown());
+    EXPECT_EQ(UserRows(*OpenFile(UserDb())), rows);
+    EXPECT_EQ(HashOf(Bundled()), old);
+}
+
+TEST_P(UserDataProgram, AFailedUpdateIsSaidAndTheProgramGoesOnWithTheFileAsItWas) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    ASSERT_EQ(RunToIdleAndQuit(), 0);
+    {
+        auto db = OpenFile(UserDb());
+        AddUserRows(*db, 2);
+    }
+    const QByteArray before = HashOf(UserDb());
+    WriteDamagedDataSet(Bundled());
+    EXPECT_EQ(RunToIdleAndQuit(), 0);
+    QFile log(run->MessageBoxLog());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList messages = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Lumora 1.0\tCan't update the program's tables of " + UserDb()))
+        << messages[0].toStdString();
+    EXPECT_EQ(HashOf(UserDb()), before);
+}
+
+TEST_P(UserDataProgram, ASecondProgramOnTheSameUserDataEndsAtOnce) {
+    // Another program folder and settings folder, the same user's data.
+    fixture::ProgramRun other({}, GetParam());
+    other.UseUserDataFolder(run->UserData());
+    QProcess first;
+    run->Start(first, "touch:" + Idle() + ";wait:60000", {"x"});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(WaitForFile(Idle()));
+
+    EXPECT_EQ(other.Run(""), 0);
+    EXPECT_FALSE(other.MessageBoxShown());
+    EXPECT_TRUE(other.StoredSetting("DisplayMode").isEmpty()) << "the second copy wrote nothing";
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(kWaitMs);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, UserDataProgram, ::testing::Values("Ketrin", "Palvo"));
+
+}  // namespace userdata_test
