@@ -114,9 +114,6 @@ QString AddExportItem(bool titles, bool verseNumbers);
 // footnotes (table "comment", kind 6); kinds 1 and 2 need only the verses.
 // False when the version's database cannot be opened or read.
 bool ExportVersionHasData(int version, int contentType);
-// Whether the version has at least one note in table "NotePad" of the main
-// database; false when the table cannot be read.
-bool ExportVersionHasNotes(int version);
 
 // The export run: writes every item not removed, in list order, renumbers
 // the list (removed items gone) and rebuilds ExportLog, makes the file, opens

@@ -6,6 +6,7 @@
 #include "export/ExportFrmState.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/ToolWindowShell.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
@@ -31,10 +32,15 @@ Place& ExportFrmPlace() {
     return place;
 }
 
+TOOL_WINDOW_SHELL("ExportFrm", State().ExportFrmOpen)
+
+SkinForm* Frm() { return Shell().Form(); }
+HDC FrmDc() { return Shell().Dc(); }
+
 bool Busy() { return MainBas().BusyFlag == -1; }
 
 void RefreshWindow() {
-    if (State().form) State().form->Refresh();
+    if (Frm()) Frm()->Refresh();
 }
 
 namespace {
@@ -91,18 +97,17 @@ void FormLoad() {
     // The opener has set BusyFlag, so that the clicks the filling raises do
     // nothing; the first activation clears it.
     MainBas().BusyFlag = -1;
-    s.FirstActivateFlag = -1;
+    Shell().BeginLoad();
     s.face = Face();
-    s.ExportFrmOpen = -1;
     s.TypingList = s.TypingTicks = 0;
     ComputeFormSize();
     PlaceFirstTime();
-    s.form->MoveTo(MainFrm::TwipsToPixels(ExportFrmPlace().ExportFrmLeft),
+    Frm()->MoveTo(MainFrm::TwipsToPixels(ExportFrmPlace().ExportFrmLeft),
                    MainFrm::TwipsToPixels(ExportFrmPlace().ExportFrmTop), kFormW, kFormH);
     // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (s.form->BackImage().size() != s.form->size()) {
-        QResizeEvent resized(s.form->size(), s.form->BackImage().size());
-        QCoreApplication::sendEvent(s.form.get(), &resized);
+    if (Frm()->BackImage().size() != Frm()->size()) {
+        QResizeEvent resized(Frm()->size(), Frm()->BackImage().size());
+        QCoreApplication::sendEvent(Frm(), &resized);
     }
     s.Text1->Move(-kFormW, kFormH, kFormW, kLogHeight);
     InitList();
@@ -116,18 +121,21 @@ void FormLoad() {
     e.ExportFileNo = 0;
 }
 
+}  // namespace
+
 void FormActivate() {
     ExportFrmState& s = State();
-    if (s.FirstActivateFlag != -1) return;
-    s.FirstActivateFlag = 0;
+    if (!Shell().TakeFirstActivation()) return;
     RefreshWindow();
     DoEvents();
-    if (!s.form) return;  // closed while the events ran
+    if (!Frm()) return;  // closed while the events ran
     s.Text1->SetFocus();
-    s.form->SetFormCursor(0);
+    Frm()->SetFormCursor(0);
     SetHourglass(false);
     MainBas().BusyFlag = 0;
 }
+
+namespace {
 
 // ---- Closing --------------------------------------------------------------------------------
 
@@ -146,8 +154,8 @@ void FormKeyDown(int& keyCode, int) {
 
 void FormDblClick() {
     ExportFrmState& s = State();
-    if (Busy() || !s.form) return;
-    const QPoint at = s.form->mapFromGlobal(CursorPos());
+    if (Busy() || !Frm()) return;
+    const QPoint at = Frm()->mapFromGlobal(CursorPos());
     if (at.x() <= 0 || at.x() >= kCornerWidth || at.y() <= 0 || at.y() >= kCornerHeight) return;
     MainBas().BusyFlag = -1;
     CloseWindow();
@@ -158,13 +166,12 @@ void FormDblClick() {
 void FormUnload() {
     ExportFrmState& s = State();
     s.TmpPict.Clear();
-    s.ExportFrmOpen = 0;
-    if (s.OldFont) SelectObject(s.formDc, s.OldFont);
+    if (s.OldFont) SelectObject(FrmDc(), s.OldFont);
     s.OldFont = 0;
     StoreShownOptions();
     ExportBas().ExportList.assign(1, ExportItem());
     if (s.Timer1) s.Timer1->SetEnabled(false);
-    s.form->SetFormCursor(0);
+    Frm()->SetFormCursor(0);
     // The window and its controls may be inside one of their own handlers:
     // they go once the event loop is back.
     for (auto* control : {static_cast<Control*>(s.VersionList.release()), static_cast<Control*>(s.FromList[1].release()),
@@ -172,23 +179,21 @@ void FormUnload() {
                           static_cast<Control*>(s.ToList.release()), static_cast<Control*>(s.Text1.release())})
         if (control) control->deleteLater();
     s.Timer1.reset();
-    DeleteDC(s.formDc);
-    s.formDc = 0;
-    s.form.release()->deleteLater();
+    Shell().Release();
 }
 
 // ---- Hover ------------------------------------------------------------------------------------
 
 void FormMouseMove(int, int, int x, int y) {
     ExportFrmState& s = State();
-    if (Busy() || !s.form) return;
+    if (Busy() || !Frm()) return;
     MainFrm::PassedMouseMove();
     Face& f = s.face;
-    const int width = s.form->Width(), height = s.form->Height();
+    const int width = Frm()->Width(), height = Frm()->Height();
     if (x < 0 || x > width || y < 0 || y > height) {
         if (f.CurButn > 0) ShowImgButn(f.CurButn, skin::kButtonNormal);
         if (f.CurButn > 0) f.CurButn = 0;
-        s.form->SetFormCursor(0);
+        Frm()->SetFormCursor(0);
         return;
     }
     bool hand = false;
@@ -217,14 +222,14 @@ void FormMouseMove(int, int, int x, int y) {
         f.CurArrow = arrow;
         if (arrow > 0) ShowArrowButn(arrow, true);
     }
-    s.form->SetFormCursor(hand ? kHandCursor : 0);
+    Frm()->SetFormCursor(hand ? kHandCursor : 0);
 }
 
 void FormMouseDown(int, int, int x, int y) {
     ExportFrmState& s = State();
-    if (Busy() || !s.form) return;
+    if (Busy() || !Frm()) return;
     if (Inside(s.face.DragRect, x, y)) {
-        SkinForm* form = s.form.get();
+        SkinForm* form = Frm();
         DragForm(form, [form] {
             ExportFrmPlace().ExportFrmLeft = form->Left() * MainFrm::kTwipsPerPixel;
             ExportFrmPlace().ExportFrmTop = form->Top() * MainFrm::kTwipsPerPixel;
@@ -243,9 +248,9 @@ void FormMouseDown(int, int, int x, int y) {
 // The log box below the buttons, the window grown to hold it; once per opening.
 void ShowLogBox() {
     ExportFrmState& s = State();
-    if (s.form->height() != kFormH) return;
-    s.Text1->Move(0, kFormH, s.form->width(), kLogHeight);
-    s.form->SetHeight(kFormH + kLogHeight + 1);
+    if (Frm()->height() != kFormH) return;
+    s.Text1->Move(0, kFormH, Frm()->width(), kLogHeight);
+    Frm()->SetHeight(kFormH + kLogHeight + 1);
     RefreshWindow();
 }
 
@@ -289,7 +294,7 @@ void AddClicked() {
     WhileBusy([] {
         ShowImgButn(kAddButn, skin::kButtonHover);
         DoEvents();
-        if (!State().form) return;
+        if (!Frm()) return;
         const int before = ExportBas().ExportCount;
         SetExportVolume();
         CreateExportLogBuffer();
@@ -302,7 +307,7 @@ void ExportClicked() {
     WhileBusy([] {
         ShowImgButn(kExportButn, skin::kButtonHover);
         DoEvents();
-        if (!State().form) return;
+        if (!Frm()) return;
         SetExportVolume();
         if (ExportBas().ExportLog.isEmpty()) {
             CreateExportLogBuffer();
@@ -320,7 +325,7 @@ void ClearClicked() {
     ExportFrmState& s = State();
     MainBas().BusyFlag = -1;
     s.face.CurButn = 0;
-    s.form->SetFormCursor(0);
+    Frm()->SetFormCursor(0);
     ExportBasState& e = ExportBas();
     e.ExportLog.clear();
     e.ExportCount = 0;
@@ -334,12 +339,12 @@ void ClearClicked() {
 
 void FormMouseUp(int button, int, int x, int y) {
     ExportFrmState& s = State();
-    if (button != kLeftButton || Busy() || !s.form) return;
+    if (button != kLeftButton || Busy() || !Frm()) return;
     s.Text1->SetFocus();
     Face& f = s.face;
     if (f.CurButn == kCloseButn) {
         MainBas().BusyFlag = -1;
-        s.form->SetFormCursor(0);
+        Frm()->SetFormCursor(0);
         CloseWindow();
         MainBas().BusyFlag = 0;
         Unload();
@@ -366,7 +371,7 @@ void FormMouseUp(int button, int, int x, int y) {
 
 void VersionListClick() {
     ExportFrmState& s = State();
-    if (Busy() || !s.form) return;
+    if (Busy() || !Frm()) return;
     WhileBusy([&s] {
         StoreShownOptions();
         ExportBas().ExportVolume.Version = s.VersionList->ListIndex() + 1;
@@ -399,27 +404,26 @@ std::unique_ptr<ComboBox> MakeList(SkinForm* form, bool editable) {
     return list;
 }
 
-void CreateForm() {
+}  // namespace
+
+void Wire(SkinForm& form) {
     ExportFrmState& s = State();
-    s.form = std::make_unique<SkinForm>(MainFrm::Widget());
-    s.form->setObjectName("ExportFrm");  // how test actions find the window
-    s.form->SetBackColor(qRgb(255, 255, 255));
-    s.formDc = DcFromImage(&s.form->BackImage());
-    s.form->onLoad = FormLoad;
-    s.form->onActivate = FormActivate;
-    s.form->onKeyDown = FormKeyDown;
-    s.form->onMouseDown = FormMouseDown;
-    s.form->onMouseMove = FormMouseMove;
-    s.form->onMouseUp = FormMouseUp;
-    s.form->onDblClick = FormDblClick;
-    s.form->onUnload = FormUnload;
-    s.VersionList = MakeList(s.form.get(), false);
+    form.SetBackColor(qRgb(255, 255, 255));
+    form.onLoad = FormLoad;
+    form.onActivate = FormActivate;
+    form.onKeyDown = FormKeyDown;
+    form.onMouseDown = FormMouseDown;
+    form.onMouseMove = FormMouseMove;
+    form.onMouseUp = FormMouseUp;
+    form.onDblClick = FormDblClick;
+    form.onUnload = FormUnload;
+    s.VersionList = MakeList(&form, false);
     s.VersionList->onClick = VersionListClick;
-    s.FromList[1] = MakeList(s.form.get(), false);
-    s.FromList[2] = MakeList(s.form.get(), true);
-    s.FromList[3] = MakeList(s.form.get(), true);
-    s.ToList = MakeList(s.form.get(), true);
-    s.Text1 = std::make_unique<TextBox>(s.form.get(), true);
+    s.FromList[1] = MakeList(&form, false);
+    s.FromList[2] = MakeList(&form, true);
+    s.FromList[3] = MakeList(&form, true);
+    s.ToList = MakeList(&form, true);
+    s.Text1 = std::make_unique<TextBox>(&form, true);
     QFont logFont(QStringLiteral("Verdana"));
     logFont.setPointSizeF(12);
     s.Text1->SetFont(logFont);
@@ -436,40 +440,13 @@ void CreateForm() {
     ConnectLog();
 }
 
-}  // namespace
-
 // ---- Public -------------------------------------------------------------------------------------
 
-void Show() {
-    ExportFrmState& s = State();
-    if (!s.form) CreateForm();
-    s.form->Show();
-    s.form->BringToFront();
-    // A window manager may withhold focus from the new window: the first
-    // activation's work (which ends the opener's busy span) must not wait for
-    // an activation that never comes. It runs once, whichever comes first.
-    if (s.FirstActivateFlag == -1) QTimer::singleShot(0, s.form.get(), [] {
-        if (IsLoaded()) FormActivate();
-    });
-}
-
-void Hide() {
-    LogStep("ExportFrm.Hide");
-    if (State().form) State().form->Hide();
-}
+TOOL_WINDOW_CALLS
 
 void Refresh() { RefreshWindow(); }
 
-void Unload() {
-    LogStep("ExportFrm.Unload");
-    if (State().form) State().form->Unload();
-}
-
-bool IsLoaded() { return State().ExportFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().form && State().form->isVisible(); }
-
-SkinForm* Form() { return IsLoaded() ? State().form.get() : nullptr; }
+SkinForm* Form() { return IsLoaded() ? Frm() : nullptr; }
 ComboBox* VersionList() { return IsLoaded() ? State().VersionList.get() : nullptr; }
 ComboBox* FromList(int index) { return IsLoaded() && index >= 1 && index <= 3 ? State().FromList[index].get() : nullptr; }
 ComboBox* ToList() { return IsLoaded() ? State().ToList.get() : nullptr; }

@@ -28,7 +28,7 @@ int Int(double value) { return skin::RoundHalfEven(value); }
 // Copies a picture whole to (x, y) and gives its size.
 SIZE Put(int number, int x, int y) {
     ExportFrmState& s = State();
-    skin::CopyPicture(s.formDc, x, y, s.TmpPict, number);
+    skin::CopyPicture(FrmDc(), x, y, s.TmpPict, number);
     return SIZE{s.TmpPict.Width(), s.TmpPict.Height()};
 }
 
@@ -47,7 +47,7 @@ void SetArrow(int arrow, int x, int y) {
 // A group frame etched into the face, its caption in the gap of the top edge
 // from gapLeft to gapRight.
 void EtchedFrame(int gapLeft, int gapRight, int top, int bottom) {
-    const HDC dc = State().formDc;
+    const HDC dc = FrmDc();
     constexpr int right = kFormW - 10;
     skin::DrawPolyline(dc, kEtchDark, {{gapLeft, top}, {10, top}, {10, bottom}, {right, bottom}, {right, top}, {gapRight, top}});
     skin::DrawPolyline(dc, kEtchLight, {{gapLeft, top + 1}, {11, top + 1}, {11, bottom - 1}});
@@ -56,7 +56,7 @@ void EtchedFrame(int gapLeft, int gapRight, int top, int bottom) {
 
 // A bracket from the right edge a of a group label on its middle line m.
 void Bracket(int a, int m) {
-    const HDC dc = State().formDc;
+    const HDC dc = FrmDc();
     skin::DrawPolyline(dc, kBracket, {{a, m}, {a + 8, m}});
     skin::DrawPolyline(dc, kBracket, {{a + 8, m + 12}, {a + 8, m - 12}});
     skin::DrawPolyline(dc, kBracket, {{a + 8, m - 12}, {a + 16, m - 12}});
@@ -157,8 +157,8 @@ void DrawSelectArea() {
 
 void ComputeFormSize() {
     ExportFrmState& s = State();
-    s.OldFont = SelectObject(s.formDc, ProgramFonts().FontText);
-    SetBkMode(s.formDc, TRANSPARENT);
+    s.OldFont = SelectObject(FrmDc(), ProgramFonts().FontText);
+    SetBkMode(FrmDc(), TRANSPARENT);
     const int first = Int((kFormW - 3 * kButnW - 20) / 2.0);
     s.face.ButnRects[kAddButn].left = first;
     s.face.ButnRects[kClearButn].left = first + kButnW + 10;
@@ -169,7 +169,7 @@ void ComputeFormSize() {
 void DrawForm() {
     ExportFrmState& s = State();
     const skin::FrameRects rects =
-        skin::DrawToolFrame(s.formDc, s.TmpPict, skin::ToolFrameOf(skin::ToolWindow::ExportFrm, kFormW, kFormH));
+        skin::DrawToolFrame(FrmDc(), s.TmpPict, skin::ToolFrameOf(skin::ToolWindow::ExportFrm, kFormW, kFormH));
     s.face.ButnRects[kCloseButn] = rects.closeButton;
     s.face.DragRect = rects.dragArea;
     DrawSelectArea();
@@ -180,7 +180,7 @@ void DrawSelectContent(int clearFlag) {
     ExportFrmState& s = State();
     Face& f = s.face;
     const RECT& c = f.ContentRect;
-    if (clearFlag == -1) skin::ClearFormBkg(s.formDc, s.TmpPict, c.left, c.top, c.right - c.left, c.bottom - c.top);
+    if (clearFlag == -1) skin::ClearFormBkg(FrmDc(), s.TmpPict, c.left, c.top, c.right - c.left, c.bottom - c.top);
     // Options not drawn now cannot be hit.
     for (int option = 1; option <= kExportOptionCount; ++option) {
         TickItem& item = f.OptionItems[size_t(option)];
@@ -230,9 +230,9 @@ void ShowImgButn(int button, int state) {
     if (button < kCloseButn || button > kClearButn) return;
     const RECT& r = s.face.ButnRects[button];
     if (button == kCloseButn) {
-        skin::ShowImageButton(s.formDc, s.TmpPict, r, skin::kCloseButton, skin::kCloseButtonHot, state);
+        skin::ShowImageButton(FrmDc(), s.TmpPict, r, skin::kCloseButton, skin::kCloseButtonHot, state);
     } else {
-        skin::ShowTextButton(s.formDc, s.TmpPict, r, skin::kTextButton52, state, UiString(kButnText[button]),
+        skin::ShowTextButton(FrmDc(), s.TmpPict, r, skin::kTextButton52, state, UiString(kButnText[button]),
                              ProgramFonts().FontText, true);
     }
     RefreshWindow();
@@ -260,7 +260,7 @@ void WipeClearButton() {
     ExportFrmState& s = State();
     const RECT& r = s.face.ButnRects[kClearButn];
     if (s.TmpPict.Load(skin::kBodyTexture))
-        BitBlt(s.formDc, r.left, r.top, r.right - r.left, r.bottom - r.top, s.TmpPict.Dc(), 0, 0, SRCCOPY);
+        BitBlt(FrmDc(), r.left, r.top, r.right - r.left, r.bottom - r.top, s.TmpPict.Dc(), 0, 0, SRCCOPY);
 }
 
 }  // namespace ExportFrm

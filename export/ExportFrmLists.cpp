@@ -5,6 +5,7 @@
 // click handler, as a pick by the user does; BusyFlag decides whether it acts.
 #include "export/ExportFrmState.h"
 
+#include "annotations/NotePadBas.h"
 #include "platform/System.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
@@ -122,7 +123,7 @@ void FirstVerseChosen() {
 }
 
 void FromListClick(int index) {
-    if (Busy() || !State().form) return;
+    if (Busy() || !Frm()) return;
     switch (index) {
         case 1: BookChosen(); break;
         case 2: ChapterChosen(); break;
@@ -238,7 +239,7 @@ void LoadVersionOptions(int version) {
     ExportBasState& e = ExportBas();
     if (version < 1 || size_t(version) >= e.ExportOptions.size()) return;
     ExportOptionRow& options = e.ExportOptions[size_t(version)];
-    options[ContentNotes].Offered = ExportVersionHasNotes(version) ? -1 : 0;
+    options[ContentNotes].Offered = VersionHasNotes(version) ? -1 : 0;
     // A kind whose data the version lacks is never offered.
     for (int kind : {ContentByParagraph, ContentIntro, ContentFootnote}) {
         if (options[size_t(kind)].Offered != 0 && !ExportVersionHasData(version, kind)) {
@@ -304,7 +305,7 @@ void ConnectLists() {
 
 void SetExportVolume() {
     ExportFrmState& s = State();
-    if (!s.form) return;
+    if (!Frm()) return;
     ExportVolumeRec& v = Volume();
     v.Version = s.VersionList->ListIndex() + 1;
     v.FromBook = s.FromList[1]->ListIndex() + 1;

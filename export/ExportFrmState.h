@@ -23,23 +23,24 @@ constexpr int kListHeight = 24;  // H: the height of every combo box
 constexpr platform::COLORREF kPanelColor = platform::RGB(197, 208, 217);
 
 struct ExportFrmState {
-    std::unique_ptr<platform::SkinForm> form;
     std::unique_ptr<platform::ComboBox> VersionList;
     std::unique_ptr<platform::ComboBox> FromList[4];  // 1..3
     std::unique_ptr<platform::ComboBox> ToList;
     std::unique_ptr<platform::TextBox> Text1;
     std::unique_ptr<platform::Timer> Timer1;
-    platform::HDC formDc = 0;
     platform::HGDIOBJ OldFont = 0;
     skin::TmpPict TmpPict;
     Face face;
-    int FirstActivateFlag = 0;
-    int ExportFrmOpen = 0;
+    int ExportFrmOpen = 0;  // -1 from the load to the unload
     int TypingList = 0;
     int TypingTicks = 0;
 };
 
 ExportFrmState& State();
+// The window's host and the drawing surface over its face; nullptr / 0 while
+// there is none.
+platform::SkinForm* Frm();
+platform::HDC FrmDc();
 bool Busy();
 void RefreshWindow();
 

@@ -157,18 +157,3 @@ WriterResult WriteFootnoteText(int version) {
     }
     return result;
 }
-
-bool ExportVersionHasNotes(int version) {
-    dao::Database* mainDb = MainBas().MainDb.get();
-    const QString id = ExportVersionId(version);
-    if (!mainDb || id.isEmpty()) return false;
-    try {
-        auto query = mainDb->CreateQueryDef("", "select * from NotePad where version=\"" + id + "\"");
-        auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
-        const bool any = !rs->Eof();
-        rs->Close();
-        return any;
-    } catch (const std::exception&) {
-        return false;
-    }
-}

@@ -3,6 +3,7 @@
 #include "export/ExportBas.h"
 #include "export/ExportWriters.h"
 
+#include "annotations/NotePadBas.h"
 #include "panes/WindowBas.h"
 #include "platform/Dao.h"
 #include "startup/BibleBas.h"
@@ -89,7 +90,7 @@ bool HasRows(dao::Database& db, const QString& table) {
 }  // namespace
 
 bool ExportVersionHasData(int version, int contentType) {
-    if (contentType == ContentNotes) return ExportVersionHasNotes(version);
+    if (contentType == ContentNotes) return VersionHasNotes(version);
     if (contentType != ContentByParagraph && contentType != ContentIntro && contentType != ContentFootnote)
         return ExportVersionRecord(version) != nullptr;
     try {
