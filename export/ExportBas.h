@@ -109,6 +109,12 @@ QString ExportDescription(const ExportVolumeRec& range, int contentType, bool ti
 // kind 3, the two ticks; appends its line to ExportLog. Returns the new log.
 QString AddExportItem(bool titles, bool verseNumbers);
 
+// Whether the version has data of a content kind: paragraph rows (kind 3),
+// notes in table "NotePad" (kind 4), introductions (table "Intro", kind 5),
+// footnotes (table "comment", kind 6); kinds 1 and 2 need only the verses.
+// False when the version's database cannot be opened or read.
+bool ExportVersionHasData(int version, int contentType);
+
 // The export run: writes every item not removed, in list order, renumbers
 // the list (removed items gone) and rebuilds ExportLog, makes the file, opens
 // it in the text viewer (when `openViewer`) and reports every failure in one

@@ -3,7 +3,9 @@
 #include "export/ExportBas.h"
 #include "export/ExportWriters.h"
 
+#include "annotations/NotePadBas.h"
 #include "panes/WindowBas.h"
+#include "platform/Dao.h"
 #include "startup/BibleBas.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
@@ -72,3 +74,35 @@ QString ExportGodName(int version, const QString& text) {
 }
 
 QString ExportVersionUnopened(const QString& path) { return UiString(kVersionUnopenedText) + path; }
+
+namespace {
+
+// Whether the table exists and holds at least one row.
+bool HasRows(dao::Database& db, const QString& table) {
+    if (!db.HasTable(table)) return false;
+    auto query = db.CreateQueryDef("", "select * from " + table);
+    auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+    const bool any = !rs->Eof();
+    rs->Close();
+    return any;
+}
+
+}  // namespace
+
+bool ExportVersionHasData(int version, int contentType) {
+    if (contentType == ContentNotes) return VersionHasNotes(version);
+    if (contentType != ContentByParagraph && contentType != ContentIntro && contentType != ContentFootnote)
+        return ExportVersionRecord(version) != nullptr;
+    try {
+        ExportVersionDb versionDb(version);
+        dao::Database* db = versionDb.Db();
+        if (!db) return false;
+        if (contentType == ContentIntro) return HasRows(*db, "Intro");
+        if (contentType == ContentFootnote) return HasRows(*db, "comment");
+        for (int book = 1; book <= 66; ++book)
+            if (HasRows(*db, "P_" + BibleBas().VolTableName[size_t(book)])) return true;
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}

@@ -4,14 +4,17 @@
 // after the run without a half-written item, per-version tables for more
 // than ten versions, the psalm rule in every chapter of a range.
 #include "tests/export/ExportFixture.h"
+#include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
 
 #include "export/ExportBas.h"
 #include "export/ExportFrm.h"
 #include "export/ExportItemText.h"
 #include "panes/WindowBas.h"
+#include "platform/Controls.h"
 #include "platform/Dao.h"
 #include "platform/System.h"
+#include "startup/MainBas.h"
 #include "startup/Passwords.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
@@ -114,16 +117,22 @@ TEST_F(ExportRun, DescriptionsNameVersionKindAndPlace) {
 TEST_F(ExportRun, AnItemFromTheWindowIsStoredInOrderAndTheWindowKeepsItsOwn) {
     ASSERT_TRUE(folder.Open());
     InitExportVolume();
-    ExportFrm::Choice& lists = ExportFrm::Lists();
-    lists.VersionListIndex = FindVersionIndex("cunpshen") - 1;
-    lists.FromBookIndex = 18;
-    lists.FromChapter = "23";
-    lists.FromVerse = "5";
-    lists.ToVerse = "2";
-    lists.OptionItems[OptionTitles].Ticked = -1;
-    ExportBas().ExportTypes[size_t(FindVersionIndex("cunpshen"))] = ContentByParagraph;
+    const int cunpshen = FindVersionIndex("cunpshen");
+    ExportBas().ExportOptions[size_t(cunpshen)][OptionVerseNumbers].Ticked = 0;
+    ExportBas().ExportVolume.Version = cunpshen;
+    MainBas().BusyFlag = -1;
+    ExportFrm::Show();
+    ASSERT_TRUE(ExportFrm::IsLoaded());
+    ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+    ExportFrm::FromList(1)->SetListIndex(18);
+    ExportFrm::FromList(2)->SetListIndex(22);
+    ExportFrm::FromList(3)->SetListIndex(4);
+    ExportFrm::ToList()->SetListIndex(1);
+    ExportBas().ExportTypes[size_t(cunpshen)] = ContentByParagraph;
+    MainBas().BusyFlag = -1;  // as the add button calls them
     ExportFrm::SetExportVolume();
     ExportFrm::CreateExportLogBuffer();
+    MainBas().BusyFlag = 0;
     const ExportBasState& s = ExportBas();
     ASSERT_EQ(s.ExportCount, 1);
     const ExportItem& item = s.ExportList[1];
@@ -133,7 +142,8 @@ TEST_F(ExportRun, AnItemFromTheWindowIsStoredInOrderAndTheWindowKeepsItsOwn) {
     EXPECT_EQ(item.VerseNumbers, 0);
     EXPECT_EQ(s.ExportVolume.FromVerse, 5);
     EXPECT_EQ(s.ExportVolume.ToVerse, 2);
-    EXPECT_EQ(Shown(lists.Text1), "(1)和合本神版，分段经文(含小标题)，诗23:2-5");
+    EXPECT_EQ(Shown(ExportFrm::LogBox()->Text()), "(1)和合本神版，分段经文(含小标题)，诗23:2-5");
+    ExportFrm::Unload();
 }
 
 TEST_F(ExportRun, TheRunDropsRemovedItemsAndNumbersTheRestAfresh) {

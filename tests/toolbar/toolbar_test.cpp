@@ -217,6 +217,7 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         TipsBas().TipsFrmLeft = 600;
         TipsBas().TipsFrmTop = 700;
         FindFrm::FindFrmPlace() = {1500, 1200};
+        ExportFrm::ExportFrmPlace() = {1500, 1200};
         BookMarkBas().BookMarkFrmLeft = 1500;
         BookMarkBas().BookMarkFrmTop = 1200;
         ClickButn(19);
@@ -237,9 +238,11 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         const QStringList taken = TakeSteps();
         EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmLeft, 0);
         EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmTop, 0);
+        EXPECT_EQ(ExportFrm::ExportFrmPlace().ExportFrmLeft, 0);
+        EXPECT_EQ(ExportFrm::ExportFrmPlace().ExportFrmTop, 0);
         EXPECT_EQ(BookMarkBas().BookMarkFrmLeft, 0);
         EXPECT_EQ(BookMarkBas().BookMarkFrmTop, 0);
-        for (const char* window : { "ExportFrm", "MarkColorFrm", "SelNotePadFrm"})
+        for (const char* window : {"MarkColorFrm", "SelNotePadFrm"})
             EXPECT_TRUE(taken.contains(QString(window) + ".ForgetPlace")) << window;
         EXPECT_EQ(MainFrm::State().HotButn, -1);
         EXPECT_TRUE(ButnPicture(3).isNull());
