@@ -114,8 +114,6 @@ int DisvisibleRightMenu();
 // The window's picture holder, through which every resource picture is copied.
 skin::TmpPict& PanePict();
 // FormW and FormH: the client width and height in pixels.
-// Whether a display position is one of the panes shown (FirstWin..WinCount).
-bool IsShownPosition(int position);
 int FormWidth();
 int FormHeight();
 

@@ -14,11 +14,6 @@
 
 namespace MainFrm {
 
-bool IsShownPosition(int position) {
-    const WindowBasState& w = WindowBas();
-    return position >= w.FirstWin && position <= w.WinCount;
-}
-
 namespace {
 
 constexpr int kLeaveTicks = 3;  // the fourth tick away closes the pop-up
