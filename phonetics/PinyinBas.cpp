@@ -84,8 +84,6 @@ void RemovePinyinFont() {
     PinyinBas().PinyinFontPath.clear();
 }
 
-// The ruby layout and the zhuyin conversion replace these four (release "2.0").
+// The ruby layout replaces these two (release "2.0").
 void MeasurePinyinCell(int) {}
 void BreakPinyinLine(qint32) {}
-void OpenZhuyinTable() {}
-void CloseZhuyinTable() {}

@@ -39,7 +39,3 @@ void MeasurePinyinCell(int position);
 // Lays out one row of a phonetic pane at CurDrawWin. Stand-in until the ruby
 // layout is built.
 void BreakPinyinLine(qint32 row);
-// Opens and closes the table "py_zy" that the zhuyin conversion reads while a
-// "ZHUYIN" pane is laid out. Stand-ins until the zhuyin conversion is built.
-void OpenZhuyinTable();
-void CloseZhuyinTable();
