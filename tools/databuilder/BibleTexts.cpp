@@ -2,6 +2,7 @@
 
 #include "tools/databuilder/BibleTextsChinese.h"
 #include "tools/databuilder/BibleTextsModel.h"
+#include "tools/databuilder/PhoneticData.h"
 #include "tools/databuilder/SwordVersion.h"
 #include "tools/databuilder/TsvSource.h"
 
@@ -107,6 +108,17 @@ QString SwordModsDir() {
     return QDir(root).filePath("mods.d");
 }
 
+// The Mandarin readings of Debian's unicode-data (LUMORA_UNIHAN_READINGS names
+// another copy) with the sample's own readings of words.
+MandarinReadings ReadSampleReadings(const QString& bibleDir) {
+    const QByteArray unihan = qgetenv("LUMORA_UNIHAN_READINGS");
+    MandarinReadings readings;
+    readings.byChar = ReadUnihanMandarin(unihan.isEmpty() ? QStringLiteral("/usr/share/unicode/Unihan_Readings.txt.bz2")
+                                                          : QString::fromLocal8Bit(unihan));
+    readings.words = ReadReadingOverrides(QDir(bibleDir).filePath("cunp_readings.tsv"));
+    return readings;
+}
+
 void Report(const QString& what, const QElapsedTimer& clock) {
     std::printf("  %s (%.1f s)\n", what.toUtf8().constData(), clock.elapsed() / 1000.0);
     std::fflush(stdout);
@@ -164,6 +176,13 @@ private:
         WriteVersionDatabase(QDir(ctx_.dataDir).filePath("chinese/" + v.dbName + ".idx"),
                              ctx_.versionPassword, books_, BuildChineseVersion(simplified));
         WriteVerseSums(v.id, general);
+        if (!phoneticWritten_) {
+            // One phonetic text serves both editions and both scripts: the
+            // readings do not change with the edition's word for God or the script.
+            WritePhoneticDatabase(QDir(ctx_.dataDir).filePath("py.dll"), ctx_.versionPassword, books_,
+                                  *sample_, ReadSampleReadings(bibleDir_));
+            phoneticWritten_ = true;
+        }
         if (v.outline && !outlineWritten_) {
             // One outline serves both editions (the program swaps the word for God
             // itself); it is written from the 神 edition in traditional characters.
@@ -193,6 +212,7 @@ private:
     std::map<QString, ChineseEdition> editions_;
     std::map<QString, std::map<QString, int>> verseSums_;
     bool outlineWritten_ = false;
+    bool phoneticWritten_ = false;
 };
 
 }  // namespace
