@@ -25,8 +25,11 @@ void ResetPinyinBasForTests();
 
 // Fills the syllable table: 430 toneless syllables, rows by first letter.
 void InitPinyinTable();
-// Release "1.0": clears PinyinFontPath and installs nothing. Returns false only
-// when the program must end (release "2.0" with its font missing).
+// Clears PinyinFontPath; under a release other than "1.0", with a version
+// "cunpshen" or "cunpgod" installed, adds DataPath + "Presdntn.ttf" (face
+// "President") as an application font and sets PinyinFontPath. A missing or
+// unreadable file is told in a message box and leaves the path empty (the
+// panes then show their characters without the phonetic face). Returns true.
 bool AddPinyinFont();
 // Removes the phonetic font when one was installed; failures are ignored.
 void RemovePinyinFont();
