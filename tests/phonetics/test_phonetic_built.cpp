@@ -4,6 +4,7 @@
 #include "tools/databuilder/PhoneticData.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +60,32 @@ TEST(BuiltPhoneticData, KnownVersesAndHeadingsReadAsExpected) {
     ASSERT_FALSE(titles->NoMatch());
     EXPECT_EQ(titles->Fields("pinyin").Text().split("\r\n").size(), 2);  // two heading lines
     EXPECT_TRUE(titles->Fields("pinyin").Text().contains("chong2 sheng1"));
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(BuiltPhoneticData, ReleaseTwoFoldersHoldTheChineseVersionsByScript) {
+    const QDir data(builtdata::DataDir());
+    struct Case { const char* folder; const char* sameAs; };
+    for (const Case& c : {Case{"big5", "general"}, Case{"palvo", "general"}, Case{"gb", "chinese"}}) {
+        for (const char* db : {"cunpshen.idx", "cunpgod.idx"}) {
+            const QByteArray copy = FileBytes(data.filePath(QString(c.folder) + "/" + db));
+            ASSERT_FALSE(copy.isEmpty()) << c.folder << "/" << db;
+            EXPECT_EQ(copy, FileBytes(data.filePath(QString(c.sameAs) + "/" + db))) << c.folder << "/" << db;
+        }
+    }
+    for (const char* folder : {"big5", "gb"}) {
+        const QByteArray list = FileBytes(data.filePath(QString(folder) + "/version.txt"));
+        EXPECT_FALSE(list.isEmpty()) << folder;
+        EXPECT_EQ(list, FileBytes(data.filePath("version.txt"))) << folder;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
 #include <optional>
@@ -142,6 +143,11 @@ public:
             Report("version " + v.id, clock);
         }
         WriteVersionList(ctx_.dataDir, versions);
+        // Release "2.0" reads its version list from the folder of its script.
+        for (const char* folder : {"big5", "gb"}) {
+            QDir().mkpath(QDir(ctx_.dataDir).filePath(folder));
+            WriteVersionList(QDir(ctx_.dataDir).filePath(folder), versions);
+        }
         Report("Bible texts", all);
     }
 
@@ -175,6 +181,11 @@ private:
                              ctx_.versionPassword, books_, general);
         WriteVersionDatabase(QDir(ctx_.dataDir).filePath("chinese/" + v.dbName + ".idx"),
                              ctx_.versionPassword, books_, BuildChineseVersion(simplified));
+        // Release "2.0" keeps its Chinese versions by script: "big5/" and
+        // "palvo/" traditional, "gb/" simplified.
+        CopyVersionDatabase("general", "big5", v.dbName);
+        CopyVersionDatabase("general", "palvo", v.dbName);
+        CopyVersionDatabase("chinese", "gb", v.dbName);
         WriteVerseSums(v.id, general);
         if (!phoneticWritten_) {
             // One phonetic text serves both editions and both scripts: the
@@ -189,6 +200,15 @@ private:
             WriteOutlineTable(mainDb_, "outline_" + SharedTableId(v.id), *sample_);
             outlineWritten_ = true;
         }
+    }
+
+    void CopyVersionDatabase(const QString& fromFolder, const QString& toFolder, const QString& dbName) {
+        const QDir data(ctx_.dataDir);
+        const QString target = data.filePath(toFolder + "/" + dbName + ".idx");
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(data.filePath(fromFolder + "/" + dbName + ".idx"), target))
+            throw std::runtime_error(("cannot write " + target).toStdString());
     }
 
     void WriteVerseSums(const QString& id, const VersionText& text) {
