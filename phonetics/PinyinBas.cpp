@@ -121,6 +121,3 @@ void RemovePinyinFont() {
     PinyinBas().PinyinFontPath.clear();
 }
 
-// The ruby layout replaces these two (release "2.0").
-void MeasurePinyinCell(int) {}
-void BreakPinyinLine(qint32) {}

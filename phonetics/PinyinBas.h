@@ -33,12 +33,3 @@ void InitPinyinTable();
 bool AddPinyinFont();
 // Removes the phonetic font when one was installed; failures are ignored.
 void RemovePinyinFont();
-
-// ---- Ruby layout (release "2.0"; never reached under "1.0") -------------------
-
-// Measures the phonetic cell of the pane at a position before its rows are laid
-// out. Stand-in until the ruby layout is built.
-void MeasurePinyinCell(int position);
-// Lays out one row of a phonetic pane at CurDrawWin. Stand-in until the ruby
-// layout is built.
-void BreakPinyinLine(qint32 row);

@@ -7,6 +7,10 @@ namespace {
 
 bool IsToneDigit(QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('4'); }
 
+// The neutral tone "5" closes a syllable too ("men5" is one syllable, as the
+// zhuyin lookup and the counter read it), though it marks no vowel.
+bool ClosesSyllable(QChar c) { return IsToneDigit(c) || c == QLatin1Char('5'); }
+
 bool IsSeparator(QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('-'); }
 
 // Letters that never continue a syllable: each begins a new one.
@@ -41,7 +45,7 @@ void SplitWord(const QString& word, bool dropSeparator, SplitOutput& out) {
     QString cur;
     for (const QChar ch : word) {
         const QChar c = ch.toLower();
-        if (IsToneDigit(c)) {
+        if (ClosesSyllable(c)) {
             if (IsEmptyOrSeparator(cur)) {
                 out.text += ch;  // a stray tone digit joins the text uncounted
             } else {

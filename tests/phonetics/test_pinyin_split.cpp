@@ -49,6 +49,9 @@ TEST_F(PinyinSplitTest, SplitsAndCountsTheTableOfWords) {
         {"  Zhong1   guo2 ", "Zhong1 guo2", "Zhong1 guo2", 2, 2, 2},
         {"ni3 3", "ni33", "ni33", 1, 1, 2},
         {"a'", "a", "a '", 1, 2, 1},
+        {"ni3men5", "ni3 men5", "ni3 men5", 2, 2, 2},
+        {"ma5ma", "ma5 ma", "ma5 ma", 2, 2, 2},
+        {"ma6", "ma 6", "ma 6", 2, 2, 1},
     };
     for (const SplitCase& c : cases) {
         int dropCount = -7;
