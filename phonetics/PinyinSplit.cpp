@@ -126,7 +126,10 @@ bool IsPinyinSyllablePrefix(const QString& fragment) {
 }
 
 QString SplitPinyinSyllables(const QString& text, int& count, bool dropSeparator) {
-    if (text.contains(QLatin1Char('/'))) return text;
+    if (text.contains(QLatin1Char('/'))) {
+        count = 1;  // kept whole: one unit, as the ruby cells take it
+        return text;
+    }
     SplitOutput out;
     QString rest = text.trimmed();
     while (!rest.isEmpty()) SplitWord(TakeWord(rest), dropSeparator, out);

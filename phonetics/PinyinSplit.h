@@ -12,10 +12,11 @@ bool IsPinyinSyllablePrefix(const QString& fragment);
 
 // The syllables of the text in order, separated by single spaces, each with
 // its input case and its tone digit; count receives their number. A text
-// holding "/" comes back unchanged and count keeps its value. With
+// holding "/" comes back unchanged as one unit (count 1). With
 // dropSeparator the separators "'" and "-" only end a syllable; without it each
 // stays at the front of the syllable that follows it. A tone digit that starts
-// a word or follows a separator is appended to the output uncounted.
+// a word or follows a separator is appended to the output uncounted. The
+// neutral tone "5" closes a syllable like the digits 1 to 4.
 QString SplitPinyinSyllables(const QString& text, int& count, bool dropSeparator);
 
 // The number of syllables of the text (what stands before a "/"), counted by

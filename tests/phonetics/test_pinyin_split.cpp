@@ -64,10 +64,10 @@ TEST_F(PinyinSplitTest, SplitsAndCountsTheTableOfWords) {
     }
 }
 
-TEST_F(PinyinSplitTest, TextWithASlashComesBackUnchangedAndCountsOnlyBeforeIt) {
-    int count = 42;
+TEST_F(PinyinSplitTest, TextWithASlashComesBackUnchangedAsOneUnitAndCountsOnlyBeforeIt) {
+    int count = 42;  // whatever the caller held, the count is set
     EXPECT_EQ(SplitPinyinSyllables("a/b", count, true), QString("a/b"));
-    EXPECT_EQ(count, 42);
+    EXPECT_EQ(count, 1);
     EXPECT_EQ(CountPinyinSyllable("a/b"), 1);
     EXPECT_EQ(CountPinyinSyllable("ni3hao3/zai4jian4"), 2);
 }
