@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-arphic-uming
-  sword-text-kjv sword-text-web libsword-utils opencc
+  sword-text-kjv sword-text-web libsword-utils opencc unicode-data python3-fonttools
   xdg-utils  # xdg-open: the web link, the help file and the text viewer
   xvfb xauth
 )

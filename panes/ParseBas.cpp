@@ -2,6 +2,9 @@
 
 #include "mainwindow/MainFrm.h"
 #include "phonetics/PinyinBas.h"
+#include "phonetics/RubyCells.h"
+#include "phonetics/RubyLines.h"
+#include "phonetics/Zhuyin.h"
 #include "platform/CodePage.h"
 #include "platform/Gdi.h"
 #include "startup/MainBas.h"

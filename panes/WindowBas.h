@@ -60,6 +60,7 @@ struct WordEntry {
     int Width = 0;
     int FirstSoundUnit = 0;
     qint32 ItemNo = 0; // tree node or outline item
+    qint32 CellIndex = 0;  // ruby layout: the cell whose characters the word draws
 };
 
 // One display line.
@@ -133,12 +134,30 @@ struct SoundUnit {
     qint32 StartPos = 0;  // 1/300 s
     qint32 EndPos = 0;
 };
-struct PinyinCellRec {
-    int Kind = 0;
+// One run of a ruby cell's characters: characters of one style list.
+struct CellRun {
     QString Text;
-    QString Phonetic;
+    QString Tags;   // mark codes joined by ","
     int Width = 0;
-    qint32 Line = 0;
+};
+// One cell of the ruby layout of a "PINYIN" or "ZHUYIN" pane: a pinyin word
+// (a zhuyin syllable), a sign, a blank or a verse number, with the characters
+// it takes. Runs are numbered from 1 (element 0 stays empty); a cell holds as
+// many as its characters need.
+struct PinyinCellRec {
+    QString CellTag;     // "VERSE" for a verse-number cell
+    QString CellKind;    // "Title" for the cells of a heading row
+    int CellRunCount = 0;
+    std::vector<CellRun> CellRuns{CellRun()};
+    QString Syllables;   // phonetic source: word, syllable, sign, " " or verse label
+    QString Chars;       // the runs joined
+    QString PhoneticText;
+    qint32 SyllableCount = 0;
+    qint32 Width = 0, PhoneticWidth = 0, CharsWidth = 0, X = 0;
+    int IsSign = 0;      // -1 for a sign or blank
+    qint32 PhoneticWord = 0, CharWord = 0, LastCharWord = 0;
+    qint32 FirstSoundUnit = 0;
+    qint32 PhoneticLine = 0, CharLine = 0;
 };
 
 // ---- The pane record ---------------------------------------------------------

@@ -1,10 +1,14 @@
 #include "phonetics/PinyinBas.h"
 
+#include "platform/CodePage.h"
 #include "platform/Dao.h"
+#include "platform/MsgBox.h"
 #include "startup/MainBas.h"
 #include "startup/StepLog.h"
+#include "startup/VersionBas.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 
 namespace {
@@ -68,10 +72,43 @@ void InitPinyinTable() {
     }
 }
 
+namespace {
+
+bool HasPhoneticVersion() {
+    const VersionBasState& v = VersionBas();
+    for (int i = 1; i <= v.VersionCount && i < int(v.VersionTable.size()); ++i) {
+        const QString id = v.VersionTable[i].Id.toLower();
+        if (id == "cunpshen" || id == "cunpgod") return true;
+    }
+    return false;
+}
+
+void TellFontProblem(const QString& text) {
+    platform::MsgBox(codepage::ToProgramText(text), "Chinese Quillmere 1.0");
+}
+
+}  // namespace
+
 bool AddPinyinFont() {
-    PinyinBas().PinyinFontPath.clear();
-    if (MainBas().ReleaseVersion == "1.0") return true;
-    // Release "2.0" only (unreachable under "1.0"): the font is process-local.
+    PinyinBasState& s = PinyinBas();
+    s.PinyinFontPath.clear();
+    if (MainBas().ReleaseVersion == "1.0" || !HasPhoneticVersion()) return true;
+    // The font is an application font of this process: nothing is installed
+    // system-wide, and nothing is left behind when the run ends abruptly.
+    // Without it the phonetic panes still show their characters, so a missing
+    // or broken file is told and the run goes on.
+    const QString path = MainBas().DataPath + "Presdntn.ttf";
+    if (!QFileInfo(path).isFile()) {
+        TellFontProblem("Can't find " + path);
+        return true;
+    }
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id < 0) {
+        TellFontProblem(QString("Error Occured ") + "Calling AddFontResource");
+        return true;
+    }
+    s.PinyinFontPath = path;
+    s.PinyinFontId = id;
     return true;
 }
 
@@ -84,8 +121,3 @@ void RemovePinyinFont() {
     PinyinBas().PinyinFontPath.clear();
 }
 
-// The ruby layout and the zhuyin conversion replace these four (release "2.0").
-void MeasurePinyinCell(int) {}
-void BreakPinyinLine(qint32) {}
-void OpenZhuyinTable() {}
-void CloseZhuyinTable() {}

@@ -25,21 +25,11 @@ void ResetPinyinBasForTests();
 
 // Fills the syllable table: 430 toneless syllables, rows by first letter.
 void InitPinyinTable();
-// Release "1.0": clears PinyinFontPath and installs nothing. Returns false only
-// when the program must end (release "2.0" with its font missing).
+// Clears PinyinFontPath; under a release other than "1.0", with a version
+// "cunpshen" or "cunpgod" installed, adds DataPath + "Presdntn.ttf" (face
+// "President") as an application font and sets PinyinFontPath. A missing or
+// unreadable file is told in a message box and leaves the path empty (the
+// panes then show their characters without the phonetic face). Returns true.
 bool AddPinyinFont();
 // Removes the phonetic font when one was installed; failures are ignored.
 void RemovePinyinFont();
-
-// ---- Ruby layout (release "2.0"; never reached under "1.0") -------------------
-
-// Measures the phonetic cell of the pane at a position before its rows are laid
-// out. Stand-in until the ruby layout is built.
-void MeasurePinyinCell(int position);
-// Lays out one row of a phonetic pane at CurDrawWin. Stand-in until the ruby
-// layout is built.
-void BreakPinyinLine(qint32 row);
-// Opens and closes the table "py_zy" that the zhuyin conversion reads while a
-// "ZHUYIN" pane is laid out. Stand-ins until the zhuyin conversion is built.
-void OpenZhuyinTable();
-void CloseZhuyinTable();

@@ -13,6 +13,7 @@
 #include "panes/WindowBas.h"
 #include "phonetics/PinyinBas.h"
 #include "phonetics/SoundBas.h"
+#include "phonetics/Zhuyin.h"
 #include "platform/Dao.h"
 #include "platform/MsgBox.h"
 #include "platform/Settings.h"
@@ -131,6 +132,7 @@ void ResetProgramState(const QString& configFolder) {
     ResetBibleBasForTests();
     ResetWindowBasForTests();
     ResetPinyinBasForTests();
+    ResetZhuyinForTests();
     ResetSoundBasForTests();
     ResetSelBibleBasForTests();
     ResetOutLineBasForTests();

@@ -2,12 +2,14 @@
 
 #include "tools/databuilder/BibleTextsChinese.h"
 #include "tools/databuilder/BibleTextsModel.h"
+#include "tools/databuilder/PhoneticData.h"
 #include "tools/databuilder/SwordVersion.h"
 #include "tools/databuilder/TsvSource.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
 #include <optional>
@@ -107,6 +109,17 @@ QString SwordModsDir() {
     return QDir(root).filePath("mods.d");
 }
 
+// The Mandarin readings of Debian's unicode-data (LUMORA_UNIHAN_READINGS names
+// another copy) with the sample's own readings of words.
+MandarinReadings ReadSampleReadings(const QString& bibleDir) {
+    const QByteArray unihan = qgetenv("LUMORA_UNIHAN_READINGS");
+    MandarinReadings readings;
+    readings.byChar = ReadUnihanMandarin(unihan.isEmpty() ? QStringLiteral("/usr/share/unicode/Unihan_Readings.txt.bz2")
+                                                          : QString::fromLocal8Bit(unihan));
+    readings.words = ReadReadingOverrides(QDir(bibleDir).filePath("cunp_readings.tsv"));
+    return readings;
+}
+
 void Report(const QString& what, const QElapsedTimer& clock) {
     std::printf("  %s (%.1f s)\n", what.toUtf8().constData(), clock.elapsed() / 1000.0);
     std::fflush(stdout);
@@ -130,6 +143,11 @@ public:
             Report("version " + v.id, clock);
         }
         WriteVersionList(ctx_.dataDir, versions);
+        // Release "2.0" reads its version list from the folder of its script.
+        for (const char* folder : {"big5", "gb"}) {
+            QDir().mkpath(QDir(ctx_.dataDir).filePath(folder));
+            WriteVersionList(QDir(ctx_.dataDir).filePath(folder), versions);
+        }
         Report("Bible texts", all);
     }
 
@@ -163,13 +181,34 @@ private:
                              ctx_.versionPassword, books_, general);
         WriteVersionDatabase(QDir(ctx_.dataDir).filePath("chinese/" + v.dbName + ".idx"),
                              ctx_.versionPassword, books_, BuildChineseVersion(simplified));
+        // Release "2.0" keeps its Chinese versions by script: "big5/" and
+        // "palvo/" traditional, "gb/" simplified.
+        CopyVersionDatabase("general", "big5", v.dbName);
+        CopyVersionDatabase("general", "palvo", v.dbName);
+        CopyVersionDatabase("chinese", "gb", v.dbName);
         WriteVerseSums(v.id, general);
+        if (!phoneticWritten_) {
+            // One phonetic text serves both editions and both scripts: the
+            // readings do not change with the edition's word for God or the script.
+            WritePhoneticDatabase(QDir(ctx_.dataDir).filePath("py.dll"), ctx_.versionPassword, books_,
+                                  *sample_, ReadSampleReadings(bibleDir_));
+            phoneticWritten_ = true;
+        }
         if (v.outline && !outlineWritten_) {
             // One outline serves both editions (the program swaps the word for God
             // itself); it is written from the 神 edition in traditional characters.
             WriteOutlineTable(mainDb_, "outline_" + SharedTableId(v.id), *sample_);
             outlineWritten_ = true;
         }
+    }
+
+    void CopyVersionDatabase(const QString& fromFolder, const QString& toFolder, const QString& dbName) {
+        const QDir data(ctx_.dataDir);
+        const QString target = data.filePath(toFolder + "/" + dbName + ".idx");
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(data.filePath(fromFolder + "/" + dbName + ".idx"), target))
+            throw std::runtime_error(("cannot write " + target).toStdString());
     }
 
     void WriteVerseSums(const QString& id, const VersionText& text) {
@@ -193,6 +232,7 @@ private:
     std::map<QString, ChineseEdition> editions_;
     std::map<QString, std::map<QString, int>> verseSums_;
     bool outlineWritten_ = false;
+    bool phoneticWritten_ = false;
 };
 
 }  // namespace

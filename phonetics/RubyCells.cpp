@@ -1,0 +1,222 @@
+#include "phonetics/RubyCells.h"
+
+#include "panes/ParseBas.h"
+#include "phonetics/PinyinSplit.h"
+#include "phonetics/ToneGlyph.h"
+#include "phonetics/Zhuyin.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
+namespace {
+
+bool IsRubySign(QChar c) { return QStringLiteral(",:;\"()?! \\").contains(c); }
+
+bool IsLowerLetter(QChar c) {
+    const QChar l = c.toLower();
+    return l >= QLatin1Char('a') && l <= QLatin1Char('z');
+}
+
+// "'" or "-" joins a word when a syllable stands before it and a letter after.
+bool JoinsWord(const QString& word, const QString& rest) {
+    if (word.isEmpty() || rest.isEmpty()) return false;
+    const QChar last = word.back().toLower();
+    const bool afterSyllable = (last >= QLatin1Char('1') && last <= QLatin1Char('4')) || IsLowerLetter(last);
+    return afterSyllable && IsLowerLetter(rest[0]);
+}
+
+PinyinCellRec PhoneticCell(const QString& syllables, int isSign, const QString& tag = QString()) {
+    PinyinCellRec cell;
+    cell.Syllables = syllables;
+    cell.IsSign = isSign;
+    cell.CellTag = tag;
+    return cell;
+}
+
+void FlushWord(QString& word, bool zhuyin, std::vector<PinyinCellRec>& cells) {
+    if (word.isEmpty()) return;
+    if (!zhuyin) {
+        cells.push_back(PhoneticCell(word, 0));
+    } else {
+        int count = 0;
+        const QStringList syllables = SplitPinyinSyllables(word, count, true).split(' ', Qt::SkipEmptyParts);
+        for (qsizetype k = 0; k < syllables.size(); ++k) {
+            if (k > 0) cells.push_back(PhoneticCell(" ", -1));
+            cells.push_back(PhoneticCell(syllables[k], 0));
+        }
+    }
+    word.clear();
+}
+
+// The row's characters as the cells take them, with their style lists.
+struct CharReader {
+    const VerseEntry& row;
+    qsizetype at = 0;
+    int p = 0;  // characters taken
+    bool AtEnd() const { return at >= row.Text.size(); }
+    QString Next(QString& tags) {
+        const qsizetype n = row.Text[at].isHighSurrogate() && at + 1 < row.Text.size() ? 2 : 1;
+        const QString ch = row.Text.mid(at, n);
+        at += n;
+        ++p;
+        QStringList codes;
+        for (int m = 1; m <= row.MarkCount && m < int(row.Marks.size()); ++m) {
+            const MarkEntry& mark = row.Marks[m];
+            if (mark.Start < p && p <= mark.Start + mark.Length) codes << mark.Code;
+        }
+        tags = codes.join(',');
+        return ch;
+    }
+};
+
+void AppendToRuns(PinyinCellRec& cell, const QString& ch, const QString& tags) {
+    if (cell.CellRunCount == 0 || cell.CellRuns[cell.CellRunCount].Tags != tags) {
+        cell.CellRuns.push_back(CellRun{ch, tags, 0});
+        ++cell.CellRunCount;
+    } else {
+        cell.CellRuns[cell.CellRunCount].Text += ch;
+    }
+    cell.Chars += ch;
+}
+
+void TakeOne(PinyinCellRec& cell, CharReader& reader) {
+    QString tags;
+    AppendToRuns(cell, reader.Next(tags), tags);
+}
+
+bool IsGodEdition(const WindowRec& r) {
+    const auto& table = VersionBas().VersionTable;
+    return r.Version > 0 && r.Version < int(table.size()) && table[r.Version].Id.toLower() == "cunpgod";
+}
+
+void SetPhoneticText(PinyinCellRec& cell, bool zhuyin) {
+    if (cell.CellTag == "VERSE") {
+        cell.PhoneticText = cell.Syllables;
+        cell.SyllableCount = qint32(cell.Syllables.size());
+    } else if (cell.IsSign != 0) {
+        cell.PhoneticText = cell.Syllables;
+        cell.SyllableCount = cell.Syllables == "......" ? 2 : 1;
+        if (!zhuyin && cell.Syllables == "!") cell.PhoneticText = "|";
+    } else if (!zhuyin) {
+        cell.PhoneticText = PinyinToGlyph(cell.Syllables);
+        cell.SyllableCount = CountPinyinSyllable(cell.Syllables);
+    } else {
+        cell.PhoneticText = PinyinToZhuyin(cell.Syllables);
+        cell.SyllableCount = 1;
+    }
+}
+
+void TakeCharacters(PinyinCellRec& cell, CharReader& reader, bool zhuyin, bool godEdition) {
+    if (cell.Syllables.isEmpty() || cell.Syllables == " ") return;
+    const QString joiner = UiString(164);
+    for (qint32 k = 0; k < cell.SyllableCount && !reader.AtEnd(); ++k) {
+        TakeOne(cell, reader);
+        if (joiner.isEmpty() || !cell.Chars.endsWith(joiner)) continue;
+        if (!reader.AtEnd()) TakeOne(cell, reader);
+        if (godEdition && cell.Chars == UiString(162)) {
+            const QString tags = cell.CellRuns[cell.CellRunCount].Tags;
+            cell.Chars = UiString(163);
+            cell.CellRuns.assign(1, CellRun());
+            cell.CellRuns.push_back(CellRun{cell.Chars, tags, 0});
+            cell.CellRunCount = 1;
+            if (!zhuyin && cell.Syllables.left(5).compare("shen2", Qt::CaseInsensitive) == 0) {
+                // The word keeps what follows "shen2".
+                cell.Syllables = "Shang4di4" + cell.Syllables.mid(5);
+                cell.PhoneticText = PinyinToGlyph(cell.Syllables);
+            }
+        }
+    }
+    if (!zhuyin && cell.Chars == TextTables().HanziSigns.value(8)) cell.PhoneticText = "U";
+}
+
+}  // namespace
+
+std::vector<PinyinCellRec> CutPhoneticText(const QString& phonetic, bool zhuyin) {
+    std::vector<PinyinCellRec> cells;
+    QString rest = phonetic;
+    QString word;
+    while (!rest.isEmpty()) {
+        if (rest.startsWith("<ver>")) {
+            rest.remove(0, 5);
+            const qsizetype close = rest.indexOf("</ver>");
+            cells.push_back(PhoneticCell(close < 0 ? rest : rest.left(close), 0, "VERSE"));
+            rest = close < 0 ? QString() : rest.mid(close + 6);
+            continue;
+        }
+        const QChar c = rest[0];
+        rest.remove(0, 1);
+        QString sign;
+        bool endedAtOnce = false;
+        if (IsRubySign(c)) {
+            sign = c;
+        } else if (c == QLatin1Char('.')) {
+            sign = ".";
+            if (rest.startsWith(".....")) {
+                rest.remove(0, 5);
+                sign = "......";
+            }
+        } else if (c == QLatin1Char('\'') || (c == QLatin1Char('-') && !word.isEmpty())) {
+            if (JoinsWord(word, rest)) word += c;
+            else sign = c;
+        } else if (c == QLatin1Char('-') || (c.isDigit() && c.unicode() < 128 && word.isEmpty())) {
+            word = c;  // a lone digit or a leading "-" is a cell of its own
+            endedAtOnce = true;
+        } else {
+            word += c;
+        }
+        if (sign.isEmpty() && !endedAtOnce) continue;
+        FlushWord(word, zhuyin, cells);
+        if (!sign.isEmpty()) cells.push_back(PhoneticCell(sign, -1));
+    }
+    FlushWord(word, zhuyin, cells);
+    return cells;
+}
+
+void BuildPinyinCell(WindowRec& r, qint32 row) {
+    const bool zhuyin = r.Nature == "ZHUYIN";
+    const bool godEdition = IsGodEdition(r);
+    VerseEntry& v = r.Rows[row];
+    CharReader reader{v};
+    for (PinyinCellRec& cell : CutPhoneticText(v.Phonetic, zhuyin)) {
+        SetPhoneticText(cell, zhuyin);
+        TakeCharacters(cell, reader, zhuyin, godEdition);
+        r.Cells.push_back(std::move(cell));
+    }
+    while (!reader.AtEnd()) {  // characters no phonetic text covers still show
+        PinyinCellRec cell;
+        TakeOne(cell, reader);
+        r.Cells.push_back(std::move(cell));
+    }
+    r.CellCount = qint32(r.Cells.size()) - 1;
+    v.LastCell = r.CellCount;
+}
+
+void MeasurePinyinCell(int position) {
+    WindowRec& r = PaneAt(position);
+    const bool zhuyin = r.Nature == "ZHUYIN";
+    if (r.Cells.empty()) r.Cells.assign(1, PinyinCellRec());
+    const qint32 rows = std::min<qint32>(r.RowCount, qint32(r.Rows.size()) - 1);
+    for (qint32 row = 1; row <= rows; ++row) {
+        r.Rows[row].FirstCell = r.CellCount + 1;
+        BuildPinyinCell(r, row);
+        if (!r.Rows[row].RowId.startsWith('T')) continue;
+        for (qint32 k = r.Rows[row].FirstCell; k <= r.Rows[row].LastCell; ++k) r.Cells[k].CellKind = "Title";
+    }
+    for (qint32 k = 1; k <= r.CellCount; ++k) {
+        PinyinCellRec& cell = r.Cells[k];
+        const bool verse = cell.CellTag == "VERSE";
+        SelectLayoutFont(verse ? r.FontSmall : zhuyin ? r.FontZhuyin : r.FontPinyin);
+        cell.PhoneticWidth = cell.PhoneticText.isEmpty() ? 0 : MeasureLayoutText(cell.PhoneticText);
+        if (verse) cell.PhoneticText.clear(), cell.Syllables.clear();
+    }
+    for (qint32 k = 1; k <= r.CellCount; ++k) {
+        PinyinCellRec& cell = r.Cells[k];
+        cell.CharsWidth = 0;
+        for (int run = 1; run <= cell.CellRunCount; ++run) {
+            CellRun& piece = cell.CellRuns[run];
+            SelectLayoutFont(GetWordFont(position, piece.Tags));
+            piece.Width = piece.Text.isEmpty() ? 0 : MeasureLayoutText(piece.Text);
+            cell.CharsWidth += piece.Width;
+        }
+        cell.Width = std::max(cell.PhoneticWidth, cell.CharsWidth);
+    }
+}

@@ -1,0 +1,216 @@
+#include "panes/ParseBas.h"
+#include "panes/WindowBas.h"
+#include "phonetics/PinyinBas.h"
+#include "phonetics/RubyCells.h"
+#include "phonetics/RubyLines.h"
+#include "startup/TextTables.h"
+#include "startup/VersionBas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RubyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPinyinBasForTests();
+        ResetTextTablesForTests();
+        ResetVersionBasForTests();
+        ResetParseBasForTests();
+        InitPinyinTable();
+        QStringList& ui = TextTables().UiStrings;
+        while (ui.size() <= 164) ui << QString();
+        ui[162] = QString::fromUtf8("\u3000神");
+        ui[163] = QString::fromUtf8("上帝");
+        ui[164] = QString::fromUtf8("\u3000");
+    }
+    void TearDown() override {
+        ResetPinyinBasForTests();
+        ResetTextTablesForTests();
+        ResetVersionBasForTests();
+        ResetParseBasForTests();
+    }
+    // Cells as "syllables|sign" strings.
+    static QStringList Cut(const char* phonetic, bool zhuyin) {
+        QStringList out;
+        for (const PinyinCellRec& c : CutPhoneticText(QString::fromUtf8(phonetic), zhuyin))
+            out << (c.CellTag == "VERSE" ? "V:" : c.IsSign ? "S:" : "") + c.Syllables;
+        return out;
+    }
+};
+
+TEST_F(RubyTest, PhoneticTextIsCutIntoWordsSignsBlanksAndVerseNumbers) {
+    struct Case { const char* phonetic; bool zhuyin; QStringList cells; };
+    const Case cases[] = {
+        {"ni3men5", false, {"ni3men5"}},
+        {"ni3men5", true, {"ni3", "S: ", "men5"}},
+        {"ni3 hao3", false, {"ni3", "S: ", "hao3"}},
+        {"Xi1'an1", false, {"Xi1'an1"}},
+        {"de5'a", false, {"de5", "S:'", "a"}},
+        {"a......b", false, {"a", "S:......", "b"}},
+        {"a.....", false, {"a", "S:.", "S:.", "S:.", "S:.", "S:."}},
+        {"3 -a", false, {"3", "S: ", "-", "a"}},
+        {"shang4-di4!", false, {"shang4-di4", "S:!"}},
+        {"<ver>16</ver>shen2 ai4", false, {"V:16", "shen2", "S: ", "ai4"}},
+        {"ai<ver>2</ver>4", false, {"V:2", "ai4"}},
+        {"<ver>7", false, {"V:7"}},
+        {"a/b", true, {"a/b"}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Cut(c.phonetic, c.zhuyin), c.cells) << c.phonetic;
+}
+
+WindowRec PaneWithRow(const char* nature, const char* phonetic, const char* text) {
+    WindowRec r;
+    r.Nature = nature;
+    r.Rows.resize(2);
+    r.RowCount = 1;
+    r.Rows[1].Phonetic = QString::fromUtf8(phonetic);
+    r.Rows[1].Text = QString::fromUtf8(text);
+    r.Rows[1].FirstCell = 1;
+    r.Cells.assign(1, PinyinCellRec());
+    return r;
+}
+
+QStringList CharsOf(const WindowRec& r) {
+    QStringList out;
+    for (qint32 k = 1; k <= r.CellCount; ++k) out << r.Cells[k].Chars;
+    return out;
+}
+
+TEST_F(RubyTest, CellsTakeOneCharacterPerSyllableAndLeftoversStillShow) {
+    WindowRec r = PaneWithRow("PINYIN", "qi3chu1, shen2 shuo1......", "起初，\u3000神說……地天");
+    BuildPinyinCell(r, 1);
+    EXPECT_EQ(CharsOf(r), (QStringList{"起初", "，", "", QString::fromUtf8("\u3000神"), "", "說", "……",
+                                       "地", "天"}));
+    EXPECT_EQ(r.Rows[1].LastCell, r.CellCount);
+    EXPECT_EQ(r.Cells[1].PhoneticText, QString("q@ch$"));
+    EXPECT_EQ(r.Cells[1].SyllableCount, 2);
+    EXPECT_EQ(r.Cells[8].PhoneticText, QString());  // characters without phonetic text
+}
+
+TEST_F(RubyTest, SyllablesBeyondTheCharactersKeepTheirPhoneticText) {
+    WindowRec r = PaneWithRow("ZHUYIN", "ni3men5", "你");
+    BuildPinyinCell(r, 1);
+    ASSERT_EQ(r.CellCount, 3);
+    EXPECT_EQ(CharsOf(r), (QStringList{"你", "", ""}));
+}
+
+TEST_F(RubyTest, RunsBreakWhereTheStyleListChanges) {
+    WindowRec r = PaneWithRow("PINYIN", "a1b1c1d1", "甲乙丙丁");
+    r.Rows[1].Marks.push_back({1, 2, "B"});
+    r.Rows[1].Marks.push_back({2, 1, "I"});
+    r.Rows[1].MarkCount = 2;
+    BuildPinyinCell(r, 1);
+    ASSERT_EQ(r.CellCount, 1);
+    const PinyinCellRec& c = r.Cells[1];
+    // Mark 1 covers the 2nd and 3rd characters, mark 2 the 3rd.
+    ASSERT_EQ(c.CellRunCount, 4);
+    const char* texts[] = {"", "甲", "乙", "丙", "丁"};
+    const char* tags[] = {"", "", "B", "B,I", ""};
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(c.CellRuns[k].Text, QString::fromUtf8(texts[k])) << k;
+        EXPECT_EQ(c.CellRuns[k].Tags, QString(tags[k])) << k;
+    }
+    WindowRec same = PaneWithRow("PINYIN", "a1b1", "甲乙");
+    BuildPinyinCell(same, 1);
+    EXPECT_EQ(same.Cells[1].CellRunCount, 1);
+}
+
+TEST_F(RubyTest, GodEditionShowsShangdiAndKeepsTheRestOfTheWord) {
+    VersionRec god;
+    god.Id = "cunpgod";
+    VersionBas().VersionTable.push_back(god);
+    VersionBas().VersionCount = 1;
+    WindowRec r = PaneWithRow("PINYIN", "shen2 shen2de", "\u3000神\u3000神的");
+    r.Version = 1;
+    BuildPinyinCell(r, 1);
+    ASSERT_EQ(r.CellCount, 3);
+    EXPECT_EQ(r.Cells[1].Chars, QString::fromUtf8("上帝"));
+    EXPECT_EQ(r.Cells[1].CellRunCount, 1);
+    EXPECT_EQ(r.Cells[1].Syllables, QString("Shang4di4"));
+    EXPECT_EQ(r.Cells[3].Syllables, QString("Shang4di4de"));
+    EXPECT_EQ(r.Cells[3].Chars, QString::fromUtf8("上帝的"));
+    r.Version = 0;  // another version keeps its own characters and pinyin
+    r.Cells.assign(1, PinyinCellRec());
+    r.CellCount = 0;
+    BuildPinyinCell(r, 1);
+    EXPECT_EQ(r.Cells[1].Chars, QString::fromUtf8("\u3000神"));
+    EXPECT_EQ(r.Cells[1].Syllables, QString("shen2"));
+}
+
+// A pane whose cells have the given widths (phonetic, characters).
+WindowRec PaneOfCells(const std::vector<std::pair<int, int>>& widths) {
+    WindowRec r;
+    r.Nature = "PINYIN";
+    r.Rows.resize(2);
+    r.RowCount = 1;
+    r.Rows[1].FirstCell = 1;
+    r.Cells.assign(1, PinyinCellRec());
+    for (const auto& [phonetic, chars] : widths) {
+        PinyinCellRec c;
+        c.PhoneticText = "p";
+        c.PhoneticWidth = phonetic;
+        c.CharsWidth = chars;
+        c.Width = std::max(phonetic, chars);
+        if (chars > 0) {
+            c.Chars = "c";
+            c.CellRuns.push_back(CellRun{"c", "", chars});
+            c.CellRunCount = 1;
+        }
+        r.Cells.push_back(c);
+    }
+    r.CellCount = qint32(widths.size());
+    r.Rows[1].LastCell = r.CellCount;
+    r.Lines.resize(1);
+    r.Words.resize(1);
+    LineEntry open;
+    open.FirstWord = 1;
+    r.Lines.push_back(open);
+    r.LineCount = 1;
+    return r;
+}
+
+TEST_F(RubyTest, CellsBreakIntoLinePairsAndNeverSplit) {
+    struct Case { int width; int indent; std::vector<int> charLineOfCell; };
+    // Cells 30, 20, 41 (phonetic wider), 10 pixels wide; the row starts at x 0.
+    const Case cases[] = {
+        {101, 0, {2, 2, 2, 2}},   // all fit
+        {100, 0, {2, 2, 2, 4}},   // one pixel short: the last cell goes on
+        {91, 0, {2, 2, 2, 4}},    // exactly fits the first three
+        {50, 0, {2, 2, 4, 6}},
+        {35, 0, {2, 4, 6, 8}},    // the 41-pixel cell stands alone past the edge
+        {60, 40, {2, 2, 4, 6}},   // continuation pairs start at the indent... 40 + 41 > 60
+    };
+    for (const Case& c : cases) {
+        WindowRec r = PaneOfCells({{30, 20}, {10, 20}, {41, 20}, {10, 0}});
+        r.Indent = c.indent;
+        r.CellWidth = 20;
+        ParseBas().CurX = 0;
+        BreakPinyinLineOf(r, 1, c.width);
+        std::vector<int> lines;
+        for (qint32 k = 1; k <= 4; ++k) lines.push_back(r.Cells[k].CharLine);
+        EXPECT_EQ(lines, c.charLineOfCell) << c.width;
+        EXPECT_EQ(r.Lines[r.LineCount].LastWord, r.WordCount) << c.width;
+        for (qint32 k = 1; k <= 4; ++k) EXPECT_EQ(r.Cells[k].PhoneticLine + 1, r.Cells[k].CharLine);
+    }
+}
+
+TEST_F(RubyTest, WordsAreCentredInTheirCells) {
+    WindowRec r = PaneOfCells({{30, 21}, {11, 20}, {10, 0}});
+    ParseBas().CurX = 5;
+    BreakPinyinLineOf(r, 1, 500);
+    // Phonetic words 1..3 then the character words of cells 1 and 2.
+    ASSERT_EQ(r.WordCount, 5);
+    EXPECT_EQ(r.Words[1].X, 5);             // 30 wide over 30
+    EXPECT_EQ(r.Words[2].X, 5 + 30 + 4);    // (20 - 11) / 2 = 4.5 -> 4
+    EXPECT_EQ(r.Words[3].X, 5 + 50);
+    EXPECT_EQ(r.Words[4].X, 5 + 4);         // (30 - 21) / 2 = 4.5 -> 4
+    EXPECT_EQ(r.Words[4].CellIndex, 1);
+    EXPECT_EQ(r.Words[5].X, 5 + 30);
+    EXPECT_EQ(r.Words[5].CellIndex, 2);
+    EXPECT_EQ(r.Cells[3].CharWord, 0);      // no characters, no word
+    EXPECT_EQ(r.Words[1].Tags, QString("PINYIN"));
+}
+
+}  // namespace
