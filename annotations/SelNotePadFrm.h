@@ -4,3 +4,8 @@
 #include "startup/PopUpStandIn.h"
 
 DECLARE_POP_UP_STAND_IN(SelNotePadFrm)
+
+namespace SelNotePadFrm {
+// Shows the list's new count and current number after the list changed.
+void ResetNotePad();
+}  // namespace SelNotePadFrm
