@@ -26,6 +26,11 @@ namespace MainFrm {
 
 namespace {
 
+bool IsShown(int position) {
+    const WindowBasState& w = WindowBas();
+    return position >= w.FirstWin && position <= w.WinCount;
+}
+
 QString JoinCode(int volume, int chapter, int verse) {
     return QString("%1:%2:%3").arg(volume).arg(chapter).arg(verse);
 }
@@ -94,11 +99,6 @@ void SetVersionKind(int version, int record, const QString& kind) {
 }
 
 }  // namespace
-
-bool IsShownPane(int position) {
-    const WindowBasState& w = WindowBas();
-    return position >= w.FirstWin && position <= w.WinCount;
-}
 
 int AddPane() {
     WindowBasState& w = WindowBas();

@@ -79,9 +79,6 @@ struct MainFrmState {
 // The window's one state (it exists whether or not the window is loaded).
 MainFrmState& State();
 
-// The display position is a shown pane (FirstWin..WinCount).
-bool IsShownPane(int position);
-
 // ---- The window's input modules (keys, timers, drag frames, font) ----------
 
 // Form events of the keyboard and the double click.
