@@ -26,11 +26,6 @@ namespace MainFrm {
 
 namespace {
 
-bool IsShown(int position) {
-    const WindowBasState& w = WindowBas();
-    return position >= w.FirstWin && position <= w.WinCount;
-}
-
 QString JoinCode(int volume, int chapter, int verse) {
     return QString("%1:%2:%3").arg(volume).arg(chapter).arg(verse);
 }

@@ -55,12 +55,7 @@ struct HoverHit {
     int dropDown = 0;  // 1 on the drop-down glyph
 };
 
-bool IsValidPane(int position) {
-    const WindowBasState& w = WindowBas();
-    return position >= w.FirstWin && position <= w.WinCount;
-}
-
-bool HoverWinValid() { return IsValidPane(Hover().HoverWin); }
+bool HoverWinValid() { return IsShownPosition(Hover().HoverWin); }
 
 // Makes `position` the pane that holds the hover marks; see the definition.
 void TakeHoverWin(int position);
@@ -73,7 +68,7 @@ qint32 LastLineShown(const WindowRec& r) { return std::min<qint32>(r.Scroll.Valu
 
 void MoveThumb(int y) {
     const int position = ScrollState().MouseWin;
-    if (!IsValidPane(position)) return;
+    if (!IsShownPosition(position)) return;
     WindowRec& r = PaneAt(position);
     const int length = r.TrackRect.bottom - r.TrackRect.top;
     // A track no longer than its thumb has no position to drag to.
@@ -297,7 +292,7 @@ void TrackTitleMarks(int mouseWin, const HoverHit& hit) {
     static const TitleElement item{ItemMark, DrawItem, ItemOthersClear};
     static const TitleElement arrow{ArrowMark, DrawArrow, ArrowOthersClear};
     static const TitleElement dropDown{DropDownMark, DrawDropDown, DropDownOthersClear};
-    const bool onPane = IsValidPane(mouseWin);
+    const bool onPane = IsShownPosition(mouseWin);
     TrackTitleElement(item, mouseWin, onPane ? hit.item : 0);
     TrackTitleElement(arrow, mouseWin, onPane ? hit.arrow : 0);
     TrackTitleElement(dropDown, mouseWin, onPane ? hit.dropDown : 0);
@@ -319,7 +314,7 @@ int FrameZoneAt(int x, int y) {
 // A note icon in the text of the pane under the pointer becomes drag zone 12.
 int NoteIconZoneAt(int mouseWin, int x, int y) {
     MainFrmState& s = State();
-    if (mouseWin < 1 || !IsValidPane(mouseWin)) return 0;
+    if (mouseWin < 1 || !IsShownPosition(mouseWin)) return 0;
     const WindowRec& r = PaneAt(mouseWin);
     if (!InTextColumn(r, x, y, 0)) return 0;
     for (int i = 1; i <= r.NoteCount && i < int(r.NoteRects.size()); ++i) {
@@ -377,14 +372,14 @@ void TrackHover(int x, int y) {
     h.HoverCommentSpot = 0;
     h.HoverCommentWin = mouseWin;
     HoverHit hit;
-    if (IsValidPane(mouseWin)) {
+    if (IsShownPosition(mouseWin)) {
         hit = HitPane(mouseWin, x, y);
     } else {
         if (HoverWinValid() && PaneAt(h.HoverWin).HoverLock > 0) PaneAt(h.HoverWin).HoverLock = 0;
         HidePictHelp();
     }
     if (h.HoverCommentSpot > 0) ArmScrollTimer(kCommentState, kCommentDelay);
-    if (IsValidPane(mouseWin)) HighlightHotSpot(mouseWin, hit.hot);
+    if (IsShownPosition(mouseWin)) HighlightHotSpot(mouseWin, hit.hot);
     else HighlightHotSpot(mouseWin, 0);
     TrackTitleMarks(mouseWin, hit);
     ChoosePointer(mouseWin, hit.hand, x, y);
@@ -487,7 +482,7 @@ void MoveSelection(int x, int y) {
     if (MainBas().BusyFlag == -1) return;
     WindowBasState& w = WindowBas();
     TextSelection& sel = w.CurSelection;
-    if (!IsValidPane(sel.Win)) return;
+    if (!IsShownPosition(sel.Win)) return;
     const WindowRec& r = PaneAt(sel.Win);
     x -= r.TextRect.X;
     y -= r.TextRect.Y;
@@ -513,7 +508,7 @@ void MoveSelection(int x, int y) {
 }
 
 QString GetTitleTipText(int position) {
-    if (!IsValidPane(position)) return QString();
+    if (!IsShownPosition(position)) return QString();
     const WindowRec& r = PaneAt(position);
     if (r.Nature == "SEARCH") return GetResultSelectorText(position);
     if (r.HoverTitleItem >= 1 && r.HoverTitleItem <= 4)

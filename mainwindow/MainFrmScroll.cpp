@@ -49,11 +49,6 @@ int PaneAtPoint(int x, int y) {
 
 namespace {
 
-bool IsShown(int position) {
-    const WindowBasState& w = WindowBas();
-    return position >= w.FirstWin && position <= w.WinCount;
-}
-
 // Rounding as the form's arithmetic does it: to the nearest, halves to even.
 qint32 RoundEven(double value) { return qint32(std::nearbyint(value)); }
 
@@ -141,7 +136,7 @@ void MovePointerByThirdPage(int position, int code) {
 
 void ArrowScrollValue(int position, int direction) {
     MainBasState& m = MainBas();
-    if ((direction != 1 && direction != 2) || m.BusyFlag == -1 || !IsShown(position)) return;
+    if ((direction != 1 && direction != 2) || m.BusyFlag == -1 || !IsShownPosition(position)) return;
     m.BusyFlag = -1;
     ScrollState().SteppedFlag = -1;
     WindowRec& r = PaneAt(position);
@@ -170,7 +165,7 @@ void ArrowScrollValue(int position, int direction) {
 void PageScrollValue(int position) {
     MainBasState& m = MainBas();
     ScrollPressState& sp = ScrollState();
-    if (sp.TrackPressFlag == 0 || m.BusyFlag == -1 || !IsShown(position)) return;
+    if (sp.TrackPressFlag == 0 || m.BusyFlag == -1 || !IsShownPosition(position)) return;
     m.BusyFlag = -1;
     sp.SteppedFlag = -1;
     WindowRec& r = PaneAt(position);

@@ -20,11 +20,6 @@ constexpr int kLeaveTicks = 3;  // the fourth tick away closes the pop-up
 constexpr int kLeaveCheckInterval = 100;
 constexpr int kAutoScrollStep = 50;  // every auto-scroll step after the first delay
 
-bool IsShownPosition(int position) {
-    const WindowBasState& w = WindowBas();
-    return position >= w.FirstWin && position <= w.WinCount;
-}
-
 // ---- Commentary pop-up ------------------------------------------------------
 
 void StartLeaveCheck() {

@@ -20,6 +20,11 @@ void ResetWindowBasForTests() { WindowBas() = WindowBasState(); }
 
 WindowRec& PaneAt(int position) { return WindowBas().WinRec.at(RecordIndexAt(position)); }
 
+bool IsShownPosition(int position) {
+    const WindowBasState& w = WindowBas();
+    return position >= w.FirstWin && position <= w.WinCount;
+}
+
 int RecordIndexAt(int position) {
     const WindowBasState& s = WindowBas();
     return s.WinRecIdx.at(s.WinSlot.at(position));

@@ -301,6 +301,8 @@ void ResetWindowBasForTests();
 WindowRec& PaneAt(int position);
 // The record index (0..4) of a display position.
 int RecordIndexAt(int position);
+// Whether a display position shows a text pane now (FirstWin..WinCount).
+bool IsShownPosition(int position);
 
 // ---- Pane record and pane set ------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -136,10 +137,18 @@ QImage* Surface(DcData& dc) {
   return bitmap && bitmap->bitmap ? &bitmap->bitmap->image : nullptr;
 }
 
+// A black bitmap over zeroed memory: RGB32 ignores the top byte, so zero is
+// black. A large bitmap (the window-sized scratch surface) then takes its
+// pages from the system untouched, and only the rows drawn on ever cost
+// memory or time; filling it would touch all of it at once.
 QImage BlackImage(int width, int height) {
-  QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-  image.fill(qRgb(0, 0, 0));
-  return image;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const qsizetype bytesPerLine = qsizetype(width) * 4;
+  void* pixels = std::calloc(size_t(bytesPerLine) * size_t(height), 1);
+  if (!pixels) return QImage();
+  return QImage(static_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_RGB32,
+                [](void* p) { std::free(p); }, pixels);
 }
 
 HGDIOBJ AddStock(int which, GdiObject object) {
@@ -375,8 +384,8 @@ HDC CreateCompatibleDC(HDC) {
 }
 
 HDC DcFromImage(QImage* image) {
-  if (!image || image->isNull()) return 0;
-  if (image->format() != QImage::Format_RGB32) image->convertTo(QImage::Format_RGB32);
+  if (!image) return 0;
+  if (!image->isNull() && image->format() != QImage::Format_RGB32) image->convertTo(QImage::Format_RGB32);
   return NewDc(0, image);
 }
 

@@ -112,8 +112,9 @@ HDC CreateCompatibleDC(HDC like = 0);
 // A DC over an image its owner keeps (a window's persistent back image).
 // Drawing goes straight into *image; the QImage object must outlive the DC.
 // The owner may assign a new image to it (a resize): the DC draws into
-// whatever it holds, converted to Format_RGB32 on use. A null image draws
-// nothing. SelectObject of a bitmap into this DC is refused (0).
+// whatever it holds, converted to Format_RGB32 on use. A null image (one the
+// owner has not given pixels yet) draws nothing. SelectObject of a bitmap
+// into this DC is refused (0). 0 for a null pointer.
 // Free with DeleteDC (the image itself is left alone).
 HDC DcFromImage(QImage* image);
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTextStream>
 
@@ -24,6 +25,15 @@ ResourceCache& Cache() {
 
 QString PicturePath(int number) { return QStringLiteral(":/skin/%1.png").arg(number); }
 
+// Every picture of the set is a PNG. Naming the format, and not letting the
+// reader guess it, keeps the image reader from loading each installed
+// image-format plugin to ask it about the file first.
+QImage ReadPng(const QString& path) {
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
 void ReadHotSpots(ResourceCache& cache) {
   cache.hotSpotsRead = true;
   QFile file(QStringLiteral(":/skin/cursors.txt"));
@@ -42,10 +52,8 @@ QImage LoadResPicture(int number) {
   const auto known = cache.pictures.constFind(number);
   if (known != cache.pictures.constEnd()) return *known;
   QImage image;
-  if (QFile::exists(PicturePath(number)) && image.load(PicturePath(number)))
-    image = image.convertToFormat(QImage::Format_RGB32);
-  else
-    image = QImage();
+  if (QFile::exists(PicturePath(number))) image = ReadPng(PicturePath(number));
+  if (!image.isNull()) image = image.convertToFormat(QImage::Format_RGB32);
   cache.pictures.insert(number, image);
   return image;
 }
@@ -54,14 +62,15 @@ QCursor LoadResCursor(int number) {
   ResourceCache& cache = Cache();
   if (!cache.hotSpotsRead) ReadHotSpots(cache);
   const QString path = QStringLiteral(":/skin/cursor-%1.png").arg(number);
-  QPixmap pixmap;
-  if (!cache.hotSpots.contains(number) || !pixmap.load(path)) return QCursor(Qt::ArrowCursor);
+  if (!cache.hotSpots.contains(number)) return QCursor(Qt::ArrowCursor);
+  const QImage picture = ReadPng(path);
+  if (picture.isNull()) return QCursor(Qt::ArrowCursor);
   const QPoint hot = cache.hotSpots.value(number);
-  return QCursor(pixmap, hot.x(), hot.y());
+  return QCursor(QPixmap::fromImage(picture), hot.x(), hot.y());
 }
 
 bool HasResPicture(int number) { return QFile::exists(PicturePath(number)); }
 
-QImage LoadProgramIcon() { return QImage(QStringLiteral(":/skin/icon.png")); }
+QImage LoadProgramIcon() { return ReadPng(QStringLiteral(":/skin/icon.png")); }
 
 }  // namespace platform

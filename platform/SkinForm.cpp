@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform {
@@ -82,9 +83,9 @@ SkinForm::SkinForm(QWidget* owner) : QWidget(nullptr), owner_(owner) {
     // window's text or combo box, and a window without one gets its keys all
     // the same (they go to the window when no control holds the focus).
     setFocusPolicy(Qt::NoFocus);
-    // The back image is the whole face: no background fill, no flicker.
+    // The back image is the whole face: no background fill, no flicker. It
+    // is made once the window has a size of its own (see BackImage).
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FitBackImage(size());
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { UnloadOnQuit(); });
 }
@@ -171,21 +172,36 @@ void SkinForm::closeEvent(QCloseEvent* event) {
 // ---- Face ----
 
 void SkinForm::FitBackImage(const QSize& size) {
-    QSize wanted = size.expandedTo(QSize(1, 1));
+    const QSize wanted = size.expandedTo(QSize(1, 1));
     if (back_.size() == wanted) return;
-    QImage grown(wanted, QImage::Format_RGB32);
-    grown.fill(backColor_);
-    if (!back_.isNull()) {
-        QPainter painter(&grown);
-        painter.drawImage(0, 0, back_);
+    if (!back_.isNull() && back_.format() != QImage::Format_RGB32) back_.convertTo(QImage::Format_RGB32);
+    // Every pixel is written once: the old pixels where they still fit, the
+    // back colour elsewhere. A window-sized image is large; filling it first
+    // and copying over the fill would touch all of it twice.
+    QImage fitted(wanted, QImage::Format_RGB32);
+    const int keptWidth = std::min(back_.width(), wanted.width());
+    const int keptHeight = std::min(back_.height(), wanted.height());
+    for (int y = 0; y < wanted.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(fitted.scanLine(y));
+        int x = 0;
+        if (y < keptHeight) {
+            const auto* old = reinterpret_cast<const QRgb*>(back_.constScanLine(y));
+            std::copy(old, old + keptWidth, row);
+            x = keptWidth;
+        }
+        std::fill(row + x, row + wanted.width(), backColor_);
     }
-    back_ = grown;  // same QImage object: a DC wrapping it stays valid
+    back_ = std::move(fitted);  // same QImage object: a DC wrapping it stays valid
 }
+
+bool SkinForm::HasOwnSize() const { return isVisible() || testAttribute(Qt::WA_Resized); }
 
 QImage& SkinForm::BackImage() {
     // A hidden window gets its resize event only when shown; the image
-    // follows the size at once.
-    FitBackImage(size());
+    // follows the size at once. Before the window is first sized (a form
+    // makes its DC before its load places it) there is no image yet: one of
+    // the toolkit's default size would be thrown away at the placement.
+    if (HasOwnSize()) FitBackImage(size());
     return back_;
 }
 

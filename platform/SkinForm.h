@@ -120,7 +120,10 @@ public:
     // ---- Face ----
     // The persistent image the form paints on; client-sized, Format_RGB32.
     // The object stays the same for the window's life (a DC may wrap it);
-    // its pixels are kept across resizes where they still fit.
+    // its pixels are kept across resizes where they still fit, new areas
+    // take the back colour. It is a null image until the window is first
+    // sized (a resize or placement call) or shown: what is drawn into it
+    // before then is lost.
     QImage& BackImage();
     void Refresh();                          // repaint the whole face
     void Refresh(int x, int y, int w, int h);  // repaint one rectangle
@@ -179,6 +182,7 @@ private:
     void ApplyWindowFlags();
     void ApplyTransientParent();
     void FitBackImage(const QSize& size);
+    bool HasOwnSize() const;
     void UnloadOnQuit();
 
     QPointer<QWidget> owner_;

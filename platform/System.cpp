@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -294,6 +295,10 @@ void ReleaseSingleInstance() { SystemModule().instanceLock.reset(); }
 
 void DoEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void ConnectAccessibility() {
+    if (HasGuiApplication()) QAccessible::isActive();  // asking makes the platform's bridge
 }
 
 void SetHourglass(bool on) {

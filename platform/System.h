@@ -90,6 +90,11 @@ void ReleaseSingleInstance();
 
 // ---- Events and pointer ----
 void DoEvents();
+// Has the desktop's accessibility bridge connect now (it would at the first
+// widget event anyway). Where no session bus runs, that connection forks a
+// helper process and waits for it; made before the window images exist, the
+// fork is small and the pages written after it need no copy-on-write faults.
+void ConnectAccessibility();
 // The hourglass over the whole program: on and off, never stacked.
 void SetHourglass(bool on);
 bool IsHourglassOn();

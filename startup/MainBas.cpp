@@ -201,6 +201,7 @@ int RunProgram(const Edition& edition, int argc, char** argv) {
     ReadCommandLine(argc, argv);
     QApplication app(argc, argv);
     if (!platform::AcquireSingleInstance()) return 0;  // a second copy ends at once, silently
+    platform::ConnectAccessibility();
     app.setWindowIcon(QIcon(QPixmap::fromImage(platform::LoadProgramIcon())));
 
     MainBasState& s = MainBas();

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/resource.h>
+
 #include "platform/CodePage.h"
 #include "platform/FontMap.h"
 #include "platform/Gdi.h"
@@ -353,6 +355,57 @@ TEST_F(GdiTest, DcFromImageDrawsIntoTheOwnersImage) {
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_EQ(back.pixel(15, 15), qRgb(146, 167, 183));
   EXPECT_EQ(DcFromImage(nullptr), 0);
+}
+
+TEST_F(GdiTest, DcFromImageTakesAnImageThatGetsItsPixelsLater) {
+  // A window makes its DC before its first placement gives the image a size.
+  QImage face;
+  const HDC dc = DcFromImage(&face);
+  ASSERT_NE(dc, 0);
+  const HBRUSH brush = CreateSolidBrush(RGB(146, 167, 183));
+  FillRect(dc, RECT{0, 0, 4, 4}, brush);  // nothing to draw on yet
+  EXPECT_TRUE(face.isNull());
+  EXPECT_EQ(DcSurface(dc), nullptr);
+  face = QImage(6, 5, QImage::Format_RGB32);
+  face.fill(Qt::white);
+  FillRect(dc, RECT{2, 2, 3, 3}, brush);
+  EXPECT_EQ(face.pixel(2, 2), qRgb(146, 167, 183));
+  EXPECT_EQ(face.pixel(1, 1), qRgb(255, 255, 255));
+  EXPECT_TRUE(DeleteDC(dc));
+  DeleteObject(brush);
+}
+
+// Minor page faults of the calling thread so far.
+long ThreadPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+TEST_F(GdiTest, ANewBitmapIsBlackAndCostsMemoryOnlyWhereItIsDrawnOn) {
+  // The window-sized scratch surface: 4000 x 4000 pixels are 15,625 pages.
+  const long before = ThreadPageFaults();
+  const HBITMAP bitmap = CreateCompatibleBitmap(4000, 4000);
+  const HDC dc = CreateCompatibleDC();
+  SelectObject(dc, bitmap);
+  FillRect(dc, RECT{0, 0, 100, 10}, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const long faults = ThreadPageFaults() - before;
+  // (A sanitized build writes its own bookkeeping for the block, an eighth
+  // of its size.)
+  EXPECT_LT(faults, 15625 / 4) << "the bitmap's untouched rows stay untouched";
+  const QImage* surface = DcSurface(dc);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->size(), QSize(4000, 4000));
+  EXPECT_EQ(surface->format(), QImage::Format_RGB32);
+  EXPECT_EQ(surface->pixel(50, 5), qRgb(255, 255, 255));
+  for (const QPoint p : {QPoint(100, 5), QPoint(0, 10), QPoint(3999, 3999), QPoint(2000, 1234)})
+    EXPECT_EQ(surface->pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+  // Copied out through a raster copy it is plain black too.
+  const HDC target = MakeSurface(2, 1);
+  BitBlt(target, 0, 0, 2, 1, dc, 3000, 3000, SRCCOPY);
+  EXPECT_EQ(DcImage(target).pixel(1, 0), qRgb(0, 0, 0));
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_TRUE(DeleteObject(bitmap));
 }
 
 // ---- fonts ----

@@ -267,6 +267,40 @@ TEST_F(SkinFormTest, BackImageIsTheFaceAndKeepsItsPixelsAcrossResizes) {
     EXPECT_EQ(shown.pixel(10, 10), qRgb(200, 0, 0)) << "the window paints its back image";
 }
 
+TEST_F(SkinFormTest, AFaceIsMadeOnlyOnceTheWindowHasASizeOfItsOwn) {
+    // A form makes its DC as it creates the window and places it at its
+    // load: no image of the toolkit's default size is made before that.
+    SkinForm fresh;
+    EXPECT_TRUE(fresh.BackImage().isNull());
+    const QImage* face = &fresh.BackImage();
+    fresh.MoveTo(10, 20, 120, 90);
+    EXPECT_EQ(&fresh.BackImage(), face);
+    EXPECT_EQ(fresh.BackImage().size(), QSize(120, 90));
+    EXPECT_EQ(fresh.BackImage().format(), QImage::Format_RGB32);
+    EXPECT_EQ(fresh.BackImage().pixel(119, 89), qRgb(255, 255, 255));
+    SkinForm shownUnsized;
+    shownUnsized.show();
+    EXPECT_EQ(shownUnsized.BackImage().size(), shownUnsized.size()) << "a window shown as it is has a face";
+}
+
+TEST_F(SkinFormTest, AResizeKeepsWhatStillFitsAndGivesNewAreasTheBackColour) {
+    form->BackImage().fill(qRgb(10, 20, 30));
+    form->BackImage().setPixel(299, 199, qRgb(200, 0, 0));
+    form->SetBackColor(qRgb(0, 90, 0));
+    form->MoveTo(100, 80, 340, 230);
+    const QImage& image = form->BackImage();
+    EXPECT_EQ(image.size(), QSize(340, 230));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(image.pixel(299, 199), qRgb(200, 0, 0));
+    for (const QPoint p : {QPoint(300, 0), QPoint(339, 199), QPoint(0, 200), QPoint(339, 229)})
+        EXPECT_EQ(image.pixel(p), qRgb(0, 90, 0)) << p.x() << "," << p.y();
+    form->MoveTo(100, 80, 250, 150);
+    EXPECT_EQ(form->BackImage().size(), QSize(250, 150));
+    EXPECT_EQ(form->BackImage().pixel(249, 149), qRgb(10, 20, 30));
+    form->MoveTo(100, 80, 300, 200);
+    EXPECT_EQ(form->BackImage().pixel(299, 199), qRgb(0, 90, 0)) << "what a shrink cut off is gone";
+}
+
 TEST_F(SkinFormTest, PlacementInPixels) {
     form->SetLeft(33);
     form->SetTop(44);

@@ -1,6 +1,7 @@
 // The real program, run twice as a user would: the first run opens the notes
 // window, clicks in the text, types into the editor and closes it, then
-// quits; the row is in table "NotePad"; the second run draws the note's icon.
+// quits; the row is in table "NotePad" of the user's main database; the second
+// run draws the note's icon.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/ProgramRun.h"
@@ -27,7 +28,7 @@ protected:
     }
     QStringList StoredNotes() const {
         QStringList rows;
-        auto db = dao::OpenDatabase(run.Folder().Data() + "vorla.idx", true, true, MainDbConnect());
+        auto db = dao::OpenDatabase(run.UserData() + "vorla.idx", true, true, MainDbConnect());
         auto rs = db->OpenRecordset("NotePad", dao::dbOpenTable);
         for (; !rs->Eof(); rs->MoveNext())
             rows << rs->Fields("id").Text() + " " + rs->Fields("content").Text().replace('\n', '|');

@@ -168,6 +168,28 @@ TEST(SkinSet, ProgramIconIsSquareWithAPlateAndTransparentCorners) {
     EXPECT_EQ(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 255);
 }
 
+// Shared objects of the process whose path holds `part`.
+QStringList MappedLibraries(const QString& part) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  QStringList found;
+  if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) return found;
+  for (const QByteArray& line : maps.readAll().split('\n')) {
+    const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+    if (line.contains('/') && path.contains(part) && !found.contains(path)) found << path;
+  }
+  return found;
+}
+
+TEST(SkinSet, PicturesIconAndCursorsLoadWithoutTheImageFormatPlugins) {
+  // The set is all PNG, which the toolkit reads itself: loading a plugin for
+  // every other format first is start-up time for nothing.
+  ASSERT_FALSE(platform::LoadProgramIcon().isNull());
+  ASSERT_FALSE(LoadResPicture(330).isNull());
+  ASSERT_EQ(LoadResCursor(203).shape(), Qt::BitmapCursor);
+  ASSERT_TRUE(QFile::exists(QStringLiteral("/proc/self/maps")));
+  EXPECT_EQ(MappedLibraries(QStringLiteral("/imageformats/")), QStringList());
+}
+
 TEST(SkinSet, EveryCursorLoadsWithAHotSpotInside) {
   for (const ManifestRow& row : Manifest()) {
     if (row.kind != QLatin1String("cursor")) continue;
