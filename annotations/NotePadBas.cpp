@@ -4,6 +4,7 @@
 #include "annotations/NotePadBas.h"
 
 #include "annotations/ColorBas.h"
+#include "annotations/NoteList.h"
 #include "annotations/NoteParts.h"
 #include "annotations/NotePadFrm.h"
 #include "mainwindow/MainFrm.h"
@@ -67,24 +68,6 @@ QString NoteQuery(const WindowRec& r) {
     return "select * from NotePad where status = " + QString::number(NoteLayoutStatus(r)) + " and nature=" + q +
            r.Nature + q + " and volume=" + QString::number(r.Volume) + " and chapter=" + QString::number(r.Chapter) +
            " and version=" + q + version + q + " order by paraghid, wordid";
-}
-
-NoteRec ReadNote(dao::Recordset& row) {
-    NoteRec n;
-    n.Id = row.Fields("id").Text();
-    n.VersionId = row.Fields("version").Text();
-    n.VersionIndex = FindVersionIndex(n.VersionId);
-    n.Nature = row.Fields("nature").Text();
-    n.Volume = int(row.Fields("volume").Long());
-    n.Chapter = int(row.Fields("chapter").Long());
-    n.Date = row.Fields("date").Text();
-    n.Content = row.Fields("content").Text();
-    n.Status = int(row.Fields("status").Long());
-    n.ParaghId = qint32(row.Fields("paraghid").Long());
-    n.WordId = qint32(row.Fields("wordid").Long());
-    n.X = int(row.Fields("X").Long());
-    n.Y = int(row.Fields("Y").Long());
-    return n;
 }
 
 int FindNoteById(const WindowRec& r, const QString& id) {
@@ -190,6 +173,28 @@ bool EditorShows(int position, int index, const QString& id) {
 
 }  // namespace
 
+namespace notepad {
+
+NoteRec ReadNoteRow(dao::Recordset& row) {
+    NoteRec n;
+    n.Id = row.Fields("id").Text();
+    n.VersionId = row.Fields("version").Text();
+    n.VersionIndex = FindVersionIndex(n.VersionId);
+    n.Nature = row.Fields("nature").Text();
+    n.Volume = int(row.Fields("volume").Long());
+    n.Chapter = int(row.Fields("chapter").Long());
+    n.Date = row.Fields("date").Text();
+    n.Content = row.Fields("content").Text();
+    n.Status = int(row.Fields("status").Long());
+    n.ParaghId = qint32(row.Fields("paraghid").Long());
+    n.WordId = qint32(row.Fields("wordid").Long());
+    n.X = int(row.Fields("X").Long());
+    n.Y = int(row.Fields("Y").Long());
+    return n;
+}
+
+}  // namespace notepad
+
 void LoadWindowNotes(int position) {
     LogStep(QString("LoadWindowNotes %1").arg(position));
     WindowRec& r = PaneAt(position);
@@ -203,7 +208,7 @@ void LoadWindowNotes(int position) {
             auto query = db->CreateQueryDef("", NoteQuery(r));
             auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
             for (; !rows->Eof(); rows->MoveNext()) {
-                r.Notes.push_back(ReadNote(*rows));
+                r.Notes.push_back(notepad::ReadNoteRow(*rows));
                 ++r.NoteCount;
             }
             rows->Close();
@@ -295,6 +300,7 @@ bool AddNote(int position, float x, float y) {
     ++r.NoteCount;
     r.CurNote = r.NoteCount;
     r.NoteRects.resize(size_t(r.NoteCount) + 1, platform::RECT{0, 0, -1, 0});
+    ListAddedNote(note);
     DrawWindowText(position, true);
     return true;
 }
@@ -326,7 +332,38 @@ void MoveNote(int position, int note, float x, float y) {
         DrawWindowText(k, false);
     }
     r.CurNote = note;
+    ListMovedNote(r.Notes[note]);
     DrawWindowText(position, true);
+}
+
+bool DeleteNoteById(const QString& id) {
+    if (id.isEmpty()) return false;
+    // A row already gone is no failure: the note goes from the panes all the same.
+    const bool deleted = StoreInOneTransaction([&](dao::Database& db) {
+        auto table = OpenNoteTable(db);
+        table->Seek("=", id);
+        if (!table->NoMatch()) table->Delete();
+        table->Close();
+    });
+    if (!deleted) {
+        ReportStoreFailure(StoreFault::NoteDelete);
+        return false;
+    }
+    for (int k = 1; k <= WindowBas().WinCount; ++k) {
+        WindowRec& r = PaneAt(k);
+        const int i = FindNoteById(r, id);
+        if (i == 0) continue;
+        if (EditorShows(k, i, id)) {
+            // Cleared first: the editor's unload must not store the deleted note's text.
+            ClearEditorNote();
+            if (MainFrm::IsLoaded()) MainFrm::Show();
+            NotePadFrm::Unload();
+        }
+        RemoveNote(r, i);
+        DrawWindowText(k, false);
+    }
+    EditorNoteIndex();  // the editor's note may have moved down in its pane
+    return true;
 }
 
 void DeleteCurrentNote(int position) {
@@ -335,35 +372,12 @@ void DeleteCurrentNote(int position) {
     const int current = r.CurNote;
     if (current < 1 || current > r.NoteCount || current >= int(r.Notes.size())) return;
     const QString id = r.Notes[current].Id;
-    if (!id.isEmpty()) {
-        // A row already gone is no failure: the note goes from the panes all the same.
-        const bool deleted = StoreInOneTransaction([&](dao::Database& db) {
-            auto table = OpenNoteTable(db);
-            table->Seek("=", id);
-            if (!table->NoMatch()) table->Delete();
-            table->Close();
-        });
-        if (!deleted) {
-            ReportStoreFailure(StoreFault::NoteDelete);
-            return;
-        }
+    if (id.isEmpty()) {
+        RemoveNote(r, current);
+        DrawWindowText(position, false);
+    } else {
+        if (!DeleteNoteById(id)) return;
+        ForgetListedNote(id);
     }
-    if (EditorShows(position, current, id)) {
-        // Cleared first: the editor's unload must not store the deleted note's text.
-        ClearEditorNote();
-        if (MainFrm::IsLoaded()) MainFrm::Show();
-        NotePadFrm::Unload();
-    }
-    for (int k = 1; k <= WindowBas().WinCount; ++k) {
-        if (k == position) continue;
-        WindowRec& other = PaneAt(k);
-        const int i = FindNoteById(other, id);
-        if (i == 0) continue;
-        RemoveNote(other, i);
-        DrawWindowText(k, false);
-    }
-    RemoveNote(r, current);
-    DrawWindowText(position, false);
-    EditorNoteIndex();  // the editor's note may have moved down in its pane
     if (MainFrm::IsLoaded()) MainFrm::RefreshForm();
 }

@@ -68,8 +68,12 @@ bool AddNote(int position, float x, float y);
 // a current note). A refused store leaves it where it was.
 void MoveNote(int position, int note, float x, float y);
 // Deletes the pane's current note from the table and from every pane showing
-// it; an editor showing it closes without storing.
+// it (and from the notes list); an editor showing it closes without storing.
 void DeleteCurrentNote(int position);
+// Deletes note `id` from the table and from every pane holding it, each such
+// pane drawn; an editor showing it closes without storing. False, after one
+// message, when the table refused; then nothing changed.
+bool DeleteNoteById(const QString& id);
 
 // Draws each note of the pane as an icon at its anchor character on MemDC
 // (picture 564 for the pane's current note, 563 for the others) and stores

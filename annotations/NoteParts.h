@@ -7,7 +7,11 @@
 #include <QString>
 #include <optional>
 
+struct NoteRec;
 struct WindowRec;
+namespace dao {
+class Recordset;
+}
 
 namespace notepad {
 
@@ -45,5 +49,9 @@ private:
 // nearest character start on it; nothing when the pane has no drawn line, the
 // line no character or no row.
 std::optional<NoteAnchor> AnchorOfPoint(int position, float x, float y);
+
+// The note of the current row of table "NotePad" (a query of all fields),
+// identity included; VersionIndex is 0 for a version not installed.
+NoteRec ReadNoteRow(dao::Recordset& row);
 
 }  // namespace notepad

@@ -138,6 +138,12 @@ void OpenHotSpotWindow(int source, const QString& tag, const QString& textPos);
 void ExchangeWindow(int a, int b);
 // A further pane of `kind` ("INTRO") beside the active one; it becomes active.
 void OpenOneWindow(const QString& kind);
+// Opens the lowest closed window number (WinCount + 1) and returns it; 0
+// when every window is open. The caller rebuilds the display order
+// (CompactWindowOrder) and finds the number's position.
+int AddPane();
+// The display position (1..4) of window number `number`; 0 when not shown.
+int PositionOfWindowNumber(int number);
 // One pane less (the outline pane for position 0); records no view itself.
 void CloseOneWindow(int position);
 // The next display mode: 1, 2, 3, 4, 1. While search results are shown it

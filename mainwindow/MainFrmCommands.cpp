@@ -65,25 +65,6 @@ int ChooseReusedPane(int reference) {
     return reference == 4 ? 3 : 4;
 }
 
-// Opens the lowest closed window number and returns the position it lands on.
-int AddPane() {
-    WindowBasState& w = WindowBas();
-    int number = 0;
-    for (int n = 1; n <= 4 && number == 0; ++n)
-        if (w.WinRec[w.WinRecIdx[n]].WinClosed == -1) number = n;
-    if (number == 0) return 0;
-    ++w.WinCount;
-    w.WinRec[w.WinRecIdx[number]].WinClosed = 0;
-    return number;
-}
-
-int PositionOfWindowNumber(int number) {
-    const WindowBasState& w = WindowBas();
-    for (int k = 1; k <= 4; ++k)
-        if (w.WinSlot[k] == number) return k;
-    return 0;
-}
-
 // The TextPos of the top line of every shown pane that is not a Bible pane
 // (a Bible pane finds its place again from its position text), by WinId.
 using SavedTops = std::array<QString, 11>;
@@ -113,6 +94,25 @@ void SetVersionKind(int version, int record, const QString& kind) {
 }
 
 }  // namespace
+
+int AddPane() {
+    WindowBasState& w = WindowBas();
+    int number = 0;
+    for (int n = 1; n <= 4 && number == 0; ++n)
+        if (w.WinRec[w.WinRecIdx[n]].WinClosed == -1) number = n;
+    if (number == 0) return 0;
+    ++w.WinCount;
+    w.WinRec[w.WinRecIdx[number]].WinClosed = 0;
+    return number;
+}
+
+int PositionOfWindowNumber(int number) {
+    const WindowBasState& w = WindowBas();
+    for (int k = 1; k <= 4; ++k)
+        if (w.WinSlot[k] == number) return k;
+    return 0;
+}
+
 
 void GotoThatContent(int version, int bookRow, int chapter, int verse) {
     MainBasState& m = MainBas();

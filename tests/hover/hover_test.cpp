@@ -310,6 +310,8 @@ TEST_F(Hover, TheNotePointerShowsOverTheTextWhileTheNotesListIsOpen) {
     for (const bool listOpen : {true, false}) {
         if (listOpen) SelNotePadFrm::Show();
         else SelNotePadFrm::Unload();
+        // The window's first activation ends the busy span its opening began.
+        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
         ASSERT_EQ(SelNotePadFrm::IsLoaded(), listOpen);
         for (const Row& row : rows) {
             Move(row.at);
@@ -318,6 +320,7 @@ TEST_F(Hover, TheNotePointerShowsOverTheTextWhileTheNotesListIsOpen) {
         }
     }
     SelNotePadFrm::Show();
+    ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
     PaneAt(2).Nature = "SEARCH";
     Move(text2);
     EXPECT_EQ(MainFrm::State().form->FormCursor(), 0) << "the results pane takes no note";

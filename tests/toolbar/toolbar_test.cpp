@@ -220,6 +220,8 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         ExportFrm::ExportFrmPlace() = {1500, 1200};
         BookMarkBas().BookMarkFrmLeft = 1500;
         BookMarkBas().BookMarkFrmTop = 1200;
+        SelNotePadFrm::Place().SelNotePadFrmLeft = 1500;
+        SelNotePadFrm::Place().SelNotePadFrmTop = 1200;
         ClickButn(19);
         ASSERT_TRUE(DIYFrm::IsLoaded());
         HoverButn(3);
@@ -242,7 +244,9 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         EXPECT_EQ(ExportFrm::ExportFrmPlace().ExportFrmTop, 0);
         EXPECT_EQ(BookMarkBas().BookMarkFrmLeft, 0);
         EXPECT_EQ(BookMarkBas().BookMarkFrmTop, 0);
-        for (const char* window : {"MarkColorFrm", "SelNotePadFrm"})
+        EXPECT_EQ(SelNotePadFrm::Place().SelNotePadFrmLeft, 0);
+        EXPECT_EQ(SelNotePadFrm::Place().SelNotePadFrmTop, 0);
+        for (const char* window : {"MarkColorFrm"})
             EXPECT_TRUE(taken.contains(QString(window) + ".ForgetPlace")) << window;
         EXPECT_EQ(MainFrm::State().HotButn, -1);
         EXPECT_TRUE(ButnPicture(3).isNull());

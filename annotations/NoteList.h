@@ -1,0 +1,55 @@
+#pragma once
+// The list of every note while the notes navigator is loaded: read from table
+// "NotePad", kept in reading order (version table order, kind, book, chapter,
+// place in the chapter), its current entry shown in a pane and deleted.
+//
+// What callers may rely on:
+//  - every entry carries its note's identity (Id): it is matched with the
+//    panes' notes and deleted by it, so two notes at one place are told apart
+//    and a note no pane shows is deleted from the table too;
+//  - notes of versions that are not installed are not listed and stay stored;
+//  - while the navigator is loaded, adding, moving and deleting notes in the
+//    panes keep the list and the current number in step (ListAddedNote,
+//    ListMovedNote, ForgetListedNote) and the navigator shows them.
+#include "panes/WindowBas.h"
+
+#include <QString>
+#include <vector>
+
+struct NoteListState {
+    std::vector<NoteRec> NoteList{NoteRec()};  // entries 1..NoteListCount; 0 stays empty
+    int NoteListCount = 0;
+    int CurNoteNo = 0;  // 1-based current entry, 0 none; lives for the run
+};
+
+NoteListState& NoteListBas();
+void ResetNoteListForTests();
+
+// Reads the table into the list (a read that fails midway keeps the entries
+// read so far; a table that cannot be queried keeps the list as it was),
+// lowers CurNoteNo to the count and sorts.
+void LoadNoteList();
+// Erases the list (the navigator's unload); CurNoteNo keeps its value.
+void EraseNoteList();
+// Sorts the list; returns the index at which the entry that stood last now stands.
+int SortNoteList();
+// Entry a lies strictly before entry b in its chapter: row, then character,
+// then the icon's Y, then its X.
+bool NotePositionBefore(int a, int b);
+// Shows entry CurNoteNo in a pane (the first on its version and kind, else a
+// new pane, else the active one), its note current and its line in view.
+void GotoSelectedNote();
+// The index among pane k's notes of the note of list entry `entry`; 0 none.
+int FindNoteInWindow(int k, int entry);
+// The display line holding the anchor character of note `note` of pane k; 1
+// when the note or its character is not there.
+int NoteLineIndex(int k, int note);
+// Deletes entry CurNoteNo from the table, the panes and the list (asking
+// nothing), then shows the next note. A refused deletion (one message)
+// changes nothing.
+void DeleteSelectedNote();
+
+// Kept in step by the notes' own procedures while the navigator is loaded.
+void ListAddedNote(const NoteRec& note);
+void ListMovedNote(const NoteRec& note);
+void ForgetListedNote(const QString& id);

@@ -1,0 +1,160 @@
+// The notes navigator as a user meets it: its arrows, its number box (typed
+// numbers and Enter), its delete button and Esc, driven by input as the
+// window system delivers it, over two real panes.
+#include "tests/notes/NotesFixture.h"
+
+#include "annotations/NoteList.h"
+#include "annotations/NotePadBas.h"
+#include "annotations/SelNotePadFrm.h"
+#include "platform/Controls.h"
+#include "platform/SkinForm.h"
+#include "startup/MainBas.h"
+#include "tests/common/MainWindowFixture.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+class NotesNavigator : public fixture::NotesTest {
+protected:
+    void SetUp() override {
+        NotesTest::SetUp();
+        ResetNoteListForTests();
+        SelNotePadFrm::ForgetPlace();
+        Load(1, kKjv, 0, "BIBLE", "1:3:1");
+        Load(2, kKjv, 0, "BIBLE", "1:3:1");
+    }
+    void TearDown() override {
+        if (SelNotePadFrm::IsLoaded()) SelNotePadFrm::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetNoteListForTests();
+        NotesTest::TearDown();
+    }
+    // The panes read their notes again (rows written after their load), then the navigator opens.
+    static void Open() {
+        LoadWindowNotes(1);
+        LoadWindowNotes(2);
+        SelNotePadFrm::Show();
+        ASSERT_TRUE(SelNotePadFrm::IsLoaded());
+        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; })) << "the first activation ends the busy span";
+    }
+    static QWidget* Window() { return SelNotePadFrm::Form(); }
+    static QPoint Centre(int button) {
+        const auto r = SelNotePadFrm::ButtonRect(button);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    static void Click(int button) { fixture::UserClick(Window(), Centre(button)); }
+    static QString Box() { return SelNotePadFrm::Text1()->Text(); }
+    // Types into the number box as the user does: a click into it, the keys, Enter.
+    static void TypeAndEnter(const QString& text) {
+        platform::TextBox* box = SelNotePadFrm::Text1();
+        box->SetText(QString());
+        box->SetFocus();
+        fixture::UserType(Window(), text);
+        fixture::UserKey(Window(), Qt::Key_Return, "\r");
+    }
+    static QString CurrentNoteId(int position) {
+        const WindowRec& r = PaneAt(position);
+        return r.CurNote > 0 ? r.Notes[size_t(r.CurNote)].Id : QString();
+    }
+    static constexpr int kClose = 1, kDelete = 2, kPrevious = 3, kNext = 4;
+};
+
+TEST_F(NotesNavigator, WithoutNotesOnlyTheCloseButtonReacts) {
+    Open();
+    EXPECT_EQ(SelNotePadFrm::ButtonCount(), 1);
+    EXPECT_FALSE(SelNotePadFrm::Text1()->Visible());
+    EXPECT_EQ(Window()->height(), 55);
+    Click(kClose);
+    EXPECT_FALSE(SelNotePadFrm::IsLoaded());
+}
+
+TEST_F(NotesNavigator, TheArrowsWrapRoundAndShowEachNoteCurrentInItsPane) {
+    InsertNote("000001", 2, 3, 1, "kjv", "BIBLE", 3);
+    InsertNote("000002", 5, 3, 1, "kjv", "BIBLE", 3);
+    InsertNote("000003", 2, 3, 1, "kjv", "BIBLE", 1);
+    Open();
+    ASSERT_EQ(SelNotePadFrm::ButtonCount(), 4);
+    EXPECT_EQ(Box(), "0") << "no note is current at the first opening";
+    struct Step {
+        int button;
+        int number;
+        const char* id;
+        int chapter;
+    };
+    const Step steps[] = {{kNext, 1, "000003", 1}, {kNext, 2, "000001", 3}, {kNext, 3, "000002", 3},
+                          {kNext, 1, "000003", 1}, {kPrevious, 3, "000002", 3}};
+    for (const Step& s : steps) {
+        Click(s.button);
+        EXPECT_EQ(NoteListBas().CurNoteNo, s.number) << s.id;
+        EXPECT_EQ(Box(), QString::number(s.number));
+        EXPECT_EQ(PaneAt(1).Chapter, s.chapter) << "the first pane on kjv shows it";
+        EXPECT_EQ(CurrentNoteId(1), s.id);
+    }
+}
+
+TEST_F(NotesNavigator, TypedNumbersGoToTheirNoteAndNumbersBeyondTheListSaturate) {
+    for (int i = 1; i <= 3; ++i) InsertNote(QString("00000%1").arg(i), i + 1, 3, 1, "kjv", "BIBLE", 3);
+    Open();
+    struct Typed {
+        const char* text;
+        int number;
+    };
+    // 65538 read into 16 bits would be 2; far larger numbers must not wrap either.
+    const Typed cases[] = {{"2", 2}, {"0", 1}, {"65538", 3}, {"99999999999999999999", 3}, {"x1", 1}};
+    for (const Typed& t : cases) {
+        TypeAndEnter(t.text);
+        EXPECT_EQ(NoteListBas().CurNoteNo, t.number) << t.text;
+        EXPECT_EQ(Box(), QString::number(t.number)) << t.text;
+        EXPECT_EQ(CurrentNoteId(1), QString("00000%1").arg(t.number)) << t.text;
+    }
+}
+
+TEST_F(NotesNavigator, DeleteGoesToATypedNoteFirstAndDeletesTheCurrentOneAskingNothing) {
+    for (int i = 1; i <= 3; ++i) InsertNote(QString("00000%1").arg(i), i + 1, 3, 1, "kjv", "BIBLE", 3);
+    Open();
+    TypeAndEnter("2");
+    SelNotePadFrm::Text1()->SetText("3");
+    Click(kDelete);
+    EXPECT_EQ(NoteListBas().CurNoteNo, 3) << "another number typed: the delete button goes there first";
+    EXPECT_EQ(StoredNotes().size(), 3u);
+    fixture::Messages().clear();
+    Click(kDelete);
+    EXPECT_TRUE(fixture::Messages().empty()) << "no question, no message";
+    EXPECT_EQ(StoredNotes().count("000003"), 0u);
+    EXPECT_EQ(StoredNotes().size(), 2u);
+    EXPECT_EQ(NoteListBas().NoteListCount, 2);
+    EXPECT_EQ(NoteListBas().CurNoteNo, 2) << "the new last note";
+    EXPECT_EQ(Box(), "2");
+    EXPECT_EQ(PaneAt(1).NoteCount, 2);
+    EXPECT_EQ(PaneAt(2).NoteCount, 2) << "gone from every pane";
+    EXPECT_EQ(CurrentNoteId(1), "000002");
+}
+
+TEST_F(NotesNavigator, NotesAddedWhileItIsOpenJoinTheListAsTheCurrentOne) {
+    InsertNote("000001", 2, 3, 1, "kjv", "BIBLE", 3);
+    InsertNote("000002", 5, 3, 1, "kjv", "BIBLE", 3);
+    Open();
+    const QPoint at = CharPoint(1, 3, 2);
+    ASSERT_TRUE(AddNote(1, float(at.x()), float(at.y())));
+    EXPECT_EQ(NoteListBas().NoteListCount, 3);
+    EXPECT_EQ(NoteListBas().CurNoteNo, 2) << "row 3 lies between rows 2 and 5";
+    EXPECT_EQ(Box(), "2");
+    DeleteCurrentNote(1);
+    EXPECT_EQ(NoteListBas().NoteListCount, 2);
+    EXPECT_EQ(Box(), "2");
+}
+
+TEST_F(NotesNavigator, EscClosesAndLeavesNoPaneWithACurrentNote) {
+    InsertNote("000001", 2, 3, 1, "kjv", "BIBLE", 3);
+    Open();
+    Click(kNext);
+    ASSERT_EQ(CurrentNoteId(1), "000001");
+    fixture::UserKey(Window(), Qt::Key_Escape);
+    EXPECT_FALSE(SelNotePadFrm::IsLoaded());
+    EXPECT_EQ(NoteListBas().NoteListCount, 0);
+    EXPECT_EQ(NoteListBas().CurNoteNo, 1) << "the current number lives for the run";
+    EXPECT_EQ(PaneAt(1).CurNote, 0);
+}
+
+}  // namespace
