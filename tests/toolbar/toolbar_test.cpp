@@ -246,8 +246,7 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         EXPECT_EQ(BookMarkBas().BookMarkFrmTop, 0);
         EXPECT_EQ(SelNotePadFrm::Place().SelNotePadFrmLeft, 0);
         EXPECT_EQ(SelNotePadFrm::Place().SelNotePadFrmTop, 0);
-        for (const char* window : {"MarkColorFrm"})
-            EXPECT_TRUE(taken.contains(QString(window) + ".ForgetPlace")) << window;
+        EXPECT_TRUE(taken.contains("MarkColorFrm.ForgetPlace"));
         EXPECT_EQ(MainFrm::State().HotButn, -1);
         EXPECT_TRUE(ButnPicture(3).isNull());
         EXPECT_EQ(MainFrm::State().form->FormCursor(), platform::kFormCursorNormal);
