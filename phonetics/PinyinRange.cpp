@@ -15,19 +15,6 @@ struct RangeToken {
     int count = 0;
 };
 
-bool IsRangeSign(QChar c) { return QStringLiteral(",:;\"()?! \\").contains(c); }
-
-bool IsAsciiLetter(QChar c) {
-    const QChar l = c.toLower();
-    return l >= QLatin1Char('a') && l <= QLatin1Char('z');
-}
-
-bool JoinsRangeWord(const QString& word, const QString& rest) {
-    if (word.isEmpty() || rest.isEmpty()) return false;
-    const QChar last = word.back().toLower();
-    return ((last >= QLatin1Char('1') && last <= QLatin1Char('4')) || IsAsciiLetter(last)) && IsAsciiLetter(rest[0]);
-}
-
 std::vector<RangeToken> CutRangeTokens(QString rest) {
     std::vector<RangeToken> tokens;
     QString word;
@@ -42,28 +29,10 @@ std::vector<RangeToken> CutRangeTokens(QString rest) {
             while (rest.startsWith(' ')) rest.remove(0, 1);
             if (!rest.isEmpty()) continue;
         }
-        QString sign;
-        bool endedAtOnce = false;
-        if (IsRangeSign(c)) {
-            sign = c;
-        } else if (c == QLatin1Char('.')) {
-            sign = ".";
-            if (rest.startsWith(".....")) {
-                rest.remove(0, 5);
-                sign = "......";
-            }
-        } else if (c == QLatin1Char('\'') || (c == QLatin1Char('-') && !word.isEmpty())) {
-            if (JoinsRangeWord(word, rest)) word += c;
-            else sign = c;
-        } else if (c == QLatin1Char('-') || (c.isDigit() && c.unicode() < 128 && word.isEmpty())) {
-            word = c;
-            endedAtOnce = true;
-        } else {
-            word += c;
-        }
-        if (sign.isEmpty() && !endedAtOnce) continue;
+        const PhoneticStep step = CutPhoneticChar(c, rest, word);
+        if (!step.wordEnds) continue;
         flush();
-        if (!sign.isEmpty()) tokens.push_back({sign, true, sign == " ", 0});
+        if (!step.sign.isEmpty()) tokens.push_back({step.sign, true, step.sign == " ", 0});
     }
     flush();
     return tokens;

@@ -149,3 +149,45 @@ int CountPinyinSyllable(const QString& text) {
     while (!rest.isEmpty()) n += CountWordSyllables(TakeWord(rest));
     return n;
 }
+
+namespace {
+
+bool IsPhoneticSign(QChar c) { return QStringLiteral(",:;\"()?! \\").contains(c); }
+
+bool IsLatinLetter(QChar c) {
+    const QChar l = c.toLower();
+    return l >= QLatin1Char('a') && l <= QLatin1Char('z');
+}
+
+// "'" or "-" joins a word when a syllable stands before it and a letter after.
+bool JoinsPhoneticWord(const QString& word, const QString& rest) {
+    if (word.isEmpty() || rest.isEmpty()) return false;
+    const QChar last = word.back().toLower();
+    const bool afterSyllable = (last >= QLatin1Char('1') && last <= QLatin1Char('4')) || IsLatinLetter(last);
+    return afterSyllable && IsLatinLetter(rest[0]);
+}
+
+}  // namespace
+
+PhoneticStep CutPhoneticChar(QChar c, QString& rest, QString& word) {
+    PhoneticStep step;
+    if (IsPhoneticSign(c)) {
+        step.sign = c;
+    } else if (c == QLatin1Char('.')) {
+        step.sign = ".";
+        if (rest.startsWith(".....")) {
+            rest.remove(0, 5);
+            step.sign = "......";
+        }
+    } else if (c == QLatin1Char('\'') || (c == QLatin1Char('-') && !word.isEmpty())) {
+        if (JoinsPhoneticWord(word, rest)) word += c;
+        else step.sign = c;
+    } else if (c == QLatin1Char('-') || (c.isDigit() && c.unicode() < 128 && word.isEmpty())) {
+        word = c;
+        step.wordEnds = true;
+    } else {
+        word += c;
+    }
+    if (!step.sign.isEmpty()) step.wordEnds = true;
+    return step;
+}

@@ -22,3 +22,15 @@ QString SplitPinyinSyllables(const QString& text, int& count, bool dropSeparator
 // The number of syllables of the text (what stands before a "/"), counted by
 // vowel groups and tone digits after the pinyin signs are taken out.
 int CountPinyinSyllable(const QString& text);
+
+// One character `c` of phonetic text, just taken off the front of `rest`, as
+// the cutters of ruby cells and of character ranges read it. A sign of
+// ",:;\"()?! \\" stands alone, and so does "." or, with five more, "......"
+// (taken off `rest`); "'" or "-" between a syllable and a letter joins the
+// word, else it is a sign; a lone digit or a leading "-" is a word of its own;
+// anything else goes on the word.
+struct PhoneticStep {
+    QString sign;           // the sign that ends the word, if any
+    bool wordEnds = false;  // the word (before the sign) is complete
+};
+PhoneticStep CutPhoneticChar(QChar c, QString& rest, QString& word);

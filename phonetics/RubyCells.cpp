@@ -9,21 +9,6 @@
 
 namespace {
 
-bool IsRubySign(QChar c) { return QStringLiteral(",:;\"()?! \\").contains(c); }
-
-bool IsLowerLetter(QChar c) {
-    const QChar l = c.toLower();
-    return l >= QLatin1Char('a') && l <= QLatin1Char('z');
-}
-
-// "'" or "-" joins a word when a syllable stands before it and a letter after.
-bool JoinsWord(const QString& word, const QString& rest) {
-    if (word.isEmpty() || rest.isEmpty()) return false;
-    const QChar last = word.back().toLower();
-    const bool afterSyllable = (last >= QLatin1Char('1') && last <= QLatin1Char('4')) || IsLowerLetter(last);
-    return afterSyllable && IsLowerLetter(rest[0]);
-}
-
 PinyinCellRec PhoneticCell(const QString& syllables, int isSign, const QString& tag = QString()) {
     PinyinCellRec cell;
     cell.Syllables = syllables;
@@ -144,28 +129,10 @@ std::vector<PinyinCellRec> CutPhoneticText(const QString& phonetic, bool zhuyin)
         }
         const QChar c = rest[0];
         rest.remove(0, 1);
-        QString sign;
-        bool endedAtOnce = false;
-        if (IsRubySign(c)) {
-            sign = c;
-        } else if (c == QLatin1Char('.')) {
-            sign = ".";
-            if (rest.startsWith(".....")) {
-                rest.remove(0, 5);
-                sign = "......";
-            }
-        } else if (c == QLatin1Char('\'') || (c == QLatin1Char('-') && !word.isEmpty())) {
-            if (JoinsWord(word, rest)) word += c;
-            else sign = c;
-        } else if (c == QLatin1Char('-') || (c.isDigit() && c.unicode() < 128 && word.isEmpty())) {
-            word = c;  // a lone digit or a leading "-" is a cell of its own
-            endedAtOnce = true;
-        } else {
-            word += c;
-        }
-        if (sign.isEmpty() && !endedAtOnce) continue;
+        const PhoneticStep step = CutPhoneticChar(c, rest, word);
+        if (!step.wordEnds) continue;
         FlushWord(word, zhuyin, cells);
-        if (!sign.isEmpty()) cells.push_back(PhoneticCell(sign, -1));
+        if (!step.sign.isEmpty()) cells.push_back(PhoneticCell(step.sign, -1));
     }
     FlushWord(word, zhuyin, cells);
     return cells;
