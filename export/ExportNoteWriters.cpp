@@ -100,11 +100,8 @@ WriterResult WriteNotePadText(int version) {
 WriterResult WriteIntroText(int version) {
     WriterResult result;
     ExportVersionDb versionDb(version);
-    dao::Database* db = versionDb.Db();
-    if (!db) {
-        result.failure = versionDb.Failure();
-        return result;
-    }
+    dao::Database* db = versionDb.DbOrFailure(result);
+    if (!db) return result;
     auto intro = db->OpenRecordset("Intro", dao::dbOpenTable);
     intro->SetIndex("PrimaryKey");
     WriteLeadingEmptyLine();
@@ -127,11 +124,8 @@ WriterResult WriteIntroText(int version) {
 WriterResult WriteFootnoteText(int version) {
     WriterResult result;
     ExportVersionDb versionDb(version);
-    dao::Database* db = versionDb.Db();
-    if (!db) {
-        result.failure = versionDb.Failure();
-        return result;
-    }
+    dao::Database* db = versionDb.DbOrFailure(result);
+    if (!db) return result;
     WriteLeadingEmptyLine();
     const ExportVolumeRec& r = ExportBas().ExportVolume;
     const QString order = ExportVersionId(version) == "tcv" ? "chpver" : "id";

@@ -215,11 +215,8 @@ bool WriteParagraph(ChapterWalk& w, const BookParagraphs& book, const ParaghRow&
 WriterResult WriteParagraphText(int version, bool titles, bool verseNumbers) {
     WriterResult result;
     ExportVersionDb versionDb(version);
-    dao::Database* db = versionDb.Db();
-    if (!db) {
-        result.failure = versionDb.Failure();
-        return result;
-    }
+    dao::Database* db = versionDb.DbOrFailure(result);
+    if (!db) return result;
     WriteLeadingEmptyLine();
     const ExportVolumeRec& r = ExportBas().ExportVolume;
     const QString id = ExportVersionId(version);

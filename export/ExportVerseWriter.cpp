@@ -65,11 +65,8 @@ bool RowInRange(int book, int chapter, const VerseSpan& verses) {
 WriterResult WriteVerseText(int version) {
     WriterResult result;
     ExportVersionDb versionDb(version);
-    dao::Database* db = versionDb.Db();
-    if (!db) {
-        result.failure = versionDb.Failure();
-        return result;
-    }
+    dao::Database* db = versionDb.DbOrFailure(result);
+    if (!db) return result;
     WriteLeadingEmptyLine();
     const ExportVolumeRec& r = ExportBas().ExportVolume;
     const bool chinese = IsChineseExportVersion(version);

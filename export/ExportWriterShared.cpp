@@ -38,6 +38,12 @@ dao::Database* ExportVersionDb::Db() const { return index_ == 0 ? nullptr : Open
 
 QString ExportVersionDb::Failure() const { return Db() ? QString() : ExportVersionUnopened(path_); }
 
+dao::Database* ExportVersionDb::DbOrFailure(WriterResult& result) const {
+    dao::Database* db = Db();
+    if (!db) result.failure = Failure();
+    return db;
+}
+
 ExportChapterSpan ExportChaptersOfBook(int book) {
     const ExportVolumeRec& r = ExportBas().ExportVolume;
     ExportChapterSpan span;

@@ -48,6 +48,8 @@ public:
     // nullptr when it could not be opened; then Failure() says so.
     dao::Database* Db() const;
     QString Failure() const;
+    // Db(), or nullptr with Failure() written into the writer's result.
+    dao::Database* DbOrFailure(WriterResult& result) const;
 
 private:
     QString path_;
