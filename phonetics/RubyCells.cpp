@@ -39,7 +39,7 @@ struct CharReader {
     int p = 0;  // characters taken
     bool AtEnd() const { return at >= row.Text.size(); }
     QString Next(QString& tags) {
-        const qsizetype n = row.Text[at].isHighSurrogate() && at + 1 < row.Text.size() ? 2 : 1;
+        const qsizetype n = ChineseCharUnits(row.Text, at);
         const QString ch = row.Text.mid(at, n);
         at += n;
         ++p;

@@ -3,6 +3,7 @@
 #include "phonetics/PinyinBas.h"
 #include "phonetics/RubyCells.h"
 #include "phonetics/RubyLines.h"
+#include "platform/CodePage.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -29,6 +30,7 @@ protected:
         ResetTextTablesForTests();
         ResetVersionBasForTests();
         ResetParseBasForTests();
+        codepage::SetCharsPerHanzi(1);
     }
     // Cells as "syllables|sign" strings.
     static QStringList Cut(const char* phonetic, bool zhuyin) {
@@ -94,6 +96,23 @@ TEST_F(RubyTest, SyllablesBeyondTheCharactersKeepTheirPhoneticText) {
     BuildPinyinCell(r, 1);
     ASSERT_EQ(r.CellCount, 3);
     EXPECT_EQ(CharsOf(r), (QStringList{"你", "", ""}));
+}
+
+// Palvo holds each Chinese character as the two characters of its GBK bytes:
+// a cell takes whole pairs, the joining space included, and marks count pairs.
+TEST_F(RubyTest, ByteHeldCharactersAreTakenWhole) {
+    codepage::SetCharsPerHanzi(2);
+    TextTables().UiStrings[164] = codepage::ToProgramText(QString::fromUtf8("\u3000"));
+    WindowRec r = PaneWithRow("PINYIN", "qi3chu1, shen2 shuo1", "");
+    r.Rows[1].Text = codepage::ToProgramText(QString::fromUtf8("起初，\u3000神說地"));
+    r.Rows[1].Marks.push_back({2, 1, "B"});  // the third character, the comma
+    r.Rows[1].MarkCount = 1;
+    BuildPinyinCell(r, 1);
+    QStringList chars;
+    for (qint32 k = 1; k <= r.CellCount; ++k) chars << codepage::ToUnicode(r.Cells[k].Chars);
+    EXPECT_EQ(chars, (QStringList{"起初", "，", "", QString::fromUtf8("\u3000神"), "", "說", "地"}));
+    EXPECT_EQ(r.Cells[2].CellRuns[1].Tags, QString("B"));
+    EXPECT_EQ(r.Cells[1].CellRuns[1].Tags, QString());
 }
 
 TEST_F(RubyTest, RunsBreakWhereTheStyleListChanges) {
