@@ -94,7 +94,8 @@ public:
     // settings store; false when the copy failed.
     bool Install();
 
-    // Writes `settings` (keys of "Lumora 1.0") into the store, with the tips
+    // Writes `settings` (keys of the release's section, "Lumora 1.0" unless a
+    // test fixed another release after Install) into the store, with the tips
     // window turned off at start.
     void WriteSettings(const Settings& settings) const;
 
