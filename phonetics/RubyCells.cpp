@@ -1,6 +1,7 @@
 #include "phonetics/RubyCells.h"
 
 #include "panes/ParseBas.h"
+#include "phonetics/PinyinBas.h"
 #include "phonetics/PinyinSplit.h"
 #include "phonetics/ToneGlyph.h"
 #include "phonetics/Zhuyin.h"
@@ -73,6 +74,14 @@ bool IsGodEdition(const WindowRec& r) {
     return r.Version > 0 && r.Version < int(table.size()) && table[r.Version].Id.toLower() == "cunpgod";
 }
 
+// With the phonetic font the pinyin is its glyph text; without it (the font
+// file missing) the tone marks as Unicode writes them, which any face draws.
+bool HasPhoneticFont() { return !PinyinBas().PinyinFontPath.isEmpty(); }
+
+QString PinyinShown(const QString& syllables) {
+    return HasPhoneticFont() ? PinyinToGlyph(syllables) : PinyinToToneMarks(syllables);
+}
+
 void SetPhoneticText(PinyinCellRec& cell, bool zhuyin) {
     if (cell.CellTag == "VERSE") {
         cell.PhoneticText = cell.Syllables;
@@ -80,9 +89,9 @@ void SetPhoneticText(PinyinCellRec& cell, bool zhuyin) {
     } else if (cell.IsSign != 0) {
         cell.PhoneticText = cell.Syllables;
         cell.SyllableCount = cell.Syllables == "......" ? 2 : 1;
-        if (!zhuyin && cell.Syllables == "!") cell.PhoneticText = "|";
+        if (!zhuyin && cell.Syllables == "!" && HasPhoneticFont()) cell.PhoneticText = "|";
     } else if (!zhuyin) {
-        cell.PhoneticText = PinyinToGlyph(cell.Syllables);
+        cell.PhoneticText = PinyinShown(cell.Syllables);
         cell.SyllableCount = CountPinyinSyllable(cell.Syllables);
     } else {
         cell.PhoneticText = PinyinToZhuyin(cell.Syllables);
@@ -106,11 +115,11 @@ void TakeCharacters(PinyinCellRec& cell, CharReader& reader, bool zhuyin, bool g
             if (!zhuyin && cell.Syllables.left(5).compare("shen2", Qt::CaseInsensitive) == 0) {
                 // The word keeps what follows "shen2".
                 cell.Syllables = "Shang4di4" + cell.Syllables.mid(5);
-                cell.PhoneticText = PinyinToGlyph(cell.Syllables);
+                cell.PhoneticText = PinyinShown(cell.Syllables);
             }
         }
     }
-    if (!zhuyin && cell.Chars == TextTables().HanziSigns.value(8)) cell.PhoneticText = "U";
+    if (!zhuyin && HasPhoneticFont() && cell.Chars == TextTables().HanziSigns.value(8)) cell.PhoneticText = "U";
 }
 
 }  // namespace

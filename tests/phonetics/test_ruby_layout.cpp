@@ -19,6 +19,8 @@ protected:
         ResetVersionBasForTests();
         ResetParseBasForTests();
         InitPinyinTable();
+        // The phonetic font is there unless a test says otherwise.
+        PinyinBas().PinyinFontPath = "Presdntn.ttf";
         QStringList& ui = TextTables().UiStrings;
         while (ui.size() <= 164) ui << QString();
         ui[162] = QString::fromUtf8("\u3000神");
@@ -89,6 +91,19 @@ TEST_F(RubyTest, CellsTakeOneCharacterPerSyllableAndLeftoversStillShow) {
     EXPECT_EQ(r.Cells[1].PhoneticText, QString("q@ch$"));
     EXPECT_EQ(r.Cells[1].SyllableCount, 2);
     EXPECT_EQ(r.Cells[8].PhoneticText, QString());  // characters without phonetic text
+}
+
+// Without the phonetic font a pinyin pane shows the tone marks as Unicode
+// writes them, and its signs as themselves.
+TEST_F(RubyTest, WithoutThePhoneticFontPinyinShowsUnicodeToneMarks) {
+    PinyinBas().PinyinFontPath.clear();
+    WindowRec r = PaneWithRow("PINYIN", "qi3chu1! shen2", "起初！\u3000神");
+    BuildPinyinCell(r, 1);
+    ASSERT_EQ(r.CellCount, 4);
+    EXPECT_EQ(r.Cells[1].PhoneticText, QString::fromUtf8("qǐchū"));
+    EXPECT_EQ(r.Cells[2].PhoneticText, QString("!"));
+    EXPECT_EQ(r.Cells[4].PhoneticText, QString::fromUtf8("shén"));
+    EXPECT_EQ(r.Cells[4].Chars, QString::fromUtf8("\u3000神"));
 }
 
 TEST_F(RubyTest, SyllablesBeyondTheCharactersKeepTheirPhoneticText) {
