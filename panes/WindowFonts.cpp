@@ -55,5 +55,7 @@ void CreateWindowFonts(int position) {
         return;
     }
     r.FontZhuyin = MakeFont(lf, r.FontName, r.FontSize, 400, false);
-    if (!PinyinBas().PinyinFontPath.isEmpty()) r.FontPinyin = MakeFont(lf, "President", r.FontSize, 400, false);
+    // Without the phonetic font the pinyin (then Unicode tone marks) takes the pane's face.
+    const bool phoneticFont = !PinyinBas().PinyinFontPath.isEmpty();
+    r.FontPinyin = MakeFont(lf, phoneticFont ? "President" : r.FontName, r.FontSize, 400, false);
 }

@@ -69,11 +69,7 @@ void OpenPhoneticDatabase(const WindowRec& r) {
     PinyinBasState& p = PinyinBas();
     if (MainBas().ReleaseVersion != "2.0" || p.PyDbOpen == -1) return;
     if (r.Nature != "PINYIN" && r.Nature != "ZHUYIN") return;
-    try {
-        p.PyDb = dao::OpenDatabase(MainBas().DataPath + "py.dll", true, true, BibleDbConnect());
-        p.PyDbOpen = -1;
-    } catch (const dao::DaoError&) {
-    }
+    OpenPhoneticDatabaseOnce();
 }
 
 void LoadBibleRows(WindowRec& r, dao::Database& db) {

@@ -99,24 +99,31 @@ void SetPhoneticText(PinyinCellRec& cell, bool zhuyin) {
     }
 }
 
+// One character for a syllable; a joining space takes the character after it
+// too, and in the edition that writes God as UI text 163 the pair of UI text
+// 162 becomes it. True when that happened.
+bool TakeSyllableCharacters(PinyinCellRec& cell, CharReader& reader, bool godEdition) {
+    TakeOne(cell, reader);
+    const QString joiner = UiString(164);
+    if (joiner.isEmpty() || !cell.Chars.endsWith(joiner)) return false;
+    if (!reader.AtEnd()) TakeOne(cell, reader);
+    if (!godEdition || cell.Chars != UiString(162)) return false;
+    const QString tags = cell.CellRuns[cell.CellRunCount].Tags;
+    cell.Chars = UiString(163);
+    cell.CellRuns.assign(1, CellRun());
+    cell.CellRuns.push_back(CellRun{cell.Chars, tags, 0});
+    cell.CellRunCount = 1;
+    return true;
+}
+
 void TakeCharacters(PinyinCellRec& cell, CharReader& reader, bool zhuyin, bool godEdition) {
     if (cell.Syllables.isEmpty() || cell.Syllables == " ") return;
-    const QString joiner = UiString(164);
     for (qint32 k = 0; k < cell.SyllableCount && !reader.AtEnd(); ++k) {
-        TakeOne(cell, reader);
-        if (joiner.isEmpty() || !cell.Chars.endsWith(joiner)) continue;
-        if (!reader.AtEnd()) TakeOne(cell, reader);
-        if (godEdition && cell.Chars == UiString(162)) {
-            const QString tags = cell.CellRuns[cell.CellRunCount].Tags;
-            cell.Chars = UiString(163);
-            cell.CellRuns.assign(1, CellRun());
-            cell.CellRuns.push_back(CellRun{cell.Chars, tags, 0});
-            cell.CellRunCount = 1;
-            if (!zhuyin && cell.Syllables.left(5).compare("shen2", Qt::CaseInsensitive) == 0) {
-                // The word keeps what follows "shen2".
-                cell.Syllables = "Shang4di4" + cell.Syllables.mid(5);
-                cell.PhoneticText = PinyinShown(cell.Syllables);
-            }
+        if (!TakeSyllableCharacters(cell, reader, godEdition)) continue;
+        if (!zhuyin && cell.Syllables.left(5).compare("shen2", Qt::CaseInsensitive) == 0) {
+            // The word keeps what follows "shen2".
+            cell.Syllables = "Shang4di4" + cell.Syllables.mid(5);
+            cell.PhoneticText = PinyinShown(cell.Syllables);
         }
     }
     if (!zhuyin && HasPhoneticFont() && cell.Chars == TextTables().HanziSigns.value(8)) cell.PhoneticText = "U";
@@ -159,7 +166,7 @@ void BuildPinyinCell(WindowRec& r, qint32 row) {
     }
     while (!reader.AtEnd()) {  // characters no phonetic text covers still show
         PinyinCellRec cell;
-        TakeOne(cell, reader);
+        TakeSyllableCharacters(cell, reader, godEdition);
         r.Cells.push_back(std::move(cell));
     }
     r.CellCount = qint32(r.Cells.size()) - 1;

@@ -195,6 +195,8 @@ void BuiltDataWindow::Start(const Settings& settings, int ms) const {
 
 QString BuiltDataWindow::Config() const { return config_.path() + "/"; }
 
+QString BuiltDataWindow::Data() const { return app_.path() + "/data/"; }
+
 BuiltDataWindow::~BuiltDataWindow() { qunsetenv("LUMORA_APP_DIR"); }
 
 }  // namespace fixture

@@ -105,6 +105,8 @@ public:
 
     // The settings store's folder, ending in "/".
     QString Config() const;
+    // The program's data folder (the copy), ending in "/".
+    QString Data() const;
 
     // Stops pointing the program at the folder (the window is the test's to
     // unload, after any tool window of its own).

@@ -4,6 +4,7 @@
 // character goes missing, and the title strip's kind arrows step a pane
 // through pinyin, zhuyin and the plain text.
 #include "tests/common/MainWindowFixture.h"
+#include "tests/startup/StartupFixture.h"
 
 #include "mainwindow/MainFrm.h"
 #include "panes/WindowBas.h"
@@ -13,6 +14,7 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <QFile>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -116,6 +118,46 @@ TEST_F(PhoneticWindowTest, TheKindArrowStepsThroughPinyinZhuyinAndThePlainText) 
         else ExpectRubyRows(1);
         EXPECT_EQ(MainBas().BusyFlag, 0);
     }
+}
+
+// Without the phonetic text the panes still show every character (under
+// their verse numbers); the missing file is told once, not at every pane.
+TEST_F(PhoneticWindowTest, AMissingPhoneticDatabaseIsToldOnceAndThePanesShowTheirCharacters) {
+    ASSERT_TRUE(QFile::remove(data_.Data() + "py.dll"));
+    StartOnJohn3();
+    std::vector<QString> told;
+    for (const fixture::Message& m : fixture::Messages()) told.push_back(m.text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(codepage::ToUnicode(told[0]), "Can't find " + data_.Data() + "py.dll");
+    for (int position : {1, 2}) {
+        const WindowRec& r = PaneAt(position);
+        ASSERT_GT(r.RowCount, 0);
+        QString shown, text;
+        for (qint32 w = 1; w <= r.WordCount; ++w) {
+            if (r.Words[w].CellIndex > 0) shown += r.Words[w].Text;
+        }
+        for (qint32 row = 1; row <= r.RowCount; ++row) text += r.Rows[row].Text;
+        if (VersionBas().VersionTable[r.Version].Id == "cunpgod") text.replace(UiString(162), UiString(163));
+        EXPECT_EQ(shown, text) << position;
+    }
+    ClickKindArrow(1);  // another kind: no second message
+    EXPECT_EQ(fixture::Messages().size(), 1u);
+}
+
+// Without the phonetic font the pinyin is drawn in the pane's own face with
+// the tone marks as Unicode writes them.
+TEST_F(PhoneticWindowTest, AMissingPhoneticFontIsToldAndPinyinShowsUnicodeToneMarks) {
+    ASSERT_TRUE(QFile::remove(data_.Data() + "Presdntn.ttf"));
+    StartOnJohn3();
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(codepage::ToUnicode(fixture::Messages()[0].text), "Can't find " + data_.Data() + "Presdntn.ttf");
+    const WindowRec& r = PaneAt(1);
+    ASSERT_EQ(r.Nature, "PINYIN");
+    EXPECT_NE(r.FontPinyin, 0) << "a face to measure and draw the pinyin with";
+    QString phonetic;
+    for (qint32 k = 1; k <= r.CellCount; ++k) phonetic += r.Cells[k].PhoneticText;
+    EXPECT_TRUE(phonetic.contains(QString::fromUtf8("shén"))) << phonetic.left(200).toStdString();
+    ExpectRubyRows(1);
 }
 
 }  // namespace

@@ -173,6 +173,21 @@ TEST_F(RubyTest, GodEditionShowsShangdiAndKeepsTheRestOfTheWord) {
     EXPECT_EQ(r.Cells[1].Syllables, QString("shen2"));
 }
 
+// Characters that no phonetic text covers still pair a joining space with its
+// character, and the word for God is the edition's own.
+TEST_F(RubyTest, LeftoverCharactersOfTheGodEditionShowItsWordForGod) {
+    VersionRec god;
+    god.Id = "cunpgod";
+    VersionBas().VersionTable.push_back(god);
+    VersionBas().VersionCount = 1;
+    for (const char* phonetic : {"", "<ver>1</ver>"}) {
+        WindowRec r = PaneWithRow("PINYIN", phonetic, "1\u3000神說");
+        r.Version = 1;
+        BuildPinyinCell(r, 1);
+        EXPECT_EQ(CharsOf(r).join('|'), QString::fromUtf8("1|上帝|說")) << phonetic;
+    }
+}
+
 // A pane whose cells have the given widths (phonetic, characters).
 WindowRec PaneOfCells(const std::vector<std::pair<int, int>>& widths) {
     WindowRec r;
