@@ -173,6 +173,41 @@ TEST_F(RubyTest, GodEditionShowsShangdiAndKeepsTheRestOfTheWord) {
     EXPECT_EQ(r.Cells[1].Syllables, QString("shen2"));
 }
 
+// A cell holds as many runs as its characters need, and a pane as many cells
+// as its rows make: no limit of 100 runs or 32767 cells.
+TEST_F(RubyTest, RunsAndCellsHaveNoFixedLimit) {
+    QString syllables, text;
+    for (int k = 0; k < 150; ++k) {
+        syllables += "a1";
+        text += QChar(0x4E00 + k);
+    }
+    WindowRec r = PaneWithRow("PINYIN", syllables.toLatin1().constData(), "");
+    r.Rows[1].Text = text;
+    for (int k = 0; k < 150; k += 2) r.Rows[1].Marks.push_back({k, 1, "B"});  // every other character bold
+    r.Rows[1].MarkCount = 75;
+    BuildPinyinCell(r, 1);
+    ASSERT_EQ(r.CellCount, 1);
+    EXPECT_EQ(r.Cells[1].CellRunCount, 150);
+    EXPECT_EQ(r.Cells[1].CellRuns[150].Text, QString(QChar(0x4E00 + 149)));
+
+    QString many;
+    for (int k = 0; k < 16400; ++k) many += "a1 ";
+    WindowRec big = PaneWithRow("PINYIN", many.toLatin1().constData(), "");
+    BuildPinyinCell(big, 1);
+    EXPECT_EQ(big.CellCount, 32800);  // a word and a blank each
+    EXPECT_EQ(big.Rows[1].LastCell, 32800);
+    ParseBas().CurX = 0;
+    big.Lines.resize(1);
+    big.Words.resize(1);
+    big.Lines.push_back(LineEntry{});
+    big.Lines[1].FirstWord = 1;
+    big.LineCount = 1;
+    for (qint32 k = 1; k <= big.CellCount; ++k) big.Cells[k].Width = big.Cells[k].PhoneticWidth = 10;
+    BreakPinyinLineOf(big, 1, 1000);
+    EXPECT_EQ(big.Cells[32800].PhoneticWord, big.WordCount);
+    EXPECT_EQ(big.Cells[32800].PhoneticLine, big.LineCount - 1);
+}
+
 // Characters that no phonetic text covers still pair a joining space with its
 // character, and the word for God is the edition's own.
 TEST_F(RubyTest, LeftoverCharactersOfTheGodEditionShowItsWordForGod) {
