@@ -110,4 +110,19 @@ struct VersePlace {
 // title lines, the empty row, or a row that does not exist.
 std::optional<VersePlace> ParaghCharToVerse(const ChapterParagraphs& map, int row, int offset);
 
+// The verse-layout range from paragraph character (row1, offset1) to
+// character (row2, offset2), both included; "" when either lies on a verse
+// the verse layout lacks (or shows no verse), or the end comes first.
+QString ParaghCharsToVerseRange(const ChapterParagraphs& map, const std::vector<QString>& labels, int row1,
+                                int offset1, int row2, int offset2);
+
+// A stored range carried into the other layout of its chapter, from the
+// first to the last character it covers there (so that its start lands on
+// the same character). "" when nothing of it shows in that layout, or when it
+// does not fit the rows of its own layout: such a range is never carried.
+QString VerseRangeToParaghRange(const ChapterParagraphs& map, const std::vector<QString>& labels,
+                                const QString& range);
+QString ParaghRangeToVerseRange(const ChapterParagraphs& map, const std::vector<QString>& labels,
+                                const QString& range);
+
 }  // namespace colorbas
