@@ -83,6 +83,7 @@ void PointAtMark(int k) {
     const TextSelection placed = RangeToSelection(k, area);
     if (placed.AnchorLine < 1 || placed.AnchorLine > PaneAt(k).LineCount) return;
     pointer.PointerLine = placed.AnchorLine;
+    MarkListBas().VisitedLine = placed.AnchorLine;
     BringLineIntoView(k, pointer.PointerLine);
 }
 
@@ -147,6 +148,7 @@ void GotoThatMarkColor() {
     if (n < 1 || n > s.PaletteMarkCount) return;
     ClearFingerMark(false);
     s.Visited = s.PaletteMarks[size_t(n)];
+    s.VisitedLine = 0;
     const MarkListRec& mark = s.Visited;
     VisitPlace place;
     place.VersionId = mark.VersionId;

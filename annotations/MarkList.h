@@ -34,6 +34,7 @@ struct MarkListState {
     std::vector<MarkListRec> PaletteMarks{MarkListRec()};  // 1..PaletteMarkCount; 0 stays empty
     int PaletteMarkCount = 0;
     MarkListRec Visited;  // the mark shown by the last visit
+    int VisitedLine = 0;  // the display line its pointer went to; 0 none
 };
 
 MarkListState& MarkListBas();
