@@ -30,6 +30,10 @@ std::optional<TextPosItem> ReadTextPosItem(const QString& text);
 // Reads a RangeText of one or two items; nothing when an item is unreadable.
 std::optional<RangeItems> ReadRangeItems(const QString& range);
 QString TextPosText(int row, int offset, int length);
+// Whether a range holds at least one character: an item of no length only
+// names where a range ends, so a range of such items alone (on one row or
+// two neighbouring rows) holds none. False for an unreadable range.
+bool CoversCharacters(const QString& range);
 // Whether a range read from storage lies within the text it is carried over:
 // its rows among rows 1..rowCount, in order, and each item's characters
 // within its row (rowChars). A range that does not fit is never carried into
