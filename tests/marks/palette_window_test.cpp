@@ -194,6 +194,39 @@ TEST_F(MarkPalette, ArrowsAndTheNumberBoxStepThroughTheMarksWithThePointer) {
     EXPECT_EQ(NavPos(), 3);
 }
 
+// The hand shows over the swatches, the display and the buttons only; a
+// swatch under the mouse is raised, the current colour's keeps its sunken
+// white plate.
+TEST_F(MarkPalette, TheHandAndTheRaisedFrameFollowTheMouseButTheCurrentSwatchStaysSunken) {
+    Open();
+    auto move = [](QPoint p) { fixture::UserMouse(Window(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); };
+    auto cursor = [] { return MarkColorFrm::Form()->FormCursor(); };
+    const auto swatch2 = MarkColorFrm::SwatchRect(2);
+    const auto swatch3 = MarkColorFrm::SwatchRect(3);
+    const auto current = MarkColorFrm::SwatchRect(4);
+    ASSERT_EQ(swatch3.left - swatch2.right, 2) << "one pixel between two hit rectangles";
+    const QRgb plate = Pixel({current.left + 1, current.top + 1});
+    EXPECT_EQ(plate, 0xFFFFFFu) << "the current colour's plate";
+    EXPECT_EQ(Pixel({current.left, current.top + 5}), 0x000000u) << "its sunken edge";
+
+    move(Centre(swatch2));
+    EXPECT_EQ(cursor(), 203);
+    EXPECT_EQ(Pixel({swatch2.left, swatch2.top + 5}), Rgb(platform::RGB(180, 180, 180))) << "raised";
+    move({swatch2.right + 1, Centre(swatch2).y()});
+    EXPECT_EQ(cursor(), platform::kFormCursorNormal) << "not over the gap";
+    EXPECT_NE(Pixel({swatch2.left, swatch2.top + 5}), Rgb(platform::RGB(180, 180, 180))) << "plain again";
+    move(Centre(current));
+    EXPECT_EQ(cursor(), 203);
+    EXPECT_EQ(Pixel({current.left, current.top + 5}), 0x000000u) << "the current swatch is never raised";
+    EXPECT_EQ(Pixel({current.left + 1, current.top + 1}), plate);
+    move(Centre(MarkColorFrm::ColorRect()));
+    EXPECT_EQ(cursor(), 203);
+    move(Centre(MarkColorFrm::ButtonRect(kClose)));
+    EXPECT_EQ(cursor(), 203);
+    move({3, 40});
+    EXPECT_EQ(cursor(), platform::kFormCursorNormal);
+}
+
 TEST_F(MarkPalette, EscClosesRemovesThePointerAndTheNumberLivesOn) {
     Apply({2, 0, 2, 9}, 4);
     Apply({6, 3, 6, 9}, 4);
