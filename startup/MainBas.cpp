@@ -193,6 +193,8 @@ bool InitData() {
     return true;
 }
 
+bool IsRelease2() { return MainBas().ReleaseVersion == "2.0"; }
+
 void FixRelease(const QString& release) {
     MainBasState& s = MainBas();
     s.ReleaseVersion = release;

@@ -41,6 +41,9 @@ void ResetMainBasForTests();
 // for the developers' programs with the phonetic panes.
 int RunProgram(const Edition& edition, int argc, char** argv, const QString& release = "1.0");
 
+// Whether ReleaseVersion is "2.0".
+bool IsRelease2();
+
 // Fixes ReleaseVersion to `release`, the window title ("Lumora " and the
 // release) and the settings location (application "Lumora", section the release).
 void FixRelease(const QString& release);

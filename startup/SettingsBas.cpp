@@ -62,7 +62,6 @@ void SetWindowPlacement() {
 }
 
 // Release "2.0" opens on three panes, records 1 to 3 on versions 1 to 3.
-bool IsRelease2() { return MainBas().ReleaseVersion == "2.0"; }
 int DefaultVersion(int n) { return !IsRelease2() ? 1 : n >= 1 && n <= 3 ? n : 4; }
 int DefaultDisplayMode() { return IsRelease2() ? 3 : 1; }
 bool DefaultWinClosed(int n) { return IsRelease2() ? n == 4 : n != 1; }

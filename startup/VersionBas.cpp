@@ -52,8 +52,6 @@ VersionRec ParseVersionLine(QString rest) {
     return v;
 }
 
-bool IsRelease2() { return MainBas().ReleaseVersion == "2.0"; }
-
 void SetNatures(VersionRec& v) {
     auto add = [&v](const QString& code, const QString& name) {
         v.Natures[++v.NatureCount] = NaturePair{code, name};
