@@ -4,10 +4,9 @@
 #include "annotations/NotePadBas.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/SkinBas.h"
-#include "navigation/OutLineBas.h"
+#include "panes/PaneKinds.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowScroll.h"
-#include "search/FindBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
@@ -79,7 +78,11 @@ struct DrawPass {
     HDC stripDc = 0;         // the selection's columns under the trunk
     HBITMAP stripBitmap = 0;
     HGDIOBJ stripOld = 0;
+    const PaneKind* kind = nullptr;  // of the pane drawn
 };
+
+// The node under which the trunk is cut: the kind's, else none.
+qint32 TreeCutNode(const DrawPass& p) { return p.kind->TreeCutNode ? p.kind->TreeCutNode() : 0; }
 
 // What the codes of one word chose.
 struct WordStyle {
@@ -169,7 +172,7 @@ void DrawTreeNode(DrawPass& p, const QString& code, qint32 level, qint32 node) {
             MoveToEx(p.dc, p.trunkX, y + h);
             LineTo(p.dc, p.trunkX, bottom);
         }
-        if (node == FindBas().FindOpenNode) p.cutY = y + h;
+        if (node == TreeCutNode(p)) p.cutY = y + h;
     } else {
         if (!p.trunkDrawn) {
             p.trunkDrawn = true;
@@ -180,7 +183,7 @@ void DrawTreeNode(DrawPass& p, const QString& code, qint32 level, qint32 node) {
         const int ym = y + RoundHalfEven(h / 2.0);
         MoveToEx(p.dc, p.curX, ym);
         LineTo(p.dc, p.trunkX, ym);
-        if (node == FindBas().FindOpenNode) p.cutY = ym;
+        if (node == TreeCutNode(p)) p.cutY = ym;
     }
     p.curX += w + 5;
 }
@@ -402,9 +405,9 @@ void DrawLines(DrawPass& p) {
             DrawWord(p, word);
         }
         CloseLineSpots(p, line);
-        if (r.Nature == "OUTLINE") {
+        if (p.kind->SameItem) {
             p.curY += r.LineHeight;
-            if (!IsInSameOutLineItem(n, n + 1)) p.curY += r.LineSpacing;
+            if (!p.kind->SameItem(n, n + 1)) p.curY += r.LineSpacing;
             if (p.curY + r.LineHeight > r.Height - r.TitleHeight) {
                 r.LastDrawnLine = n;
                 if (r.FirstDrawnLine == 1 && n == r.LineCount) r.HasScroll = 0;
@@ -440,6 +443,7 @@ void DrawWindowText(int position, bool refresh) {
     DrawPass p;
     p.position = position;
     p.r = &r;
+    p.kind = &PaneKindOf(r.Nature);
     p.dc = MemSurface().MemDC;
     if (!p.dc) return;
 

@@ -3,9 +3,7 @@
 #include "panes/WindowBas.h"
 
 #include "mainwindow/MainFrm.h"
-#include "navigation/OutLineBas.h"
-#include "search/FindBas.h"
-#include "search/FindResults.h"
+#include "panes/PaneKinds.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"
@@ -169,12 +167,8 @@ void LayOutTextArea(WindowRec& r) {
 
 void LayoutWindowFrame(int position) {
     WindowRec& r = PaneAt(position);
-    if (r.Nature == "SEARCH") {
-        LayoutResultWindowHead(position);
-        return;
-    }
-    if (r.Nature == "OUTLINE") {
-        InitOutLineWindow(position);
+    if (const auto& layoutFrame = PaneKindOf(r.Nature).LayoutFrame) {
+        layoutFrame(position);
         return;
     }
     LayOutLock(r);

@@ -1,8 +1,8 @@
 #include "panes/WindowScroll.h"
 
 #include "panes/WindowBas.h"
+#include "panes/PaneKinds.h"
 #include "panes/WindowDraw.h"
-#include "phonetics/SoundBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
@@ -196,12 +196,11 @@ void DragScrollValue(int position, qint32 startTopLine, float mouseY, int startY
         r.Code = QString("%1:%2:%3").arg(r.Volume).arg(r.Chapter).arg(r.Verse);
         SyncLinkedWindows(position, true, -1);
     }
-    SoundBasState& sound = SoundBas();
-    const bool reading = sound.SoundPane == position && sound.Playing;
+    const PaneSetHooks& hooks = PaneSetHooksOf();
+    const bool reading = hooks.IsReading(position);
     if (IsVerseKind(r.Nature) && !reading) KeepVersePointerOnPage(r, down);
     DrawWindowText(position, true);
-    if (reading) FollowReadingAfterScroll(position);
-    if (sound.SoundPane == position) sound.ResumeUnit = 0;
+    hooks.ScrolledByDrag(position, reading);
     MainBas().BusyFlag = 0;
 }
 
