@@ -5,12 +5,25 @@
 #include "navigation/OutlineCopy.h"
 #include "panes/PaneKinds.h"
 #include "panes/WindowBas.h"
+#include "panes/WindowDraw.h"
 
 namespace {
 
 void LoadOutlineWindow(int position) {
     InitOutLineWindow(position);
     LoadOutLine(position);
+}
+
+// A linked outline shows the version and book of the pane that moved.
+void FollowMovedPane(int moved, int target, bool) {
+    WindowRec& t = PaneAt(target);
+    const WindowRec& m = PaneAt(moved);
+    if (t.Version != m.Version || t.Volume != m.Volume) {
+        t.Version = m.Version;
+        t.Volume = m.Volume;
+        LoadWindowContent(target);
+        DrawWindowText(target, false);
+    }
 }
 
 }  // namespace
@@ -23,5 +36,7 @@ void RegisterOutlinePaneKind() {
     kind.Relayout = LoadWindowContent;
     kind.SameItem = IsInSameOutLineItem;
     kind.CopyItems = OutlineItemsForCopy;
+    kind.LeadsLinkedPanes = false;
+    kind.FollowLinked = FollowMovedPane;
     RegisterPaneKind("OUTLINE", kind);
 }

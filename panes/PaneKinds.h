@@ -68,6 +68,16 @@ struct PaneKind {
     // The tree node under which the drawn trunk of a result tree is cut.
     std::function<qint32()> TreeCutNode;
 
+    // Whether the pane, when active, draws the verse pointer on its verse line.
+    std::function<bool()> VersePointer;
+
+    // ---- Linked panes (SyncLinkedWindows) ----
+    // Whether moving the pane moves the panes linked to it.
+    bool LeadsLinkedPanes = true;
+    // How a linked pane of the kind follows the pane that moved; with
+    // redrawNow false it may only be marked for a reload. Empty: it stays.
+    std::function<void(int moved, int target, bool redrawNow)> FollowLinked;
+
     // ---- Copy (CopyWindowText) ----
     // Copies the whole pane its own way, delivered by mode.
     std::function<void(int position, int mode)> Copy;

@@ -868,7 +868,7 @@ int LabelNumber(const QString& text) {
 }
 
 qint32 VersePointerLine(const WindowRec& r, qint32 top) {
-    if (r.Nature != "BIBLE" && r.Nature != "PINYIN" && r.Nature != "ZHUYIN") return 0;
+    if (!PaneKindOf(r.Nature).VerseText) return 0;
     qint32 firstFound = 0;
     for (qint32 line = std::max(top, 1); line <= r.LineCount; ++line) {
         const LineEntry& l = r.Lines[line];

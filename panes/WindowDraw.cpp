@@ -34,12 +34,6 @@ constexpr COLORREF kNoColor = 0xFFFFFFFF;
 
 int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
 
-// Whether the pane shows Bible text with a verse pointer.
-bool IsVerseKind(const QString& nature) {
-    if (nature == "BIBLE") return true;
-    return MainBas().ReleaseVersion != "1.0" && (nature == "PINYIN" || nature == "ZHUYIN");
-}
-
 // A number item inside a code list; an item that is not a number reads 0.
 qint32 NumberItem(const QStringList& codes, int index) {
     if (index >= codes.size()) return 0;
@@ -422,7 +416,7 @@ void DrawLines(DrawPass& p) {
 
 void DrawVersePointer(DrawPass& p) {
     const WindowRec& r = *p.r;
-    if (!IsVerseKind(r.Nature) || p.position != WindowBas().ActiveWin) return;
+    if (!p.kind->VersePointer || !p.kind->VersePointer() || p.position != WindowBas().ActiveWin) return;
     if (r.CurVerseLine < r.FirstDrawnLine || r.CurVerseLine > r.LastDrawnLine) return;
     if (!PanePict().Load(kVersePointer)) return;
     const int y = (r.CurVerseLine - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing) + p.yo;

@@ -8,6 +8,7 @@
 #include "panes/ParseBas.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowDraw.h"
+#include "panes/WindowScroll.h"
 #include "startup/BibleBas.h"
 #include "startup/BibleParagh.h"
 #include "startup/IntroCommentBas.h"
@@ -245,6 +246,8 @@ PaneKind VerseTextPaneKind() {
     PaneKind kind;
     kind.VerseText = true;
     kind.LoadRows = LoadBibleRows;
+    kind.VersePointer = [] { return true; };
+    kind.FollowLinked = FollowVersePane;
     return kind;
 }
 
@@ -252,8 +255,11 @@ void RegisterTextPaneKinds() {
     RegisterPaneKind("BIBLE", VerseTextPaneKind());
     PaneKind intro;
     intro.LoadRows = LoadIntro;
+    intro.FollowLinked = FollowIntroPane;
     RegisterPaneKind("INTRO", intro);
     // A commentary pane loads as "BIBLE" (ApplyVersionRules): only the
     // following of a linked pane knows the kind.
-    RegisterPaneKind("COMMENT", PaneKind());
+    PaneKind comment;
+    comment.FollowLinked = FollowCommentPane;
+    RegisterPaneKind("COMMENT", comment);
 }

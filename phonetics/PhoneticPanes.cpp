@@ -74,6 +74,8 @@ PaneKind PhoneticPaneKind() {
     kind.BeginLayout = BeginPhoneticLayout;
     kind.EndLayout = EndPhoneticLayout;
     kind.LayoutRow = LayoutPhoneticRow;
+    // Release "1.0" draws no verse pointer in these panes.
+    kind.VersePointer = [] { return MainBas().ReleaseVersion != "1.0"; };
     return kind;
 }
 

@@ -52,5 +52,7 @@ void RegisterResultPaneKind() {
     kind.Relayout = RelayoutResultWindow;
     kind.TreeCutNode = [] { return FindBas().FindOpenNode; };
     kind.Copy = CopySearchResult;
+    // Results have no place in a chapter to lead by, and follow none.
+    kind.LeadsLinkedPanes = false;
     RegisterPaneKind("SEARCH", kind);
 }

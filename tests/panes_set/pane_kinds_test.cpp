@@ -8,6 +8,8 @@
 #include "panes/CopyBas.h"
 #include "panes/PaneKinds.h"
 #include "panes/WindowBas.h"
+#include "panes/WindowScroll.h"
+#include "startup/MainBas.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,6 +38,9 @@ protected:
         kind.LayoutFrame = [this](int position) { calls << QString("frame %1").arg(position); };
         kind.Relayout = [this](int position) { calls << QString("relayout %1").arg(position); };
         kind.Copy = [this](int position, int mode) { calls << QString("copy %1 %2").arg(position).arg(mode); };
+        kind.FollowLinked = [this](int moved, int target, bool redrawNow) {
+            calls << QString("follow %1 %2 %3").arg(moved).arg(target).arg(redrawNow);
+        };
         return kind;
     }
 
@@ -53,8 +58,10 @@ TEST_P(PaneKindTable, ThePaneSetReachesEachHookOfTheKindThroughTheTable) {
     LayoutWindowFrame(2);
     RelayoutWindow(2);
     CopyWindowText(2, CopyToClipboard);
+    PaneAt(2).LockFlag = -1;  // linked: it follows pane 1
+    SyncLinkedWindows(1, true, -1);
 
-    EXPECT_EQ(calls, QStringList({"load 2", "frame 2", "frame 2", "relayout 2", "copy 2 10"}));
+    EXPECT_EQ(calls, QStringList({"load 2", "frame 2", "frame 2", "relayout 2", "copy 2 10", "follow 1 2 1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, PaneKindTable,
@@ -84,17 +91,17 @@ TEST_F(PaneKindTable, EveryPaneCallsThePaneSetHooksThroughTheTable) {
 TEST_F(PaneKindTable, EachOwnerFillsTheRowOfItsKind) {
     struct Row {
         const char* kind;
-        bool verseText, load, frame, relayout, rows, layoutRow, sameItem, copy, copyItems;
+        bool verseText, load, frame, relayout, rows, layoutRow, sameItem, copy, copyItems, leads, follows;
     };
     const Row rows[] = {
-        // kind       verse  load   frame  relay  rows   layRow item   copy   items
-        {"BIBLE",     true,  false, false, false, true,  false, false, false, false},
-        {"INTRO",     false, false, false, false, true,  false, false, false, false},
-        {"COMMENT",   false, false, false, false, false, false, false, false, false},
-        {"SEARCH",    false, true,  true,  true,  false, false, false, true,  false},
-        {"OUTLINE",   false, true,  true,  true,  false, false, true,  false, true},
-        {"PINYIN",    true,  false, false, false, true,  true,  false, false, false},
-        {"ZHUYIN",    true,  false, false, false, true,  true,  false, false, false},
+        // kind       verse  load   frame  relay  rows   layRow item   copy   items  leads  follows
+        {"BIBLE",     true,  false, false, false, true,  false, false, false, false, true,  true},
+        {"INTRO",     false, false, false, false, true,  false, false, false, false, true,  true},
+        {"COMMENT",   false, false, false, false, false, false, false, false, false, true,  true},
+        {"SEARCH",    false, true,  true,  true,  false, false, false, true,  false, false, false},
+        {"OUTLINE",   false, true,  true,  true,  false, false, true,  false, true,  false, true},
+        {"PINYIN",    true,  false, false, false, true,  true,  false, false, false, true,  true},
+        {"ZHUYIN",    true,  false, false, false, true,  true,  false, false, false, true,  true},
     };
     for (const Row& row : rows) {
         const PaneKind& k = PaneKindOf(row.kind);
@@ -108,6 +115,19 @@ TEST_F(PaneKindTable, EachOwnerFillsTheRowOfItsKind) {
         EXPECT_EQ(bool(k.SameItem), row.sameItem);
         EXPECT_EQ(bool(k.Copy), row.copy);
         EXPECT_EQ(bool(k.CopyItems), row.copyItems);
+        EXPECT_EQ(k.LeadsLinkedPanes, row.leads);
+        EXPECT_EQ(bool(k.FollowLinked), row.follows);
+    }
+    // The verse pointer: always in a Bible pane, in the phonetic panes only
+    // under release "2.0", never in the others.
+    for (const char* release : {"1.0", "2.0"}) {
+        MainBas().ReleaseVersion = release;
+        SCOPED_TRACE(release);
+        for (const QString& name : PaneKindNames()) {
+            const PaneKind& k = PaneKindOf(name);
+            const bool expected = name == "BIBLE" || (QString(release) == "2.0" && k.LayoutRow);
+            EXPECT_EQ(k.VersePointer && k.VersePointer(), expected) << name.toStdString();
+        }
     }
     const PaneSetHooks& hooks = PaneSetHooksOf();
     EXPECT_TRUE(hooks.CreateMoreFonts && hooks.ContentFreed && hooks.IsReading && hooks.ScrolledByDrag);
