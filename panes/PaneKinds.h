@@ -4,9 +4,10 @@
 // frame, lay out, draw and copy a pane of that kind; and the hooks every pane
 // calls whatever its kind (the reading that plays, the phonetic faces). The
 // subsystem that owns a kind fills its row once at start, so the pane set
-// never names a higher module: the text panes their own kinds
-// (RegisterTextPaneKinds), the search its results pane, the navigation the
-// outline, the phonetics its two kinds and the pane-set hooks.
+// names nothing of the search, the navigation or the phonetics: the text
+// panes their own kinds (RegisterTextPaneKinds), the search its results pane,
+// the navigation the outline, the phonetics its two kinds and the pane-set
+// hooks.
 // RegisterPaneKinds (mainwindow/PaneKindSetup.h) calls them all; every entry
 // of the program calls it before anything shows a pane.
 //
