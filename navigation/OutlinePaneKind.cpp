@@ -30,6 +30,7 @@ void FollowMovedPane(int moved, int target, bool) {
 
 void RegisterOutlinePaneKind() {
     PaneKind kind;
+    kind.WholeBook = true;
     kind.Load = LoadOutlineWindow;
     kind.LayoutFrame = InitOutLineWindow;
     // A new size lays the outline out afresh from its first line.

@@ -85,7 +85,7 @@ QString PaneHeading(const WindowRec& r) {
     const BibleBasState& b = BibleBas();
     if (!BookInRange(r.Volume)) return {};
     const int book = r.Volume;
-    if (r.Nature == "INTRO" || r.Nature == "OUTLINE") return r.Chinese != 0 ? b.VolGbName[book] : b.VolEName[book];
+    if (PaneKindOf(r.Nature).WholeBook) return r.Chinese != 0 ? b.VolGbName[book] : b.VolEName[book];
     if (r.Chinese != 0)
         return b.VolGbName[book] + " " + UiString(88) + " " + QString::number(r.Chapter) + " " +
                UiString(book == 19 ? 35 : 34);

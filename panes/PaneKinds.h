@@ -37,6 +37,14 @@ struct PaneKind {
     // Whether the pane shows the verses of a chapter (its position text is
     // read and kept in range, its reading place kept across a font change).
     bool VerseText = false;
+    // Whether the pane shows a whole book rather than a chapter: no chapter
+    // item in its title strip, the book's name alone as its copy heading.
+    bool WholeBook = false;
+    // Whether the pane's lines are the nodes of a result tree: the lines of
+    // one node belong together as a row's do (selection, copy), a word is
+    // measured when first drawn, the selection band under the tree's trunk is
+    // kept, and a reload after a font change drops the selection.
+    bool ResultTree = false;
 
     // ---- Loading (LoadWindowContent) ----
     // Fills the pane of a display position from the kind's own source; set,

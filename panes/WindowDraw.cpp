@@ -317,7 +317,7 @@ void DrawWord(DrawPass& p, qint32 word) {
         p.color = s.color;
     }
     if (!w.Text.isEmpty()) TextOut(p.dc, p.curX, s.ty, w.Text);
-    if (r.Nature == "SEARCH" && !w.Text.isEmpty() && w.Width == 0) {
+    if (p.kind->ResultTree && !w.Text.isEmpty() && w.Width == 0) {
         r.Words[word].Width = GetTextExtentPoint32(p.dc, w.Text).cx;
     }
 }
@@ -465,7 +465,7 @@ void DrawWindowText(int position, bool refresh) {
     }
     if (set.CurSelection.Win == position) {
         DrawMarkColorRect(p.xo, p.yo, position, set.CurSelection, set.SelectionColor);
-        if (r.Nature == "SEARCH") SaveStrip(p);
+        if (p.kind->ResultTree) SaveStrip(p);
     }
 
     p.curY = p.yo;

@@ -94,7 +94,7 @@ qint32 LayOutTitleItems(WindowRec& r) {
     const bool bookInRange = r.Volume >= 1 && r.Volume <= 66;
     const QString bookName = !bookInRange ? QString() : r.Chinese ? books.VolGbName[r.Volume] : books.VolEName[r.Volume];
     PlaceItem(r, 2, bookName, at, true);
-    if (r.Nature != "INTRO" && bookInRange && books.VolChapterSum[r.Volume] > 1)
+    if (!PaneKindOf(r.Nature).WholeBook && bookInRange && books.VolChapterSum[r.Volume] > 1)
         PlaceItem(r, 3, QString::number(r.Chapter), at, true);
     else HideItem(r, 3, false);
     if (!release1 && (v.Id == "cunpshen" || v.Id == "cunpgod")) {

@@ -214,7 +214,7 @@ void ReloadActiveWindow() {
     const int position = s.ActiveWin;
     WindowRec& r = PaneAt(position);
     const TopPlace place = RememberTopPlace(r);
-    if (r.Nature == "SEARCH") ClearSelectionIn(position);
+    if (PaneKindOf(r.Nature).ResultTree) ClearSelectionIn(position);
     s.KeepSelection = -1;
     if (SelectionIn(position)) s.CurSelection.RangeText = SelectionToRange(s.CurSelection);
     UpdatePositionText(position);
@@ -254,6 +254,7 @@ PaneKind VerseTextPaneKind() {
 void RegisterTextPaneKinds() {
     RegisterPaneKind("BIBLE", VerseTextPaneKind());
     PaneKind intro;
+    intro.WholeBook = true;
     intro.LoadRows = LoadIntro;
     intro.FollowLinked = FollowIntroPane;
     RegisterPaneKind("INTRO", intro);

@@ -47,6 +47,7 @@ void CopySearchResult(int, int mode) {
 
 void RegisterResultPaneKind() {
     PaneKind kind;
+    kind.ResultTree = true;
     kind.Load = LoadResultWindow;
     kind.LayoutFrame = LayoutResultWindowHead;
     kind.Relayout = RelayoutResultWindow;

@@ -91,22 +91,25 @@ TEST_F(PaneKindTable, EveryPaneCallsThePaneSetHooksThroughTheTable) {
 TEST_F(PaneKindTable, EachOwnerFillsTheRowOfItsKind) {
     struct Row {
         const char* kind;
-        bool verseText, load, frame, relayout, rows, layoutRow, sameItem, copy, copyItems, leads, follows;
+        bool verseText, wholeBook, resultTree, load, frame, relayout, rows, layoutRow, sameItem, copy, copyItems,
+            leads, follows;
     };
     const Row rows[] = {
-        // kind       verse  load   frame  relay  rows   layRow item   copy   items  leads  follows
-        {"BIBLE",     true,  false, false, false, true,  false, false, false, false, true,  true},
-        {"INTRO",     false, false, false, false, true,  false, false, false, false, true,  true},
-        {"COMMENT",   false, false, false, false, false, false, false, false, false, true,  true},
-        {"SEARCH",    false, true,  true,  true,  false, false, false, true,  false, false, false},
-        {"OUTLINE",   false, true,  true,  true,  false, false, true,  false, true,  false, true},
-        {"PINYIN",    true,  false, false, false, true,  true,  false, false, false, true,  true},
-        {"ZHUYIN",    true,  false, false, false, true,  true,  false, false, false, true,  true},
+        // kind     verse  book   tree   load   frame  relay  rows   layRow item   copy   items  leads  follows
+        {"BIBLE",   true,  false, false, false, false, false, true,  false, false, false, false, true,  true},
+        {"INTRO",   false, true,  false, false, false, false, true,  false, false, false, false, true,  true},
+        {"COMMENT", false, false, false, false, false, false, false, false, false, false, false, true,  true},
+        {"SEARCH",  false, false, true,  true,  true,  true,  false, false, false, true,  false, false, false},
+        {"OUTLINE", false, true,  false, true,  true,  true,  false, false, true,  false, true,  false, true},
+        {"PINYIN",  true,  false, false, false, false, false, true,  true,  false, false, false, true,  true},
+        {"ZHUYIN",  true,  false, false, false, false, false, true,  true,  false, false, false, true,  true},
     };
     for (const Row& row : rows) {
         const PaneKind& k = PaneKindOf(row.kind);
         SCOPED_TRACE(row.kind);
         EXPECT_EQ(k.VerseText, row.verseText);
+        EXPECT_EQ(k.WholeBook, row.wholeBook);
+        EXPECT_EQ(k.ResultTree, row.resultTree);
         EXPECT_EQ(bool(k.Load), row.load);
         EXPECT_EQ(bool(k.LayoutFrame), row.frame);
         EXPECT_EQ(bool(k.Relayout), row.relayout);
