@@ -1,3 +1,7 @@
+#include "mainwindow/PaneKindSetup.h"
 #include "startup/MainBas.h"
 
-int main(int argc, char** argv) { return RunProgram(KetrinEdition(), argc, argv); }
+int main(int argc, char** argv) {
+    RegisterPaneKinds();
+    return RunProgram(KetrinEdition(), argc, argv);
+}

@@ -1,3 +1,7 @@
+#include "mainwindow/PaneKindSetup.h"
 #include "startup/MainBas.h"
 
-int main(int argc, char** argv) { return RunProgram(PalvoEdition(), argc, argv); }
+int main(int argc, char** argv) {
+    RegisterPaneKinds();
+    return RunProgram(PalvoEdition(), argc, argv);
+}
