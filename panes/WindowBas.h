@@ -376,8 +376,12 @@ void CloseAllBibleDatabases();
 
 // ---- Fonts, frame, loading ---------------------------------------------------
 
-// (Re)creates the pane's nine fonts and measures its Chinese character cell.
+// (Re)creates the pane's nine fonts and measures its Chinese character cell
+// (the phonetic faces by the pane-set hooks, panes/PaneKinds.h).
 void CreateWindowFonts(int position);
+// A font from `lf` with the face, height, weight and slant given, left in `lf`:
+// each font of a pane starts from the description the previous one left.
+platform::HFONT MakePaneFont(platform::LOGFONT& lf, const QString& face, int height, int weight, bool italic);
 // The small height of verse numbers: 2/3 of the size below 26, else 3/4.
 int SmallFontHeight(int fontSize);
 // Title strip, lock, text area, scroll-bar geometry and lines per page from the
