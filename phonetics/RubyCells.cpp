@@ -8,6 +8,11 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <QHash>
+
+#include <tuple>
+#include <utility>
+
 namespace {
 
 PinyinCellRec PhoneticCell(const QString& syllables, int isSign, const QString& tag = QString()) {
@@ -18,13 +23,35 @@ PinyinCellRec PhoneticCell(const QString& syllables, int isSign, const QString& 
     return cell;
 }
 
+// What the words of a pane give, kept while MeasurePinyinCell builds the
+// pane's cells: a chapter repeats its few hundred words many times over.
+struct WordMemo {
+    QHash<QString, QStringList> syllables;             // zhuyin: a word's syllables
+    QHash<QString, std::pair<QString, qint32>> pinyin;  // shown text and syllable count
+};
+WordMemo*& ActiveMemo() {
+    static WordMemo* memo = nullptr;
+    return memo;
+}
+
+QStringList SyllablesOfWord(const QString& word) {
+    auto split = [&word] {
+        int count = 0;
+        return SplitPinyinSyllables(word, count, true).split(' ', Qt::SkipEmptyParts);
+    };
+    WordMemo* memo = ActiveMemo();
+    if (!memo) return split();
+    auto found = memo->syllables.constFind(word);
+    if (found == memo->syllables.constEnd()) found = memo->syllables.insert(word, split());
+    return *found;
+}
+
 void FlushWord(QString& word, bool zhuyin, std::vector<PinyinCellRec>& cells) {
     if (word.isEmpty()) return;
     if (!zhuyin) {
         cells.push_back(PhoneticCell(word, 0));
     } else {
-        int count = 0;
-        const QStringList syllables = SplitPinyinSyllables(word, count, true).split(' ', Qt::SkipEmptyParts);
+        const QStringList syllables = SyllablesOfWord(word);
         for (qsizetype k = 0; k < syllables.size(); ++k) {
             if (k > 0) cells.push_back(PhoneticCell(" ", -1));
             cells.push_back(PhoneticCell(syllables[k], 0));
@@ -82,6 +109,16 @@ QString PinyinShown(const QString& syllables) {
     return HasPhoneticFont() ? PinyinToGlyph(syllables) : PinyinToToneMarks(syllables);
 }
 
+// The shown text and the syllable count of a pinyin word.
+std::pair<QString, qint32> PinyinReading(const QString& word) {
+    auto read = [&word] { return std::pair<QString, qint32>{PinyinShown(word), CountPinyinSyllable(word)}; };
+    WordMemo* memo = ActiveMemo();
+    if (!memo) return read();
+    auto found = memo->pinyin.constFind(word);
+    if (found == memo->pinyin.constEnd()) found = memo->pinyin.insert(word, read());
+    return *found;
+}
+
 void SetPhoneticText(PinyinCellRec& cell, bool zhuyin) {
     if (cell.CellTag == "VERSE") {
         cell.PhoneticText = cell.Syllables;
@@ -91,8 +128,7 @@ void SetPhoneticText(PinyinCellRec& cell, bool zhuyin) {
         cell.SyllableCount = cell.Syllables == "......" ? 2 : 1;
         if (!zhuyin && cell.Syllables == "!" && HasPhoneticFont()) cell.PhoneticText = "|";
     } else if (!zhuyin) {
-        cell.PhoneticText = PinyinShown(cell.Syllables);
-        cell.SyllableCount = CountPinyinSyllable(cell.Syllables);
+        std::tie(cell.PhoneticText, cell.SyllableCount) = PinyinReading(cell.Syllables);
     } else {
         cell.PhoneticText = PinyinToZhuyin(cell.Syllables);
         cell.SyllableCount = 1;
@@ -176,6 +212,11 @@ void BuildPinyinCell(WindowRec& r, qint32 row) {
 void MeasurePinyinCell(int position) {
     WindowRec& r = PaneAt(position);
     const bool zhuyin = r.Nature == "ZHUYIN";
+    WordMemo memo;
+    ActiveMemo() = &memo;
+    struct MemoEnd {
+        ~MemoEnd() { ActiveMemo() = nullptr; }
+    } memoEnd;
     if (r.Cells.empty()) r.Cells.assign(1, PinyinCellRec());
     const qint32 rows = std::min<qint32>(r.RowCount, qint32(r.Rows.size()) - 1);
     for (qint32 row = 1; row <= rows; ++row) {
