@@ -110,7 +110,8 @@ bool OnTitleArrow(const ShortRect& a, bool upperRow, int x, int y) {
 bool OnHotSpot(const HotSpot& h, int x, int y) { return h.X1 < x && x < h.X2 && h.Y1 < y && y < h.Y2; }
 
 bool IsClickableSpot(const QString& tag) {
-    return tag.startsWith("T") || tag.startsWith("FIND") || tag.startsWith("OUTLINE") || tag.startsWith("RESULTHEAD");
+    return tag.startsWith("T") || tag.startsWith("FIND") || tag.startsWith("OUTLINE") || tag.startsWith("RESULTHEAD") ||
+           tag.startsWith("VERSE");  // a verse number plays the reading from there (release "2.0")
 }
 
 // The lock: its mark is taken, or given up when the pointer is elsewhere.

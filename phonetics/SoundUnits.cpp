@@ -49,7 +49,7 @@ const QString& VersionIdOf(const WindowRec& r) {
 }
 
 // The leading decimal number of a piece, rounded half to even.
-qint32 LeadingNumber(const QString& piece) {
+qint32 TimingNumber(const QString& piece) {
     const QString t = piece.trimmed();
     qsizetype end = 0;
     if (end < t.size() && (t[end] == '-' || t[end] == '+')) ++end;
@@ -58,6 +58,8 @@ qint32 LeadingNumber(const QString& piece) {
     const double value = t.left(end).toDouble(&ok);
     return ok ? qint32(std::nearbyint(value)) : 0;
 }
+
+bool HasTagCode(const QString& tags, const char* code) { return tags.split(',').contains(QLatin1String(code)); }
 
 WordEntry* WordAt(WindowRec& r, qint32 index) {
     return (index >= 1 && index <= r.WordCount && index < qint32(r.Words.size())) ? &r.Words[size_t(index)] : nullptr;
@@ -119,7 +121,10 @@ std::vector<UnitPiece> CutChineseUnits(const QString& text, const QString& versi
                 rest = rest.mid(next.size());
             }
         }
-        out.push_back({ch, IsHzSign(ch) != 0 || IsPySign(ch) != 0});
+        // A joining space the layout parted from its character (a style
+        // boundary between them) is not spoken: the character alone is.
+        const bool lone = !joiner.isEmpty() && ch == joiner;
+        out.push_back({ch, IsHzSign(ch) != 0 || IsPySign(ch) != 0 || lone});
     }
     return out;
 }
@@ -177,14 +182,14 @@ void ApplySoundPositions(std::vector<SoundUnit>& units, int count, const QString
         }
         qsizetype comma = rest.indexOf(',');
         if (comma < 0) continue;  // the list ran out: the unit keeps its times
-        u.StartPos = LeadingNumber(rest.left(comma));
+        u.StartPos = TimingNumber(rest.left(comma));
         rest = rest.mid(comma + 1);
         comma = rest.indexOf(',');
         if (comma >= 0) {
-            u.EndPos = LeadingNumber(rest.left(comma));
+            u.EndPos = TimingNumber(rest.left(comma));
             rest = rest.mid(comma + 1);
         } else {
-            u.EndPos = LeadingNumber(rest);  // the rest stays: no later unit finds a ","
+            u.EndPos = TimingNumber(rest);  // the rest stays: no later unit finds a ","
         }
     }
 }
@@ -195,7 +200,7 @@ void BuildSoundUnitsEnglish(int position) {
     for (qint32 i = 1; i <= r.WordCount && i < qint32(r.Words.size()); ++i) {
         WordEntry& w = r.Words[size_t(i)];
         w.FirstSoundUnit = r.SoundUnitCount + 1;
-        if (w.Tags == "VERSE") continue;
+        if (HasTagCode(w.Tags, "VERSE")) continue;
         qint32 x = w.X;
         for (const UnitPiece& piece : CutEnglishUnits(w.Text)) {
             SoundUnit u;
@@ -215,12 +220,23 @@ void BuildSoundUnitsChinese(int position) {
     WindowRec& r = PaneAt(position);
     const QString id = VersionIdOf(r);
     SelectLayoutFont(r.FontNormal);
+    QString termRest;
     for (qint32 i = 1; i <= r.WordCount && i < qint32(r.Words.size()); ++i) {
         WordEntry& w = r.Words[size_t(i)];
-        if (w.Tags == "VERSE" || w.Tags == "H1") continue;
+        // Verse numbers and headings are not read, also when they carry
+        // another mark (a cross reference in a heading).
+        if (HasTagCode(w.Tags, "VERSE") || HasTagCode(w.Tags, "H1")) continue;
         w.FirstSoundUnit = r.SoundUnitCount + 1;
         qint32 x = w.X;
-        for (const UnitPiece& piece : CutChineseUnits(w.Text, id)) {
+        std::vector<UnitPiece> pieces = CutChineseUnits(w.Text, id);
+        // The rest of a fixed term that a style boundary parted from its first
+        // character is spoken with it, as one unit.
+        if (!termRest.isEmpty() && !pieces.empty() && pieces.front().text == termRest) pieces.front().sign = true;
+        termRest = (id == "cunpgod" && !pieces.empty() && pieces.back().text == UiString(165) &&
+                    UiString(163).startsWith(UiString(165)))
+                       ? UiString(163).mid(UiString(165).size())
+                       : QString();
+        for (const UnitPiece& piece : pieces) {
             SoundUnit u;
             u.Hanzi = piece.text;
             u.Punct = piece.sign ? -1 : 0;
@@ -357,9 +373,7 @@ bool BuildSoundUnitsOf(int position) {
 void ReadSoundPositions(int position) {
     SoundBasState& s = SoundBas();
     if (s.PosDbOpen == 0) {
-        // Read-only and shared: nothing writes the timings, and a second
-        // reader (another copy of a test run) must not be refused.
-        s.PosDb = dao::OpenDatabase(MainBas().DataPath + "pos.dll", false, true, BibleDbConnect());
+        s.PosDb = dao::OpenDatabase(MainBas().DataPath + "pos.dll", true, true, BibleDbConnect());
         s.PosDbOpen = -1;
     }
     WindowRec& r = PaneAt(position);

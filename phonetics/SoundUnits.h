@@ -38,7 +38,7 @@ std::vector<UnitPiece> CutEnglishUnits(const QString& text);
 // when CharsPerHanzi is 2. In "cunpshen" UI text 164 (the joining space) takes
 // the next character with it; in "cunpgod" UI text 165 with the next character
 // stays one unit when the two make UI text 163. A piece is a sign when it is in
-// the "hzsign" or "pysign" list.
+// the "hzsign" or "pysign" list, or is the joining space alone.
 std::vector<UnitPiece> CutChineseUnits(const QString& text, const QString& versionId);
 
 // The recorded versions: "cunpshen"/"cunpgod" (Mandarin when the pane's sound

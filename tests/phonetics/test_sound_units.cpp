@@ -60,9 +60,9 @@ TEST_F(ChineseCutting, CharactersFixedTermsAndSigns) {
         {"上帝說", "cunpgod", {"w:上帝", "w:說"}},
         {"上面", "cunpgod", {"w:上", "w:面"}},
         {"上", "cunpgod", {"w:上"}},
-        {"\u3000", "cunpshen", {QString::fromUtf8("w:\u3000")}},
+        {"\u3000", "cunpshen", {QString::fromUtf8("s:\u3000")}},  // parted from its character: not spoken
         {"上帝", "cunpshen", {"w:上", "w:帝"}},
-        {"\u3000神", "kjv", {QString::fromUtf8("w:\u3000"), "w:神"}},
+        {"\u3000神", "kjv", {QString::fromUtf8("s:\u3000"), "w:神"}},
         {"「光,」", "cunpshen", {"s:「", "w:光", "s:,", "w:」"}},
     };
     for (const Case& c : cases) EXPECT_EQ(CutText(c.text, c.version), c.units) << c.text << " " << c.version;

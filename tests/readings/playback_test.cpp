@@ -1,0 +1,240 @@
+// End to end on a private copy of the built data under release "2.0": the
+// play and loop buttons and a verse number clicked as a user would, the
+// stand-in player moved by its clock and the follow timer fired tick by tick.
+#include "phonetics/SoundFind.h"
+#include "platform/Gdi.h"
+#include "startup/TextTables.h"
+#include "tests/readings/ReadingWindow.h"
+
+#include <QAudioDevice>
+#include <QDir>
+#include <QFile>
+#include <QMediaDevices>
+
+namespace readings {
+
+int ReadingWindow::LitPixels(int unit) {
+    const WindowRec& r = PaneAt(SoundBas().SoundPane);
+    if (unit < 1 || unit > r.SoundUnitCount) return 0;
+    const SoundUnit& u = r.SoundUnits[size_t(unit)];
+    const QImage* form = platform::DcSurface(MainFrm::FormDc());
+    const qint32 line = GetSoundUnitLine(SoundBas().SoundPane, unit);
+    if (!form || line < r.FirstDrawnLine || line > r.LastDrawnLine) return 0;
+    const int x0 = r.TextRect.X + (u.Upper.isEmpty() ? u.HanziX : u.UpperX);
+    const int width = u.Upper.isEmpty() ? u.HanziWidth : u.UpperWidth;
+    const int y0 = r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing);
+    int lit = 0;
+    for (int y = y0; y < y0 + r.LineHeight; ++y)
+        for (int x = x0; x < x0 + width; ++x) {
+            const QRgb p = form->pixel(x, y);
+            lit += qRed(p) > 220 && qGreen(p) > 100 && qGreen(p) < 190 && qBlue(p) < 140;
+        }
+    return lit;
+}
+
+namespace {
+
+int Count(const QStringList& log, const QString& prefix) {
+    int n = 0;
+    for (const QString& line : log) n += line.startsWith(prefix);
+    return n;
+}
+
+// The player has stopped: nothing plays, the timer is off, the button offers play.
+void ExpectStopped() {
+    EXPECT_EQ(SoundBas().Playing, 0);
+    EXPECT_FALSE(MainFrm::FollowTimerOn());
+    EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(57));
+}
+
+using Playback = ReadingWindow;
+
+TEST_F(Playback, PlayHighlightsTheSpokenWordPausesAndResumesAfterIt) {
+    StartKjv("1:1:1");
+    Press(20);
+    ASSERT_EQ(SoundBas().Playing, -1);
+    const WindowRec& r = Pane();
+    const int first = Voiced(r, 1), third = Voiced(r, 3), fourth = Voiced(r, 4);
+    ASSERT_GT(fourth, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(first)].Word, QString("In"));
+    EXPECT_EQ(Clock().log, (QStringList{"Open 01001.mp3", QString("play %1").arg(StartMs(r, first))}));
+    EXPECT_EQ(SoundBas().CurSoundUnit, first);
+    EXPECT_TRUE(MainFrm::FollowTimerOn());
+    EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(58));
+    EXPECT_GT(LitPixels(first), 5);
+
+    PlayTo(StartMs(r, third) + 1);
+    EXPECT_EQ(SoundBas().CurSoundUnit, third);
+    EXPECT_EQ(SoundBas().LastSoundUnit, third);
+    EXPECT_EQ(LitPixels(first), 0) << "the word spoken before is drawn normal again";
+    EXPECT_GT(LitPixels(third), 5);
+
+    Press(20);  // pause
+    ExpectStopped();
+    EXPECT_EQ(Clock().log.back(), QString("pause"));
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+    EXPECT_EQ(LitPixels(third), 0);
+
+    Press(20);  // resume: at the start of the word after the last one lit
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, fourth)));
+    EXPECT_EQ(Count(Clock().log, "Open"), 1) << "the open file plays on";
+    EXPECT_EQ(SoundBas().CurSoundUnit, fourth);
+}
+
+TEST_F(Playback, AVerseNumberClickedPlaysFromThatVerseInTheOpenFile) {
+    StartKjv("1:1:1");
+    Press(20);
+    const WindowRec& r = Pane();
+    std::optional<HotSpot> verse3;
+    for (qint32 k = 1; k <= r.HotSpotCount; ++k) {
+        const HotSpot& h = r.HotSpots[size_t(k)];
+        const int word = h.Tag.section(':', 1, 1).toInt();
+        if (h.Tag.startsWith("VERSE:") && word >= 1 && r.Words[size_t(word)].Text == "3") verse3 = h;
+    }
+    ASSERT_TRUE(verse3) << "verse numbers are hot spots under release 2.0";
+    const int word = verse3->Tag.section(':', 1, 1).toInt();
+    fixture::UserClick(MainFrm::Widget(), QPoint((verse3->X1 + verse3->X2) / 2, (verse3->Y1 + verse3->Y2) / 2));
+    const int unit = r.Words[size_t(word)].FirstSoundUnit;
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(unit)].Word, QString("And"));
+    EXPECT_EQ(SoundBas().CurSoundUnit, unit);
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, unit)));
+    EXPECT_EQ(Count(Clock().log, "Open"), 1);
+    EXPECT_EQ(Count(Clock().log, "close"), 0);
+    EXPECT_EQ(SoundBas().Playing, -1);
+}
+
+TEST_F(Playback, LoopPlayGoesOnToTheNextChapterAndEndsWhereNoRecordingIs) {
+    StartKjv("1:1:1");
+    Press(20);
+    PlayToEnd();
+    const WindowRec& r = Pane();
+    EXPECT_EQ(r.Chapter, 2) << "the pane shows the next chapter";
+    EXPECT_EQ(SoundBas().Playing, -1);
+    ASSERT_GE(Clock().log.size(), 4);
+    EXPECT_EQ(Clock().log.mid(Clock().log.size() - 4, 2), (QStringList{"stop", "close"}));
+    EXPECT_EQ(Clock().log[Clock().log.size() - 2], QString("Open 01002.mp3"));
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, Voiced(r, 1))));
+    EXPECT_TRUE(MainFrm::FollowTimerOn());
+
+    PlayToEnd();  // Genesis 3 has no recording: the reading ends there
+    EXPECT_EQ(r.Chapter, 3);
+    ExpectStopped();
+    EXPECT_EQ(Count(Clock().log, "Open 01003"), 0);
+}
+
+TEST_F(Playback, WithoutLoopPlayTheEndLeavesTheFileOpenAndPlayStartsAgainAtThePointer) {
+    StartKjv("1:1:1", {{"LoopPlayFlag", "False"}});
+    EXPECT_EQ(MainFrm::ImgButnToolTip(21), UiString(59));
+    Press(20);
+    PlayToEnd();
+    ExpectStopped();
+    EXPECT_EQ(Clock().log.back(), QString("stop"));
+    EXPECT_EQ(Pane().Chapter, 1);
+    Press(20);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Count(Clock().log, "Open"), 1);
+    const WindowRec& r = Pane();
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, SoundBas().CurSoundUnit)));
+    Press(21);
+    EXPECT_EQ(SoundBas().LoopPlayFlag, -1);
+    EXPECT_EQ(MainFrm::ImgButnToolTip(21), UiString(60));
+}
+
+TEST_F(Playback, AChapterWithoutTimingsPlaysFromItsStartWithNothingLit) {
+    StartKjv("19:23:1");
+    Press(20);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Clock().log, (QStringList{"Open 19023.mp3", "play 0"}));
+    PlayTo(5000);
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+    PlayToEnd();  // on to Psalm 24, which has no recording
+    ExpectStopped();
+}
+
+TEST_F(Playback, AChapterWhoseTimingsRowIsMissingFailsTheStart) {
+    const QString sound = AppDir() + "sound/kjv/01/";
+    ASSERT_TRUE(QFile::copy(sound + "01001.mp3", sound + "01004.mp3"));
+    StartKjv("1:4:1");
+    Press(20);
+    ExpectStopped();
+    EXPECT_EQ(Clock().log, QStringList{"Open 01004.mp3"}) << "nothing plays";
+}
+
+TEST_F(Playback, AMissingRecordingStartsNothing) {
+    StartKjv("1:3:1");
+    Press(20);
+    ExpectStopped();
+    EXPECT_FALSE(HasClock()) << "no device was needed";
+}
+
+// The player's own end of the media ends the chapter also while a unit is
+// lit whose end the timings put past the end of the file.
+TEST_F(Playback, TheEndOfTheMediaEndsTheChapterWhileAUnitIsLit) {
+    StartKjv("1:1:1", {{"LoopPlayFlag", "False"}});
+    Press(20);
+    WindowRec& r = Pane();
+    int last = 0;
+    for (int k = 1; k <= r.SoundUnitCount; ++k)
+        if (r.SoundUnits[size_t(k)].StartPos > 0) last = k;
+    r.SoundUnits[size_t(last)].EndPos = qint32(MsToUnits(Clock().Length()) + 3000);
+    PlayTo(StartMs(r, last) + 1);
+    ASSERT_EQ(SoundBas().CurSoundUnit, last);
+    PlayToEnd();
+    ExpectStopped();
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+}
+
+// Every way a reading stops leaves the follow timer off.
+TEST_F(Playback, TheFollowTimerStopsWheneverPlayStops) {
+    struct Way { const char* name; std::function<void()> stop; };
+    const Way ways[] = {
+        {"pause", [] { Press(20); }},
+        {"a change of the panes", [] { StopPlay(); }},
+        {"the chooser's jump", [] { MainFrm::GotoThatContent(fixture::kBuiltKjv, 1, 2, 1); }},
+        {"the end without loop play", [this] {
+             SoundBas().LoopPlayFlag = 0;
+             PlayToEnd();
+             SoundBas().LoopPlayFlag = -1;
+         }},
+        {"no recording for the next chapter", [this] {
+             PaneAt(1).Chapter = 2;  // the chapter after it, Genesis 3, has no recording
+             PlayToEnd();
+         }},
+    };
+    StartKjv("1:1:1");
+    for (const Way& way : ways) {
+        Press(20);
+        ASSERT_EQ(SoundBas().Playing, -1) << way.name;
+        ASSERT_TRUE(MainFrm::FollowTimerOn()) << way.name;
+        way.stop();
+        EXPECT_EQ(SoundBas().Playing, 0) << way.name;
+        EXPECT_FALSE(MainFrm::FollowTimerOn()) << way.name;
+        EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(57)) << way.name;
+        if (PaneAt(1).Chapter != 1) MainFrm::GotoThatContent(fixture::kBuiltKjv, 1, 1, 1);
+    }
+}
+
+// The real player, where the machine offers a sound output.
+TEST_F(Playback, TheRealPlayerPlaysARecording) {
+    if (QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "this machine offers no audio output (Qt Multimedia lists none), so the real player "
+                        "cannot play here; the stand-in player covers the reading";
+    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    player->FileName = AppDir() + "sound/kjv/01/01001.mp3";
+    player->Command("Open");
+    EXPECT_GT(player->Length(), 60000);
+    player->From = 2000;
+    player->Command("play");
+    EXPECT_TRUE(fixture::WaitFor([&] { return player->Position() > 2100 || player->Failed(); }, 8000));
+    EXPECT_FALSE(player->Failed());
+    player->Command("pause");
+    const qint64 paused = player->Position();
+    EXPECT_GT(paused, 2000);
+    player->Command("stop");
+    player->Command("close");
+}
+
+}  // namespace
+}  // namespace readings
