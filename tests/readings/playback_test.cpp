@@ -198,6 +198,8 @@ TEST_F(Playback, TheFollowTimerStopsWheneverPlayStops) {
              PlayToEnd();
              SoundBas().LoopPlayFlag = -1;
          }},
+        {"undo", [] { MainFrm::UndoView(); }},
+        {"the version arrow of the title strip", [] { MainFrm::TitleButnClick(1, 2); }},
         {"no recording for the next chapter", [this] {
              PaneAt(1).Chapter = 2;  // the chapter after it, Genesis 3, has no recording
              PlayToEnd();
@@ -212,8 +214,28 @@ TEST_F(Playback, TheFollowTimerStopsWheneverPlayStops) {
         EXPECT_EQ(SoundBas().Playing, 0) << way.name;
         EXPECT_FALSE(MainFrm::FollowTimerOn()) << way.name;
         EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(57)) << way.name;
-        if (PaneAt(1).Chapter != 1) MainFrm::GotoThatContent(fixture::kBuiltKjv, 1, 1, 1);
+        if (PaneAt(1).Chapter != 1 || PaneAt(1).Version != fixture::kBuiltKjv)
+            MainFrm::GotoThatContent(fixture::kBuiltKjv, 1, 1, 1);
     }
+}
+
+// The chapter arrows of the pane being read go on reading in the new chapter;
+// where it has no recording the reading stops.
+TEST_F(Playback, TheChapterArrowsOfThePaneBeingReadReadOn) {
+    StartKjv("1:1:1");
+    Press(20);
+    MainFrm::TitleButnClick(1, 6);
+    const WindowRec& r = Pane();
+    ASSERT_EQ(r.Chapter, 2);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, Voiced(r, 1))));
+    EXPECT_EQ(Clock().log[Clock().log.size() - 2], QString("Open 01002.mp3"));
+    EXPECT_EQ(SoundBas().CurSoundUnit, Voiced(r, 1));
+    EXPECT_TRUE(MainFrm::FollowTimerOn());
+    MainFrm::TitleButnClick(1, 6);  // Genesis 3 has no recording
+    EXPECT_EQ(r.Chapter, 3);
+    ExpectStopped();
+    EXPECT_EQ(SoundBas().SoundPane, 0);
 }
 
 // The real player, where the machine offers a sound output.
