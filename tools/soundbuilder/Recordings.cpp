@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDataStream>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -79,18 +81,32 @@ std::vector<SpokenUnit> ScriptOf(SourceTexts& src, const ChapterPlan& c) {
     return ChineseScript(verses, &phonetic);
 }
 
-// lame reads raw 16-bit mono PCM from its input; several run at once.
-std::unique_ptr<QProcess> StartEncoder(const std::vector<qint16>& samples, const QString& target) {
+// The samples as a mono 16-bit WAV file, which lame then encodes; the
+// encoders of all chapters run at once.
+void WriteWav(const std::vector<qint16>& samples, const QString& path) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw BuildError(("cannot write " + path).toStdString());
+    const quint32 rate = quint32(SampleRate()), bytes = quint32(samples.size() * sizeof(qint16));
+    QByteArray header;
+    QDataStream h(&header, QIODevice::WriteOnly);
+    h.setByteOrder(QDataStream::LittleEndian);
+    h.writeRawData("RIFF", 4);
+    h << quint32(36 + bytes);
+    h.writeRawData("WAVEfmt ", 8);
+    h << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
+    h.writeRawData("data", 4);
+    h << bytes;
+    out.write(header);
+    out.write(reinterpret_cast<const char*>(samples.data()), qint64(bytes));
+    if (!out.flush()) throw BuildError(("cannot write " + path).toStdString());
+}
+
+std::unique_ptr<QProcess> StartEncoder(const QString& wav, const QString& target) {
     QDir().mkpath(QFileInfo(target).absolutePath());
     auto lame = std::make_unique<QProcess>();
     lame->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString khz = QString::number(SampleRate() / 1000.0, 'f', 2);
-    lame->start("lame", {"--quiet", "-r", "-s", khz, "--bitwidth", "16", "--signed", "--little-endian", "-m", "m",
-                         "-b", "32", "-", target});
+    lame->start("lame", {"--quiet", "-q", "7", "-m", "m", "-b", "32", wav, target});
     if (!lame->waitForStarted()) throw BuildError("lame cannot be started (package lame)");
-    const char* bytes = reinterpret_cast<const char*>(samples.data());
-    lame->write(bytes, qint64(samples.size() * sizeof(qint16)));
-    lame->closeWriteChannel();
     return lame;
 }
 
@@ -151,13 +167,17 @@ void BuildReadings(const QString& dataDir, const QString& soundDir, const std::v
     QDir(soundDir).removeRecursively();
     std::vector<QString> lists(plan.size());
     std::vector<std::pair<std::unique_ptr<QProcess>, QString>> encoders;
+    QTemporaryDir work;
+    if (!work.isValid()) throw BuildError("no temporary folder for the spoken chapters");
     for (size_t k = 0; k < plan.size(); ++k) {
         const ChapterPlan& c = plan[k];
         const ChapterAudio audio = SpeakChapter(ScriptOf(src, c), VoiceName(c.voice));
         lists[k] = audio.positions.join(',');
         if (!c.recording) continue;
         const QString target = RecordingPath(QDir(soundDir).absolutePath() + "/", c.voice, c.book, c.chapter);
-        encoders.emplace_back(StartEncoder(audio.samples, target), target);
+        const QString wav = work.filePath(QString("%1.wav").arg(k));
+        WriteWav(audio.samples, wav);
+        encoders.emplace_back(StartEncoder(wav, target), target);
         log << target << ": " << audio.positions.size() / 2 << " units, "
             << audio.samples.size() * 1000 / size_t(SampleRate()) << " ms\n";
     }
