@@ -16,6 +16,7 @@
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
+#include "phonetics/SoundBas.h"
 #include "search/FindResults.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
@@ -83,6 +84,7 @@ void MoveThumb(int y) {
             r.Scroll.Value = v;
             if (r.Nature == "BIBLE") KeepVersePointerInView(r, towardStart);
             DrawWindowText(position, false);
+            ReadingPaneScrolled(position);
             if (r.LockFlag == -1 && MoreThanOnePane()) {
                 r.Verse = GetTopVerse(position);
                 r.Code = QString("%1:%2:%3").arg(r.Volume).arg(r.Chapter).arg(r.Verse);

@@ -400,6 +400,13 @@ void FollowReadingAfterScroll(int position) {
     });
 }
 
+void ReadingPaneScrolled(int position) {
+    SoundBasState& s = SoundBas();
+    if (s.SoundPane != position) return;
+    FollowReadingAfterScroll(position);
+    s.ResumeUnit = 0;
+}
+
 void ToggleLoopPlay() {
     SoundBasState& s = SoundBas();
     s.LoopPlayFlag = s.LoopPlayFlag ? 0 : -1;

@@ -75,6 +75,9 @@ void FollowReading();
 // After the reading pane was scrolled: when the last spoken unit left the
 // drawn lines, the reading goes on from the first voiced unit on the page.
 void FollowReadingAfterScroll(int position);
+// After any scroll of the pane at a position: the reading follows the page
+// (FollowReadingAfterScroll) and a pending resume there is dropped.
+void ReadingPaneScrolled(int position);
 // The loop button: loop play on or off.
 void ToggleLoopPlay();
 

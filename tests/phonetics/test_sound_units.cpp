@@ -1,6 +1,8 @@
 #include "panes/WindowBas.h"
+#include "phonetics/PinyinBas.h"
 #include "phonetics/SoundUnits.h"
 #include "startup/TextTables.h"
+#include "startup/VersionBas.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,82 @@ TEST(SoundUnitTimings, RecordingPlacesFollowTheVersionAndSoundMode) {
     }
     EXPECT_EQ(RecordingPath("s/", ReadingVoice::English, 19, 119), QString("s/kjv/19/19119.mp3"));
     EXPECT_EQ(ChapterKey(46, 13), QString("46:013"));
+}
+
+}  // namespace
+
+namespace {
+
+// A pinyin pane of one row laid out in cells: a verse number, a word of two
+// syllables, a sign, a word of one syllable (the joined "　神") and a heading
+// cell. The phonetic words and character words carry the cells' x places.
+class PinyinUnits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetWindowBasForTests();
+        ResetPinyinBasForTests();
+        ResetVersionBasForTests();
+        InitPinyinTable();
+        WindowRec& r = PaneAt(1);
+        r.Nature = "PINYIN";
+        struct C { const char* syllables; const char* chars; int count; int sign; const char* tag; const char* kind; int x; };
+        const C cells[] = {{"1", "1", 1, 0, "VERSE", "", 0},   {"qi3chu1", "起初", 2, 0, "", "", 20},
+                           {",", "，", 1, -1, "", "", 60},     {"shen2", "\u3000神", 1, 0, "", "", 80},
+                           {"ti2", "題", 1, 0, "", "Title", 0}};
+        r.Cells.assign(1, PinyinCellRec());
+        r.Words.assign(1, WordEntry());
+        for (const C& c : cells) {
+            PinyinCellRec cell;
+            cell.Syllables = QString::fromUtf8(c.syllables);
+            cell.Chars = QString::fromUtf8(c.chars);
+            cell.SyllableCount = c.count;
+            cell.IsSign = c.sign;
+            cell.CellTag = c.tag;
+            cell.CellKind = c.kind;
+            cell.PhoneticText = cell.Syllables;
+            WordEntry phonetic, chars;
+            phonetic.X = chars.X = c.x;
+            phonetic.Width = chars.Width = 30;
+            r.Words.push_back(phonetic);
+            cell.PhoneticWord = qint32(r.Words.size()) - 1;
+            r.Words.push_back(chars);
+            cell.CharWord = qint32(r.Words.size()) - 1;
+            r.Cells.push_back(cell);
+        }
+        r.CellCount = qint32(r.Cells.size()) - 1;
+        r.WordCount = qint32(r.Words.size()) - 1;
+    }
+    void TearDown() override {
+        ResetWindowBasForTests();
+        ResetPinyinBasForTests();
+        ResetVersionBasForTests();
+    }
+};
+
+TEST_F(PinyinUnits, EverySyllableIsAUnitWithItsCharacter) {
+    // Without a recorded version and a timing database the timings cannot be
+    // read; the units are built before that.
+    EXPECT_THROW(BuildSoundUnitsPinyin(1), std::exception);
+    const WindowRec& r = PaneAt(1);
+    QStringList units;
+    for (int k = 1; k <= r.SoundUnitCount; ++k) {
+        const SoundUnit& u = r.SoundUnits[size_t(k)];
+        units << QString("%1/%2/%3/%4").arg(u.Word, u.Hanzi).arg(u.Punct).arg(u.Source);
+    }
+    EXPECT_EQ(units, (QStringList{"qi3/起/0/2", "chu1/初/0/2", ",/，/-1/3", QString::fromUtf8("shen2/\u3000神/0/4")}));
+    EXPECT_EQ(r.Cells[1].FirstSoundUnit, 0) << "verse numbers make no unit";
+    EXPECT_EQ(r.Cells[2].FirstSoundUnit, 1);
+    EXPECT_EQ(r.Cells[3].FirstSoundUnit, 3);
+    EXPECT_EQ(r.Cells[4].FirstSoundUnit, 4);
+    EXPECT_EQ(r.Cells[5].FirstSoundUnit, 0) << "heading cells make no unit";
+    // A cell of one unit takes its words' places; a word of two syllables
+    // starts both rows at its words' places.
+    EXPECT_EQ(r.SoundUnits[4].UpperX, 80);
+    EXPECT_EQ(r.SoundUnits[4].HanziX, 80);
+    EXPECT_EQ(r.SoundUnits[4].HanziWidth, 30);
+    EXPECT_EQ(r.SoundUnits[1].UpperX, 20);
+    EXPECT_EQ(r.SoundUnits[1].HanziX, 20);
+    EXPECT_FALSE(r.SoundUnits[1].Upper.isEmpty()) << "the syllable's glyph text";
 }
 
 }  // namespace

@@ -47,6 +47,14 @@ void ExpectStopped() {
     EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(57));
 }
 
+// A playback device of the kernel, or the socket of a sound server.
+bool SoundDeviceOrServer() {
+    if (!QDir("/dev/snd").entryList({"pcm*p"}, QDir::System).isEmpty()) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !qEnvironmentVariableIsEmpty("PULSE_SERVER") ||
+           (!runtime.isEmpty() && (QFile::exists(runtime + "/pulse/native") || QFile::exists(runtime + "/pipewire-0")));
+}
+
 using Playback = ReadingWindow;
 
 TEST_F(Playback, PlayHighlightsTheSpokenWordPausesAndResumesAfterIt) {
@@ -238,11 +246,39 @@ TEST_F(Playback, TheChapterArrowsOfThePaneBeingReadReadOn) {
     EXPECT_EQ(SoundBas().SoundPane, 0);
 }
 
+// The reading follows the page when the pane being read is scrolled away
+// from the word last spoken, and a pending resume there is dropped.
+TEST_F(Playback, ScrollingThePaneBeingReadMovesTheReadingToThePage) {
+    StartKjv("1:1:1");
+    Press(20);
+    const WindowRec& r = Pane();
+    MainFrm::ArrowScrollValue(1, 2);  // one line down: the first line leaves the page
+    ASSERT_GT(r.FirstDrawnLine, 1);
+    const int unit = SoundBas().CurSoundUnit;
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(unit, FindVoicedUnitBible(r.FirstDrawnLine, 0));
+    EXPECT_GE(GetSoundUnitLine(1, unit), r.FirstDrawnLine);
+    ASSERT_GE(Clock().log.size(), 2);
+    EXPECT_EQ(Clock().log.mid(Clock().log.size() - 2), (QStringList{"pause", QString("play %1").arg(StartMs(r, unit))}));
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_TRUE(MainFrm::FollowTimerOn());
+
+    Press(20);  // pause, then scroll: the resume is dropped
+    ASSERT_GT(SoundBas().ResumeUnit, 0);
+    MainFrm::ArrowScrollValue(1, 2);
+    EXPECT_EQ(SoundBas().ResumeUnit, 0);
+}
+
 // The real player, where the machine offers a sound output.
 TEST_F(Playback, TheRealPlayerPlaysARecording) {
+    // Asked in this order so that a machine without sound never starts the
+    // media framework at all.
+    if (!SoundDeviceOrServer())
+        GTEST_SKIP() << "this machine has no sound device (no playback device in /dev/snd) and no sound server, "
+                        "so the real player cannot play here; the stand-in player covers the reading";
     if (QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "this machine offers no audio output (Qt Multimedia lists none), so the real player "
-                        "cannot play here; the stand-in player covers the reading";
+        GTEST_SKIP() << "Qt Multimedia lists no audio output on this machine, so the real player cannot play "
+                        "here; the stand-in player covers the reading";
     std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
     player->FileName = AppDir() + "sound/kjv/01/01001.mp3";
     player->Command("Open");
