@@ -269,6 +269,33 @@ TEST_F(Playback, ScrollingThePaneBeingReadMovesTheReadingToThePage) {
     EXPECT_EQ(SoundBas().ResumeUnit, 0);
 }
 
+// Closing the main window stops the player and closes its file.
+TEST_F(Playback, UnloadingTheWindowStopsAndClosesTheFile) {
+    StartKjv("1:1:1");
+    Press(20);
+    fixture::UnloadMainWindow();
+    ASSERT_GE(Clock().log.size(), 2);
+    EXPECT_EQ(Clock().log.mid(Clock().log.size() - 2), (QStringList{"stop", "close"}));
+}
+
+// Under release "1.0" the same window has no reading buttons and no verse
+// hot spots, and the follow timer, switched on anyway, stops at its first tick.
+TEST_F(Playback, UnderRelease10NothingOfTheReadingsRuns) {
+    MainBas().ReleaseVersion = "1.0";
+    StartKjv("1:1:1");
+    EXPECT_FALSE(MainFrm::ImgButnRect(20).isValid());
+    EXPECT_FALSE(MainFrm::ImgButnRect(21).isValid());
+    const WindowRec& r = Pane();
+    for (qint32 k = 1; k <= r.HotSpotCount; ++k) EXPECT_FALSE(r.HotSpots[size_t(k)].Tag.startsWith("VERSE"));
+    MainFrm::State().CheckTimer.SetEnabled(true);
+    Tick();
+    EXPECT_FALSE(MainFrm::FollowTimerOn());
+    StopPlay();
+    PrepareSoundUnits();
+    EXPECT_EQ(r.SoundUnitCount, 0);
+    EXPECT_FALSE(HasClock()) << "no multimedia control was made";
+}
+
 // The real player, where the machine offers a sound output.
 TEST_F(Playback, TheRealPlayerPlaysARecording) {
     // Asked in this order so that a machine without sound never starts the
