@@ -1,6 +1,7 @@
 // End to end on a private copy of the built data under release "2.0": the
 // play and loop buttons and a verse number clicked as a user would, the
 // stand-in player moved by its clock and the follow timer fired tick by tick.
+#include "panes/WindowDraw.h"
 #include "phonetics/SoundFind.h"
 #include "platform/Gdi.h"
 #include "startup/TextTables.h"
@@ -267,6 +268,78 @@ TEST_F(Playback, ScrollingThePaneBeingReadMovesTheReadingToThePage) {
     ASSERT_GT(SoundBas().ResumeUnit, 0);
     MainFrm::ArrowScrollValue(1, 2);
     EXPECT_EQ(SoundBas().ResumeUnit, 0);
+}
+
+// Two panes side by side; `first` and `second` are (version, code).
+fixture::Settings TwoPanes(int firstVersion, const QString& firstCode, int secondVersion, const QString& secondCode) {
+    return {{"DisplayMode", "2"},        {"WinClosed2", "False"},
+            {"Version1", QString::number(firstVersion)}, {"Code1", firstCode},
+            {"Version2", QString::number(secondVersion)}, {"Code2", secondCode},
+            {"ParaghFlag3_1", "False"},  {"ParaghFlag3_2", "False"},
+            {"LockFlag1", "False"},      {"LockFlag2", "False"}};
+}
+
+// The center of the verse-number hot spot of `label` in the pane at a position.
+std::optional<QPoint> VerseSpot(int position, const QString& label) {
+    const WindowRec& r = PaneAt(position);
+    for (qint32 k = 1; k <= r.HotSpotCount; ++k) {
+        const HotSpot& h = r.HotSpots[size_t(k)];
+        const int word = h.Tag.section(':', 1, 1).toInt();
+        if (h.Tag.startsWith("VERSE:") && word >= 1 && r.Words[size_t(word)].Text == label)
+            return QPoint((h.X1 + h.X2) / 2, (h.Y1 + h.Y2) / 2);
+    }
+    return std::nullopt;
+}
+
+// With the active pane on a version without recordings, the play button reads
+// the first pane that has one, which becomes the active pane.
+TEST_F(Playback, PlayReadsTheFirstRecordedPaneAndMakesItActive) {
+    StartKjv("1:1:1", TwoPanes(4, "1:1:1", fixture::kBuiltKjv, "1:2:1"));
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    ASSERT_EQ(WindowBas().ActiveWin, 1);
+    Press(20);
+    EXPECT_EQ(WindowBas().ActiveWin, 2);
+    EXPECT_EQ(SoundBas().SoundPane, 2);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Clock().log.front(), QString("Open 01002.mp3"));
+}
+
+TEST_F(Playback, WithOnlyAPaneWithoutRecordingsPlayDoesNothing) {
+    StartKjv("1:1:1", {{"Version1", "4"}});
+    Press(20);
+    EXPECT_EQ(SoundBas().Playing, 0);
+    EXPECT_EQ(SoundBas().SoundPane, 0);
+    EXPECT_FALSE(HasClock());
+}
+
+// A verse clicked in another pane stops and closes the file that plays and
+// reads the clicked pane from there; where that pane has no recording the
+// reading ends and the button offers play again.
+TEST_F(Playback, AVerseClickedInAnotherPaneReadsThatPane) {
+    StartKjv("1:1:1", TwoPanes(fixture::kBuiltKjv, "1:1:1", fixture::kBuiltKjv, "1:2:1"));
+    Press(20);
+    ASSERT_EQ(SoundBas().SoundPane, 1);
+    const std::optional<QPoint> spot = VerseSpot(2, "4");
+    ASSERT_TRUE(spot);
+    fixture::UserClick(MainFrm::Widget(), *spot);
+    EXPECT_EQ(SoundBas().SoundPane, 2);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    const QStringList& log = Clock().log;
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log.mid(log.size() - 4, 3), (QStringList{"stop", "close", "Open 01002.mp3"}));
+    const WindowRec& r = PaneAt(2);
+    EXPECT_EQ(r.SoundUnits[size_t(SoundBas().CurSoundUnit)].Word, QString("These")) << "Genesis 2:4";
+    EXPECT_EQ(log.back(), QString("play %1").arg(StartMs(r, SoundBas().CurSoundUnit)));
+
+    PaneAt(1).Chapter = 3;  // Genesis 3 has no recording
+    PaneAt(1).Code = "1:3:1";
+    LoadWindowContent(1);
+    DrawWindowText(1, true);
+    const std::optional<QPoint> other = VerseSpot(1, "2");
+    ASSERT_TRUE(other);
+    fixture::UserClick(MainFrm::Widget(), *other);
+    ExpectStopped();
+    EXPECT_EQ(log.back(), QString("close"));
 }
 
 // Closing the main window stops the player and closes its file.
