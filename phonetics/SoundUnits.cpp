@@ -48,9 +48,9 @@ const QString& VersionIdOf(const WindowRec& r) {
     return (r.Version >= 1 && r.Version < int(table.size())) ? table[size_t(r.Version)].Id : none;
 }
 
-// The leading decimal number of a piece, rounded half to even.
-qint32 TimingNumber(const QString& piece) {
-    const QString t = piece.trimmed();
+// The leading decimal number of one entry of a timing list, rounded half to even.
+qint32 TimingNumber(const QString& entry) {
+    const QString t = entry.trimmed();
     qsizetype end = 0;
     if (end < t.size() && (t[end] == '-' || t[end] == '+')) ++end;
     while (end < t.size() && (t[end].isDigit() || t[end] == '.')) ++end;
@@ -67,8 +67,8 @@ WordEntry* WordAt(WindowRec& r, qint32 index) {
 
 }  // namespace
 
-std::vector<UnitPiece> CutEnglishUnits(const QString& text) {
-    std::vector<UnitPiece> out;
+std::vector<CutUnit> CutEnglishUnits(const QString& text) {
+    std::vector<CutUnit> out;
     QString word;
     auto flushWord = [&] {
         if (!word.isEmpty()) out.push_back({word, false});
@@ -103,8 +103,8 @@ std::vector<UnitPiece> CutEnglishUnits(const QString& text) {
     return out;
 }
 
-std::vector<UnitPiece> CutChineseUnits(const QString& text, const QString& versionId) {
-    std::vector<UnitPiece> out;
+std::vector<CutUnit> CutChineseUnits(const QString& text, const QString& versionId) {
+    std::vector<CutUnit> out;
     const QString joiner = UiString(164), godFirst = UiString(165), god = UiString(163);
     QString rest = text;
     while (!rest.isEmpty()) {
@@ -202,13 +202,13 @@ void BuildSoundUnitsEnglish(int position) {
         w.FirstSoundUnit = r.SoundUnitCount + 1;
         if (HasTagCode(w.Tags, "VERSE")) continue;
         qint32 x = w.X;
-        for (const UnitPiece& piece : CutEnglishUnits(w.Text)) {
+        for (const CutUnit& cut : CutEnglishUnits(w.Text)) {
             SoundUnit u;
-            u.Word = u.Upper = piece.text;
-            u.Punct = piece.sign ? -1 : 0;
+            u.Word = u.Upper = cut.text;
+            u.Punct = cut.sign ? -1 : 0;
             u.Source = int(i);
             u.UpperX = x;
-            u.UpperWidth = Measure(piece.text);
+            u.UpperWidth = Measure(cut.text);
             x += u.UpperWidth;
             AppendUnit(r, std::move(u));
         }
@@ -228,21 +228,21 @@ void BuildSoundUnitsChinese(int position) {
         if (HasTagCode(w.Tags, "VERSE") || HasTagCode(w.Tags, "H1")) continue;
         w.FirstSoundUnit = r.SoundUnitCount + 1;
         qint32 x = w.X;
-        std::vector<UnitPiece> pieces = CutChineseUnits(w.Text, id);
+        std::vector<CutUnit> cuts = CutChineseUnits(w.Text, id);
         // The rest of a fixed term that a style boundary parted from its first
         // character is spoken with it, as one unit.
-        if (!termRest.isEmpty() && !pieces.empty() && pieces.front().text == termRest) pieces.front().sign = true;
-        termRest = (id == "cunpgod" && !pieces.empty() && pieces.back().text == UiString(165) &&
+        if (!termRest.isEmpty() && !cuts.empty() && cuts.front().text == termRest) cuts.front().sign = true;
+        termRest = (id == "cunpgod" && !cuts.empty() && cuts.back().text == UiString(165) &&
                     UiString(163).startsWith(UiString(165)))
                        ? UiString(163).mid(UiString(165).size())
                        : QString();
-        for (const UnitPiece& piece : pieces) {
+        for (const CutUnit& cut : cuts) {
             SoundUnit u;
-            u.Hanzi = piece.text;
-            u.Punct = piece.sign ? -1 : 0;
+            u.Hanzi = cut.text;
+            u.Punct = cut.sign ? -1 : 0;
             u.Source = int(i);
             u.HanziX = x;
-            u.HanziWidth = Measure(piece.text);
+            u.HanziWidth = Measure(cut.text);
             x += u.HanziWidth;
             AppendUnit(r, std::move(u));
         }

@@ -20,26 +20,26 @@
 #include <QString>
 #include <vector>
 
-// One cut piece of a text: its characters and whether it is a sign (a
+// One unit cut from a text: its characters and whether it is a sign (a
 // punctuation mark or blank, which is never voiced).
-struct UnitPiece {
+struct CutUnit {
     QString text;
     bool sign = false;
-    bool operator==(const UnitPiece&) const = default;
+    bool operator==(const CutUnit&) const = default;
 };
 
 // An English word's text cut into words and signs: blanks, , : ; ( ) ? ! / and
 // the double quote are signs; six full stops in a row are one sign; an
 // apostrophe or hyphen between a letter (or a digit 1-4) and a letter stays in
 // the word (LORD'S, Beth-el), elsewhere it is a sign.
-std::vector<UnitPiece> CutEnglishUnits(const QString& text);
+std::vector<CutUnit> CutEnglishUnits(const QString& text);
 
 // A Chinese word's text cut into characters, a byte pair being one character
 // when CharsPerHanzi is 2. In "cunpshen" UI text 164 (the joining space) takes
 // the next character with it; in "cunpgod" UI text 165 with the next character
-// stays one unit when the two make UI text 163. A piece is a sign when it is in
+// stays one unit when the two make UI text 163. A unit is a sign when it is in
 // the "hzsign" or "pysign" list, or is the joining space alone.
-std::vector<UnitPiece> CutChineseUnits(const QString& text, const QString& versionId);
+std::vector<CutUnit> CutChineseUnits(const QString& text, const QString& versionId);
 
 // The recorded versions: "cunpshen"/"cunpgod" (Mandarin when the pane's sound
 // mode is 2, else Cantonese) and "kjv".

@@ -9,9 +9,9 @@
 namespace {
 
 // "w:" word units and "s:" sign units, in order.
-QStringList Cut(const std::vector<UnitPiece>& pieces) {
+QStringList Cut(const std::vector<CutUnit>& cuts) {
     QStringList out;
-    for (const UnitPiece& p : pieces) out << (p.sign ? "s:" : "w:") + p.text;
+    for (const CutUnit& p : cuts) out << (p.sign ? "s:" : "w:") + p.text;
     return out;
 }
 

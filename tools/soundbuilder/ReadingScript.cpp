@@ -43,12 +43,12 @@ std::vector<SpokenUnit> EnglishScript(const QStringList& verses) {
     std::vector<SpokenUnit> out;
     int pause = 0;
     for (const QString& verse : verses) {
-        for (const UnitPiece& piece : CutEnglishUnits(verse)) {
-            if (piece.sign) {
-                pause += PauseForSign(piece.text);
+        for (const CutUnit& cut : CutEnglishUnits(verse)) {
+            if (cut.sign) {
+                pause += PauseForSign(cut.text);
                 continue;
             }
-            out.push_back({piece.text, piece.text, pause});
+            out.push_back({cut.text, cut.text, pause});
             pause = 0;
         }
         pause += kVersePause;
@@ -63,19 +63,19 @@ std::vector<SpokenUnit> ChineseScript(const QStringList& verses, const QStringLi
         QStringList syllables;
         if (phonetic) syllables = SyllablesOf(v < phonetic->size() ? (*phonetic)[v] : QString());
         qsizetype next = 0;
-        for (const UnitPiece& piece : CutChineseUnits(verses[v], "cunpshen")) {
-            if (piece.sign) {
-                pause += PauseForSign(piece.text);
+        for (const CutUnit& cut : CutChineseUnits(verses[v], "cunpshen")) {
+            if (cut.sign) {
+                pause += PauseForSign(cut.text);
                 continue;
             }
-            QString spoken = WithoutJoiner(piece.text);
+            QString spoken = WithoutJoiner(cut.text);
             if (phonetic) {
                 if (next >= syllables.size())
                     throw BuildError(QString("verse %1: more characters than syllables at %2")
-                                         .arg(v + 1).arg(piece.text).toStdString());
+                                         .arg(v + 1).arg(cut.text).toStdString());
                 spoken = syllables[next++];
             }
-            out.push_back({piece.text, spoken, pause});
+            out.push_back({cut.text, spoken, pause});
             pause = 0;
         }
         if (phonetic && next != syllables.size())
