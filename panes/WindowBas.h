@@ -131,8 +131,17 @@ struct NoteRec {
 
 // Release "2.0": a spoken unit of a recorded reading and a phonetic cell.
 struct SoundUnit {
-    qint32 StartPos = 0;  // 1/300 s
+    QString Hanzi;        // the character(s); empty in English panes
+    QString Word;         // the spoken text: English word or sign, pinyin syllable
+    QString Upper;        // text of the phonetic row (English: the same as Word)
+    int Punct = 0;        // -1 for a sign: no timing, never a starting unit
+    qint32 HanziX = 0;    // pixels from the text area's left
+    qint32 UpperX = 0;
+    qint32 StartPos = 0;  // 1/300 s; 0 = not voiced
     qint32 EndPos = 0;
+    qint32 UpperWidth = 0;
+    qint32 HanziWidth = 0;
+    int Source = 0;       // the word (verse panes) or cell (phonetic panes) it came from
 };
 // One run of a ruby cell's characters: characters of one style list.
 struct CellRun {

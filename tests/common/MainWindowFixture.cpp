@@ -174,6 +174,9 @@ bool BuiltDataWindow::Built(const QString& name) { return QFile::exists(BuiltDat
 bool BuiltDataWindow::Install() {
     EnsureApp();
     if (!CopyTree(BuiltDataDir(), app_.path() + "/data")) return false;
+    // The recorded readings sit beside the data folder ("sound/").
+    const QString sound = QDir(BuiltDataDir()).filePath("../sound");
+    if (QDir(sound).exists() && !CopyTree(sound, app_.path() + "/sound")) return false;
     qputenv("LUMORA_APP_DIR", (app_.path() + "/").toUtf8());
     ResetProgramState(Config());
     return true;

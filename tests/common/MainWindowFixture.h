@@ -89,7 +89,8 @@ public:
     // Whether the build wrote `name` (a path inside its data folder).
     static bool Built(const QString& name);
 
-    // Copies the built data into the program folder, points the program at
+    // Copies the built data (and the recorded readings beside it) into the
+    // program folder, points the program at
     // that folder (LUMORA_APP_DIR) and resets every module onto a fresh
     // settings store; false when the copy failed.
     bool Install();
