@@ -7,9 +7,7 @@
 #include "phonetics/RubyLines.h"
 #include "phonetics/SoundBas.h"
 #include "phonetics/Zhuyin.h"
-#include "platform/Dao.h"
 #include "startup/MainBas.h"
-#include "startup/Passwords.h"
 
 namespace {
 
@@ -19,14 +17,8 @@ bool IsPhoneticPane(const WindowRec& r) {
 
 // Release "2.0": the phonetic database, opened once for the run.
 void OpenPhoneticDatabase(const WindowRec& r) {
-    PinyinBasState& p = PinyinBas();
-    if (MainBas().ReleaseVersion != "2.0" || p.PyDbOpen == -1) return;
-    if (r.Nature != "PINYIN" && r.Nature != "ZHUYIN") return;
-    try {
-        p.PyDb = dao::OpenDatabase(MainBas().DataPath + "py.dll", true, true, BibleDbConnect());
-        p.PyDbOpen = -1;
-    } catch (const dao::DaoError&) {
-    }
+    if (!IsRelease2() || (r.Nature != "PINYIN" && r.Nature != "ZHUYIN")) return;
+    OpenPhoneticDatabaseOnce();
 }
 
 bool IsZhuyinLayout(const WindowRec& r) { return MainBas().ReleaseVersion != "1.0" && r.Nature == "ZHUYIN"; }
@@ -54,7 +46,9 @@ void CreatePhoneticFonts(WindowRec& r, platform::LOGFONT& lf) {
         return;
     }
     r.FontZhuyin = MakePaneFont(lf, r.FontName, r.FontSize, 400, false);
-    if (!PinyinBas().PinyinFontPath.isEmpty()) r.FontPinyin = MakePaneFont(lf, "President", r.FontSize, 400, false);
+    // Without the phonetic font the pinyin (then Unicode tone marks) takes the pane's face.
+    const bool phoneticFont = !PinyinBas().PinyinFontPath.isEmpty();
+    r.FontPinyin = MakePaneFont(lf, phoneticFont ? "President" : r.FontName, r.FontSize, 400, false);
 }
 
 bool IsReadingIn(int position) {

@@ -95,7 +95,8 @@ public:
     // settings store; false when the copy failed.
     bool Install();
 
-    // Writes `settings` (keys of "Lumora 1.0") into the store, with the tips
+    // Writes `settings` (keys of the release's section, "Lumora 1.0" unless a
+    // test fixed another release after Install) into the store, with the tips
     // window turned off at start.
     void WriteSettings(const Settings& settings) const;
 
@@ -105,6 +106,8 @@ public:
 
     // The settings store's folder, ending in "/".
     QString Config() const;
+    // The program's data folder (the copy), ending in "/".
+    QString Data() const;
 
     // Stops pointing the program at the folder (the window is the test's to
     // unload, after any tool window of its own).

@@ -272,7 +272,9 @@ TEST_F(Playback, ScrollingThePaneBeingReadMovesTheReadingToThePage) {
 
 // Two panes side by side; `first` and `second` are (version, code).
 fixture::Settings TwoPanes(int firstVersion, const QString& firstCode, int secondVersion, const QString& secondCode) {
+    // Release "2.0" opens records 1 to 3 when nothing is stored: the third is closed here.
     return {{"DisplayMode", "2"},        {"WinClosed2", "False"},
+            {"WinClosed3", "True"},      {"WinClosed4", "True"},
             {"Version1", QString::number(firstVersion)}, {"Code1", firstCode},
             {"Version2", QString::number(secondVersion)}, {"Code2", secondCode},
             {"ParaghFlag3_1", "False"},  {"ParaghFlag3_2", "False"},
