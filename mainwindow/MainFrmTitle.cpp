@@ -87,6 +87,15 @@ void StepKind(int position, int arrow) {
     FollowLinkedAfterTitleStep(position);
 }
 
+// The pane's reading voice: 2 is Mandarin, any other value Cantonese, so both
+// arrows exchange the two. Only the title strip shows it; the text stays.
+void StepVoice(int position) {
+    WindowRec& r = PaneAt(position);
+    r.SoundMode = r.SoundMode == 2 ? 1 : 2;
+    LayoutWindowFrame(position);
+    DrawWindowText(position, false);
+}
+
 void EndTitleCommand(int position, int arrow) {
     DisplayTitleButn(position, arrow, true);
     RefreshForm();
@@ -120,7 +129,7 @@ void TitleButnClick(int position, int arrow) {
     if (arrow == 1 || arrow == 2) StepVersion(position, arrow);
     else if (arrow == 5 || arrow == 6) StepChapter(position, arrow);
     else if (arrow == 7 || arrow == 8) StepKind(position, arrow);
-    // Arrows 9 and 10 (the reading voice) exist only in release "2.0".
+    else if ((arrow == 9 || arrow == 10) && MainBas().ReleaseVersion != "1.0") StepVoice(position);
     if (readOn) ReadOnAfterChapterStep(position);
     // The outline pane may have gone: the pane is then at the first position.
     const int shown = position < WindowBas().FirstWin ? WindowBas().FirstWin : position;

@@ -306,6 +306,33 @@ TEST_F(Playback, PlayReadsTheFirstRecordedPaneAndMakesItActive) {
     EXPECT_EQ(Clock().log.front(), QString("Open 01002.mp3"));
 }
 
+// Title item 5 of a Chinese pane exchanges the reading voice: its caption
+// follows, and play reads the recording of the chosen voice.
+TEST_F(Playback, TheVoiceItemOfTheTitleStripChoosesTheRecording) {
+    StartFirstVersion();
+    WindowRec& r = Pane();
+    ASSERT_EQ(r.SoundMode, 2) << "the first pane's record reads in Mandarin";
+    ASSERT_EQ(r.TitleItems[5].Text, UiString(56));
+    const auto click = [&r] {
+        const TitleItem& item = r.TitleItems[5];
+        ASSERT_GT(item.Width, 0);
+        fixture::UserClick(MainFrm::Widget(), QPoint(item.X + item.Width / 2, item.Y + item.Height / 2));
+        EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+    };
+    click();
+    EXPECT_EQ(r.SoundMode, 1);
+    EXPECT_EQ(r.TitleItems[5].Text, UiString(55));
+    Press(20);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_TRUE(Clock().FileName.contains("/cant/")) << Clock().FileName.toStdString();
+    click();  // another voice stops the reading
+    EXPECT_EQ(r.SoundMode, 2);
+    EXPECT_EQ(r.TitleItems[5].Text, UiString(56));
+    ExpectStopped();
+    Press(20);
+    EXPECT_TRUE(Clock().FileName.contains("/mand/")) << Clock().FileName.toStdString();
+}
+
 TEST_F(Playback, WithOnlyAPaneWithoutRecordingsPlayDoesNothing) {
     StartKjv("1:1:1", {{"Version1", "4"}});
     Press(20);
