@@ -16,6 +16,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FontMap.h"
+#include "platform/ImageMemory.h"
 
 namespace platform {
 namespace {
@@ -137,19 +138,10 @@ QImage* Surface(DcData& dc) {
   return bitmap && bitmap->bitmap ? &bitmap->bitmap->image : nullptr;
 }
 
-// A black bitmap over zeroed memory: RGB32 ignores the top byte, so zero is
-// black. A large bitmap (the window-sized scratch surface) then takes its
-// pages from the system untouched, and only the rows drawn on ever cost
-// memory or time; filling it would touch all of it at once.
-QImage BlackImage(int width, int height) {
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  const qsizetype bytesPerLine = qsizetype(width) * 4;
-  void* pixels = std::calloc(size_t(bytesPerLine) * size_t(height), 1);
-  if (!pixels) return QImage();
-  return QImage(static_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_RGB32,
-                [](void* p) { std::free(p); }, pixels);
-}
+// A black bitmap over fresh zeroed memory: a large one (the window-sized
+// scratch surface) costs memory and time only for the rows drawn on; filling
+// it would touch all of it at once.
+QImage BlackImage(int width, int height) { return NewBlackImage(width, height); }
 
 HGDIOBJ AddStock(int which, GdiObject object) {
   object.stock = true;
