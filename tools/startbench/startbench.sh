@@ -68,9 +68,9 @@ write_settings() {  # case folder
 
 run_once() {  # case actions [time-output]
   if [ $# -gt 2 ]; then
-    LUMORA_CONFIG_DIR="$work/$1" LUMORA_TEST_ACTIONS="$2" python3 "$here/timed.py" "$3" "$program" nologo
+    LUMORA_CONFIG_DIR="$work/$1" LUMORA_DATA_DIR="$work/$1" LUMORA_TEST_ACTIONS="$2" python3 "$here/timed.py" "$3" "$program" nologo
   else
-    LUMORA_CONFIG_DIR="$work/$1" LUMORA_TEST_ACTIONS="$2" "$program" nologo > /dev/null 2>&1
+    LUMORA_CONFIG_DIR="$work/$1" LUMORA_DATA_DIR="$work/$1" LUMORA_TEST_ACTIONS="$2" "$program" nologo > /dev/null 2>&1
   fi
 }
 
