@@ -1,12 +1,13 @@
 #pragma once
-// Pixel memory for the program's own images. A new image is black (zeroed
-// RGB32: the top byte is ignored). One of 2 MiB or more (a window's face, the
-// screen-sized scratch surface) takes a mapping of its own that starts on a
-// 2 MiB boundary and asks the system for huge pages: where the system grants
-// them, the first write of each 2 MiB costs one page fault instead of 512,
-// and the pages of a freshly started program's large images are most of its
-// start-up time otherwise. Only the 2 MiB blocks written to cost memory.
-// Smaller images come from the ordinary heap.
+// Pixel memory for images written whole, such as a window's face. A new
+// image is black (zeroed RGB32: the top byte is ignored). One of 2 MiB or
+// more takes a mapping of its own that starts on a 2 MiB boundary and asks
+// the system for huge pages: where the system grants them, the first write of
+// each 2 MiB costs one page fault instead of 512 (the first writes of a
+// freshly started program's large images were most of its start-up time).
+// A huge page costs its whole 2 MiB at its first write, so an image written
+// only in parts (a scratch surface) is better off on the heap. Smaller
+// images come from the heap too.
 #include <QImage>
 
 #include <cstddef>

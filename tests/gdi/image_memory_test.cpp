@@ -13,7 +13,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/Gdi.h"
 #include "platform/ImageMemory.h"
 
 using namespace platform;
@@ -111,18 +110,6 @@ TEST(ImageMemory, ALargeImageWrittenThroughStaysItsOwnAndIsGivenBackWithTheLastC
     EXPECT_EQ(copy.pixel(0, 0), qRgb(10, 20, 30));
   }
   EXPECT_FALSE(PageIsMapped(pixels)) << "the mapping is gone with the last copy";
-}
-
-TEST(ImageMemory, AScreenSizedBitmapTakesTheLargeImagesMemory) {
-  ResetGdiForTests();
-  const HBITMAP bitmap = CreateCompatibleBitmap(1600, 1000);
-  const HDC dc = CreateCompatibleDC();
-  SelectObject(dc, bitmap);
-  const QImage surface = DcImage(dc);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(surface.constBits()) % kHugePageBytes, 0u);
-  EXPECT_TRUE(DeleteDC(dc));
-  EXPECT_TRUE(DeleteObject(bitmap));
-  ResetGdiForTests();
 }
 
 }  // namespace
