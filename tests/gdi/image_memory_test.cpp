@@ -84,7 +84,8 @@ TEST_P(ImageMemoryTest, ANewImageIsBlackAndALargeOneStartsOnAHugePageBoundary) {
   EXPECT_EQ(address % kHugePageBytes, 0u) << "a large image starts on a huge-page boundary";
   const std::optional<QStringList> fields = MappingFields(image.constBits());
   ASSERT_TRUE(fields.has_value());
-  if (HugePagesOffInThisSystem()) return;
+  // Where the system has huge pages on and says which mappings may take them.
+  if (HugePagesOffInThisSystem() || fields->filter("THPeligible:").isEmpty()) return;
   EXPECT_TRUE(fields->contains("THPeligible: 1")) << fields->join('\n').toStdString();
 }
 
