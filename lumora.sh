@@ -14,6 +14,8 @@ PACKAGES=(
   sword-text-kjv sword-text-web libsword-utils opencc unicode-data python3-fonttools
   xdg-utils  # xdg-open: the web link, the help file and the text viewer
   xvfb xauth
+  # Recorded readings: spoken and encoded at build time, played through Qt Multimedia.
+  espeak-ng libespeak-ng-dev lame qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 install_missing() {

@@ -82,6 +82,13 @@ bool RangeFits(const RangeItems& items, int rowCount, const std::function<qint64
     return !items.TwoItems || qint64(last.Offset) + last.Length <= rowChars(last.Row);
 }
 
+bool CoversCharacters(const QString& range) {
+    const auto items = ReadRangeItems(range);
+    if (!items) return false;
+    if (items->First.Length > 0) return true;
+    return items->TwoItems && (items->Last.Length > 0 || items->Last.Row > items->First.Row + 1);
+}
+
 QString TextPosText(int row, int offset, int length) {
     return QString::number(row) + ":" + QString::number(offset) + "-" + QString::number(length);
 }

@@ -200,14 +200,16 @@ void AppendNewMark(const LineSpan& span, const QString& range, platform::COLORRE
     ++c.NewMarkCount;
 }
 
-// Appends each part of a cut mark that still holds characters.
+// Appends each part of a cut mark that still holds characters (a part may
+// be a pixel wide and hold none: a selection over exactly a mark's
+// characters can stop a pixel short of the mark's own extents).
 void KeepParts(int position, const std::vector<LineSpan>& parts, platform::COLORREF color) {
     for (const LineSpan& part : parts) {
         TextSelection piece;
         piece.Win = position;
         PutSpan(piece, part);
         const QString range = SelectionToRange(piece);
-        if (!range.isEmpty()) AppendNewMark(part, range, color);
+        if (colorbas::CoversCharacters(range)) AppendNewMark(part, range, color);
     }
 }
 

@@ -229,6 +229,74 @@ std::optional<VersePlace> ParaghCharToVerse(const ChapterParagraphs& map, int ro
     return std::nullopt;
 }
 
+namespace {
+
+int VerseRowOf(const std::vector<QString>& labels, const QString& label) {
+    for (size_t row = 1; row < labels.size(); ++row)
+        if (labels[row] == label) return int(row);
+    return 0;
+}
+
+}  // namespace
+
+QString ParaghCharsToVerseRange(const ChapterParagraphs& map, const std::vector<QString>& labels, int row1,
+                                int offset1, int row2, int offset2) {
+    const auto start = ParaghCharToVerse(map, row1, offset1);
+    const auto end = ParaghCharToVerse(map, row2, offset2);
+    if (!start || !end) return {};
+    const int startRow = VerseRowOf(labels, start->Label);
+    const int endRow = VerseRowOf(labels, end->Label);
+    if (startRow == 0 || endRow == 0 || endRow < startRow) return {};
+    if (startRow == endRow) {
+        if (end->Offset < start->Offset) return {};
+        return TextPosText(startRow, start->Offset, end->Offset + 1 - start->Offset);
+    }
+    const auto chars = map.VerseChars.find(start->Label);
+    const int startLength = (chars == map.VerseChars.end() ? 0 : chars->second) - start->Offset;
+    return TextPosText(startRow, start->Offset, startLength) + "," + TextPosText(endRow, 0, end->Offset + 1);
+}
+
+QString VerseRangeToParaghRange(const ChapterParagraphs& map, const std::vector<QString>& labels,
+                                const QString& range) {
+    const std::vector<ParaghPiece> pieces = VerseRangeToParaghPieces(map, labels, range, 0);
+    if (pieces.empty()) return {};
+    const ParaghPiece& first = pieces.front();
+    const ParaghPiece& last = pieces.back();
+    const QString start = TextPosText(first.Row, first.Offset, first.Length);
+    if (pieces.size() == 1) return start;
+    if (first.Row == last.Row) return TextPosText(first.Row, first.Offset, last.Offset + last.Length - first.Offset);
+    return start + "," + TextPosText(last.Row, last.Offset, last.Length);
+}
+
+QString ParaghRangeToVerseRange(const ChapterParagraphs& map, const std::vector<QString>& labels,
+                                const QString& range) {
+    const auto items = ReadRangeItems(range);
+    auto rowChars = [&](int row) { return qint64(map.RowLength[size_t(row)]); };
+    if (!items || !RangeFits(*items, map.RowCount(), rowChars)) return {};
+    const TextPosItem& a = items->First;
+    const TextPosItem& b = items->Last;
+    // The characters of the range within a row: [from, to).
+    auto spanIn = [&](int row) -> std::pair<int, int> {
+        if (!items->TwoItems) return {a.Offset, a.Offset + a.Length};
+        if (row == a.Row) return {a.Offset, a.Offset + a.Length};
+        if (row == b.Row) return {b.Offset, b.Offset + b.Length};
+        return {0, map.RowLength[size_t(row)]};
+    };
+    // The first and the last covered character that shows a verse (title
+    // lines show none), in reading order.
+    std::optional<std::pair<int, int>> first, last;
+    for (const ParaghSegment& s : map.Segments) {
+        if (s.Row < a.Row || s.Row > b.Row) continue;
+        const auto [from, to] = spanIn(s.Row);
+        const int lo = std::max(from, s.RowOffset), hi = std::min(to, s.RowOffset + s.Length());
+        if (hi <= lo) continue;
+        if (!first) first = std::make_pair(s.Row, lo);
+        last = std::make_pair(s.Row, hi - 1);
+    }
+    if (!first) return {};
+    return ParaghCharsToVerseRange(map, labels, first->first, first->second, last->first, last->second);
+}
+
 }  // namespace colorbas
 
 using colorbas::ParaghPiece;

@@ -30,6 +30,10 @@ std::optional<TextPosItem> ReadTextPosItem(const QString& text);
 // Reads a RangeText of one or two items; nothing when an item is unreadable.
 std::optional<RangeItems> ReadRangeItems(const QString& range);
 QString TextPosText(int row, int offset, int length);
+// Whether a range holds at least one character: an item of no length only
+// names where a range ends, so a range of such items alone (on one row or
+// two neighbouring rows) holds none. False for an unreadable range.
+bool CoversCharacters(const QString& range);
 // Whether a range read from storage lies within the text it is carried over:
 // its rows among rows 1..rowCount, in order, and each item's characters
 // within its row (rowChars). A range that does not fit is never carried into
@@ -109,5 +113,20 @@ struct VersePlace {
 // The verse character shown at `offset` of paragraph row `row`; nothing for
 // title lines, the empty row, or a row that does not exist.
 std::optional<VersePlace> ParaghCharToVerse(const ChapterParagraphs& map, int row, int offset);
+
+// The verse-layout range from paragraph character (row1, offset1) to
+// character (row2, offset2), both included; "" when either lies on a verse
+// the verse layout lacks (or shows no verse), or the end comes first.
+QString ParaghCharsToVerseRange(const ChapterParagraphs& map, const std::vector<QString>& labels, int row1,
+                                int offset1, int row2, int offset2);
+
+// A stored range carried into the other layout of its chapter, from the
+// first to the last character it covers there (so that its start lands on
+// the same character). "" when nothing of it shows in that layout, or when it
+// does not fit the rows of its own layout: such a range is never carried.
+QString VerseRangeToParaghRange(const ChapterParagraphs& map, const std::vector<QString>& labels,
+                                const QString& range);
+QString ParaghRangeToVerseRange(const ChapterParagraphs& map, const std::vector<QString>& labels,
+                                const QString& range);
 
 }  // namespace colorbas

@@ -121,34 +121,15 @@ MarkCut CutMark(const WindowRec& r, const QString& range) {
 
 // ---- The verse part placed in the verse layout --------------------------------
 
-int VerseRowOf(const std::vector<QString>& labels, const QString& label) {
-    for (size_t row = 1; row < labels.size(); ++row)
-        if (labels[row] == label) return int(row);
-    return 0;
-}
-
 // The verse-layout range of a mark's verse part, from its first and its last
-// character; "" when either lies on a verse the verse layout lacks (such as
-// the number of a verse missing from the verse table).
+// character.
 QString VersePartToVerseRange(const colorbas::ChapterParagraphs& map, const std::vector<QString>& labels,
                               const VersePart& part) {
     const auto first = colorbas::ReadTextPosItem(part.first);
     const auto last = part.last.isEmpty() ? first : colorbas::ReadTextPosItem(part.last);
     if (!first || !last || first->Length <= 0 || last->Length <= 0) return {};
-    const auto start = colorbas::ParaghCharToVerse(map, first->Row, first->Offset);
-    const auto end = colorbas::ParaghCharToVerse(map, last->Row, last->Offset + last->Length - 1);
-    if (!start || !end) return {};
-    const int startRow = VerseRowOf(labels, start->Label);
-    const int endRow = VerseRowOf(labels, end->Label);
-    if (startRow == 0 || endRow == 0 || endRow < startRow) return {};
-    if (startRow == endRow) {
-        if (end->Offset < start->Offset) return {};
-        return colorbas::TextPosText(startRow, start->Offset, end->Offset + 1 - start->Offset);
-    }
-    const auto chars = map.VerseChars.find(start->Label);
-    const int startLength = (chars == map.VerseChars.end() ? 0 : chars->second) - start->Offset;
-    return colorbas::TextPosText(startRow, start->Offset, startLength) + "," +
-           colorbas::TextPosText(endRow, 0, end->Offset + 1);
+    return colorbas::ParaghCharsToVerseRange(map, labels, first->Row, first->Offset, last->Row,
+                                             last->Offset + last->Length - 1);
 }
 
 // ---- The three ways of storing ------------------------------------------------

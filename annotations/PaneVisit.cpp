@@ -22,8 +22,12 @@ bool OnVersionAndKind(const WindowRec& r, const VisitPlace& p) {
     return VersionIdOf(r) == p.VersionId && r.Nature == p.Nature;
 }
 
+bool OnChapter(const WindowRec& r, const VisitPlace& p) {
+    return r.Volume == p.Volume && (p.WholeBook || r.Chapter == p.Chapter);
+}
+
 bool ShowsChapterInLayout(const WindowRec& r, const VisitPlace& p) {
-    return r.Volume == p.Volume && r.Chapter == p.Chapter && r.ParaghFlag == p.ParaghFlag;
+    return OnChapter(r, p) && r.ParaghFlag == p.ParaghFlag;
 }
 
 int FirstPane(const std::function<bool(const WindowRec&)>& matches) {
@@ -99,7 +103,7 @@ int ChooseVisitPane(const VisitPlace& place, PaneChoice choice) {
     if (choice == PaneChoice::VersionAndKind) return FirstPane(onKind);
     const std::function<bool(const WindowRec&)> passes[] = {
         [&](const WindowRec& r) { return onKind(r) && ShowsChapterInLayout(r, place); },
-        [&](const WindowRec& r) { return onKind(r) && r.Volume == place.Volume && r.Chapter == place.Chapter; },
+        [&](const WindowRec& r) { return onKind(r) && OnChapter(r, place); },
         [&](const WindowRec& r) { return onKind(r) && r.Volume == place.Volume; },
         onKind,
     };

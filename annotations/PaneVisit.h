@@ -17,6 +17,9 @@ struct VisitPlace {
     int Volume = 0;
     int Chapter = 0;
     int ParaghFlag = 0;  // the layout the place belongs to: -1 paragraph (or another kind)
+    // The place belongs to its book, not to a chapter (a book's introduction):
+    // a pane on the book shows it whatever chapter its record holds.
+    bool WholeBook = false;
 };
 
 enum class PaneChoice {

@@ -19,6 +19,7 @@
 #include "navigation/SelBibleFrm.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
+#include "phonetics/SoundBas.h"
 #include "panes/WindowDraw.h"
 #include "platform/CodePage.h"
 #include "platform/Controls.h"
@@ -144,12 +145,23 @@ void FirstDrawThisForm() {
 }
 
 // The multimedia control: under release "1.0" no file is ever opened.
-void StopPlayer() {}
+void StopPlayer() { CloseMainMci(); }
 
 // ---- Image buttons ---------------------------------------------------------------
 
 void PlaceButn(int index, int left, int top, int width, int height) {
     if (ImageButton* b = Butn(index)) b->Move(left, top, width, height);
+}
+
+// A reading button's glyph at the button's place, the button sized to it.
+void PaintReadingButn(int index, int picture, int x, int y) {
+    const SIZE size = PaintPicture(picture, x, y);
+    PlaceButn(index, x, y, std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
+}
+
+void PaintReadingButns(int x3, int y) {
+    PaintReadingButn(20, SoundBas().Playing == -1 ? 641 : 640, x3 + 21, y);
+    PaintReadingButn(21, SoundBas().LoopPlayFlag == -1 ? 643 : 642, x3 + 49, y);
 }
 
 void CreateImgButns() {
@@ -243,6 +255,7 @@ void DrawBottomBar() {
         const SIZE readings = LoadTmpPict(636);
         fillerEnd = X2 - readings.cx;
         PaintPicture(636, fillerEnd, Y);
+        PaintReadingButns(fillerEnd, Y);
     }
     TileAcross(602, Y, X0, fillerEnd);
 }
@@ -895,5 +908,24 @@ MemOnFace::~MemOnFace() {
     }
     DeleteObject(view_);
 }
+
+// ---- The reading buttons (release "2.0") -------------------------------------------
+
+namespace {
+
+void RepaintReadingButn(int index, int picture) {
+    MainFrmState& s = State();
+    ImageButton* b = Butn(index);
+    if (!b || IsRelease1()) return;
+    PaintPicture(picture, b->Left(), b->Top());
+    b->SetPicture(QImage());
+    if (s.HotButn == index) s.HotButn = -1;
+    RefreshForm();
+}
+
+}  // namespace
+
+void SetPlayPauseButn() { RepaintReadingButn(20, SoundBas().Playing == -1 ? 641 : 640); }
+void SetLoopNotLoopButn() { RepaintReadingButn(21, SoundBas().LoopPlayFlag == -1 ? 643 : 642); }
 
 }  // namespace MainFrm

@@ -52,6 +52,15 @@ void DrawFormBorder();
 void ShowMarkColorButton(bool hot);
 // Sets every image button's tooltip from the UI texts.
 void SetImgButnToolTips();
+// The reading buttons (release "2.0"): their tooltips from the player's state
+// (play or pause, loop on or off), and their glyphs painted at their places
+// (the play glyph, or pause while a reading plays; the loop glyph, off or on).
+void SetReadingToolTips();
+void SetPlayPauseButn();
+void SetLoopNotLoopButn();
+// The follow timer of a playing reading (CheckTimer), on or off.
+void SetFollowTimer(bool on);
+bool FollowTimerOn();
 // The toolbar action of image button `index` (0 .. LastButn). Nothing while
 // BusyFlag is -1. A button of a tool window closes every other pop-up and
 // then closes its own window when open, else shows it and returns with

@@ -3,6 +3,7 @@
 
 #include "mainwindow/UndoBas.h"
 #include "panes/WindowBas.h"
+#include "phonetics/SoundBas.h"
 #include "platform/Dao.h"
 #include "platform/FontDialog.h"
 #include "platform/System.h"
@@ -31,8 +32,8 @@ void SelectFont() {
         } catch (const dao::DaoError&) {
             // The pane shows what could be loaded; the program stays usable.
         }
-        // Release "2.0": the reading's spoken units follow the new layout
-        // (PrepareSoundUnits comes with the phonetic text).
+        // Release "2.0": the reading's spoken units follow the new layout.
+        if (SoundBas().SoundPane == WindowBas().ActiveWin) PrepareSoundUnits();
     }
     m.BusyFlag = 0;
     platform::SetHourglass(false);

@@ -16,6 +16,7 @@
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
+#include "phonetics/SoundBas.h"
 #include "search/FindResults.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
@@ -83,6 +84,7 @@ void MoveThumb(int y) {
             r.Scroll.Value = v;
             if (r.Nature == "BIBLE") KeepVersePointerInView(r, towardStart);
             DrawWindowText(position, false);
+            ReadingPaneScrolled(position);
             if (r.LockFlag == -1 && MoreThanOnePane()) {
                 r.Verse = GetTopVerse(position);
                 r.Code = QString("%1:%2:%3").arg(r.Volume).arg(r.Chapter).arg(r.Verse);
@@ -110,7 +112,8 @@ bool OnTitleArrow(const ShortRect& a, bool upperRow, int x, int y) {
 bool OnHotSpot(const HotSpot& h, int x, int y) { return h.X1 < x && x < h.X2 && h.Y1 < y && y < h.Y2; }
 
 bool IsClickableSpot(const QString& tag) {
-    return tag.startsWith("T") || tag.startsWith("FIND") || tag.startsWith("OUTLINE") || tag.startsWith("RESULTHEAD");
+    return tag.startsWith("T") || tag.startsWith("FIND") || tag.startsWith("OUTLINE") || tag.startsWith("RESULTHEAD") ||
+           tag.startsWith("VERSE");  // a verse number plays the reading from there (release "2.0")
 }
 
 // The lock: its mark is taken, or given up when the pointer is elsewhere.

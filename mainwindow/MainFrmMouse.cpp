@@ -14,6 +14,7 @@
 #include "mainwindow/PictMenu.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
+#include "phonetics/SoundBas.h"
 #include "panes/WindowDraw.h"
 #include "platform/System.h"
 #include "search/FindResults.h"
@@ -274,6 +275,8 @@ bool ReleaseHotSpot(int position) {
         ClickResultNode(position, tag);
     } else if (tag.startsWith("FIND")) {
         GotoFindVerse(position, tag);
+    } else if (tag.startsWith("VERSE")) {
+        PlayFromPoint(position, tag);
     } else {
         return false;  // commentary markers open by hovering
     }

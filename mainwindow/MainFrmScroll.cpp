@@ -10,6 +10,7 @@
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
+#include "phonetics/SoundBas.h"
 #include "startup/MainBas.h"
 
 #include <algorithm>
@@ -156,6 +157,7 @@ void ArrowScrollValue(int position, int direction) {
         r.Scroll.Value = K;
         if (r.Nature == "BIBLE") FollowPointerAfterLineStep(r, direction);
         DrawWindowText(position, false);
+        ReadingPaneScrolled(position);
         FollowLinked(position);
         RefreshForm();
     }
@@ -213,6 +215,7 @@ void PageScrollValue(int position) {
             }
         }
         DrawWindowText(position, false);
+        ReadingPaneScrolled(position);
         FollowLinked(position);
         RefreshForm();
     }

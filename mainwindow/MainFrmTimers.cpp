@@ -3,6 +3,7 @@
 // pop-up's leave check and the follower of a recorded reading (release "2.0").
 #include "mainwindow/MainFrmHover.h"
 #include "mainwindow/MainFrmState.h"
+#include "phonetics/SoundBas.h"
 
 #include "navigation/CommentBas.h"
 #include "navigation/CommentFrm.h"
@@ -155,12 +156,12 @@ void ScrollTimerTick() {
 }
 
 void CheckTimerTick() {
-    MainFrmState& s = State();
-    if (MainBas().BusyFlag == -1) return;
-    // Release "1.0" plays nothing: whatever started the timer, it stops here.
-    // (The reading follower of release "2.0" comes with the phonetic text.)
-    s.CheckTimer.SetEnabled(false);
+    // Under release "1.0" nothing plays: the follower switches the timer off.
+    FollowReading();
 }
+
+void SetFollowTimer(bool on) { State().CheckTimer.SetEnabled(on); }
+bool FollowTimerOn() { return State().CheckTimer.Enabled(); }
 
 void ConnectInputTimers() {
     MainFrmState& s = State();

@@ -9,6 +9,7 @@
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
+#include "phonetics/SoundBas.h"
 #include "platform/System.h"
 #include "search/FindResults.h"
 #include "search/FindTree.h"
@@ -112,10 +113,15 @@ void TitleButnClick(int position, int arrow) {
         platform::SetHourglass(false);
         return;
     }
+    // The chapter arrows of the pane being read go on reading the new chapter;
+    // every other change of a pane stops the reading.
+    const bool readOn = (arrow == 5 || arrow == 6) && IsReadingPane(position);
+    if (!readOn) StopPlay();
     if (arrow == 1 || arrow == 2) StepVersion(position, arrow);
     else if (arrow == 5 || arrow == 6) StepChapter(position, arrow);
     else if (arrow == 7 || arrow == 8) StepKind(position, arrow);
     // Arrows 9 and 10 (the reading voice) exist only in release "2.0".
+    if (readOn) ReadOnAfterChapterStep(position);
     // The outline pane may have gone: the pane is then at the first position.
     const int shown = position < WindowBas().FirstWin ? WindowBas().FirstWin : position;
     EndTitleCommand(shown, arrow);

@@ -17,6 +17,7 @@
 #include "navigation/SelBibleFrm.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
+#include "phonetics/SoundBas.h"
 #include "platform/Controls.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
@@ -214,6 +215,8 @@ int HoverPicture(int index) {
         case 17: return 608;
         case 18: return 614;
         case 19: return IsRelease1() ? 613 : 637;
+        case 20: return HasRecordedPane() ? (SoundBas().Playing == -1 ? 645 : 644) : 0;
+        case 21: return HasRecordedPane() ? (SoundBas().LoopPlayFlag == -1 ? 647 : 646) : 0;
         default: return (index >= 4 && index <= 15) ? 300 + index : 0;  // 304 .. 315
     }
 }
@@ -270,12 +273,14 @@ void SetImgButnToolTips() {
         else if (i == 17) text = 129;
         else if (i == 18) text = 134;
         else if (i == 19) text = 135;
-        else if (i == 20) text = 57;
-        else if (i == 21) text = 59;
+        else if (i == 20) text = SoundBas().Playing == -1 ? 58 : 57;
+        else if (i == 21) text = SoundBas().LoopPlayFlag == -1 ? 60 : 59;
         s.toolTips[size_t(i)] = UiString(text);
         if (ImageButton* b = Butn(i)) b->SetToolTip(s.toolTips[size_t(i)]);
     }
 }
+
+void SetReadingToolTips() { SetImgButnToolTips(); }
 
 // ---- Click --------------------------------------------------------------------------------
 
@@ -350,8 +355,17 @@ void ImgButnClick(int index) {
         case 17:
             NextColorOfActivePane(false);
             break;
+        case 20:
+            if (HasRecordedPane()) {
+                platform::SetHourglass(true);
+                PlayPause();
+            }
+            break;
+        case 21:
+            if (HasRecordedPane()) ToggleLoopPlay();
+            break;
         default:
-            break;  // the reading buttons of release "2.0"
+            break;
     }
     EndCommand();
 }

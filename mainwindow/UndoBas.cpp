@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainFrm.h"
 #include "panes/WindowBas.h"
+#include "phonetics/SoundBas.h"
 #include "search/FindBas.h"
 #include "startup/Public.h"
 #include "startup/SettingsBas.h"
@@ -105,6 +106,7 @@ int PopUndo() {
     if (s.UndoTop < 0) return -1;
     const int popped = s.UndoTop--;
     if (s.UndoTop == -1) MainFrm::SetUndoButn(false);
+    StopPlay();
     return popped;
 }
 
@@ -113,6 +115,7 @@ int PopRedo() {
     if (s.RedoTop < 0) return -1;
     const int popped = s.RedoTop--;
     if (s.RedoTop == -1) MainFrm::SetRedoButn(false);
+    StopPlay();
     return popped;
 }
 

@@ -4,6 +4,7 @@
 #include "panes/ParseBas.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
+#include "phonetics/SoundBas.h"
 #include "platform/Dao.h"
 #include "startup/BibleBas.h"
 #include "startup/IntroCommentBas.h"
@@ -530,6 +531,7 @@ int GetOutLineLastTop(qint32 lastLine) {
 void ClickOutLineItem(int slot, const QString& hotSpotTag) {
     const qint32 a = NodeOfTag(hotSpotTag);
     if (a == 0) return;
+    StopPlay();
     OutLineState& o = State();
     TreeNode& node = o.OutLineItems[a];
     if (node.Fixed == -1) {

@@ -70,6 +70,9 @@ void EraseOutLine();
 // that divisor is not above 0.
 void SetOutLineRateBySplitter(int outlineWidth, int usableWidth);
 
+// Fills the row of kind "OUTLINE" of the pane kinds (panes/PaneKinds.h).
+void RegisterOutlinePaneKind();
+
 // Lays out the frame of the outline pane at a display position (title, margin,
 // text area, scroll bar, lines per page) and has the main window draw it.
 void InitOutLineWindow(int slot);

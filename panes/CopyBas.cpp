@@ -1,11 +1,10 @@
 #include "panes/CopyBas.h"
 
-#include "navigation/OutlineCopy.h"
+#include "panes/PaneKinds.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
-#include "search/FindReport.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
@@ -86,7 +85,7 @@ QString PaneHeading(const WindowRec& r) {
     const BibleBasState& b = BibleBas();
     if (!BookInRange(r.Volume)) return {};
     const int book = r.Volume;
-    if (r.Nature == "INTRO" || r.Nature == "OUTLINE") return r.Chinese != 0 ? b.VolGbName[book] : b.VolEName[book];
+    if (PaneKindOf(r.Nature).WholeBook) return r.Chinese != 0 ? b.VolGbName[book] : b.VolEName[book];
     if (r.Chinese != 0)
         return b.VolGbName[book] + " " + UiString(88) + " " + QString::number(r.Chapter) + " " +
                UiString(book == 19 ? 35 : 34);
@@ -95,8 +94,8 @@ QString PaneHeading(const WindowRec& r) {
 
 QString PaneText(const WindowRec& r) {
     QString text = PaneHeading(r);
-    if (r.Nature == "OUTLINE") {
-        for (const OutlineCopyItem& item : OutlineItemsForCopy()) {
+    if (const auto& copyItems = PaneKindOf(r.Nature).CopyItems) {
+        for (const OutlineCopyItem& item : copyItems()) {
             if (item.ChapterItem) text += kCrLf;
             text += kCrLf + item.Caption;
         }
@@ -213,8 +212,8 @@ QString GetSelectedPlainText() {
 void CopyWindowText(int position, int mode) {
     if (position < 0 || position > 4) return;
     const WindowRec& r = PaneAt(position);
-    if (r.Nature == "SEARCH") {
-        CopySearchResult(position, mode);
+    if (const auto& copy = PaneKindOf(r.Nature).Copy) {
+        copy(position, mode);
         return;
     }
     DeliverCopyText(PaneText(r), mode);
@@ -252,9 +251,4 @@ QString BuildSearchReport(const FindReport& f) {
         }
     }
     return text;
-}
-
-void CopySearchResult(int, int mode) {
-    const QString text = BuildSearchReport(KeptFindReport());
-    if (!text.isEmpty()) DeliverCopyText(text, mode);
 }

@@ -23,10 +23,9 @@ constexpr int CopyToNotepad = 20;
 int CopySelectedText(int mode, bool queryOnly);
 // The selected text without verse numbers, lines joined with nothing between.
 QString GetSelectedPlainText();
-// The text of the whole pane at a display position, delivered by mode.
+// The text of the whole pane at a display position, delivered by mode (a
+// kind with a copy of its own, such as the results' report, delivers that).
 void CopyWindowText(int position, int mode);
-// The report of the search results shown, delivered by mode.
-void CopySearchResult(int position, int mode);
 
 // Delivers a text: mode 10 the clipboard (cleared, then set); mode 20 a new
 // copy file opened in the text viewer; any other mode nothing. The copy file's

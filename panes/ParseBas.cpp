@@ -1,13 +1,9 @@
 #include "panes/ParseBas.h"
 
 #include "mainwindow/MainFrm.h"
-#include "phonetics/PinyinBas.h"
-#include "phonetics/RubyCells.h"
-#include "phonetics/RubyLines.h"
-#include "phonetics/Zhuyin.h"
+#include "panes/PaneKinds.h"
 #include "platform/CodePage.h"
 #include "platform/Gdi.h"
-#include "startup/MainBas.h"
 #include "startup/Public.h"
 #include "startup/TextTables.h"
 
@@ -30,10 +26,6 @@ namespace {
 
 WindowRec& CurPane() { return PaneAt(WindowBas().CurDrawWin); }
 int TextWidth(const WindowRec& r) { return r.TextRect.W; }
-
-bool IsPhoneticPane(const WindowRec& r) {
-    return MainBas().ReleaseVersion != "1.0" && (r.Nature == "PINYIN" || r.Nature == "ZHUYIN");
-}
 
 void SelectMeasureFont(platform::HFONT face) {
     MemSurfaceState& m = MemSurface();
@@ -845,7 +837,7 @@ void BeginRow(WindowRec& r, const VerseEntry& v) {
     curX = r.LabelWidth;
 }
 
-void LayoutRow(WindowRec& r, qint32 row) {
+void LayoutRow(WindowRec& r, const PaneKind& kind, qint32 row) {
     VerseEntry& v = r.Rows[row];
     v.FirstLine = r.LineCount + 1;
     OpenLine(r, r.WordCount + 1);
@@ -854,12 +846,10 @@ void LayoutRow(WindowRec& r, qint32 row) {
         CloseLine(r, r.WordCount);
     } else {
         BeginRow(r, v);
-        if (IsPhoneticPane(r)) {
-            BreakPinyinLine(row);
-        } else if (r.Chinese != 0) {
-            LayoutChineseParagraph(row);
-        } else {
-            LayoutEnglishParagraph(row);
+        const bool ownLayout = kind.LayoutRow && kind.LayoutRow(row);
+        if (!ownLayout) {
+            if (r.Chinese != 0) LayoutChineseParagraph(row);
+            else LayoutEnglishParagraph(row);
         }
     }
     r.Rows[row].LastLine = r.LineCount;
@@ -878,7 +868,7 @@ int LabelNumber(const QString& text) {
 }
 
 qint32 VersePointerLine(const WindowRec& r, qint32 top) {
-    if (r.Nature != "BIBLE" && r.Nature != "PINYIN" && r.Nature != "ZHUYIN") return 0;
+    if (!PaneKindOf(r.Nature).VerseText) return 0;
     qint32 firstFound = 0;
     for (qint32 line = std::max(top, 1); line <= r.LineCount; ++line) {
         const LineEntry& l = r.Lines[line];
@@ -1000,13 +990,12 @@ void LayoutWindowText() {
         r.HasScroll = 0;
         return;
     }
-    const bool zhuyin = MainBas().ReleaseVersion != "1.0" && r.Nature == "ZHUYIN";
-    if (zhuyin) OpenZhuyinTable();
+    const PaneKind& kind = PaneKindOf(r.Nature);
     MemSurface().MemDCFont = 0;
-    if (IsPhoneticPane(r)) MeasurePinyinCell(position);
+    if (kind.BeginLayout) kind.BeginLayout(position);
     const qint32 rows = std::min<qint32>(r.RowCount, qint32(r.Rows.size()) - 1);
-    for (qint32 row = 1; row <= rows; ++row) LayoutRow(r, row);
-    if (zhuyin) CloseZhuyinTable();
+    for (qint32 row = 1; row <= rows; ++row) LayoutRow(r, kind, row);
+    if (kind.EndLayout) kind.EndLayout(position);
     SetScrollAndTopLine(r, position);
 }
 

@@ -1,6 +1,7 @@
 #include "panes/TextSelection.h"
 
 #include "mainwindow/MainFrm.h"
+#include "panes/PaneKinds.h"
 #include "panes/ParseBas.h"
 #include "panes/WindowDraw.h"
 #include "platform/CodePage.h"
@@ -300,7 +301,7 @@ QString GetLineSelectText(int line, qint32 fromX, qint32 toX, int mode) {
 
 bool IsSameVerseEntry(int position, int line1, int line2) {
     const WindowRec& r = PaneAt(position);
-    if (r.Nature == "SEARCH") {
+    if (PaneKindOf(r.Nature).ResultTree) {
         if (!ValidLine(r, line1) || !ValidLine(r, line2)) return false;
         return r.Lines[line1].Node == r.Lines[line2].Node;
     }

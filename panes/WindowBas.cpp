@@ -3,8 +3,8 @@
 #include "annotations/NotePadBas.h"
 #include "annotations/NotePadFrm.h"
 #include "mainwindow/MainFrm.h"
+#include "panes/PaneKinds.h"
 #include "panes/WindowDraw.h"
-#include "phonetics/SoundBas.h"
 #include "platform/Dao.h"
 #include "startup/MainBas.h"
 #include "startup/StepLog.h"
@@ -167,7 +167,7 @@ void FreeWindowContent(int position) {
     r.CommentRefCount = r.RowCount = r.WordCount = r.LineCount = r.CellCount = 0;
     r.HotSpotCount = r.ColorMarkCount = r.SoundUnitCount = r.ParaghLineCount = r.NoteCount = 0;
     r.FirstDrawnLine = r.LastDrawnLine = 0;
-    SoundBas().ResumeUnit = 0;
+    PaneSetHooksOf().ContentFreed(position);
 }
 
 void NextBackColor(int position) {

@@ -131,8 +131,17 @@ struct NoteRec {
 
 // Release "2.0": a spoken unit of a recorded reading and a phonetic cell.
 struct SoundUnit {
-    qint32 StartPos = 0;  // 1/300 s
+    QString Hanzi;        // the character(s); empty in English panes
+    QString Word;         // the spoken text: English word or sign, pinyin syllable
+    QString Upper;        // text of the phonetic row (English: the same as Word)
+    int Punct = 0;        // -1 for a sign: no timing, never a starting unit
+    qint32 HanziX = 0;    // pixels from the text area's left
+    qint32 UpperX = 0;
+    qint32 StartPos = 0;  // 1/300 s; 0 = not voiced
     qint32 EndPos = 0;
+    qint32 UpperWidth = 0;
+    qint32 HanziWidth = 0;
+    int Source = 0;       // the word (verse panes) or cell (phonetic panes) it came from
 };
 // One run of a ruby cell's characters: characters of one style list.
 struct CellRun {
@@ -376,8 +385,12 @@ void CloseAllBibleDatabases();
 
 // ---- Fonts, frame, loading ---------------------------------------------------
 
-// (Re)creates the pane's nine fonts and measures its Chinese character cell.
+// (Re)creates the pane's nine fonts and measures its Chinese character cell
+// (the phonetic faces by the pane-set hooks, panes/PaneKinds.h).
 void CreateWindowFonts(int position);
+// A font from `lf` with the face, height, weight and slant given, left in `lf`:
+// each font of a pane starts from the description the previous one left.
+platform::HFONT MakePaneFont(platform::LOGFONT& lf, const QString& face, int height, int weight, bool italic);
 // The small height of verse numbers: 2/3 of the size below 26, else 3/4.
 int SmallFontHeight(int fontSize);
 // Title strip, lock, text area, scroll-bar geometry and lines per page from the

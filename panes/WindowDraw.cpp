@@ -4,10 +4,9 @@
 #include "annotations/NotePadBas.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/SkinBas.h"
-#include "navigation/OutLineBas.h"
+#include "panes/PaneKinds.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowScroll.h"
-#include "search/FindBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
@@ -34,12 +33,6 @@ constexpr int kMinusBox = 592;
 constexpr COLORREF kNoColor = 0xFFFFFFFF;
 
 int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
-
-// Whether the pane shows Bible text with a verse pointer.
-bool IsVerseKind(const QString& nature) {
-    if (nature == "BIBLE") return true;
-    return MainBas().ReleaseVersion != "1.0" && (nature == "PINYIN" || nature == "ZHUYIN");
-}
 
 // A number item inside a code list; an item that is not a number reads 0.
 qint32 NumberItem(const QStringList& codes, int index) {
@@ -79,7 +72,11 @@ struct DrawPass {
     HDC stripDc = 0;         // the selection's columns under the trunk
     HBITMAP stripBitmap = 0;
     HGDIOBJ stripOld = 0;
+    const PaneKind* kind = nullptr;  // of the pane drawn
 };
+
+// The node under which the trunk is cut: the kind's, else none.
+qint32 TreeCutNode(const DrawPass& p) { return p.kind->TreeCutNode ? p.kind->TreeCutNode() : 0; }
 
 // What the codes of one word chose.
 struct WordStyle {
@@ -169,7 +166,7 @@ void DrawTreeNode(DrawPass& p, const QString& code, qint32 level, qint32 node) {
             MoveToEx(p.dc, p.trunkX, y + h);
             LineTo(p.dc, p.trunkX, bottom);
         }
-        if (node == FindBas().FindOpenNode) p.cutY = y + h;
+        if (node == TreeCutNode(p)) p.cutY = y + h;
     } else {
         if (!p.trunkDrawn) {
             p.trunkDrawn = true;
@@ -180,7 +177,7 @@ void DrawTreeNode(DrawPass& p, const QString& code, qint32 level, qint32 node) {
         const int ym = y + RoundHalfEven(h / 2.0);
         MoveToEx(p.dc, p.curX, ym);
         LineTo(p.dc, p.trunkX, ym);
-        if (node == FindBas().FindOpenNode) p.cutY = ym;
+        if (node == TreeCutNode(p)) p.cutY = ym;
     }
     p.curX += w + 5;
 }
@@ -320,7 +317,7 @@ void DrawWord(DrawPass& p, qint32 word) {
         p.color = s.color;
     }
     if (!w.Text.isEmpty()) TextOut(p.dc, p.curX, s.ty, w.Text);
-    if (r.Nature == "SEARCH" && !w.Text.isEmpty() && w.Width == 0) {
+    if (p.kind->ResultTree && !w.Text.isEmpty() && w.Width == 0) {
         r.Words[word].Width = GetTextExtentPoint32(p.dc, w.Text).cx;
     }
 }
@@ -404,9 +401,9 @@ void DrawLines(DrawPass& p) {
             DrawWord(p, word);
         }
         CloseLineSpots(p, line);
-        if (r.Nature == "OUTLINE") {
+        if (p.kind->SameItem) {
             p.curY += r.LineHeight;
-            if (!IsInSameOutLineItem(n, n + 1)) p.curY += r.LineSpacing;
+            if (!p.kind->SameItem(n, n + 1)) p.curY += r.LineSpacing;
             if (p.curY + r.LineHeight > r.Height - r.TitleHeight) {
                 r.LastDrawnLine = n;
                 if (r.FirstDrawnLine == 1 && n == r.LineCount) r.HasScroll = 0;
@@ -421,7 +418,7 @@ void DrawLines(DrawPass& p) {
 
 void DrawVersePointer(DrawPass& p) {
     const WindowRec& r = *p.r;
-    if (!IsVerseKind(r.Nature) || p.position != WindowBas().ActiveWin) return;
+    if (!p.kind->VersePointer || !p.kind->VersePointer() || p.position != WindowBas().ActiveWin) return;
     if (r.CurVerseLine < r.FirstDrawnLine || r.CurVerseLine > r.LastDrawnLine) return;
     if (!PanePict().Load(kVersePointer)) return;
     const int y = (r.CurVerseLine - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing) + p.yo;
@@ -442,6 +439,7 @@ void DrawWindowText(int position, bool refresh) {
     DrawPass p;
     p.position = position;
     p.r = &r;
+    p.kind = &PaneKindOf(r.Nature);
     p.dc = MemSurface().MemDC;
     if (!p.dc) return;
 
@@ -471,7 +469,7 @@ void DrawWindowText(int position, bool refresh) {
         }
         if (set.CurSelection.Win == position) {
             DrawMarkColorRect(p.xo, p.yo, position, set.CurSelection, set.SelectionColor);
-            if (r.Nature == "SEARCH") SaveStrip(p);
+            if (p.kind->ResultTree) SaveStrip(p);
         }
 
         p.curY = p.yo;

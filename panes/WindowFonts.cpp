@@ -2,22 +2,12 @@
 #include "panes/WindowBas.h"
 
 #include "mainwindow/MainFrm.h"
-#include "phonetics/PinyinBas.h"
+#include "panes/PaneKinds.h"
 #include "startup/Edition.h"
-#include "startup/MainBas.h"
 
 #include <cmath>
 
 namespace {
-
-// Each font starts from the description the previous one left.
-platform::HFONT MakeFont(platform::LOGFONT& lf, const QString& face, int height, int weight, bool italic) {
-    lf.lfFaceName = face;
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    lf.lfItalic = italic ? 1 : 0;
-    return platform::CreateFontIndirectA(lf);
-}
 
 void MeasureCharacterCell(WindowRec& r) {
     const platform::HDC dc = MemSurface().MemDC;
@@ -30,6 +20,14 @@ void MeasureCharacterCell(WindowRec& r) {
 
 }  // namespace
 
+platform::HFONT MakePaneFont(platform::LOGFONT& lf, const QString& face, int height, int weight, bool italic) {
+    lf.lfFaceName = face;
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic ? 1 : 0;
+    return platform::CreateFontIndirectA(lf);
+}
+
 int SmallFontHeight(int fontSize) {
     const double small = fontSize < 26 ? fontSize * 2.0 / 3.0 : fontSize * 3.0 / 4.0;
     return int(std::nearbyint(small));  // halves to even
@@ -41,19 +39,13 @@ void CreateWindowFonts(int position) {
     const int small = SmallFontHeight(r.FontSize);
     platform::LOGFONT lf;
     lf.lfCharSet = 1;
-    r.FontArial = MakeFont(lf, "Arial", std::max(small, 14), 400, false);
-    r.FontNormal = MakeFont(lf, r.FontName, r.FontSize, 400, false);
-    r.FontItalic = MakeFont(lf, r.FontName, r.FontSize, 400, true);
-    r.FontBoldItalic = MakeFont(lf, r.FontName, r.FontSize, 700, true);
-    r.FontBold = MakeFont(lf, r.FontName, r.FontSize, 700, false);
-    r.FontTitle = MakeFont(lf, r.FontName, 16, 400, false);
-    r.FontSmall = MakeFont(lf, r.FontName, small, 400, false);
+    r.FontArial = MakePaneFont(lf, "Arial", std::max(small, 14), 400, false);
+    r.FontNormal = MakePaneFont(lf, r.FontName, r.FontSize, 400, false);
+    r.FontItalic = MakePaneFont(lf, r.FontName, r.FontSize, 400, true);
+    r.FontBoldItalic = MakePaneFont(lf, r.FontName, r.FontSize, 700, true);
+    r.FontBold = MakePaneFont(lf, r.FontName, r.FontSize, 700, false);
+    r.FontTitle = MakePaneFont(lf, r.FontName, 16, 400, false);
+    r.FontSmall = MakePaneFont(lf, r.FontName, small, 400, false);
     MeasureCharacterCell(r);
-    if (MainBas().ReleaseVersion == "1.0") {
-        r.FontPinyin = 0;
-        r.FontZhuyin = 0;
-        return;
-    }
-    r.FontZhuyin = MakeFont(lf, r.FontName, r.FontSize, 400, false);
-    if (!PinyinBas().PinyinFontPath.isEmpty()) r.FontPinyin = MakeFont(lf, "President", r.FontSize, 400, false);
+    PaneSetHooksOf().CreateMoreFonts(r, lf);
 }

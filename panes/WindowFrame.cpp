@@ -3,9 +3,7 @@
 #include "panes/WindowBas.h"
 
 #include "mainwindow/MainFrm.h"
-#include "navigation/OutLineBas.h"
-#include "search/FindBas.h"
-#include "search/FindResults.h"
+#include "panes/PaneKinds.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"
@@ -96,7 +94,7 @@ qint32 LayOutTitleItems(WindowRec& r) {
     const bool bookInRange = r.Volume >= 1 && r.Volume <= 66;
     const QString bookName = !bookInRange ? QString() : r.Chinese ? books.VolGbName[r.Volume] : books.VolEName[r.Volume];
     PlaceItem(r, 2, bookName, at, true);
-    if (r.Nature != "INTRO" && bookInRange && books.VolChapterSum[r.Volume] > 1)
+    if (!PaneKindOf(r.Nature).WholeBook && bookInRange && books.VolChapterSum[r.Volume] > 1)
         PlaceItem(r, 3, QString::number(r.Chapter), at, true);
     else HideItem(r, 3, false);
     if (!release1 && (v.Id == "cunpshen" || v.Id == "cunpgod")) {
@@ -169,12 +167,8 @@ void LayOutTextArea(WindowRec& r) {
 
 void LayoutWindowFrame(int position) {
     WindowRec& r = PaneAt(position);
-    if (r.Nature == "SEARCH") {
-        LayoutResultWindowHead(position);
-        return;
-    }
-    if (r.Nature == "OUTLINE") {
-        InitOutLineWindow(position);
+    if (const auto& layoutFrame = PaneKindOf(r.Nature).LayoutFrame) {
+        layoutFrame(position);
         return;
     }
     LayOutLock(r);

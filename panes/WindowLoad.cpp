@@ -4,24 +4,20 @@
 
 #include "annotations/ColorBas.h"
 #include "annotations/NotePadBas.h"
-#include "navigation/OutLineBas.h"
+#include "panes/PaneKinds.h"
 #include "panes/ParseBas.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowDraw.h"
-#include "phonetics/PinyinBas.h"
-#include "search/FindBas.h"
-#include "search/FindLayout.h"
-#include "search/FindResults.h"
+#include "panes/WindowScroll.h"
 #include "startup/BibleBas.h"
 #include "startup/BibleParagh.h"
 #include "startup/IntroCommentBas.h"
 #include "startup/MainBas.h"
-#include "startup/Passwords.h"
 #include "startup/VersionBas.h"
 
 namespace {
 
-bool ShowsBibleText(const QString& kind) { return kind == "BIBLE" || kind == "PINYIN" || kind == "ZHUYIN"; }
+bool ShowsBibleText(const QString& kind) { return PaneKindOf(kind).VerseText; }
 
 bool SelectionIn(int position) { return WindowBas().CurSelection.Win == position; }
 
@@ -61,18 +57,6 @@ void ApplyVersionRules(WindowRec& r, const VersionRec& v) {
         r.Nature = "BIBLE";
     } else {
         r.ParaghFlag = 0;  // verse layout only
-    }
-}
-
-// Release "2.0": the phonetic database, opened once for the run.
-void OpenPhoneticDatabase(const WindowRec& r) {
-    PinyinBasState& p = PinyinBas();
-    if (MainBas().ReleaseVersion != "2.0" || p.PyDbOpen == -1) return;
-    if (r.Nature != "PINYIN" && r.Nature != "ZHUYIN") return;
-    try {
-        p.PyDb = dao::OpenDatabase(MainBas().DataPath + "py.dll", true, true, BibleDbConnect());
-        p.PyDbOpen = -1;
-    } catch (const dao::DaoError&) {
     }
 }
 
@@ -175,14 +159,8 @@ void LoadWindowContent(int position) {
     r.Nature = r.Nature.toUpper();
     r.HotComment = 0;
     r.HotCommentId.clear();
-    if (r.Nature == "SEARCH") {
-        LayoutResultWindowHead(position);
-        LayoutResultTree(position, 0, 1);
-        return;
-    }
-    if (r.Nature == "OUTLINE") {
-        InitOutLineWindow(position);
-        LoadOutLine(position);
+    if (const auto& load = PaneKindOf(r.Nature).Load) {
+        load(position);
         return;
     }
     if (!s.KeepSelection) ClearSelectionIn(position);
@@ -203,7 +181,7 @@ void LoadWindowContent(int position) {
     r.HasParagh = v.HasParagh;
     r.ParaghFlag = r.HasParagh ? v.ParaghFlag[b] : 0;
     ApplyVersionRules(r, v);
-    OpenPhoneticDatabase(r);
+    if (const auto& prepare = PaneKindOf(r.Nature).PrepareRows) prepare(r);
     if (ShowsBibleText(r.Nature)) {
         ReadPositionText(r.Code, r.Volume, r.Chapter, r.Verse);
         BringPositionIntoRange(r);
@@ -215,8 +193,7 @@ void LoadWindowContent(int position) {
         return;
     }
     try {
-        if (ShowsBibleText(r.Nature)) LoadBibleRows(r, *db);
-        else if (r.Nature == "INTRO") LoadIntro(r, *db);
+        if (const auto& loadRows = PaneKindOf(r.Nature).LoadRows) loadRows(r, *db);
     } catch (const dao::DaoError&) {
         // A database that opens but cannot be read (a table or field missing)
         // is reported like one that cannot be opened; the pane stays empty.
@@ -237,7 +214,7 @@ void ReloadActiveWindow() {
     const int position = s.ActiveWin;
     WindowRec& r = PaneAt(position);
     const TopPlace place = RememberTopPlace(r);
-    if (r.Nature == "SEARCH") ClearSelectionIn(position);
+    if (PaneKindOf(r.Nature).ResultTree) ClearSelectionIn(position);
     s.KeepSelection = -1;
     if (SelectionIn(position)) s.CurSelection.RangeText = SelectionToRange(s.CurSelection);
     UpdatePositionText(position);
@@ -257,28 +234,33 @@ void RelayoutWindow(int position) {
     r.HotSpotCount = 0;
     r.HotSpotIndex = 0;
     LayoutWindowFrame(position);
-    if (r.Nature == "OUTLINE") {
-        LoadWindowContent(position);
+    if (const auto& relayout = PaneKindOf(r.Nature).Relayout) {
+        relayout(position);
         return;
     }
-    if (r.Nature != "SEARCH") {
-        RelayoutWindowText();
-        LocateWindowMarkColor(position);
-        return;
-    }
-    if (r.LayoutWidth == r.TextRect.W) {
-        if (r.LineCount > r.LinesPerPage) {
-            r.HasScroll = -1;
-            r.Scroll.Min = 1;
-            r.Scroll.Step = 1;
-            r.Scroll.Page = int(r.LinesPerPage);
-            r.Scroll.Max = r.LineCount - r.LinesPerPage + 1;
-            r.Scroll.Value = std::min(r.Scroll.Value, r.Scroll.Max);
-        } else {
-            r.Scroll.Value = 1;
-            r.HasScroll = 0;
-        }
-        return;
-    }
-    LayoutResultTree(position, 0, ResultNodeAtTopLine(position));
+    RelayoutWindowText();
+    LocateWindowMarkColor(position);
+}
+
+PaneKind VerseTextPaneKind() {
+    PaneKind kind;
+    kind.VerseText = true;
+    kind.LoadRows = LoadBibleRows;
+    kind.VersePointer = [] { return true; };
+    kind.FollowLinked = FollowVersePane;
+    return kind;
+}
+
+void RegisterTextPaneKinds() {
+    RegisterPaneKind("BIBLE", VerseTextPaneKind());
+    PaneKind intro;
+    intro.WholeBook = true;
+    intro.LoadRows = LoadIntro;
+    intro.FollowLinked = FollowIntroPane;
+    RegisterPaneKind("INTRO", intro);
+    // A commentary pane loads as "BIBLE" (ApplyVersionRules): only the
+    // following of a linked pane knows the kind.
+    PaneKind comment;
+    comment.FollowLinked = FollowCommentPane;
+    RegisterPaneKind("COMMENT", comment);
 }

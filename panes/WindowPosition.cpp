@@ -2,14 +2,13 @@
 // line of a verse and the row of a line.
 #include "panes/WindowBas.h"
 
+#include "panes/PaneKinds.h"
 #include "startup/BibleBas.h"
 #include "startup/BibleParagh.h"
 
 namespace {
 
-bool ShowsBibleText(const WindowRec& r) {
-    return r.Nature == "BIBLE" || r.Nature == "PINYIN" || r.Nature == "ZHUYIN";
-}
+bool ShowsBibleText(const WindowRec& r) { return PaneKindOf(r.Nature).VerseText; }
 
 int ClampToInteger(int value) { return std::clamp(value, -32768, 32767); }
 

@@ -1,8 +1,8 @@
 #include "panes/WindowScroll.h"
 
 #include "panes/WindowBas.h"
+#include "panes/PaneKinds.h"
 #include "panes/WindowDraw.h"
-#include "phonetics/SoundBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
@@ -12,9 +12,7 @@
 
 namespace {
 
-bool IsVerseKind(const QString& nature) {
-    return nature == "BIBLE" || nature == "PINYIN" || nature == "ZHUYIN";
-}
+bool IsVerseKind(const QString& nature) { return PaneKindOf(nature).VerseText; }
 
 // The characters of the words from..to (inclusive) joined.
 QString JoinWords(const WindowRec& r, qint32 from, qint32 to) {
@@ -97,7 +95,7 @@ void FollowBiblePane(int k, WindowRec& target, const WindowRec& moved, bool redr
     DrawWindowText(k, false);
 }
 
-void FollowCommentPane(int s, int k, WindowRec& target, const WindowRec& moved, bool redrawNow) {
+void FollowCommentRow(int s, int k, WindowRec& target, const WindowRec& moved, bool redrawNow) {
     if (target.Version != moved.Version) return;
     int book = 0, chapter = 0, verse = 0;
     ReadPositionText(moved.Code, book, chapter, verse);
@@ -196,45 +194,45 @@ void DragScrollValue(int position, qint32 startTopLine, float mouseY, int startY
         r.Code = QString("%1:%2:%3").arg(r.Volume).arg(r.Chapter).arg(r.Verse);
         SyncLinkedWindows(position, true, -1);
     }
-    SoundBasState& sound = SoundBas();
-    const bool reading = sound.SoundPane == position && sound.Playing;
+    const PaneSetHooks& hooks = PaneSetHooksOf();
+    const bool reading = hooks.IsReading(position);
     if (IsVerseKind(r.Nature) && !reading) KeepVersePointerOnPage(r, down);
     DrawWindowText(position, true);
-    if (reading) FollowReadingAfterScroll(position);
-    if (sound.SoundPane == position) sound.ResumeUnit = 0;
+    hooks.ScrolledByDrag(position, reading);
     MainBas().BusyFlag = 0;
+}
+
+void FollowVersePane(int moved, int target, bool redrawNow) {
+    FollowBiblePane(target, PaneAt(target), PaneAt(moved), redrawNow);
+}
+
+void FollowIntroPane(int moved, int target, bool redrawNow) {
+    WindowRec& t = PaneAt(target);
+    const WindowRec& m = PaneAt(moved);
+    if (t.Volume == m.Volume) return;
+    t.Volume = m.Volume;
+    if (redrawNow) {
+        LoadWindowContent(target);
+        DrawWindowText(target, false);
+    } else {
+        t.NeedReload = -1;
+    }
+}
+
+void FollowCommentPane(int moved, int target, bool redrawNow) {
+    FollowCommentRow(moved, target, PaneAt(target), PaneAt(moved), redrawNow);
 }
 
 void SyncLinkedWindows(int moved, bool redrawNow, int skip) {
     WindowBasState& set = WindowBas();
     const WindowRec& m = PaneAt(moved);
-    if (m.Nature == "OUTLINE" || m.Nature == "SEARCH") return;
+    if (!PaneKindOf(m.Nature).LeadsLinkedPanes) return;
     const int last = set.WinCount;
     for (int k = set.FirstWin; k <= last; ++k) {
         if (k == moved || k == skip) continue;
-        WindowRec& t = PaneAt(k);
+        const WindowRec& t = PaneAt(k);
         if (!t.LockFlag) continue;
-        if (IsVerseKind(t.Nature)) {
-            FollowBiblePane(k, t, m, redrawNow);
-        } else if (t.Nature == "OUTLINE") {
-            if (t.Version != m.Version || t.Volume != m.Volume) {
-                t.Version = m.Version;
-                t.Volume = m.Volume;
-                LoadWindowContent(k);
-                DrawWindowText(k, false);
-            }
-        } else if (t.Nature == "INTRO") {
-            if (t.Volume == m.Volume) continue;
-            t.Volume = m.Volume;
-            if (redrawNow) {
-                LoadWindowContent(k);
-                DrawWindowText(k, false);
-            } else {
-                t.NeedReload = -1;
-            }
-        } else if (t.Nature == "COMMENT") {
-            FollowCommentPane(moved, k, t, m, redrawNow);
-        }
+        if (const auto& follow = PaneKindOf(t.Nature).FollowLinked) follow(moved, k, redrawNow);
     }
 }
 

@@ -23,6 +23,15 @@ void DragScrollValue(int position, qint32 startTopLine, float mouseY, int startY
 // false linked Bible panes only take the position text and are marked for
 // reloading. `skip` names a position that does not follow (-1 for none).
 void SyncLinkedWindows(int moved, bool redrawNow, int skip);
+// How a linked pane follows the pane `moved` (the rows of the text kinds):
+// a verse pane takes the position text (and its chapter, reloaded, when it
+// differs); an introduction the book; a commentary of the same version the
+// chapter and the entry the moved pane shows first. With redrawNow false the
+// pane is only marked for reloading (a verse pane, an introduction) or
+// takes the book and chapter (a commentary).
+void FollowVersePane(int moved, int target, bool redrawNow);
+void FollowIntroPane(int moved, int target, bool redrawNow);
+void FollowCommentPane(int moved, int target, bool redrawNow);
 // The row of the target pane's commentary entry that the moved pane shows
 // first on its page; 0 when none.
 int FindLinkedComment(int moved, int target);

@@ -4,6 +4,7 @@
 #include "platform/Dao.h"
 #include "platform/MsgBox.h"
 #include "startup/MainBas.h"
+#include "startup/Passwords.h"
 #include "startup/StepLog.h"
 #include "startup/VersionBas.h"
 
@@ -121,3 +122,20 @@ void RemovePinyinFont() {
     PinyinBas().PinyinFontPath.clear();
 }
 
+
+void OpenPhoneticDatabaseOnce() {
+    PinyinBasState& s = PinyinBas();
+    if (s.PyDbOpen == -1) return;
+    s.PyDbOpen = -1;
+    const QString path = MainBas().DataPath + "py.dll";
+    if (!QFileInfo(path).isFile()) {
+        platform::MsgBox(codepage::ToProgramText("Can't find " + path), MainBas().WindowTitle);
+        return;
+    }
+    try {
+        s.PyDb = dao::OpenDatabase(path, true, true, BibleDbConnect());
+    } catch (const dao::DaoError&) {
+        s.PyDb.reset();
+        platform::MsgBox(codepage::ToProgramText("Can't open " + path), MainBas().WindowTitle);
+    }
+}

@@ -33,3 +33,9 @@ void InitPinyinTable();
 bool AddPinyinFont();
 // Removes the phonetic font when one was installed; failures are ignored.
 void RemovePinyinFont();
+
+// Opens the phonetic database DataPath + "py.dll" into PyDb, once for the run:
+// PyDbOpen becomes -1 before the attempt, so a missing or unreadable file is
+// told once in a message box and not tried again. Without it the phonetic
+// panes show their characters without phonetic text.
+void OpenPhoneticDatabaseOnce();

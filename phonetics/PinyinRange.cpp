@@ -50,9 +50,9 @@ void CountTokens(std::vector<RangeToken>& tokens, QString& chinese) {
         const int take = t.count;
         for (int k = 0; k < take && !chinese.isEmpty(); ++k) {
             const bool joins = !joiner.isEmpty() && chinese.startsWith(joiner);
-            chinese.remove(0, chinese[0].isHighSurrogate() && chinese.size() > 1 ? 2 : 1);
+            chinese.remove(0, ChineseCharUnits(chinese, 0));
             if (!joins) continue;
-            if (!chinese.isEmpty()) chinese.remove(0, chinese[0].isHighSurrogate() && chinese.size() > 1 ? 2 : 1);
+            chinese.remove(0, ChineseCharUnits(chinese, 0));
             ++t.count;
         }
     }

@@ -1,6 +1,8 @@
 #include "phonetics/PinyinSplit.h"
 
 #include "phonetics/PinyinBas.h"
+#include "platform/CodePage.h"
+#include "startup/Public.h"
 #include "startup/TextTables.h"
 
 namespace {
@@ -190,4 +192,12 @@ PhoneticStep CutPhoneticChar(QChar c, QString& rest, QString& word) {
     }
     if (!step.sign.isEmpty()) step.wordEnds = true;
     return step;
+}
+
+qsizetype ChineseCharUnits(const QString& text, qsizetype at) {
+    if (at >= text.size()) return 0;
+    if (at + 1 >= text.size()) return 1;
+    const QChar c = text[at];
+    const bool pair = codepage::CharsPerHanzi() == 2 ? IsLeadChar(c) : c.isHighSurrogate();
+    return pair ? 2 : 1;
 }

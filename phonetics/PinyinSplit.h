@@ -34,3 +34,9 @@ struct PhoneticStep {
     bool wordEnds = false;  // the word (before the sign) is complete
 };
 PhoneticStep CutPhoneticChar(QChar c, QString& rest, QString& word);
+
+// The string positions of the Chinese character at `at` of a row's text: two
+// for a byte pair (CharsPerHanzi 2, a lead byte first) or a surrogate pair,
+// else one (0 at the end of the text). The ruby cells and the range cutter
+// take characters through this one step.
+qsizetype ChineseCharUnits(const QString& text, qsizetype at);

@@ -1,11 +1,17 @@
 #include "phonetics/RubyCells.h"
 
 #include "panes/ParseBas.h"
+#include "phonetics/PinyinBas.h"
 #include "phonetics/PinyinSplit.h"
 #include "phonetics/ToneGlyph.h"
 #include "phonetics/Zhuyin.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
+
+#include <QHash>
+
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -17,13 +23,35 @@ PinyinCellRec PhoneticCell(const QString& syllables, int isSign, const QString& 
     return cell;
 }
 
+// What the words of a pane give, kept while MeasurePinyinCell builds the
+// pane's cells: a chapter repeats its few hundred words many times over.
+struct WordMemo {
+    QHash<QString, QStringList> syllables;             // zhuyin: a word's syllables
+    QHash<QString, std::pair<QString, qint32>> pinyin;  // shown text and syllable count
+};
+WordMemo*& ActiveMemo() {
+    static WordMemo* memo = nullptr;
+    return memo;
+}
+
+QStringList SyllablesOfWord(const QString& word) {
+    auto split = [&word] {
+        int count = 0;
+        return SplitPinyinSyllables(word, count, true).split(' ', Qt::SkipEmptyParts);
+    };
+    WordMemo* memo = ActiveMemo();
+    if (!memo) return split();
+    auto found = memo->syllables.constFind(word);
+    if (found == memo->syllables.constEnd()) found = memo->syllables.insert(word, split());
+    return *found;
+}
+
 void FlushWord(QString& word, bool zhuyin, std::vector<PinyinCellRec>& cells) {
     if (word.isEmpty()) return;
     if (!zhuyin) {
         cells.push_back(PhoneticCell(word, 0));
     } else {
-        int count = 0;
-        const QStringList syllables = SplitPinyinSyllables(word, count, true).split(' ', Qt::SkipEmptyParts);
+        const QStringList syllables = SyllablesOfWord(word);
         for (qsizetype k = 0; k < syllables.size(); ++k) {
             if (k > 0) cells.push_back(PhoneticCell(" ", -1));
             cells.push_back(PhoneticCell(syllables[k], 0));
@@ -39,7 +67,7 @@ struct CharReader {
     int p = 0;  // characters taken
     bool AtEnd() const { return at >= row.Text.size(); }
     QString Next(QString& tags) {
-        const qsizetype n = row.Text[at].isHighSurrogate() && at + 1 < row.Text.size() ? 2 : 1;
+        const qsizetype n = ChineseCharUnits(row.Text, at);
         const QString ch = row.Text.mid(at, n);
         at += n;
         ++p;
@@ -73,6 +101,24 @@ bool IsGodEdition(const WindowRec& r) {
     return r.Version > 0 && r.Version < int(table.size()) && table[r.Version].Id.toLower() == "cunpgod";
 }
 
+// With the phonetic font the pinyin is its glyph text; without it (the font
+// file missing) the tone marks as Unicode writes them, which any face draws.
+bool HasPhoneticFont() { return !PinyinBas().PinyinFontPath.isEmpty(); }
+
+QString PinyinShown(const QString& syllables) {
+    return HasPhoneticFont() ? PinyinToGlyph(syllables) : PinyinToToneMarks(syllables);
+}
+
+// The shown text and the syllable count of a pinyin word.
+std::pair<QString, qint32> PinyinReading(const QString& word) {
+    auto read = [&word] { return std::pair<QString, qint32>{PinyinShown(word), CountPinyinSyllable(word)}; };
+    WordMemo* memo = ActiveMemo();
+    if (!memo) return read();
+    auto found = memo->pinyin.constFind(word);
+    if (found == memo->pinyin.constEnd()) found = memo->pinyin.insert(word, read());
+    return *found;
+}
+
 void SetPhoneticText(PinyinCellRec& cell, bool zhuyin) {
     if (cell.CellTag == "VERSE") {
         cell.PhoneticText = cell.Syllables;
@@ -80,37 +126,43 @@ void SetPhoneticText(PinyinCellRec& cell, bool zhuyin) {
     } else if (cell.IsSign != 0) {
         cell.PhoneticText = cell.Syllables;
         cell.SyllableCount = cell.Syllables == "......" ? 2 : 1;
-        if (!zhuyin && cell.Syllables == "!") cell.PhoneticText = "|";
+        if (!zhuyin && cell.Syllables == "!" && HasPhoneticFont()) cell.PhoneticText = "|";
     } else if (!zhuyin) {
-        cell.PhoneticText = PinyinToGlyph(cell.Syllables);
-        cell.SyllableCount = CountPinyinSyllable(cell.Syllables);
+        std::tie(cell.PhoneticText, cell.SyllableCount) = PinyinReading(cell.Syllables);
     } else {
         cell.PhoneticText = PinyinToZhuyin(cell.Syllables);
         cell.SyllableCount = 1;
     }
 }
 
+// One character for a syllable; a joining space takes the character after it
+// too, and in the edition that writes God as UI text 163 the pair of UI text
+// 162 becomes it. True when that happened.
+bool TakeSyllableCharacters(PinyinCellRec& cell, CharReader& reader, bool godEdition) {
+    TakeOne(cell, reader);
+    const QString joiner = UiString(164);
+    if (joiner.isEmpty() || !cell.Chars.endsWith(joiner)) return false;
+    if (!reader.AtEnd()) TakeOne(cell, reader);
+    if (!godEdition || cell.Chars != UiString(162)) return false;
+    const QString tags = cell.CellRuns[cell.CellRunCount].Tags;
+    cell.Chars = UiString(163);
+    cell.CellRuns.assign(1, CellRun());
+    cell.CellRuns.push_back(CellRun{cell.Chars, tags, 0});
+    cell.CellRunCount = 1;
+    return true;
+}
+
 void TakeCharacters(PinyinCellRec& cell, CharReader& reader, bool zhuyin, bool godEdition) {
     if (cell.Syllables.isEmpty() || cell.Syllables == " ") return;
-    const QString joiner = UiString(164);
     for (qint32 k = 0; k < cell.SyllableCount && !reader.AtEnd(); ++k) {
-        TakeOne(cell, reader);
-        if (joiner.isEmpty() || !cell.Chars.endsWith(joiner)) continue;
-        if (!reader.AtEnd()) TakeOne(cell, reader);
-        if (godEdition && cell.Chars == UiString(162)) {
-            const QString tags = cell.CellRuns[cell.CellRunCount].Tags;
-            cell.Chars = UiString(163);
-            cell.CellRuns.assign(1, CellRun());
-            cell.CellRuns.push_back(CellRun{cell.Chars, tags, 0});
-            cell.CellRunCount = 1;
-            if (!zhuyin && cell.Syllables.left(5).compare("shen2", Qt::CaseInsensitive) == 0) {
-                // The word keeps what follows "shen2".
-                cell.Syllables = "Shang4di4" + cell.Syllables.mid(5);
-                cell.PhoneticText = PinyinToGlyph(cell.Syllables);
-            }
+        if (!TakeSyllableCharacters(cell, reader, godEdition)) continue;
+        if (!zhuyin && cell.Syllables.left(5).compare("shen2", Qt::CaseInsensitive) == 0) {
+            // The word keeps what follows "shen2".
+            cell.Syllables = "Shang4di4" + cell.Syllables.mid(5);
+            cell.PhoneticText = PinyinShown(cell.Syllables);
         }
     }
-    if (!zhuyin && cell.Chars == TextTables().HanziSigns.value(8)) cell.PhoneticText = "U";
+    if (!zhuyin && HasPhoneticFont() && cell.Chars == TextTables().HanziSigns.value(8)) cell.PhoneticText = "U";
 }
 
 }  // namespace
@@ -150,7 +202,7 @@ void BuildPinyinCell(WindowRec& r, qint32 row) {
     }
     while (!reader.AtEnd()) {  // characters no phonetic text covers still show
         PinyinCellRec cell;
-        TakeOne(cell, reader);
+        TakeSyllableCharacters(cell, reader, godEdition);
         r.Cells.push_back(std::move(cell));
     }
     r.CellCount = qint32(r.Cells.size()) - 1;
@@ -160,6 +212,11 @@ void BuildPinyinCell(WindowRec& r, qint32 row) {
 void MeasurePinyinCell(int position) {
     WindowRec& r = PaneAt(position);
     const bool zhuyin = r.Nature == "ZHUYIN";
+    WordMemo memo;
+    ActiveMemo() = &memo;
+    struct MemoEnd {
+        ~MemoEnd() { ActiveMemo() = nullptr; }
+    } memoEnd;
     if (r.Cells.empty()) r.Cells.assign(1, PinyinCellRec());
     const qint32 rows = std::min<qint32>(r.RowCount, qint32(r.Rows.size()) - 1);
     for (qint32 row = 1; row <= rows; ++row) {

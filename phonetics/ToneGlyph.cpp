@@ -18,6 +18,17 @@ constexpr ToneRow kToneRows[] = {
     {'E', "E]}>"}, {'i', "~!@#"}, {'u', "$%^&"}, {'v', "*I\\_"},
 };
 
+// The same vowels with their tone marks as Unicode writes them, for text drawn
+// without the phonetic font.
+struct ToneMarkRow {
+    char vowel;
+    const char16_t* marked;
+};
+constexpr ToneMarkRow kToneMarkRows[] = {
+    {'a', u"āáǎà"}, {'A', u"ĀÁǍÀ"}, {'o', u"ōóǒò"}, {'O', u"ŌÓǑÒ"}, {'e', u"ēéěè"},
+    {'E', u"ĒÉĚÈ"}, {'i', u"īíǐì"}, {'u', u"ūúǔù"}, {'v', u"ǖǘǚǜ"},
+};
+
 bool IsToneDigitChar(QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('4'); }
 
 // The place of the vowel that takes the mark in a group, or -1.
@@ -33,21 +44,45 @@ qsizetype MarkedVowelAt(const QString& group) {
     return -1;
 }
 
-QString MarkGroup(QString group, QChar digit) {
+using MarkOf = QString (*)(QChar vowel, QChar toneDigit);
+
+QString MarkGroup(QString group, QChar digit, MarkOf markOf) {
     const qsizetype at = MarkedVowelAt(group);
     if (at < 0) return group;  // no vowel: the digit is dropped
-    const QString glyph = ToneGlyphOf(group[at], digit);
+    const QString glyph = markOf(group[at], digit);
     group.replace(at, 1, glyph.isEmpty() ? QString(group[at]) + digit : glyph);
     return group;
 }
 
-// "v" with no tone digit right after it is the unmarked u-umlaut "+".
-QString MarkBareUmlauts(QString syllable) {
+// "v" with no tone digit right after it is the unmarked u-umlaut.
+QString MarkBareUmlauts(QString syllable, QChar umlaut) {
     for (qsizetype k = 0; k < syllable.size(); ++k) {
         const bool toned = k + 1 < syllable.size() && IsToneDigitChar(syllable[k + 1]);
-        if (syllable[k] == QLatin1Char('v') && !toned) syllable[k] = QLatin1Char('+');
+        if (syllable[k] == QLatin1Char('v') && !toned) syllable[k] = umlaut;
     }
     return syllable;
+}
+
+QString ConvertSyllable(const QString& syllable, MarkOf markOf, QChar umlaut) {
+    QString out;
+    QString group;
+    for (const QChar ch : MarkBareUmlauts(syllable, umlaut)) {
+        if (!IsToneDigitChar(ch)) {
+            group += ch;
+        } else if (!group.isEmpty()) {
+            out += MarkGroup(group, ch, markOf);
+            group.clear();
+        }
+    }
+    return out + group;
+}
+
+QString ConvertWords(const QString& text, MarkOf markOf, QChar umlaut) {
+    int count = 0;
+    const QStringList syllables = SplitPinyinSyllables(text, count, false).split(QLatin1Char(' '));
+    QString out;
+    for (const QString& syllable : syllables) out += ConvertSyllable(syllable, markOf, umlaut);
+    return out;
 }
 
 }  // namespace
@@ -60,24 +95,16 @@ QString ToneGlyphOf(QChar vowel, QChar toneDigit) {
     return {};
 }
 
-QString SyllableToGlyph(const QString& syllable) {
-    QString out;
-    QString group;
-    for (const QChar ch : MarkBareUmlauts(syllable)) {
-        if (!IsToneDigitChar(ch)) {
-            group += ch;
-        } else if (!group.isEmpty()) {
-            out += MarkGroup(group, ch);
-            group.clear();
-        }
+QString ToneMarkOf(QChar vowel, QChar toneDigit) {
+    if (!IsToneDigitChar(toneDigit)) return {};
+    for (const ToneMarkRow& row : kToneMarkRows) {
+        if (vowel == QLatin1Char(row.vowel)) return QString(QChar(row.marked[toneDigit.unicode() - '1']));
     }
-    return out + group;
+    return {};
 }
 
-QString PinyinToGlyph(const QString& text) {
-    int count = 0;
-    const QStringList syllables = SplitPinyinSyllables(text, count, false).split(QLatin1Char(' '));
-    QString out;
-    for (const QString& syllable : syllables) out += SyllableToGlyph(syllable);
-    return out;
-}
+QString SyllableToGlyph(const QString& syllable) { return ConvertSyllable(syllable, ToneGlyphOf, QLatin1Char('+')); }
+
+QString PinyinToGlyph(const QString& text) { return ConvertWords(text, ToneGlyphOf, QLatin1Char('+')); }
+
+QString PinyinToToneMarks(const QString& text) { return ConvertWords(text, ToneMarkOf, QChar(0x00FC)); }

@@ -17,3 +17,10 @@ QString PinyinToGlyph(const QString& text);
 // The font character for a vowel followed by a tone digit ("a3" -> "2"), or an
 // empty text when the phonetic font has no glyph for that key.
 QString ToneGlyphOf(QChar vowel, QChar toneDigit);
+
+// The same conversion into the toned vowels as Unicode writes them ("hao3" ->
+// "hǎo", "lv4" -> "lǜ", "lv" -> "lü"), for any font: what a pinyin pane shows
+// when the phonetic font is missing. The same vowel takes the mark, and a
+// key without a glyph (capital I, U, V) stays as written.
+QString PinyinToToneMarks(const QString& text);
+QString ToneMarkOf(QChar vowel, QChar toneDigit);

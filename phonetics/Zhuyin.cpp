@@ -46,6 +46,7 @@ QString ZhuyinKey(const QString& syllable, int& tone) {
 void OpenZhuyinTable() {
     ZhuyinState& s = Zhuyin();
     s.ZhuyinRs.reset();
+    s.Found.clear();
     dao::Database* db = MainBas().MainDb.get();
     if (db == nullptr || !db->IsOpen()) return;
     try {
@@ -55,16 +56,32 @@ void OpenZhuyinTable() {
     }
 }
 
-void CloseZhuyinTable() { Zhuyin().ZhuyinRs.reset(); }
+void CloseZhuyinTable() {
+    Zhuyin().ZhuyinRs.reset();
+    Zhuyin().Found.clear();
+}
 
-QString PinyinToZhuyin(const QString& syllable) {
-    dao::Recordset* rs = Zhuyin().ZhuyinRs.get();
+namespace {
+
+QString LookUpZhuyin(dao::Recordset& rs, const QString& syllable) {
     int tone = 0;
     const QString key = ZhuyinKey(syllable, tone);
-    if (rs == nullptr || key.isEmpty()) return {};
-    rs->Seek("=", key);
-    if (rs->NoMatch()) return {};
+    if (key.isEmpty()) return {};
+    rs.Seek("=", key);
+    if (rs.NoMatch()) return {};
     const QString column = MainBas().CharsetKind == 1 ? "zhuyinbig5" : "zhuyingb";
-    const QString zhuyin = rs->Fields(column).Text();
+    const QString zhuyin = rs.Fields(column).Text();
     return tone > 0 ? zhuyin + WindowBas().ContentSign[tone] : zhuyin;
+}
+
+}  // namespace
+
+QString PinyinToZhuyin(const QString& syllable) {
+    ZhuyinState& s = Zhuyin();
+    if (s.ZhuyinRs == nullptr) return {};
+    const auto found = s.Found.constFind(syllable);
+    if (found != s.Found.constEnd()) return *found;
+    const QString zhuyin = LookUpZhuyin(*s.ZhuyinRs, syllable);
+    s.Found.insert(syllable, zhuyin);
+    return zhuyin;
 }

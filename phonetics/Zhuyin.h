@@ -2,6 +2,7 @@
 // Zhuyin of a tone-numbered pinyin syllable: a keyed lookup in table "py_zy" of
 // the main database (column by CharsetKind) followed by the tone mark of
 // ContentSign (2, 3, 4; 1 for the neutral tone 5; none for tone 1 or none).
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -10,6 +11,9 @@ namespace dao { class Recordset; }
 
 struct ZhuyinState {
     std::unique_ptr<dao::Recordset> ZhuyinRs;  // open only while a zhuyin pane is laid out
+    // The zhuyin found for each syllable while the table is open: a chapter
+    // repeats its few hundred syllables many times over.
+    QHash<QString, QString> Found;
 };
 
 ZhuyinState& Zhuyin();
@@ -22,7 +26,8 @@ void ResetZhuyinForTests();
 QString ZhuyinKey(const QString& syllable, int& tone);
 
 // Opens the lookup that PinyinToZhuyin reads; a main database without table
-// "py_zy" leaves it closed (every syllable then has no zhuyin).
+// "py_zy" leaves it closed (every syllable then has no zhuyin). Opening and
+// closing forget the syllables found.
 void OpenZhuyinTable();
 void CloseZhuyinTable();
 

@@ -4,3 +4,6 @@
 
 // The report input of the results shown now.
 FindReport KeptFindReport();
+// The report of the search results shown, delivered by mode (CopyToClipboard,
+// CopyToNotepad); nothing when no results are kept.
+void CopySearchResult(int position, int mode);

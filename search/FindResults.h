@@ -27,3 +27,5 @@ void ClickResultNode(int slot, const QString& tag);
 void ToggleAllResultNodes(int slot);
 // A click on a verse reference ("FIND,<hit>"): pane 1 shows the verse.
 void GotoFindVerse(int slot, const QString& tag);
+// Fills the row of kind "SEARCH" of the pane kinds (panes/PaneKinds.h).
+void RegisterResultPaneKind();

@@ -9,6 +9,8 @@
 
 #include "panes/ParseBas.h"
 #include "panes/WindowBas.h"
+#include "phonetics/PhoneticRows.h"
+#include "phonetics/PinyinRange.h"
 #include "platform/Dao.h"
 #include "startup/BibleBas.h"
 #include "startup/IntroCommentBas.h"
@@ -39,6 +41,7 @@ struct ParaghLoad {
     WindowRec& r;
     dao::Recordset& verses;
     dao::Recordset& titleMarks;
+    ChapterPhonetics& phonetics;  // a "PINYIN" or "ZHUYIN" pane's phonetic text
     QString versionId;
     bool godName = false;
     bool psalmLabelShown = false;
@@ -61,6 +64,7 @@ struct ParagraphText {
     QString text;
     std::vector<TagMarkItem> marks;
     qint64 chars = 0;  // P: characters of the text so far
+    QString phonetic;  // the row's phonetic text, verse part by verse part
     int firstVerse = 0;
     int lastVerse = 0;
 };
@@ -72,11 +76,18 @@ void AppendVerseLabel(ParagraphText& p, const QString& label) {
     p.chars += length;
 }
 
-void AddRow(WindowRec& r, const QString& rowId, const QString& label, const QString& text, QString marks) {
+// The phonetic text names each verse where its number stands in the text.
+void AppendPhoneticLabel(ParaghLoad& load, ParagraphText& p, const QString& label) {
+    if (load.phonetics.Active()) p.phonetic += "<ver>" + label + "</ver>";
+}
+
+void AddRow(WindowRec& r, const QString& rowId, const QString& label, const QString& text, QString marks,
+            const QString& phonetic = QString()) {
     VerseEntry row;
     row.RowId = rowId;
     row.Label = label;
     row.Text = text;
+    row.Phonetic = phonetic;
     AppendRow(r, std::move(row), std::move(marks));
 }
 
@@ -102,13 +113,14 @@ void AddHeadingRows(ParaghLoad& load, const QString& paraghKey, const QString& t
     if (title.isEmpty()) return;
     const QStringList lines = SplitCrLfLines(title);
     std::vector<QString> stored = HeadingLineMarks(load, paraghKey, int(lines.size()));
+    const QStringList phonetic = load.phonetics.TitleLines(TwoDigits(load.r.Volume) + ":" + paraghKey);
     if (load.r.RowCount > 0) AddRow(load.r, "", "", "", "");
     for (int k = 1; k <= lines.size(); ++k) {
         QString lineMarks = stored[k];
         const QString line = load.godName ? ReplaceGodName(lines[k - 1], &lineMarks) : lines[k - 1];
         QString marks = QString("0,%1,H1").arg(CharCount(line));
         if (!lineMarks.isEmpty()) marks += "|" + lineMarks;
-        AddRow(load.r, QString("T%1:%2").arg(paraghKey).arg(k), "", line, marks);
+        AddRow(load.r, QString("T%1:%2").arg(paraghKey).arg(k), "", line, marks, phonetic.value(k - 1));
     }
 }
 
@@ -174,11 +186,25 @@ void AppendVerseText(ParagraphText& p, const FoundVerse& v, const VersePart& par
     p.chars += CharCount(piece);
 }
 
+QString VerseKey(const ParaghLoad& load, const QString& label) { return QString("%1:%2").arg(load.r.Chapter).arg(label); }
+
 void AddWholeVerse(ParaghLoad& load, ParagraphText& p, const QString& label) {
     AppendVerseLabel(p, label);
     const FoundVerse v = FindVerse(load, label);
     if (!v.found) return;
+    AppendPhoneticLabel(load, p, label);
+    p.phonetic += load.phonetics.Verse(VerseKey(load, label));
     AppendVerseText(p, v, VersePart{0, CharCount(v.text), 0, true, true});
+}
+
+// The pinyin of the part's characters, cut out of the verse's pinyin.
+void AppendPhoneticPart(ParaghLoad& load, ParagraphText& p, const QString& label, const FoundVerse& v,
+                        qint64 start, qint64 length) {
+    if (!load.phonetics.Active()) return;
+    QString pinyin = load.phonetics.Verse(VerseKey(load, label));
+    QString chinese = v.text;
+    int count = int(std::clamp<qint64>(length, 0, INT_MAX));
+    p.phonetic += GetPinyinOfRange(pinyin, chinese, int(std::clamp<qint64>(start, 0, INT_MAX)), count);
 }
 
 bool IsPsalmHeadingPart(const ParaghLoad& load, int lastVerse) {
@@ -198,10 +224,15 @@ void AddVersePart(ParaghLoad& load, ParagraphText& p, const QString& item) {
     const bool psalmHeading = IsPsalmHeadingPart(load, VersesOfLabel(label).last);
 
     if (start == 0) {
-        if (psalmHeading) p.marks.push_back({0, 2, "L0"});
-        else AppendVerseLabel(p, label);
+        if (psalmHeading) {
+            p.marks.push_back({0, 2, "L0"});
+        } else {
+            AppendVerseLabel(p, label);
+            AppendPhoneticLabel(load, p, label);
+        }
     } else if (psalmHeading && !load.psalmLabelShown) {
         AppendVerseLabel(p, label);
+        AppendPhoneticLabel(load, p, label);
         load.psalmLabelShown = true;
     }
 
@@ -219,6 +250,7 @@ void AddVersePart(ParaghLoad& load, ParagraphText& p, const QString& item) {
     part.start = moved(start);
     part.statedEnd = part.toEnd ? textChars : moved(start + length);
     part.end = part.toEnd ? textChars : std::max(part.start, part.statedEnd);
+    AppendPhoneticPart(load, p, label, v, start, length);
     AppendVerseText(p, v, part);
 }
 
@@ -237,7 +269,7 @@ void AddParagraphRow(ParaghLoad& load, const QString& paraghKey, const QString& 
         else AddWholeVerse(load, p, item);
     }
     AddRow(load.r, "P" + paraghKey, QString("%1-%2").arg(p.firstVerse).arg(p.lastVerse), p.text,
-           JoinTagMarkItems(p.marks));
+           JoinTagMarkItems(p.marks), p.phonetic);
 }
 
 // Where a label word lies in the pane's words: its line.
@@ -272,8 +304,9 @@ void LoadChapterParagraphs() {
         auto titleMarks = db.OpenRecordset("Title_TagMark", dao::dbOpenTable);
         titleMarks->SetIndex("PrimaryKey");
 
-        ParaghLoad load{r, *verses, *titleMarks, VersionIdOf(r.Version)};
-        load.godName = UsesGodName(r.Version) && r.Nature != "PINYIN" && r.Nature != "ZHUYIN";
+        ChapterPhonetics phonetics(r.Nature, table, true);
+        ParaghLoad load{r, *verses, *titleMarks, phonetics, VersionIdOf(r.Version)};
+        load.godName = UsesGodName(r.Version) && !IsPinyinOrZhuyin(r.Nature);
         for (; !paragraphs->Eof(); paragraphs->MoveNext()) {
             const QString key = paragraphs->Fields("chpver").Text();
             AddHeadingRows(load, key, paragraphs->Fields("title").Text());

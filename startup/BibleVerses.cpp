@@ -5,7 +5,7 @@
 #include "mainwindow/MainFrm.h"
 #include "panes/ParseBas.h"
 #include "panes/WindowBas.h"
-#include "phonetics/PinyinBas.h"
+#include "phonetics/PhoneticRows.h"
 #include "platform/Dao.h"
 #include "platform/Gdi.h"
 #include "search/FindBas.h"
@@ -16,8 +16,6 @@
 #include <climits>
 
 namespace {
-
-bool IsPhoneticKind(const QString& nature) { return nature == "PINYIN" || nature == "ZHUYIN"; }
 
 QString VerseTableOf(int book) { return book >= 1 && book <= 66 ? BibleBas().VolTableName[book] : QString(); }
 
@@ -70,22 +68,7 @@ QString VerseMarks(WindowRec& r, const QString& chpver) {
     return StoredTagMark(r, QString("%1:%2").arg(r.Volume).arg(chpver));
 }
 
-// Release "2.0": the phonetic table of the book when the phonetic database is open.
-std::unique_ptr<dao::Recordset> OpenPhoneticTable(const WindowRec& r) {
-    if (!IsPhoneticKind(r.Nature) || !PinyinBas().PyDb) return nullptr;
-    auto rs = PinyinBas().PyDb->OpenRecordset(VerseTableOf(r.Volume), dao::dbOpenTable);
-    rs->SetIndex("PrimaryKey");
-    return rs;
-}
-
-// A verse the phonetic table lacks gets no phonetic text.
-QString PhoneticOf(dao::Recordset* phonetic, const QString& chpver) {
-    if (!phonetic) return QString();
-    phonetic->Seek("=", chpver);
-    return phonetic->NoMatch() ? QString() : phonetic->Fields("content").Text();
-}
-
-void AddVerseRow(WindowRec& r, dao::Recordset& verses, dao::Recordset* phonetic) {
+void AddVerseRow(WindowRec& r, dao::Recordset& verses, ChapterPhonetics& phonetics) {
     const QString chpver = verses.Fields("chpver").Text();
     if (r.RowCount == 0) r.FirstRowId = qint32(qRound64(verses.Fields("id").Number()));
     VerseEntry row;
@@ -93,8 +76,8 @@ void AddVerseRow(WindowRec& r, dao::Recordset& verses, dao::Recordset* phonetic)
     row.Label = GetLastColonPart(chpver);
     QString marks = VerseMarks(r, chpver);
     const QString content = verses.Fields("content").Text();
-    row.Text = !IsPhoneticKind(r.Nature) && UsesGodName(r.Version) ? ReplaceGodName(content, &marks) : content;
-    if (IsPhoneticKind(r.Nature)) row.Phonetic = PhoneticOf(phonetic, chpver);
+    row.Text = !IsPinyinOrZhuyin(r.Nature) && UsesGodName(r.Version) ? ReplaceGodName(content, &marks) : content;
+    if (phonetics.Active()) row.Phonetic = phonetics.Verse(chpver);
     AppendRow(r, std::move(row), marks);
 }
 
@@ -131,11 +114,10 @@ void LoadChapterVerses() {
         auto query = db.CreateQueryDef(
             "", "select * from " + table + " where chpver like '" + QString::number(r.Chapter) + ":*' order by id");
         auto verses = query->OpenRecordset(dao::dbOpenSnapshot);
-        auto phonetic = OpenPhoneticTable(r);
-        for (; !verses->Eof(); verses->MoveNext()) AddVerseRow(r, *verses, phonetic.get());
+        ChapterPhonetics phonetics(r.Nature, table, false);
+        for (; !verses->Eof(); verses->MoveNext()) AddVerseRow(r, *verses, phonetics);
         verses->Close();
         query->Close();
-        if (phonetic) phonetic->Close();
     }
     if (r.RowCount > 0) {
         r.LabelWidth = GetVerseLabelWidth();

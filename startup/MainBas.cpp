@@ -193,7 +193,17 @@ bool InitData() {
     return true;
 }
 
-int RunProgram(const Edition& edition, int argc, char** argv) {
+bool IsRelease2() { return MainBas().ReleaseVersion == "2.0"; }
+
+void FixRelease(const QString& release) {
+    MainBasState& s = MainBas();
+    s.ReleaseVersion = release;
+    s.WindowTitle = "Lumora " + s.ReleaseVersion;
+    s.SettingsApp = "Lumora";
+    s.SettingsSection = s.ReleaseVersion;
+}
+
+int RunProgram(const Edition& edition, int argc, char** argv, const QString& release) {
     SetCurrentEdition(edition);
     // The application object takes its own options ("-reverse", "-style
     // fusion" ...) out of argv: the command line is read before it does, so
@@ -208,10 +218,7 @@ int RunProgram(const Edition& edition, int argc, char** argv) {
     s.BusyFlag = -1;
     platform::SetHourglass(true);
     platform::DoEvents();
-    s.ReleaseVersion = "1.0";
-    s.WindowTitle = "Lumora " + s.ReleaseVersion;
-    s.SettingsApp = "Lumora";
-    s.SettingsSection = s.ReleaseVersion;
+    FixRelease(release);
 
     DecideLogo();
     if (s.NotPlayLogoAviFlag == -1) {

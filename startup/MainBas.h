@@ -36,8 +36,17 @@ struct MainBasState {
 MainBasState& MainBas();
 void ResetMainBasForTests();
 
-// The process entry shared by both editions; returns the exit code.
-int RunProgram(const Edition& edition, int argc, char** argv);
+// The process entry shared by both editions; returns the exit code. `release`
+// is the release the executable runs: "1.0" for the shipped programs, "2.0"
+// for the developers' programs with the phonetic panes.
+int RunProgram(const Edition& edition, int argc, char** argv, const QString& release = "1.0");
+
+// Whether ReleaseVersion is "2.0".
+bool IsRelease2();
+
+// Fixes ReleaseVersion to `release`, the window title ("Lumora " and the
+// release) and the settings location (application "Lumora", section the release).
+void FixRelease(const QString& release);
 
 // CommandLine = the arguments after the program's name, joined by spaces, as
 // given: read before the application object removes the options it takes.

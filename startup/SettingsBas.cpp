@@ -61,6 +61,11 @@ void SetWindowPlacement() {
     s.NormalTop = qint32(std::nearbyint(kTwipsPerPixel * (h - s.NormalHeight) / 2.0));
 }
 
+// Release "2.0" opens on three panes, records 1 to 3 on versions 1 to 3.
+int DefaultVersion(int n) { return !IsRelease2() ? 1 : n >= 1 && n <= 3 ? n : 4; }
+int DefaultDisplayMode() { return IsRelease2() ? 3 : 1; }
+bool DefaultWinClosed(int n) { return IsRelease2() ? n == 4 : n != 1; }
+
 void ReadPaneKeys(int n) {
     WindowRec& r = WindowBas().WinRec[n];
     r.Code = ReadTextSetting(PaneKey("Code", n), "1:1:1");
@@ -68,7 +73,7 @@ void ReadPaneKeys(int n) {
     r.Volume = ReadIntSetting(PaneKey("Volume", n), 1, 1, 66);
     r.Chapter = ReadIntSetting(PaneKey("Chapter", n), 1, 1, 150);
     const int versions = VersionBas().VersionCount;
-    r.Version = ReadIntSetting(PaneKey("Version", n), 1, 1, versions > 0 ? versions : 32767);
+    r.Version = ReadIntSetting(PaneKey("Version", n), DefaultVersion(n), 1, versions > 0 ? versions : 32767);
     r.LockFlag = ReadBoolSetting(PaneKey("LockFlag", n), true);
     r.FontName = ReadTextSetting(PaneKey("FontName", n), "verdana");
     r.BkgColorId = ReadIntSetting(PaneKey("BkgColorId", n), 1, 1, 4);
@@ -101,8 +106,9 @@ void ReadGlobalPaneKeys() {
     for (int n = 1; n <= 4; ++n)
         w.WinRec[n].FontSize =
             ReadLongSetting(PaneKey("FontSize", n), kDefaultPaneFontSize, kMinPaneFontSize, kMaxPaneFontSize);
-    w.WinCount = ReadIntSetting("DisplayMode", 1, 1, 4);
-    for (int n = 1; n <= 4; ++n) w.WinRec[n].WinClosed = ReadBoolSetting(PaneKey("WinClosed", n), n != 1);
+    w.WinCount = ReadIntSetting("DisplayMode", DefaultDisplayMode(), 1, 4);
+    for (int n = 1; n <= 4; ++n)
+        w.WinRec[n].WinClosed = ReadBoolSetting(PaneKey("WinClosed", n), DefaultWinClosed(n));
     SettingsBas().WinRate1 = ReadRateSetting("WinRate1", 0.5);
     SettingsBas().WinRate2 = ReadRateSetting("WinRate2", 0.5);
 }

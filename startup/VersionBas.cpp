@@ -59,6 +59,10 @@ void SetNatures(VersionRec& v) {
     v.NatureCount = 0;
     if (v.Id == "cunpshen" || v.Id == "cunpgod") {
         add("BIBLE", UiString(31));
+        if (IsRelease2()) {
+            add("PINYIN", UiString(51));
+            add("ZHUYIN", UiString(52));
+        }
     } else if (v.Id == "gnt") {
         add("BIBLE", "Bible");
         add("INTRO", "Intro.");
@@ -77,11 +81,18 @@ bool HasNature(const VersionRec& v, const QString& code) {
     return false;
 }
 
+// Release "2.0" opens on the phonetic panes: version 1 in pinyin, version 2
+// in zhuyin.
+QString DefaultKind(int i) {
+    if (!IsRelease2()) return "BIBLE";
+    return i == 1 ? "PINYIN" : i == 2 ? "ZHUYIN" : "BIBLE";
+}
+
 void ReadPaneKinds(VersionRec& v, int i) {
     for (int s = 1; s <= 4; ++s) {
         const QString suffix = QString("%1_%2").arg(i).arg(s);
         v.ParaghFlag[s] = v.HasParagh ? ReadBoolSetting("ParaghFlag" + suffix, true) : 0;
-        const QString kind = ReadTextSetting("Nature" + suffix, "BIBLE");
+        const QString kind = ReadTextSetting("Nature" + suffix, DefaultKind(i));
         v.Nature[s] = HasNature(v, kind) ? kind : v.Natures[1].Code;
     }
 }
@@ -108,10 +119,16 @@ QString TrimSpaces(const QString& text) {
     return text.mid(from, to - from);
 }
 
+QString VersionListPath() {
+    const MainBasState& m = MainBas();
+    if (m.ReleaseVersion != "2.0") return m.DataPath + "version.txt";
+    return m.DataPath + (m.LocaleKind == 1 ? "big5/" : "gb/") + "version.txt";
+}
+
 bool LoadVersionTable() {
     VersionBasState& s = VersionBas();
     s = VersionBasState();
-    const QString path = MainBas().DataPath + "version.txt";
+    const QString path = VersionListPath();
     QFile file(path);
     if (!file.exists()) {
         platform::MsgBox(codepage::ToProgramText("Can't find " + path), "Chinese Quillmere 1.0");

@@ -36,8 +36,13 @@ void ResetVersionBasForTests();
 // Removes spaces (only spaces) from both ends.
 QString TrimSpaces(const QString& text);
 
-// Fills the table from DataPath + "version.txt". A missing file shows
-// "Can't find " + path and returns false: the program must end.
+// The version list: DataPath + "version.txt"; under release "2.0" the one of
+// the script's folder, "big5/version.txt" for locale kind 1, else "gb/version.txt".
+QString VersionListPath();
+// Fills the table from the version list. A missing file shows "Can't find " +
+// path and returns false: the program must end. Under release "2.0" the two
+// Chinese Union editions also offer "PINYIN" and "ZHUYIN", and a pane record
+// without a stored kind shows version 1 in pinyin and version 2 in zhuyin.
 bool LoadVersionTable();
 int FindVersionIndex(const QString& id);
 QString GetValidNature(const QString& kind, int version);

@@ -174,6 +174,9 @@ bool BuiltDataWindow::Built(const QString& name) { return QFile::exists(BuiltDat
 bool BuiltDataWindow::Install() {
     EnsureApp();
     if (!CopyTree(BuiltDataDir(), app_.path() + "/data")) return false;
+    // The recorded readings sit beside the data folder ("sound/").
+    const QString sound = QDir(BuiltDataDir()).filePath("../sound");
+    if (QDir(sound).exists() && !CopyTree(sound, app_.path() + "/sound")) return false;
     qputenv("LUMORA_APP_DIR", (app_.path() + "/").toUtf8());
     ResetProgramState(Config());
     return true;
@@ -181,8 +184,9 @@ bool BuiltDataWindow::Install() {
 
 void BuiltDataWindow::WriteSettings(const Settings& settings) const {
     QSettings ini(Config() + "Lumora.ini", QSettings::IniFormat);
-    ini.setValue("Lumora 1.0/LoadTipsFlag", "False");
-    for (const auto& [key, value] : settings) ini.setValue("Lumora 1.0/" + key, value);
+    const QString group = "Lumora " + MainBas().SettingsSection + "/";
+    ini.setValue(group + "LoadTipsFlag", "False");
+    for (const auto& [key, value] : settings) ini.setValue(group + key, value);
     ini.sync();
 }
 
@@ -193,6 +197,8 @@ void BuiltDataWindow::Start(const Settings& settings, int ms) const {
 }
 
 QString BuiltDataWindow::Config() const { return config_.path() + "/"; }
+
+QString BuiltDataWindow::Data() const { return app_.path() + "/data/"; }
 
 BuiltDataWindow::~BuiltDataWindow() { qunsetenv("LUMORA_APP_DIR"); }
 

@@ -89,12 +89,14 @@ public:
     // Whether the build wrote `name` (a path inside its data folder).
     static bool Built(const QString& name);
 
-    // Copies the built data into the program folder, points the program at
+    // Copies the built data (and the recorded readings beside it) into the
+    // program folder, points the program at
     // that folder (LUMORA_APP_DIR) and resets every module onto a fresh
     // settings store; false when the copy failed.
     bool Install();
 
-    // Writes `settings` (keys of "Lumora 1.0") into the store, with the tips
+    // Writes `settings` (keys of the release's section, "Lumora 1.0" unless a
+    // test fixed another release after Install) into the store, with the tips
     // window turned off at start.
     void WriteSettings(const Settings& settings) const;
 
@@ -104,6 +106,8 @@ public:
 
     // The settings store's folder, ending in "/".
     QString Config() const;
+    // The program's data folder (the copy), ending in "/".
+    QString Data() const;
 
     // Stops pointing the program at the folder (the window is the test's to
     // unload, after any tool window of its own).

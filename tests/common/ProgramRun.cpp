@@ -21,13 +21,15 @@ ProgramRun::ProgramRun(const VersionDbContent& kjv, const QString& edition)
 
 void ProgramRun::SetSetting(const QString& key, const QString& value) const {
     QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
-    ini.setValue("Lumora 1.0/" + key, value);
+    ini.setValue(SettingsGroup() + key, value);
 }
 
 QString ProgramRun::StoredSetting(const QString& key) const {
     QSettings ini(folder_.Config() + "Lumora.ini", QSettings::IniFormat);
-    return ini.value("Lumora 1.0/" + key).toString();
+    return ini.value(SettingsGroup() + key).toString();
 }
+
+QString ProgramRun::SettingsGroup() const { return edition_.endsWith('2') ? "Lumora 2.0/" : "Lumora 1.0/"; }
 
 void ProgramRun::SetEnvironment(const QString& key, const QString& value) { environment_.append({key, value}); }
 

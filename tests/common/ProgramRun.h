@@ -13,9 +13,9 @@
 //    not end by itself in 30 s;
 //  - every message box a run shows is logged to MessageBoxLog, one line
 //    each; MessageBoxShown says whether there was any;
-//  - settings are read and written in that folder's store, the user's data
-//    (the main database made from the folder's bundled one) in
-//    Folder().UserData().
+//  - settings are read and written in that folder's store (in the section of
+//    the program's release), the user's data (the main database made from the
+//    folder's bundled one) in Folder().UserData().
 #include "tests/panes_set/VersionDbFixture.h"
 #include "tests/startup/StartupFixture.h"
 
@@ -52,6 +52,9 @@ public:
     const ProgramFolder& Folder() const { return folder_; }
 
 private:
+    // The settings section of the program's release: "2.0" for the
+    // executables whose name ends in "2" (Ketrin2, Palvo2), else "1.0".
+    QString SettingsGroup() const;
     QString edition_;
     ProgramFolder folder_;
     QString userData_;

@@ -2,6 +2,7 @@
 
 #include "annotations/ColorBas.h"
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/PaneKindSetup.h"
 #include "search/FindBas.h"
 #include "startup/MainBas.h"
 
@@ -27,6 +28,7 @@ void SetUpPane() {
     ResetWindowBasForTests();
     ResetColorBasForTests();
     ResetFindBasForTests();
+    RegisterPaneKinds();
     MemSurfaceState& m = MemSurface();
     m.MemDC = CreateCompatibleDC();
     g_bitmap = CreateCompatibleBitmap(m.MemDC, 800, 600);

@@ -12,6 +12,7 @@
 // UTF-8. flags: 1 Chinese pane, 2 Palvo edition, 4 verse label, 8 title row,
 // 16/32 face (monospace, Verdana, MingLiU, Arial).
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/PaneKindSetup.h"
 #include "panes/ParseBas.h"
 #include "panes/WindowBas.h"
 #include "platform/CodePage.h"
@@ -146,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     codepage::SetCharsPerHanzi(flags & 2 ? 2 : 1);
     ResetWindowBasForTests();
     ResetParseBasForTests();
+    RegisterPaneKinds();
     TextTables().HanziSigns = Signs("、 ， 。 ； ： ？ ！ … ） （ 「 」 · — 『 』 《 》 “ ” ‘ ’");
     TextTables().RHanziSigns = Signs("， 。 、 ； ： ？ ！ … ） 」 』 》 ” ’");
     WindowBas().CurDrawWin = 1;

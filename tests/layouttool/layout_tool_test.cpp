@@ -27,6 +27,9 @@ TEST(LayoutToolArguments, RefusesWhatItCannotUse) {
         {{"--width", "wide", "43:3"}, false},
         {{"--colour", "43:3"}, false},
         {{"43:3", "44:1"}, false},
+        {{"--version", "cunpshen", "--zhuyin", "43:3"}, true},
+        {{"--pinyin", "--zhuyin", "43:3"}, false},
+        {{"--intro", "--pinyin", "43:3"}, false},
     };
     for (const ArgsCase& c : cases) {
         layouttool::Options options;
@@ -63,6 +66,24 @@ TEST(LayoutToolOnTheBundledData, BothEditionsLayAChineseChapterOutAlike) {
         const QString ketrin = RunLayoutCommand(args);
         ASSERT_FALSE(ketrin.isEmpty());
         EXPECT_EQ(RunLayoutCommand(QStringList{"--palvo"} + args), ketrin) << layout;
+    }
+}
+
+// A pinyin or zhuyin pane (release "2.0"): every character line has its
+// phonetic line above it, whose pieces carry the pane's kind.
+TEST(LayoutToolOnTheBundledData, PhoneticPanesPrintTheirLinesInPairs) {
+    for (const char* kind : {"pinyin", "zhuyin"}) {
+        for (const char* layout : {"--paragraph", "--width"}) {
+            const QString tag = QString(kind).toUpper() + "] ";
+            QStringList args{"--version", "cunpshen", QString("--") + kind, "43:3"};
+            if (QString(layout) == "--paragraph") args.prepend(layout);
+            const QStringList lines = RunLayoutCommand(args).split('\n', Qt::SkipEmptyParts);
+            ASSERT_GT(lines.size(), 20) << kind << " " << layout;
+            int phoneticLines = 0;
+            for (const QString& line : lines) phoneticLines += line.contains(tag) ? 1 : 0;
+            EXPECT_GE(phoneticLines * 2 + 4, lines.size()) << kind << " " << layout;  // headings and blanks aside
+            EXPECT_TRUE(lines[0].contains(tag) || lines[0].contains(" VERSE] ")) << lines[0].toStdString();
+        }
     }
 }
 

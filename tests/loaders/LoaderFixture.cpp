@@ -1,6 +1,7 @@
 #include "tests/loaders/LoaderFixture.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/PaneKindSetup.h"
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "platform/Gdi.h"
@@ -46,6 +47,7 @@ void ResetLoaderState(const QStringList& versionIds) {
     ResetTextTablesForTests();
     ResetFindBasForTests();
     ResetBibleBasForTests();
+    RegisterPaneKinds();
     SetEdition(1);
     const databuilder::BookTable books = TestBooks();
     for (int b = 1; b <= 66; ++b) {

@@ -134,3 +134,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A selection dragged over exactly the characters of a mark may reach a
+// pixel less far than the mark's own placing: laying white over it removes
+// the whole mark, and no other colour leaves slivers of no character behind.
+class ApplyOverAMarkFromInside : public fixture::MarksTest {};
+
+TEST_F(ApplyOverAMarkFromInside, LeavesNoMarkWithoutCharacters) {
+    const struct {
+        CharSpan span;
+        int colour;
+    } cases[] = {{{2, 3, 2, 12}, 1}, {{2, 3, 3, 10}, 1}, {{2, 3, 2, 12}, 6}, {{2, 3, 3, 10}, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1:%2 to %3:%4 colour %5").arg(c.span.row1).arg(c.span.from).arg(c.span.row2)
+                         .arg(c.span.to).arg(c.colour).toStdString());
+        Load(kKjv, 0);
+        Apply({1, 0, 12, 0}, 1);
+        Apply(c.span, 4);
+        ASSERT_EQ(PaneAt(1).ColorMarkCount, 1);
+        WindowBasState& set = WindowBas();
+        const QString range = RangeOf(c.span);
+        TextSelection inside = RangeToSelection(1, range);
+        inside.FirstFromX += 1;
+        if (inside.AnchorLine == inside.CurLine) inside.FirstToX -= 1;
+        else inside.LastToX -= 1;
+        inside.Win = 1;
+        ASSERT_EQ(SelectionToRange(inside), range) << "the same characters";
+        set.CurSelection = inside;
+        set.CurSelection.Color = Palette(c.colour);
+        ApplyMarkColor();
+        set.CurSelection.Win = set.FirstWin - 1;
+        const int expected = c.colour == 1 ? 0 : 1;
+        EXPECT_EQ(PaneAt(1).ColorMarkCount, expected);
+        EXPECT_EQ(Stored(kVerseLayoutStatus).size(), size_t(expected));
+        EXPECT_EQ(Stored(kParaghLayoutStatus).size(), size_t(expected));
+        EXPECT_EQ(MarkedChars(), Overlay(CharColours(), c.span, c.colour));
+    }
+}
+
+}  // namespace

@@ -6,10 +6,14 @@
 // before a verse's number outlives a splitter drag and takes a mark that
 // shows.
 #include "annotations/ColorBas.h"
+#include "annotations/MarkColorFrm.h"
+#include "annotations/MarkList.h"
 #include "mainwindow/MainFrm.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
+#include "platform/Controls.h"
 #include "platform/Dao.h"
+#include "platform/SkinForm.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"
@@ -158,7 +162,10 @@ protected:
         data.emplace();
         ASSERT_TRUE(data->Install());
     }
-    void TearDown() override { fixture::UnloadMainWindow(); }
+    void TearDown() override {
+        if (MarkColorFrm::IsLoaded()) MarkColorFrm::Unload();
+        fixture::UnloadMainWindow();
+    }
 
     // Two unlinked panes on KJV John 3 from `verse`, each in its layout.
     void StartTwoPanes(bool paragraphs1, bool paragraphs2, int verse) {
@@ -385,6 +392,83 @@ TEST_F(BuiltDataMarks, ASelectionEndingBeforeAVerseNumberOutlivesASplitterDragAn
     EXPECT_GT(PaneAt(1).ColorMarks[1].StartLine, 0) << "the mark is placed";
     EXPECT_GT(PixelsInPane(1, colour), unmarked) << "and painted";
     EXPECT_TRUE(StoredMarks().contains(QString("1 %1 %2").arg(range).arg(colour)));
+}
+
+// ---- The mark palette ------------------------------------------------------------------
+
+QPoint Centre(const MarkColorFrm::PaletteRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+void PaletteClick(const MarkColorFrm::PaletteRect& r) { fixture::UserClick(MarkColorFrm::Form(), Centre(r)); }
+
+// The colour under the swatch of the main window's mark button.
+QRgb MarkButtonSwatch() {
+    const QRect button = MainFrm::ImgButnRect(13);
+    return MainFrm::Widget()->grab().toImage().pixel(button.left() + 2 + 8, button.top() + 16 + 2) & 0xFFFFFF;
+}
+
+QRgb Rgb(platform::COLORREF c) { return qRgb(platform::GetRValue(c), platform::GetGValue(c), platform::GetBValue(c)) & 0xFFFFFF; }
+
+// The palette opened from the toolbar; a swatch clicked makes its colour the
+// one the mark button applies (white erasing); the palette's arrows and its
+// number box show the marks of the colour, made in either pane, with the
+// pointer; the white chosen there is read back as the default colour at the
+// next start.
+TEST_F(BuiltDataMarks, ThePaletteChoosesTheColourOfTheMarkButtonAndStepsThroughItsMarks) {
+    StartTwoPanes(false, true, 14);
+    Click(MainFrm::ImgButnRect(15).center());
+    ASSERT_TRUE(MarkColorFrm::IsLoaded());
+    ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+
+    PaletteClick(MarkColorFrm::SwatchRect(7));
+    ASSERT_EQ(ColorBas().CurMarkColor, 7);
+    EXPECT_EQ(MarkButtonSwatch(), Rgb(ColorBas().MarkColors[7])) << "the mark button shows the new colour";
+
+    SelectWordsOfVerse(1, 14);
+    PressMarkButton();
+    EXPECT_TRUE(MarkColorFrm::IsLoaded()) << "with a selection the button applies, the palette stays";
+    ASSERT_EQ(PaneAt(1).ColorMarkCount, 1);
+    EXPECT_EQ(PaneAt(1).ColorMarks[1].Color, ColorBas().MarkColors[7]) << "the palette's colour";
+    EXPECT_EQ(PaneAt(2).ColorMarkCount, 1) << "both panes on the chapter see it";
+    EXPECT_EQ(MarkListBas().PaletteMarkCount, 1) << "the palette's list follows";
+
+    SelectWordsOfVerse(2, 16);
+    PaletteClick(MarkColorFrm::SwatchRect(7));
+    ASSERT_EQ(MarkListBas().PaletteMarkCount, 2) << "the current colour's swatch applies it";
+    ASSERT_EQ(MarkColorFrm::ButtonCount(), 3);
+    EXPECT_EQ(MarkColorFrm::Text1()->Text(), "1");
+
+    PaletteClick(MarkColorFrm::ButtonRect(3));
+    EXPECT_EQ(ColorBas().MarkNavPos[7], 2);
+    EXPECT_EQ(CurMark().PointerWin, 1) << "listed verse by verse: the verse pane on the chapter";
+    EXPECT_EQ(CurMark().PointerShown, -1);
+    EXPECT_EQ(MarkListBas().VisitedLine, PaneAt(1).ColorMarks[2].StartLine);
+
+    // Focus and Enter in the number box, as a user types.
+    platform::TextBox* box = MarkColorFrm::Text1();
+    ASSERT_TRUE(fixture::KeyboardTarget(MarkColorFrm::Form()) == box->Widget()) << "the click gave the box the focus";
+    fixture::UserKey(MarkColorFrm::Form(), Qt::Key_Backspace, "\b");
+    fixture::UserType(MarkColorFrm::Form(), "x1");
+    EXPECT_EQ(box->Text(), "1") << "only digits reach the box";
+    fixture::UserKey(MarkColorFrm::Form(), Qt::Key_Return, "\r");
+    EXPECT_EQ(ColorBas().MarkNavPos[7], 1);
+    EXPECT_EQ(MarkListBas().VisitedLine, PaneAt(1).ColorMarks[1].StartLine);
+
+    // White erases, from the palette and then from the mark button.
+    SelectWordsOfVerse(1, 14);
+    PaletteClick(MarkColorFrm::SwatchRect(1));
+    EXPECT_EQ(ColorBas().CurMarkColor, 1);
+    EXPECT_EQ(MarkButtonSwatch(), Rgb(ColorBas().MarkColors[1]));
+    EXPECT_EQ(PaneAt(1).ColorMarkCount, 1) << "the mark on verse 14 is gone";
+    EXPECT_EQ(MarkColorFrm::ButtonCount(), 1) << "white has no list";
+    SelectWordsOfVerse(2, 16);  // where that mark was made
+    PressMarkButton();
+    EXPECT_EQ(PaneAt(1).ColorMarkCount, 0);
+    EXPECT_EQ(PaneAt(2).ColorMarkCount, 0);
+    EXPECT_TRUE(StoredMarks().isEmpty());
+
+    PaletteClick(MarkColorFrm::ButtonRect(1));
+    ASSERT_FALSE(MarkColorFrm::IsLoaded());
+    QuitAndStartAgain();
+    EXPECT_EQ(ColorBas().CurMarkColor, 2) << "a program starts with a colour, never with the eraser";
 }
 
 }  // namespace

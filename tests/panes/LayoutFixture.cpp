@@ -1,6 +1,7 @@
 #include "tests/panes/LayoutFixture.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/PaneKindSetup.h"
 #include "platform/CodePage.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
@@ -38,6 +39,7 @@ LayoutPane::LayoutPane() {
     ResetParseBasForTests();
     ResetTextTablesForTests();
     ResetMainBasForTests();
+    RegisterPaneKinds();
     codepage::SetCharsPerHanzi(1);
     dc_ = CreateCompatibleDC();
     bitmap_ = CreateCompatibleBitmap(dc_, 64, 64);

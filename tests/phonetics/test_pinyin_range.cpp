@@ -1,5 +1,6 @@
 #include "phonetics/PinyinBas.h"
 #include "phonetics/PinyinRange.h"
+#include "platform/CodePage.h"
 #include "startup/TextTables.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ protected:
     void TearDown() override {
         ResetPinyinBasForTests();
         ResetTextTablesForTests();
+        codepage::SetCharsPerHanzi(1);
     }
 };
 
@@ -54,6 +56,29 @@ TEST_F(PinyinRangeTest, ChineseKeepsWhatNoTokenTook) {
     int count = 0;
     GetPinyinOfRange(pinyin, chinese, 0, count);
     EXPECT_EQ(chinese, QString::fromUtf8("嗎"));
+}
+
+// Palvo holds each Chinese character as the two characters of its GBK bytes:
+// a pair is one character of the count, and the joining space is a pair too.
+TEST_F(PinyinRangeTest, ByteHeldCharactersCountAsOneEach) {
+    struct Case { const char* pinyin; const char* chinese; int start; int count; const char* part; const char* left; };
+    const Case cases[] = {
+        {"qi3 chu1, shen2 chuang4 zao4.", "起初，\u3000神創造。", 3, 3, " shen2 chuang4", ""},
+        {"qi3 chu1, shen2 chuang4 zao4.", "起初，\u3000神創造。", 0, 3, "qi3 chu1,", ""},
+        {"hao3 ni3men5", "好你們嗎", 1, 1, " ni3", "嗎"},
+    };
+    for (int edition : {1, 2}) {
+        codepage::SetCharsPerHanzi(edition);
+        TextTables().UiStrings[164] = codepage::ToProgramText(QString::fromUtf8("\u3000"));
+        for (const Case& c : cases) {
+            QString pinyin = c.pinyin;
+            QString chinese = codepage::ToProgramText(QString::fromUtf8(c.chinese));
+            int count = c.count;
+            EXPECT_EQ(GetPinyinOfRange(pinyin, chinese, c.start, count), QString(c.part))
+                << "edition " << edition << ": " << c.pinyin << " " << c.start << "+" << c.count;
+            EXPECT_EQ(codepage::ToUnicode(chinese), QString::fromUtf8(c.left)) << "edition " << edition;
+        }
+    }
 }
 
 }  // namespace

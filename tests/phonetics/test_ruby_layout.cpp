@@ -3,6 +3,7 @@
 #include "phonetics/PinyinBas.h"
 #include "phonetics/RubyCells.h"
 #include "phonetics/RubyLines.h"
+#include "platform/CodePage.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -18,6 +19,8 @@ protected:
         ResetVersionBasForTests();
         ResetParseBasForTests();
         InitPinyinTable();
+        // The phonetic font is there unless a test says otherwise.
+        PinyinBas().PinyinFontPath = "Presdntn.ttf";
         QStringList& ui = TextTables().UiStrings;
         while (ui.size() <= 164) ui << QString();
         ui[162] = QString::fromUtf8("\u3000神");
@@ -29,6 +32,7 @@ protected:
         ResetTextTablesForTests();
         ResetVersionBasForTests();
         ResetParseBasForTests();
+        codepage::SetCharsPerHanzi(1);
     }
     // Cells as "syllables|sign" strings.
     static QStringList Cut(const char* phonetic, bool zhuyin) {
@@ -89,11 +93,41 @@ TEST_F(RubyTest, CellsTakeOneCharacterPerSyllableAndLeftoversStillShow) {
     EXPECT_EQ(r.Cells[8].PhoneticText, QString());  // characters without phonetic text
 }
 
+// Without the phonetic font a pinyin pane shows the tone marks as Unicode
+// writes them, and its signs as themselves.
+TEST_F(RubyTest, WithoutThePhoneticFontPinyinShowsUnicodeToneMarks) {
+    PinyinBas().PinyinFontPath.clear();
+    WindowRec r = PaneWithRow("PINYIN", "qi3chu1! shen2", "起初！\u3000神");
+    BuildPinyinCell(r, 1);
+    ASSERT_EQ(r.CellCount, 4);
+    EXPECT_EQ(r.Cells[1].PhoneticText, QString::fromUtf8("qǐchū"));
+    EXPECT_EQ(r.Cells[2].PhoneticText, QString("!"));
+    EXPECT_EQ(r.Cells[4].PhoneticText, QString::fromUtf8("shén"));
+    EXPECT_EQ(r.Cells[4].Chars, QString::fromUtf8("\u3000神"));
+}
+
 TEST_F(RubyTest, SyllablesBeyondTheCharactersKeepTheirPhoneticText) {
     WindowRec r = PaneWithRow("ZHUYIN", "ni3men5", "你");
     BuildPinyinCell(r, 1);
     ASSERT_EQ(r.CellCount, 3);
     EXPECT_EQ(CharsOf(r), (QStringList{"你", "", ""}));
+}
+
+// Palvo holds each Chinese character as the two characters of its GBK bytes:
+// a cell takes whole pairs, the joining space included, and marks count pairs.
+TEST_F(RubyTest, ByteHeldCharactersAreTakenWhole) {
+    codepage::SetCharsPerHanzi(2);
+    TextTables().UiStrings[164] = codepage::ToProgramText(QString::fromUtf8("\u3000"));
+    WindowRec r = PaneWithRow("PINYIN", "qi3chu1, shen2 shuo1", "");
+    r.Rows[1].Text = codepage::ToProgramText(QString::fromUtf8("起初，\u3000神說地"));
+    r.Rows[1].Marks.push_back({2, 1, "B"});  // the third character, the comma
+    r.Rows[1].MarkCount = 1;
+    BuildPinyinCell(r, 1);
+    QStringList chars;
+    for (qint32 k = 1; k <= r.CellCount; ++k) chars << codepage::ToUnicode(r.Cells[k].Chars);
+    EXPECT_EQ(chars, (QStringList{"起初", "，", "", QString::fromUtf8("\u3000神"), "", "說", "地"}));
+    EXPECT_EQ(r.Cells[2].CellRuns[1].Tags, QString("B"));
+    EXPECT_EQ(r.Cells[1].CellRuns[1].Tags, QString());
 }
 
 TEST_F(RubyTest, RunsBreakWhereTheStyleListChanges) {
@@ -137,6 +171,56 @@ TEST_F(RubyTest, GodEditionShowsShangdiAndKeepsTheRestOfTheWord) {
     BuildPinyinCell(r, 1);
     EXPECT_EQ(r.Cells[1].Chars, QString::fromUtf8("\u3000神"));
     EXPECT_EQ(r.Cells[1].Syllables, QString("shen2"));
+}
+
+// A cell holds as many runs as its characters need, and a pane as many cells
+// as its rows make: no limit of 100 runs or 32767 cells.
+TEST_F(RubyTest, RunsAndCellsHaveNoFixedLimit) {
+    QString syllables, text;
+    for (int k = 0; k < 150; ++k) {
+        syllables += "a1";
+        text += QChar(0x4E00 + k);
+    }
+    WindowRec r = PaneWithRow("PINYIN", syllables.toLatin1().constData(), "");
+    r.Rows[1].Text = text;
+    for (int k = 0; k < 150; k += 2) r.Rows[1].Marks.push_back({k, 1, "B"});  // every other character bold
+    r.Rows[1].MarkCount = 75;
+    BuildPinyinCell(r, 1);
+    ASSERT_EQ(r.CellCount, 1);
+    EXPECT_EQ(r.Cells[1].CellRunCount, 150);
+    EXPECT_EQ(r.Cells[1].CellRuns[150].Text, QString(QChar(0x4E00 + 149)));
+
+    QString many;
+    for (int k = 0; k < 16400; ++k) many += "a1 ";
+    WindowRec big = PaneWithRow("PINYIN", many.toLatin1().constData(), "");
+    BuildPinyinCell(big, 1);
+    EXPECT_EQ(big.CellCount, 32800);  // a word and a blank each
+    EXPECT_EQ(big.Rows[1].LastCell, 32800);
+    ParseBas().CurX = 0;
+    big.Lines.resize(1);
+    big.Words.resize(1);
+    big.Lines.push_back(LineEntry{});
+    big.Lines[1].FirstWord = 1;
+    big.LineCount = 1;
+    for (qint32 k = 1; k <= big.CellCount; ++k) big.Cells[k].Width = big.Cells[k].PhoneticWidth = 10;
+    BreakPinyinLineOf(big, 1, 1000);
+    EXPECT_EQ(big.Cells[32800].PhoneticWord, big.WordCount);
+    EXPECT_EQ(big.Cells[32800].PhoneticLine, big.LineCount - 1);
+}
+
+// Characters that no phonetic text covers still pair a joining space with its
+// character, and the word for God is the edition's own.
+TEST_F(RubyTest, LeftoverCharactersOfTheGodEditionShowItsWordForGod) {
+    VersionRec god;
+    god.Id = "cunpgod";
+    VersionBas().VersionTable.push_back(god);
+    VersionBas().VersionCount = 1;
+    for (const char* phonetic : {"", "<ver>1</ver>"}) {
+        WindowRec r = PaneWithRow("PINYIN", phonetic, "1\u3000神說");
+        r.Version = 1;
+        BuildPinyinCell(r, 1);
+        EXPECT_EQ(CharsOf(r).join('|'), QString::fromUtf8("1|上帝|說")) << phonetic;
+    }
 }
 
 // A pane whose cells have the given widths (phonetic, characters).

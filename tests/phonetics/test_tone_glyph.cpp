@@ -52,4 +52,15 @@ TEST_F(PinyinToGlyphTest, WordsAreSplitConvertedAndJoinedWithoutSpaces) {
     for (const Case& c : cases) EXPECT_EQ(PinyinToGlyph(c.pinyin), QString(c.glyphs)) << c.pinyin;
 }
 
+// Without the phonetic font the same vowels take Unicode's tone marks.
+TEST_F(PinyinToGlyphTest, ToneMarksForAnyFontMarkTheSameVowels) {
+    struct Case { const char* pinyin; const char* marked; };
+    const Case cases[] = {
+        {"hao3", "hǎo"}, {"zhuang4", "zhuàng"}, {"hui4", "huì"}, {"liu2", "liú"}, {"er2", "ér"},
+        {"An4", "Àn"}, {"Ou1", "Ōu"}, {"lv4", "lǜ"}, {"nv3er2", "nǚér"}, {"lve4", "lüè"}, {"lv", "lü"},
+        {"LV4", "LV4"}, {"ng2", "ng"}, {"Xi1'an1", "Xī'ān"}, {"shang4-di4", "shàng-dì"}, {"men5", "men5"}, {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PinyinToToneMarks(c.pinyin), QString::fromUtf8(c.marked)) << c.pinyin;
+}
+
 }  // namespace

@@ -49,10 +49,9 @@ TEST(SkinSet, ManifestNumbersAreUniqueAndInTheirRanges) {
     if (row.kind == QLatin1String("cursor"))
       EXPECT_TRUE((row.number >= 201 && row.number <= 208) || row.number == 565) << row.number;
     else if (row.inSet())
-      EXPECT_TRUE(row.number >= 302 && row.number <= 634) << row.number;
+      EXPECT_TRUE(row.number >= 302 && row.number <= 647 && row.number != 637) << row.number;
     else
-      EXPECT_TRUE((row.number >= 635 && row.number <= 637) || (row.number >= 640 && row.number <= 647))
-          << row.number;
+      EXPECT_EQ(row.number, 637);
   }
 }
 
@@ -61,7 +60,8 @@ TEST(SkinSet, ManifestNumbersAreUniqueAndInTheirRanges) {
 TEST(SkinSet, ManifestHoldsExactlyTheNumbersTheWindowsLoad) {
   const QList<QPair<int, int>> pictureRuns = {
       {302, 315}, {317, 324}, {327, 343}, {345, 346}, {521, 527}, {529, 530}, {533, 540}, {544, 549},
-      {551, 551}, {557, 564}, {566, 569}, {571, 582}, {585, 603}, {605, 609}, {612, 634}};
+      {551, 551}, {557, 564}, {566, 569}, {571, 582}, {585, 603}, {605, 609}, {612, 634},
+      {635, 636}, {640, 647}};  // the bar blocks and buttons of the recorded readings
   QSet<int> pictures, cursors = {201, 202, 203, 204, 205, 206, 207, 208, 565};
   for (const auto& run : pictureRuns)
     for (int n = run.first; n <= run.second; ++n) pictures.insert(n);
@@ -153,11 +153,26 @@ TEST(SkinSet, PicturesDrawnWithAndAreDarkOnWhite) {
   }
 }
 
-TEST(SkinSet, Release20NumbersGiveNoPicture) {
-  for (int number : {635, 636, 637, 640, 641, 642, 643, 644, 645, 646, 647, 316, 999}) {
+TEST(SkinSet, NumbersOutsideTheSetGiveNoPicture) {
+  for (int number : {637, 316, 999}) {
     EXPECT_TRUE(LoadResPicture(number).isNull()) << number;
     EXPECT_FALSE(HasResPicture(number)) << number;
   }
+}
+
+// The reading buttons: play and pause, loop off and on, each with its look
+// under the mouse, all of one size and each different from the others.
+TEST(SkinSet, ReadingButtonsAreDrawnOneDifferentPictureEach) {
+  QList<QImage> seen;
+  for (int number = 640; number <= 647; ++number) {
+    const QImage picture = LoadResPicture(number);
+    ASSERT_FALSE(picture.isNull()) << number;
+    EXPECT_EQ(picture.size(), QSize(22, 21)) << number;
+    for (const QImage& other : seen) EXPECT_NE(picture, other) << number;
+    seen << picture;
+  }
+  EXPECT_EQ(LoadResPicture(635).size(), LoadResPicture(603).size()) << "the block it replaces";
+  EXPECT_FALSE(LoadResPicture(636).isNull());
 }
 
 TEST(SkinSet, ProgramIconIsSquareWithAPlateAndTransparentCorners) {

@@ -5,6 +5,7 @@
 #include "export/ExportBas.h"
 #include "export/ExportFrm.h"
 #include "mainwindow/HookBas.h"
+#include "mainwindow/PaneKindSetup.h"
 #include "mainwindow/TipsBas.h"
 #include "mainwindow/UndoBas.h"
 #include "navigation/CommentBas.h"
@@ -146,6 +147,8 @@ void ResetProgramState(const QString& configFolder) {
     ResetUndoBasForTests();
     ResetHookBasForTests();
     ResetExitBasForTests();
+    // As every entry of the program does before it shows a pane.
+    RegisterPaneKinds();
     platform::SetSystemLcidForTests(1033);
 }
 

@@ -15,9 +15,10 @@ constexpr const char* kMainPassword = "Kq9!Tz7#Wm2";
 // A QApplication for the whole test run (offscreen).
 void EnsureApp();
 
-// Resets every module the start-up touches, points the settings store at a
-// fresh folder and the user's data folder at its subfolder "userdata/", and
-// silences message boxes into Messages().
+// Resets every module the start-up touches, registers the kinds of pane as
+// the program's entries do (mainwindow/PaneKindSetup.h), points the settings
+// store at a fresh folder and the user's data folder at its subfolder
+// "userdata/", and silences message boxes into Messages().
 void ResetProgramState(const QString& configFolder);
 
 struct Message {

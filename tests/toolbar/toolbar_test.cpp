@@ -222,6 +222,8 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         BookMarkBas().BookMarkFrmTop = 1200;
         SelNotePadFrm::Place().SelNotePadFrmLeft = 1500;
         SelNotePadFrm::Place().SelNotePadFrmTop = 1200;
+        MarkColorFrm::Place().MarkColorFrmLeft = 1500;
+        MarkColorFrm::Place().MarkColorFrmTop = 1200;
         ClickButn(19);
         ASSERT_TRUE(DIYFrm::IsLoaded());
         HoverButn(3);
@@ -237,7 +239,6 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         EXPECT_EQ(TipsBas().DIYFrmTop, 0);
         EXPECT_EQ(TipsBas().TipsFrmLeft, 600) << "the tips window keeps its place";
         EXPECT_EQ(TipsBas().TipsFrmTop, 700);
-        const QStringList taken = TakeSteps();
         EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmLeft, 0);
         EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmTop, 0);
         EXPECT_EQ(ExportFrm::ExportFrmPlace().ExportFrmLeft, 0);
@@ -246,7 +247,8 @@ TEST_F(Toolbar, MaximiseAndRestoreCloseThePopUpsAndForgetThePlacesButTheTips) {
         EXPECT_EQ(BookMarkBas().BookMarkFrmTop, 0);
         EXPECT_EQ(SelNotePadFrm::Place().SelNotePadFrmLeft, 0);
         EXPECT_EQ(SelNotePadFrm::Place().SelNotePadFrmTop, 0);
-        EXPECT_TRUE(taken.contains("MarkColorFrm.ForgetPlace"));
+        EXPECT_EQ(MarkColorFrm::Place().MarkColorFrmLeft, 0);
+        EXPECT_EQ(MarkColorFrm::Place().MarkColorFrmTop, 0);
         EXPECT_EQ(MainFrm::State().HotButn, -1);
         EXPECT_TRUE(ButnPicture(3).isNull());
         EXPECT_EQ(MainFrm::State().form->FormCursor(), platform::kFormCursorNormal);
@@ -362,16 +364,17 @@ TEST_F(Toolbar, TheMarkButtonColoursTheSelectionOrOpensThePalette) {
         bool selection;
         bool paletteOpen;
         bool paletteAfter;
-        const char* step;  // the apply that runs, "" none
+        QStringList steps;  // the applying that runs
         bool selectionKept;
     };
     const Case cases[] = {
-        {"BIBLE", false, false, true, "", false},
-        {"BIBLE", false, true, false, "", false},
-        {"BIBLE", true, true, true, "MarkColorFrm.MarkHighLightContent", true},
-        {"BIBLE", true, false, false, "ApplyMarkColor", false},
-        {"SEARCH", true, false, false, "", true},
-        {"OUTLINE", false, false, false, "", false},
+        {"BIBLE", false, false, true, {}, false},
+        {"BIBLE", false, true, false, {}, false},
+        // The palette applies the colour itself, and reads its list of marks again.
+        {"BIBLE", true, true, true, {"MarkColorFrm.MarkHighLightContent", "ApplyMarkColor"}, false},
+        {"BIBLE", true, false, false, {"ApplyMarkColor"}, false},
+        {"SEARCH", true, false, false, {}, true},
+        {"OUTLINE", false, false, false, {}, false},
     };
     ShowAndActivate();
     ColorBas().CurMarkColor = 5;
@@ -384,16 +387,17 @@ TEST_F(Toolbar, TheMarkButtonColoursTheSelectionOrOpensThePalette) {
         PaneAt(1).Nature = c.activeKind;
         TakeSteps();
 
-        MainFrm::ImgButnClick(13);
+        // An opened palette ends the busy span at its first activation.
+        ClickButn(13);
         PaneAt(1).Nature = kind;
         const QString context = QString("%1 selection %2 palette %3").arg(c.activeKind).arg(c.selection).arg(c.paletteOpen);
         EXPECT_EQ(MainBas().BusyFlag, 0) << context.toStdString();
         EXPECT_EQ(MarkColorFrm::IsLoaded(), c.paletteAfter) << context.toStdString();
         const QStringList applied =
             TakeSteps().filter(QRegularExpression("^(ApplyMarkColor|MarkColorFrm.MarkHighLightContent)$"));
-        EXPECT_EQ(applied, QString(c.step).isEmpty() ? QStringList() : QStringList{c.step}) << context.toStdString();
+        EXPECT_EQ(applied, c.steps) << context.toStdString();
         EXPECT_EQ(WindowBas().CurSelection.Win == 1, c.selectionKept) << context.toStdString();
-        if (QString(c.step) == "ApplyMarkColor")
+        if (c.steps.contains("ApplyMarkColor"))
             EXPECT_EQ(WindowBas().CurSelection.Color, ColorBas().MarkColors[5]) << "the current colour was applied";
         if (MarkColorFrm::IsLoaded()) ClickButn(15);
     }

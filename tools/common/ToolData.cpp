@@ -1,5 +1,6 @@
 #include "tools/common/ToolData.h"
 
+#include "mainwindow/PaneKindSetup.h"
 #include "platform/CodePage.h"
 #include "platform/MsgBox.h"
 #include "startup/MainBas.h"
@@ -10,6 +11,7 @@
 namespace tooldata {
 
 bool OpenProgramData(QString& error) {
+    RegisterPaneKinds();
     QStringList messages;
     platform::SetMsgBoxSink([&messages](const QString& text, const QString&) {
         messages << codepage::ToUnicode(text);

@@ -7,8 +7,8 @@
 
 namespace tooldata {
 
-// Runs the program's data opening; false with the messages it gave. Later
-// messages go to standard error.
+// Registers the kinds of pane and runs the program's data opening; false
+// with the messages it gave. Later messages go to standard error.
 bool OpenProgramData(QString& error);
 
 }  // namespace tooldata

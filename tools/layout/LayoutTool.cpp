@@ -63,10 +63,12 @@ bool ParseArguments(const QStringList& args, Options& options, QString& error) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--paragraph") {
             options.paragraph = true;
-        } else if (a == "--intro") {
+        } else if (a == "--intro" && options.kind.isEmpty()) {
             options.intro = true;
         } else if (a == "--palvo") {
             options.palvo = true;
+        } else if ((a == "--pinyin" || a == "--zhuyin") && options.kind.isEmpty() && !options.intro) {
+            options.kind = a.mid(2).toUpper();
         } else if (a == "--version" && hasValue) {
             options.version = args[++i].toLower();
         } else if (a == "--width" && hasValue) {
@@ -100,7 +102,7 @@ bool LoadPane(const Options& options, QString& error) {
         return false;
     }
     VersionRec& v = VersionBas().VersionTable[version];
-    v.Nature[1] = options.intro ? "INTRO" : "BIBLE";
+    v.Nature[1] = options.intro ? "INTRO" : options.kind.isEmpty() ? "BIBLE" : options.kind;
     v.ParaghFlag[1] = options.paragraph ? -1 : 0;
     InitWindowColors();
     MakeMemDc();

@@ -14,9 +14,12 @@ struct Options {
     int width = 600;           // text width in pixels
     int fontSize = 0;          // 0: the language's height (22 Chinese, 18 other)
     bool palvo = false;        // the edition holding Chinese as byte pairs
+    QString kind;              // "PINYIN" or "ZHUYIN" (release "2.0"), else the plain text
 };
 
-// False with a reason for arguments it cannot use.
+// False with a reason for arguments it cannot use. "--pinyin" and "--zhuyin"
+// ask for a phonetic pane: the caller then runs release "2.0" (FixRelease)
+// before the data is opened.
 bool ParseArguments(const QStringList& args, Options& options, QString& error);
 // Loads the pane as the options say and lays it out; false with a reason.
 bool LoadPane(const Options& options, QString& error);

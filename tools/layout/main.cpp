@@ -1,11 +1,13 @@
-// lumora-layout [--version ID] [--paragraph | --intro] [--width PIXELS]
-//               [--font-size PIXELS] [--palvo] BOOK:CHAPTER[:VERSE]
+// lumora-layout [--version ID] [--paragraph | --intro] [--pinyin | --zhuyin]
+//               [--width PIXELS] [--font-size PIXELS] [--palvo] BOOK:CHAPTER[:VERSE]
 // Prints the laid-out lines of one pane: for each display line its number, its
-// row and row key, and its pieces as "[x +width tags] text".
+// row and row key, and its pieces as "[x +width tags] text". A pinyin or zhuyin
+// pane (release "2.0") prints its phonetic line above each character line.
 #include "tools/common/ToolData.h"
 #include "tools/layout/LayoutTool.h"
 
 #include "startup/Edition.h"
+#include "startup/MainBas.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -35,8 +37,9 @@ int main(int argc, char** argv) {
     QString error;
     if (!layouttool::ParseArguments(app.arguments().mid(1), options, error)) {
         return Fail(error + "\nusage: lumora-layout [--version ID] [--paragraph | --intro] [--width PIXELS] "
-                            "[--font-size PIXELS] [--palvo] BOOK:CHAPTER[:VERSE]", 2);
+                            "[--pinyin | --zhuyin] [--font-size PIXELS] [--palvo] BOOK:CHAPTER[:VERSE]", 2);
     }
+    if (!options.kind.isEmpty()) FixRelease("2.0");
     if (!tooldata::OpenProgramData(error)) return Fail(error, 1);
     if (!layouttool::LoadPane(options, error)) return Fail(error, 1);
     QTextStream out(stdout);

@@ -21,6 +21,9 @@ QImage DrawBarLeft(int w, int h);
 QImage DrawBarFiller(int w, int h);
 QImage DrawBarBlock(int number, int w, int h);
 QImage DrawBarHover(int number, int w, int h);
+// The reading buttons (640 to 647) and the bar blocks 635 and 636 that hold them.
+QImage DrawReadingButton(int number, int w, int h);
+QImage DrawReadingBlock(int number, int w, int h);
 QImage DrawMarkButton(bool hover, int w, int h);
 
 // Glyphs.cpp: small pixel glyphs and the title-strip buttons.

@@ -46,6 +46,8 @@ QHash<int, Painter> BuildTable() {
   t.insert(605, by(DrawBarBlock, 605));
   for (int n : {312, 313, 314, 315, 607, 608, 613, 614}) t.insert(n, by(DrawBarHover, n));
   t.insert(609, [](int w, int h) { return DrawMarkButton(false, w, h); });
+  for (int n : {635, 636}) t.insert(n, by(DrawReadingBlock, n));
+  for (int n = 640; n <= 647; ++n) t.insert(n, by(DrawReadingButton, n));
 
   // Pane chrome and pane pictures.
   for (int n : {319, 320, 321, 322}) t.insert(n, by(DrawTitleArrow, n));

@@ -1,0 +1,91 @@
+#pragma once
+// The hidden multimedia control of the main window, as the reading player
+// drives it: FileName, Command ("Open", "play", "pause", "stop", "close"),
+// From (milliseconds, read by "play"), and the media length and position in
+// milliseconds. Two devices stand behind it: the Qt Multimedia player, and a
+// clock-driven stand-in whose position moves only when told (tests, and
+// machines without a sound device).
+//
+// What callers may rely on:
+//  - "Open" opens FileName, and Length() is known as soon as it returns (read
+//    from the MP3 file itself); a missing or unreadable file throws MciError;
+//  - "play" starts at From; "pause" keeps the position; "stop" stops and keeps
+//    the file open; "close" closes it (FileName stays as it was set);
+//  - EndOfMedia() tells that the player itself ran to the end of the file,
+//    Failed() that it gave up on the file (no sound device, a bad stream);
+//  - a command on a device with nothing open throws MciError, except "stop"
+//    and "close", which do nothing then.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+
+struct MciError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Mci {
+public:
+    virtual ~Mci() = default;
+    QString FileName;
+    qint64 From = 0;
+    void Command(const QString& command);
+    virtual qint64 Length() const = 0;
+    virtual qint64 Position() const = 0;
+    virtual bool EndOfMedia() const = 0;
+    virtual bool Failed() const { return false; }
+    bool IsOpen() const { return open_; }
+
+protected:
+    virtual void Open(const QString& path, qint64 length) = 0;
+    virtual void Play(qint64 from) = 0;
+    virtual void Pause() = 0;
+    virtual void Stop() = 0;
+    virtual void Close() = 0;
+
+private:
+    bool open_ = false;
+};
+
+// The playing time of an MP3 file in milliseconds, from its frame headers
+// (an encoder's information frame not counted); -1 when it holds no frame.
+qint64 Mp3Duration(const QString& path);
+
+// The player behind Qt Multimedia.
+std::unique_ptr<Mci> CreateMediaPlayer();
+
+// The stand-in: it plays by the clock that Advance moves. Every command is
+// logged ("Open 01001.mp3" with the file's name, "play 1200", "pause" ...).
+class ClockMci : public Mci {
+public:
+    qint64 Length() const override { return length_; }
+    qint64 Position() const override { return position_; }
+    bool EndOfMedia() const override { return ended_; }
+    // Moves the clock: a playing file's position grows by `ms`, up to its end,
+    // where the device reports the end of the media and stops playing.
+    void Advance(qint64 ms);
+    bool Playing() const { return playing_; }
+    QStringList log;
+
+protected:
+    void Open(const QString& path, qint64 length) override;
+    void Play(qint64 from) override;
+    void Pause() override;
+    void Stop() override;
+    void Close() override;
+
+private:
+    qint64 length_ = 0, position_ = 0;
+    bool playing_ = false, ended_ = false;
+};
+
+// Which device the program makes for its main window: the Qt Multimedia
+// player unless a factory was set (tests set the stand-in's).
+void SetMciFactory(std::function<std::unique_ptr<Mci>()> factory);
+std::unique_ptr<Mci> CreateMci();
+
+}  // namespace platform

@@ -1,0 +1,400 @@
+// End to end on a private copy of the built data under release "2.0": the
+// play and loop buttons and a verse number clicked as a user would, the
+// stand-in player moved by its clock and the follow timer fired tick by tick.
+#include "panes/WindowDraw.h"
+#include "phonetics/SoundFind.h"
+#include "platform/Gdi.h"
+#include "startup/TextTables.h"
+#include "tests/readings/ReadingWindow.h"
+
+#include <QAudioDevice>
+#include <QDir>
+#include <QFile>
+#include <QMediaDevices>
+
+namespace readings {
+
+int ReadingWindow::LitPixels(int unit) {
+    const WindowRec& r = PaneAt(SoundBas().SoundPane);
+    if (unit < 1 || unit > r.SoundUnitCount) return 0;
+    const SoundUnit& u = r.SoundUnits[size_t(unit)];
+    const QImage* form = platform::DcSurface(MainFrm::FormDc());
+    const qint32 line = GetSoundUnitLine(SoundBas().SoundPane, unit);
+    if (!form || line < r.FirstDrawnLine || line > r.LastDrawnLine) return 0;
+    const int x0 = r.TextRect.X + (u.Upper.isEmpty() ? u.HanziX : u.UpperX);
+    const int width = u.Upper.isEmpty() ? u.HanziWidth : u.UpperWidth;
+    const int y0 = r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing);
+    int lit = 0;
+    for (int y = y0; y < y0 + r.LineHeight; ++y)
+        for (int x = x0; x < x0 + width; ++x) {
+            const QRgb p = form->pixel(x, y);
+            lit += qRed(p) > 220 && qGreen(p) > 100 && qGreen(p) < 190 && qBlue(p) < 140;
+        }
+    return lit;
+}
+
+namespace {
+
+int Count(const QStringList& log, const QString& prefix) {
+    int n = 0;
+    for (const QString& line : log) n += line.startsWith(prefix);
+    return n;
+}
+
+// The player has stopped: nothing plays, the timer is off, the button offers play.
+void ExpectStopped() {
+    EXPECT_EQ(SoundBas().Playing, 0);
+    EXPECT_FALSE(MainFrm::FollowTimerOn());
+    EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(57));
+}
+
+// A playback device of the kernel, or the socket of a sound server.
+bool SoundDeviceOrServer() {
+    if (!QDir("/dev/snd").entryList({"pcm*p"}, QDir::System).isEmpty()) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !qEnvironmentVariableIsEmpty("PULSE_SERVER") ||
+           (!runtime.isEmpty() && (QFile::exists(runtime + "/pulse/native") || QFile::exists(runtime + "/pipewire-0")));
+}
+
+using Playback = ReadingWindow;
+
+TEST_F(Playback, PlayHighlightsTheSpokenWordPausesAndResumesAfterIt) {
+    StartKjv("1:1:1");
+    Press(20);
+    ASSERT_EQ(SoundBas().Playing, -1);
+    const WindowRec& r = Pane();
+    const int first = Voiced(r, 1), third = Voiced(r, 3), fourth = Voiced(r, 4);
+    ASSERT_GT(fourth, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(first)].Word, QString("In"));
+    EXPECT_EQ(Clock().log, (QStringList{"Open 01001.mp3", QString("play %1").arg(StartMs(r, first))}));
+    EXPECT_EQ(SoundBas().CurSoundUnit, first);
+    EXPECT_TRUE(MainFrm::FollowTimerOn());
+    EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(58));
+    EXPECT_GT(LitPixels(first), 5);
+
+    PlayTo(StartMs(r, third) + 1);
+    EXPECT_EQ(SoundBas().CurSoundUnit, third);
+    EXPECT_EQ(SoundBas().LastSoundUnit, third);
+    EXPECT_EQ(LitPixels(first), 0) << "the word spoken before is drawn normal again";
+    EXPECT_GT(LitPixels(third), 5);
+
+    Press(20);  // pause
+    ExpectStopped();
+    EXPECT_EQ(Clock().log.back(), QString("pause"));
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+    EXPECT_EQ(LitPixels(third), 0);
+
+    Press(20);  // resume: at the start of the word after the last one lit
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, fourth)));
+    EXPECT_EQ(Count(Clock().log, "Open"), 1) << "the open file plays on";
+    EXPECT_EQ(SoundBas().CurSoundUnit, fourth);
+}
+
+TEST_F(Playback, AVerseNumberClickedPlaysFromThatVerseInTheOpenFile) {
+    StartKjv("1:1:1");
+    Press(20);
+    const WindowRec& r = Pane();
+    std::optional<HotSpot> verse3;
+    for (qint32 k = 1; k <= r.HotSpotCount; ++k) {
+        const HotSpot& h = r.HotSpots[size_t(k)];
+        const int word = h.Tag.section(':', 1, 1).toInt();
+        if (h.Tag.startsWith("VERSE:") && word >= 1 && r.Words[size_t(word)].Text == "3") verse3 = h;
+    }
+    ASSERT_TRUE(verse3) << "verse numbers are hot spots under release 2.0";
+    const int word = verse3->Tag.section(':', 1, 1).toInt();
+    fixture::UserClick(MainFrm::Widget(), QPoint((verse3->X1 + verse3->X2) / 2, (verse3->Y1 + verse3->Y2) / 2));
+    const int unit = r.Words[size_t(word)].FirstSoundUnit;
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(unit)].Word, QString("And"));
+    EXPECT_EQ(SoundBas().CurSoundUnit, unit);
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, unit)));
+    EXPECT_EQ(Count(Clock().log, "Open"), 1);
+    EXPECT_EQ(Count(Clock().log, "close"), 0);
+    EXPECT_EQ(SoundBas().Playing, -1);
+}
+
+TEST_F(Playback, LoopPlayGoesOnToTheNextChapterAndEndsWhereNoRecordingIs) {
+    StartKjv("1:1:1");
+    Press(20);
+    PlayToEnd();
+    const WindowRec& r = Pane();
+    EXPECT_EQ(r.Chapter, 2) << "the pane shows the next chapter";
+    EXPECT_EQ(SoundBas().Playing, -1);
+    ASSERT_GE(Clock().log.size(), 4);
+    EXPECT_EQ(Clock().log.mid(Clock().log.size() - 4, 2), (QStringList{"stop", "close"}));
+    EXPECT_EQ(Clock().log[Clock().log.size() - 2], QString("Open 01002.mp3"));
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, Voiced(r, 1))));
+    EXPECT_TRUE(MainFrm::FollowTimerOn());
+
+    PlayToEnd();  // Genesis 3 has no recording: the reading ends there
+    EXPECT_EQ(r.Chapter, 3);
+    ExpectStopped();
+    EXPECT_EQ(Count(Clock().log, "Open 01003"), 0);
+}
+
+TEST_F(Playback, WithoutLoopPlayTheEndLeavesTheFileOpenAndPlayStartsAgainAtThePointer) {
+    StartKjv("1:1:1", {{"LoopPlayFlag", "False"}});
+    EXPECT_EQ(MainFrm::ImgButnToolTip(21), UiString(59));
+    Press(20);
+    PlayToEnd();
+    ExpectStopped();
+    EXPECT_EQ(Clock().log.back(), QString("stop"));
+    EXPECT_EQ(Pane().Chapter, 1);
+    Press(20);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Count(Clock().log, "Open"), 1);
+    const WindowRec& r = Pane();
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, SoundBas().CurSoundUnit)));
+    Press(21);
+    EXPECT_EQ(SoundBas().LoopPlayFlag, -1);
+    EXPECT_EQ(MainFrm::ImgButnToolTip(21), UiString(60));
+}
+
+TEST_F(Playback, AChapterWithoutTimingsPlaysFromItsStartWithNothingLit) {
+    StartKjv("19:23:1");
+    Press(20);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Clock().log, (QStringList{"Open 19023.mp3", "play 0"}));
+    PlayTo(5000);
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+    PlayToEnd();  // on to Psalm 24, which has no recording
+    ExpectStopped();
+}
+
+TEST_F(Playback, AChapterWhoseTimingsRowIsMissingFailsTheStart) {
+    const QString sound = AppDir() + "sound/kjv/01/";
+    ASSERT_TRUE(QFile::copy(sound + "01001.mp3", sound + "01004.mp3"));
+    StartKjv("1:4:1");
+    Press(20);
+    ExpectStopped();
+    EXPECT_EQ(Clock().log, QStringList{"Open 01004.mp3"}) << "nothing plays";
+}
+
+TEST_F(Playback, AMissingRecordingStartsNothing) {
+    StartKjv("1:3:1");
+    Press(20);
+    ExpectStopped();
+    EXPECT_FALSE(HasClock()) << "no device was needed";
+}
+
+// The player's own end of the media ends the chapter also while a unit is
+// lit whose end the timings put past the end of the file.
+TEST_F(Playback, TheEndOfTheMediaEndsTheChapterWhileAUnitIsLit) {
+    StartKjv("1:1:1", {{"LoopPlayFlag", "False"}});
+    Press(20);
+    WindowRec& r = Pane();
+    int last = 0;
+    for (int k = 1; k <= r.SoundUnitCount; ++k)
+        if (r.SoundUnits[size_t(k)].StartPos > 0) last = k;
+    r.SoundUnits[size_t(last)].EndPos = qint32(MsToUnits(Clock().Length()) + 3000);
+    PlayTo(StartMs(r, last) + 1);
+    ASSERT_EQ(SoundBas().CurSoundUnit, last);
+    PlayToEnd();
+    ExpectStopped();
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+}
+
+// Every way a reading stops leaves the follow timer off.
+TEST_F(Playback, TheFollowTimerStopsWheneverPlayStops) {
+    struct Way { const char* name; std::function<void()> stop; };
+    const Way ways[] = {
+        {"pause", [] { Press(20); }},
+        {"a change of the panes", [] { StopPlay(); }},
+        {"the chooser's jump", [] { MainFrm::GotoThatContent(fixture::kBuiltKjv, 1, 2, 1); }},
+        {"the end without loop play", [this] {
+             SoundBas().LoopPlayFlag = 0;
+             PlayToEnd();
+             SoundBas().LoopPlayFlag = -1;
+         }},
+        {"undo", [] { MainFrm::UndoView(); }},
+        {"the version arrow of the title strip", [] { MainFrm::TitleButnClick(1, 2); }},
+        {"no recording for the next chapter", [this] {
+             PaneAt(1).Chapter = 2;  // the chapter after it, Genesis 3, has no recording
+             PlayToEnd();
+         }},
+    };
+    StartKjv("1:1:1");
+    for (const Way& way : ways) {
+        Press(20);
+        ASSERT_EQ(SoundBas().Playing, -1) << way.name;
+        ASSERT_TRUE(MainFrm::FollowTimerOn()) << way.name;
+        way.stop();
+        EXPECT_EQ(SoundBas().Playing, 0) << way.name;
+        EXPECT_FALSE(MainFrm::FollowTimerOn()) << way.name;
+        EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(57)) << way.name;
+        if (PaneAt(1).Chapter != 1 || PaneAt(1).Version != fixture::kBuiltKjv)
+            MainFrm::GotoThatContent(fixture::kBuiltKjv, 1, 1, 1);
+    }
+}
+
+// The chapter arrows of the pane being read go on reading in the new chapter;
+// where it has no recording the reading stops.
+TEST_F(Playback, TheChapterArrowsOfThePaneBeingReadReadOn) {
+    StartKjv("1:1:1");
+    Press(20);
+    MainFrm::TitleButnClick(1, 6);
+    const WindowRec& r = Pane();
+    ASSERT_EQ(r.Chapter, 2);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, Voiced(r, 1))));
+    EXPECT_EQ(Clock().log[Clock().log.size() - 2], QString("Open 01002.mp3"));
+    EXPECT_EQ(SoundBas().CurSoundUnit, Voiced(r, 1));
+    EXPECT_TRUE(MainFrm::FollowTimerOn());
+    MainFrm::TitleButnClick(1, 6);  // Genesis 3 has no recording
+    EXPECT_EQ(r.Chapter, 3);
+    ExpectStopped();
+    EXPECT_EQ(SoundBas().SoundPane, 0);
+}
+
+// The reading follows the page when the pane being read is scrolled away
+// from the word last spoken, and a pending resume there is dropped.
+TEST_F(Playback, ScrollingThePaneBeingReadMovesTheReadingToThePage) {
+    StartKjv("1:1:1");
+    Press(20);
+    const WindowRec& r = Pane();
+    MainFrm::ArrowScrollValue(1, 2);  // one line down: the first line leaves the page
+    ASSERT_GT(r.FirstDrawnLine, 1);
+    const int unit = SoundBas().CurSoundUnit;
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(unit, FindVoicedUnitBible(r.FirstDrawnLine, 0));
+    EXPECT_GE(GetSoundUnitLine(1, unit), r.FirstDrawnLine);
+    ASSERT_GE(Clock().log.size(), 2);
+    EXPECT_EQ(Clock().log.mid(Clock().log.size() - 2), (QStringList{"pause", QString("play %1").arg(StartMs(r, unit))}));
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_TRUE(MainFrm::FollowTimerOn());
+
+    Press(20);  // pause, then scroll: the resume is dropped
+    ASSERT_GT(SoundBas().ResumeUnit, 0);
+    MainFrm::ArrowScrollValue(1, 2);
+    EXPECT_EQ(SoundBas().ResumeUnit, 0);
+}
+
+// Two panes side by side; `first` and `second` are (version, code).
+fixture::Settings TwoPanes(int firstVersion, const QString& firstCode, int secondVersion, const QString& secondCode) {
+    // Release "2.0" opens records 1 to 3 when nothing is stored: the third is closed here.
+    return {{"DisplayMode", "2"},        {"WinClosed2", "False"},
+            {"WinClosed3", "True"},      {"WinClosed4", "True"},
+            {"Version1", QString::number(firstVersion)}, {"Code1", firstCode},
+            {"Version2", QString::number(secondVersion)}, {"Code2", secondCode},
+            {"ParaghFlag3_1", "False"},  {"ParaghFlag3_2", "False"},
+            {"LockFlag1", "False"},      {"LockFlag2", "False"}};
+}
+
+// The center of the verse-number hot spot of `label` in the pane at a position.
+std::optional<QPoint> VerseSpot(int position, const QString& label) {
+    const WindowRec& r = PaneAt(position);
+    for (qint32 k = 1; k <= r.HotSpotCount; ++k) {
+        const HotSpot& h = r.HotSpots[size_t(k)];
+        const int word = h.Tag.section(':', 1, 1).toInt();
+        if (h.Tag.startsWith("VERSE:") && word >= 1 && r.Words[size_t(word)].Text == label)
+            return QPoint((h.X1 + h.X2) / 2, (h.Y1 + h.Y2) / 2);
+    }
+    return std::nullopt;
+}
+
+// With the active pane on a version without recordings, the play button reads
+// the first pane that has one, which becomes the active pane.
+TEST_F(Playback, PlayReadsTheFirstRecordedPaneAndMakesItActive) {
+    StartKjv("1:1:1", TwoPanes(4, "1:1:1", fixture::kBuiltKjv, "1:2:1"));
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    ASSERT_EQ(WindowBas().ActiveWin, 1);
+    Press(20);
+    EXPECT_EQ(WindowBas().ActiveWin, 2);
+    EXPECT_EQ(SoundBas().SoundPane, 2);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    EXPECT_EQ(Clock().log.front(), QString("Open 01002.mp3"));
+}
+
+TEST_F(Playback, WithOnlyAPaneWithoutRecordingsPlayDoesNothing) {
+    StartKjv("1:1:1", {{"Version1", "4"}});
+    Press(20);
+    EXPECT_EQ(SoundBas().Playing, 0);
+    EXPECT_EQ(SoundBas().SoundPane, 0);
+    EXPECT_FALSE(HasClock());
+}
+
+// A verse clicked in another pane stops and closes the file that plays and
+// reads the clicked pane from there; where that pane has no recording the
+// reading ends and the button offers play again.
+TEST_F(Playback, AVerseClickedInAnotherPaneReadsThatPane) {
+    StartKjv("1:1:1", TwoPanes(fixture::kBuiltKjv, "1:1:1", fixture::kBuiltKjv, "1:2:1"));
+    Press(20);
+    ASSERT_EQ(SoundBas().SoundPane, 1);
+    const std::optional<QPoint> spot = VerseSpot(2, "4");
+    ASSERT_TRUE(spot);
+    fixture::UserClick(MainFrm::Widget(), *spot);
+    EXPECT_EQ(SoundBas().SoundPane, 2);
+    EXPECT_EQ(SoundBas().Playing, -1);
+    const QStringList& log = Clock().log;
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log.mid(log.size() - 4, 3), (QStringList{"stop", "close", "Open 01002.mp3"}));
+    const WindowRec& r = PaneAt(2);
+    EXPECT_EQ(r.SoundUnits[size_t(SoundBas().CurSoundUnit)].Word, QString("These")) << "Genesis 2:4";
+    EXPECT_EQ(log.back(), QString("play %1").arg(StartMs(r, SoundBas().CurSoundUnit)));
+
+    PaneAt(1).Chapter = 3;  // Genesis 3 has no recording
+    PaneAt(1).Code = "1:3:1";
+    LoadWindowContent(1);
+    DrawWindowText(1, true);
+    const std::optional<QPoint> other = VerseSpot(1, "2");
+    ASSERT_TRUE(other);
+    fixture::UserClick(MainFrm::Widget(), *other);
+    ExpectStopped();
+    EXPECT_EQ(log.back(), QString("close"));
+}
+
+// Closing the main window stops the player and closes its file.
+TEST_F(Playback, UnloadingTheWindowStopsAndClosesTheFile) {
+    StartKjv("1:1:1");
+    Press(20);
+    fixture::UnloadMainWindow();
+    ASSERT_GE(Clock().log.size(), 2);
+    EXPECT_EQ(Clock().log.mid(Clock().log.size() - 2), (QStringList{"stop", "close"}));
+}
+
+// Under release "1.0" the same window has no reading buttons and no verse
+// hot spots, and the follow timer, switched on anyway, stops at its first tick.
+TEST_F(Playback, UnderRelease10NothingOfTheReadingsRuns) {
+    MainBas().ReleaseVersion = "1.0";
+    StartKjv("1:1:1");
+    EXPECT_FALSE(MainFrm::ImgButnRect(20).isValid());
+    EXPECT_FALSE(MainFrm::ImgButnRect(21).isValid());
+    const WindowRec& r = Pane();
+    for (qint32 k = 1; k <= r.HotSpotCount; ++k) EXPECT_FALSE(r.HotSpots[size_t(k)].Tag.startsWith("VERSE"));
+    MainFrm::State().CheckTimer.SetEnabled(true);
+    Tick();
+    EXPECT_FALSE(MainFrm::FollowTimerOn());
+    StopPlay();
+    PrepareSoundUnits();
+    EXPECT_EQ(r.SoundUnitCount, 0);
+    EXPECT_FALSE(HasClock()) << "no multimedia control was made";
+}
+
+// The real player, where the machine offers a sound output.
+TEST_F(Playback, TheRealPlayerPlaysARecording) {
+    // Asked in this order so that a machine without sound never starts the
+    // media framework at all.
+    if (!SoundDeviceOrServer())
+        GTEST_SKIP() << "this machine has no sound device (no playback device in /dev/snd) and no sound server, "
+                        "so the real player cannot play here; the stand-in player covers the reading";
+    if (QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "Qt Multimedia lists no audio output on this machine, so the real player cannot play "
+                        "here; the stand-in player covers the reading";
+    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    player->FileName = AppDir() + "sound/kjv/01/01001.mp3";
+    player->Command("Open");
+    EXPECT_GT(player->Length(), 60000);
+    player->From = 2000;
+    player->Command("play");
+    EXPECT_TRUE(fixture::WaitFor([&] { return player->Position() > 2100 || player->Failed(); }, 8000));
+    EXPECT_FALSE(player->Failed());
+    player->Command("pause");
+    const qint64 paused = player->Position();
+    EXPECT_GT(paused, 2000);
+    player->Command("stop");
+    player->Command("close");
+}
+
+}  // namespace
+}  // namespace readings
