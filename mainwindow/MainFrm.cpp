@@ -889,6 +889,25 @@ void RefreshForm() {
     if (State().form) State().form->Refresh();
 }
 
+MemOnFace::MemOnFace(int left, int top, int width, int height) {
+    const HDC mem = MemSurface().MemDC;
+    if (!mem || !FormDc()) return;
+    view_ = CreateBitmapOver(FormDc(), left, top, width, height);
+    if (view_) previous_ = SelectObject(mem, view_);
+}
+
+MemOnFace::~MemOnFace() {
+    if (!view_) return;
+    const HDC mem = MemSurface().MemDC;
+    SelectObject(mem, previous_);
+    if (corner_.cx > 0 && corner_.cy > 0) {
+        const HDC drawn = CreateCompatibleDC();
+        SelectObject(drawn, view_);
+        BitBlt(mem, 0, 0, corner_.cx, corner_.cy, drawn, 0, 0, SRCCOPY);
+        DeleteDC(drawn);
+    }
+    DeleteObject(view_);
+}
 
 // ---- The reading buttons (release "2.0") -------------------------------------------
 

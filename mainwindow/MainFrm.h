@@ -95,6 +95,32 @@ void DrawWindow(int position);
 platform::HDC FormDc();
 void RefreshForm();
 
+// While alive, MemDC draws straight onto the window's image: MemDC's (0, 0)
+// is the image's (left, top), and drawing ends at the edges of the rectangle
+// (left, top, width, height), where a copy of MemDC's top-left width x
+// height to (left, top) would have cut it. The drawing then needs no such
+// copy, and the screen-sized scratch surface is not written. Where the
+// rectangle does not lie wholly within the image, MemDC keeps its own surface
+// (OnFace() is false) and the caller copies as before. Afterwards MemDC holds
+// its own surface again, as it was.
+class MemOnFace {
+public:
+    MemOnFace(int left, int top, int width, int height);
+    ~MemOnFace();
+    MemOnFace(const MemOnFace&) = delete;
+    MemOnFace& operator=(const MemOnFace&) = delete;
+    bool OnFace() const { return view_ != 0; }
+    // At the end, MemDC's own surface also gets the top-left width x height
+    // of what was drawn, as it would hold had it been drawn there: for a
+    // drawing that goes on over what MemDC holds.
+    void KeepCorner(platform::SIZE size) { corner_ = size; }
+
+private:
+    platform::HBITMAP view_ = 0;
+    platform::HGDIOBJ previous_ = 0;
+    platform::SIZE corner_;
+};
+
 // ---- Pane chrome -------------------------------------------------------------
 // Each paints onto the window's persistent image without a refresh; every
 // picture is cut at the pane's right and bottom edges, and one that would
@@ -126,6 +152,8 @@ void SetActiveWindow(int position, bool keepVerse);
 // over what the drawing surface holds; stores LockRect (empty when the glyph's
 // place lies outside the pane).
 void DisplayLock(int position, bool clearBackground);
+// The size of the lock glyph the pane shows (linked or not).
+platform::SIZE LockPictureSize(int position);
 // The drop-down glyph in its hover or normal look; stores DropDownRect (Width 0
 // when none of it fits).
 void DisplayDropdown(int position, bool hot);

@@ -249,15 +249,18 @@ void DrawThumb(WindowRec& r) {
 
 void DrawWindow(int position) {
     WindowRec& r = PaneAt(position);
-    FillSolid(Mem(), RECT{0, 0, r.Width, r.TitleHeight}, kTitleStripColor);
-    FillRect(Mem(), RECT{0, r.TitleHeight, r.Width, r.Height}, r.Brush);
     const int items = TitleItemsShown(r);
-    for (int i = 1; i <= items; ++i) {
-        const RECT& cell = r.TitleCells[i];
-        if (cell.right - cell.left > 0) DrawTitleCell(r, i);
+    {
+        const MemOnFace onFace(r.Left, r.Top, r.Width, r.Height);
+        FillSolid(Mem(), RECT{0, 0, r.Width, r.TitleHeight}, kTitleStripColor);
+        FillRect(Mem(), RECT{0, r.TitleHeight, r.Width, r.Height}, r.Brush);
+        for (int i = 1; i <= items; ++i) {
+            const RECT& cell = r.TitleCells[i];
+            if (cell.right - cell.left > 0) DrawTitleCell(r, i);
+        }
+        if (r.Nature == "SEARCH") DrawSearchCaption(r);
+        if (!onFace.OnFace()) BitBlt(FormDc(), r.Left, r.Top, r.Width, r.Height, Mem(), 0, 0, SRCCOPY);
     }
-    if (r.Nature == "SEARCH") DrawSearchCaption(r);
-    BitBlt(FormDc(), r.Left, r.Top, r.Width, r.Height, Mem(), 0, 0, SRCCOPY);
     for (int i = 1; i <= items; ++i) {
         if (r.TitleItems[i].Width != 0) DisplayWindowTitle(position, i, false);
     }
@@ -340,6 +343,11 @@ void SetActiveWindow(int position, bool keepVerse) {
     }
     DisplayWindowId(position);
     if (DIYFrm::IsLoaded()) DIYFrm::SetCurColor();
+}
+
+SIZE LockPictureSize(int position) {
+    const bool linked = PaneAt(position).LockFlag != 0;
+    return PictureSize(linked ? kLockLinked : kLockUnlinked);
 }
 
 void DisplayLock(int position, bool clearBackground) {

@@ -373,11 +373,13 @@ void ReleasePass(DrawPass& p) {
     }
 }
 
-// Copies the composed text area onto the main window below the title strip.
-void CopyToWindow(const WindowRec& r, bool refresh) {
+// Copies the composed text area onto the main window below the title strip,
+// unless it was composed there.
+void CopyToWindow(const WindowRec& r, const MainFrm::MemOnFace& onFace, bool refresh) {
     const HDC form = MainFrm::FormDc();
-    if (form) BitBlt(form, r.Left, r.Top + r.TitleHeight, r.Width, r.Height - r.TitleHeight,
-                     MemSurface().MemDC, 0, 0, SRCCOPY);
+    if (form && !onFace.OnFace())
+        BitBlt(form, r.Left, r.Top + r.TitleHeight, r.Width, r.Height - r.TitleHeight, MemSurface().MemDC, 0, 0,
+               SRCCOPY);
     if (refresh) MainFrm::RefreshForm();
 }
 
@@ -450,34 +452,39 @@ void DrawWindowText(int position, bool refresh) {
 
     p.xo = r.TextRect.X - r.Left;
     p.yo = r.TextRect.Y - (r.Top + r.TitleHeight);
-    FillRect(p.dc, RECT{0, 0, r.Width, r.Height}, r.Brush);
-    if (r.LineCount == 0 || r.TextRect.H < r.LineHeight) {
-        // No icon drawn: none can be hovered where it stood before.
-        for (platform::RECT& icon : r.NoteRects) icon = platform::RECT{0, 0, -1, 0};
-        CopyToWindow(r, refresh);
-        return;
-    }
+    {
+        MainFrm::MemOnFace onFace(r.Left, r.Top + r.TitleHeight, r.Width, r.Height - r.TitleHeight);
+        FillRect(p.dc, RECT{0, 0, r.Width, r.Height}, r.Brush);
+        if (r.LineCount == 0 || r.TextRect.H < r.LineHeight) {
+            // No icon drawn: none can be hovered where it stood before.
+            for (platform::RECT& icon : r.NoteRects) icon = platform::RECT{0, 0, -1, 0};
+            CopyToWindow(r, onFace, refresh);
+            return;
+        }
 
-    r.FirstDrawnLine = std::max<qint32>(1, r.Scroll.Value);
-    r.LastDrawnLine = std::min<qint32>(r.FirstDrawnLine + r.LinesPerPage - 1, r.LineCount);
-    for (int i = 1; i <= r.ColorMarkCount && i < int(r.ColorMarks.size()); ++i) {
-        DrawMarkColorRect(p.xo, p.yo, position, MarkSpan(r.ColorMarks[i]), r.ColorMarks[i].Color);
-    }
-    if (set.CurSelection.Win == position) {
-        DrawMarkColorRect(p.xo, p.yo, position, set.CurSelection, set.SelectionColor);
-        if (p.kind->ResultTree) SaveStrip(p);
-    }
+        r.FirstDrawnLine = std::max<qint32>(1, r.Scroll.Value);
+        r.LastDrawnLine = std::min<qint32>(r.FirstDrawnLine + r.LinesPerPage - 1, r.LineCount);
+        for (int i = 1; i <= r.ColorMarkCount && i < int(r.ColorMarks.size()); ++i) {
+            DrawMarkColorRect(p.xo, p.yo, position, MarkSpan(r.ColorMarks[i]), r.ColorMarks[i].Color);
+        }
+        if (set.CurSelection.Win == position) {
+            DrawMarkColorRect(p.xo, p.yo, position, set.CurSelection, set.SelectionColor);
+            if (p.kind->ResultTree) SaveStrip(p);
+        }
 
-    p.curY = p.yo;
-    p.savedPen = SelectObject(p.dc, MemSurface().PenBlue);
-    p.pen = MemSurface().PenBlue;
-    DrawLines(p);
-    if (r.NoteCount > 0) DrawNoteIcons(p.xo, p.yo, position);
-    CutTrunk(p);
-    ReleasePass(p);
-    DrawVersePointer(p);
+        p.curY = p.yo;
+        p.savedPen = SelectObject(p.dc, MemSurface().PenBlue);
+        p.pen = MemSurface().PenBlue;
+        DrawLines(p);
+        if (r.NoteCount > 0) DrawNoteIcons(p.xo, p.yo, position);
+        CutTrunk(p);
+        ReleasePass(p);
+        DrawVersePointer(p);
 
-    CopyToWindow(r, false);
+        // The lock (DrawChrome) is masked over what MemDC holds at its top-left.
+        if (r.LockShown) onFace.KeepCorner(MainFrm::LockPictureSize(position));
+        CopyToWindow(r, onFace, false);
+    }
     DrawChrome(position, r);
     if (refresh) MainFrm::RefreshForm();
 }

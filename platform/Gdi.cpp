@@ -140,7 +140,9 @@ QImage* Surface(DcData& dc) {
 // A black bitmap over zeroed memory: RGB32 ignores the top byte, so zero is
 // black. A large bitmap (the window-sized scratch surface) then takes its
 // pages from the system untouched, and only the rows drawn on ever cost
-// memory or time; filling it would touch all of it at once.
+// memory or time; filling it would touch all of it at once. (Not huge pages:
+// the scratch surface is written in small pieces, and a huge page costs its
+// whole 2 MiB at the first write.)
 QImage BlackImage(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
@@ -403,6 +405,19 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) { return CreateCompat
 HBITMAP CreateCompatibleBitmap(int width, int height) {
   GdiObject o(Kind::Bitmap);
   o.bitmap = std::make_unique<BitmapData>(BitmapData{BlackImage(width, height)});
+  return AddObject(std::move(o));
+}
+
+HBITMAP CreateBitmapOver(HDC dc, int x, int y, int width, int height) {
+  DcData* d = FindDc(dc);
+  QImage* surface = d ? Surface(*d) : nullptr;
+  if (!surface || width < 1 || height < 1 || !surface->rect().contains(QRect(x, y, width, height))) return 0;
+  // bits() first: a surface that shares its pixels with a copy takes its own
+  // before the view is made over them.
+  uchar* pixels = surface->bits() + qsizetype(y) * surface->bytesPerLine() + qsizetype(x) * 4;
+  GdiObject o(Kind::Bitmap);
+  o.bitmap = std::make_unique<BitmapData>(
+      BitmapData{QImage(pixels, width, height, surface->bytesPerLine(), QImage::Format_RGB32)});
   return AddObject(std::move(o));
 }
 

@@ -127,6 +127,15 @@ bool DeleteDC(HDC dc);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateCompatibleBitmap(int width, int height);
 
+// A bitmap whose pixels are those of the rectangle (x, y, width, height) of
+// the surface `dc` draws on: drawing on the bitmap draws there, and it ends at
+// the rectangle's edges. 0 when `dc` is no DC or the rectangle does not lie
+// wholly within its surface. It holds the surface's pixels by address, so it
+// must be deleted before that surface is resized, replaced or freed, and the
+// surface must not be copied (a QImage copy shares its pixels, and a write
+// would then move them) while the view lives.
+HBITMAP CreateBitmapOver(HDC dc, int x, int y, int width, int height);
+
 // A bitmap holding a copy of `image` (converted to RGB32): how a picture
 // loaded by number is put into a picture holder's DC. 0 for a null image.
 HBITMAP CreateBitmapFromImage(const QImage& image);

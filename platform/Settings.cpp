@@ -83,7 +83,13 @@ void FlushSettings() {
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& iniPath) {
     QSettings ini(iniPath, QSettings::IniFormat);
-    ini.setValue(section + "/" + key, value);
+    const QString entry = section + "/" + key;
+    // A value that already stands leaves the file alone: every write locks,
+    // rewrites and syncs the whole file to disk, and the program writes the
+    // same entry at every start.
+    const QVariant standing = ini.value(entry);
+    if (ini.status() == QSettings::NoError && standing.isValid() && standing.toString() == value) return true;
+    ini.setValue(entry, value);
     ini.sync();
     return ini.status() == QSettings::NoError;
 }

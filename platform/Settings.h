@@ -20,7 +20,8 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
 void FlushSettings();
 
 // Writes key=value into [section] of an INI file (stand-in for
-// WritePrivateProfileString). Returns false on failure.
+// WritePrivateProfileString). Returns false on failure. Where the entry
+// already holds the value the file is not written at all.
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& iniPath);
 

@@ -1,6 +1,7 @@
 #include "platform/SkinForm.h"
 
 #include "platform/CodePage.h"
+#include "platform/ImageMemory.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -178,7 +179,7 @@ void SkinForm::FitBackImage(const QSize& size) {
     // Every pixel is written once: the old pixels where they still fit, the
     // back colour elsewhere. A window-sized image is large; filling it first
     // and copying over the fill would touch all of it twice.
-    QImage fitted(wanted, QImage::Format_RGB32);
+    QImage fitted = NewBlackImage(wanted.width(), wanted.height());
     const int keptWidth = std::min(back_.width(), wanted.width());
     const int keptHeight = std::min(back_.height(), wanted.height());
     for (int y = 0; y < wanted.height(); ++y) {

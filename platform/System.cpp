@@ -297,8 +297,28 @@ void DoEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+SessionBusClues SessionBusCluesOfThisSystem() {
+    SessionBusClues clues;
+    clues.address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    clues.runtimeBusExists = !runtime.isEmpty() && QFileInfo::exists(runtime + "/bus");
+    clues.autolauncherFound = !QStandardPaths::findExecutable("dbus-launch").isEmpty();
+    return clues;
+}
+
+bool SessionBusOnlyByAutolaunchInVain(const SessionBusClues& clues) {
+    return clues.address.isEmpty() && !clues.runtimeBusExists && !clues.autolauncherFound;
+}
+
 void ConnectAccessibility() {
-    if (HasGuiApplication()) QAccessible::isActive();  // asking makes the platform's bridge
+    if (!HasGuiApplication()) return;
+    // "disabled:" is no transport the library knows: it fails at once. The
+    // bridge connects while asked (the call below waits for it), so the
+    // variable is gone again before any child process could inherit it.
+    const bool inVain = SessionBusOnlyByAutolaunchInVain(SessionBusCluesOfThisSystem());
+    if (inVain) qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    QAccessible::isActive();  // asking makes the platform's bridge
+    if (inVain) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 void SetHourglass(bool on) {

@@ -91,10 +91,25 @@ void ReleaseSingleInstance();
 // ---- Events and pointer ----
 void DoEvents();
 // Has the desktop's accessibility bridge connect now (it would at the first
-// widget event anyway). Where no session bus runs, that connection forks a
-// helper process and waits for it; made before the window images exist, the
-// fork is small and the pages written after it need no copy-on-write faults.
+// widget event anyway). Where no session bus can be found the bus library
+// autolaunches one: it forks the program to run dbus-launch and waits for
+// it. Made before the window images exist, such a fork is small and the pages
+// written after it need no copy-on-write faults; where dbus-launch is missing
+// too (see SessionBusOnlyByAutolaunchInVain) the connection is told at once
+// that there is no bus, and nothing forks. The environment stays as it was.
 void ConnectAccessibility();
+
+// What decides where the session bus is found: the address given
+// (DBUS_SESSION_BUS_ADDRESS), a "bus" socket in the runtime folder
+// (XDG_RUNTIME_DIR), else an autolaunch through dbus-launch.
+struct SessionBusClues {
+    QString address;
+    bool runtimeBusExists = false;
+    bool autolauncherFound = false;
+};
+SessionBusClues SessionBusCluesOfThisSystem();
+// True when connecting could only try an autolaunch without dbus-launch.
+bool SessionBusOnlyByAutolaunchInVain(const SessionBusClues& clues);
 // The hourglass over the whole program: on and off, never stacked.
 void SetHourglass(bool on);
 bool IsHourglassOn();

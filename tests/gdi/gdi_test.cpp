@@ -408,6 +408,47 @@ TEST_F(GdiTest, ANewBitmapIsBlackAndCostsMemoryOnlyWhereItIsDrawnOn) {
   EXPECT_TRUE(DeleteObject(bitmap));
 }
 
+TEST_F(GdiTest, ABitmapOverASurfaceDrawsInItsRectangleOnlyAndHoldsNoPixelsOfItsOwn) {
+  const HDC surface = MakeSurface(10, 8);
+  const HBITMAP view = CreateBitmapOver(surface, 2, 3, 4, 2);
+  ASSERT_NE(view, 0);
+  EXPECT_EQ(GetBitmapSize(view).cx, 4);
+  EXPECT_EQ(GetBitmapSize(view).cy, 2);
+  const HDC dc = CreateCompatibleDC();
+  SelectObject(dc, view);
+  EXPECT_EQ(DcSurface(dc)->pixel(0, 0), qRgb(255, 255, 255)) << "it shows the surface's pixels";
+  // Drawn past its edges: only the rectangle on the surface changes.
+  FillRect(dc, RECT{-5, -5, 50, 50}, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  const QImage* after = DcSurface(surface);  // not a copy: the view holds the surface's pixels by address
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool inside = x >= 2 && x < 6 && y >= 3 && y < 5;
+      EXPECT_EQ(after->pixel(x, y), inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << "," << y;
+    }
+  // Copied out of it, the surface's pixels come back from the rectangle.
+  const HBRUSH mark = CreateSolidBrush(RGB(10, 20, 30));
+  FillRect(surface, RECT{3, 4, 4, 5}, mark);
+  const HDC target = MakeSurface(2, 2);
+  BitBlt(target, 0, 0, 2, 2, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(DcSurface(target)->pixel(1, 1), qRgb(10, 20, 30));
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_TRUE(DeleteObject(view));
+  EXPECT_EQ(DcImage(surface).pixel(3, 4), qRgb(10, 20, 30)) << "the surface keeps its pixels";
+  DeleteObject(mark);
+}
+
+TEST_F(GdiTest, ABitmapOverASurfaceIsRefusedOutsideIt) {
+  const HDC surface = MakeSurface(10, 8);
+  EXPECT_EQ(CreateBitmapOver(surface, 8, 0, 3, 2), 0) << "past the right edge";
+  EXPECT_EQ(CreateBitmapOver(surface, 0, 7, 2, 2), 0) << "past the bottom";
+  EXPECT_EQ(CreateBitmapOver(surface, -1, 0, 2, 2), 0);
+  EXPECT_EQ(CreateBitmapOver(surface, 0, 0, 0, 2), 0) << "empty";
+  EXPECT_EQ(CreateBitmapOver(0, 0, 0, 2, 2), 0) << "no DC";
+  const HBITMAP whole = CreateBitmapOver(surface, 0, 0, 10, 8);
+  EXPECT_NE(whole, 0) << "the whole surface";
+  EXPECT_TRUE(DeleteObject(whole));
+}
+
 // ---- fonts ----
 
 TEST_F(GdiTest, FacesMapToInstalledFamiliesWithACjkFallback) {

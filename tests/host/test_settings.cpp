@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
@@ -52,6 +54,32 @@ TEST_F(SettingsStoreTest, WritePrivateProfileStringWritesTheEntry) {
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains("[MCI]")) << text.toStdString();
     EXPECT_TRUE(text.contains("mp3audio=mciqtz.drv")) << text.toStdString();
+}
+
+// The file's identity on disk: a rewrite (through a new file renamed over
+// the old one) gives a new one.
+ino_t FileIdentity(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(SettingsStoreTest, WritePrivateProfileStringLeavesTheFileAloneWhenTheValueStands) {
+    const QString ini = dir_.path() + "/system.ini";
+    ASSERT_TRUE(settings::WritePrivateProfileString("MCI", "mp3audio", "mciqtz.drv", ini));
+    const ino_t first = FileIdentity(ini);
+    ASSERT_NE(first, ino_t(0));
+    ASSERT_TRUE(settings::WritePrivateProfileString("MCI", "mp3audio", "mciqtz.drv", ini));
+    EXPECT_EQ(FileIdentity(ini), first) << "the same value again: not rewritten";
+    ASSERT_TRUE(settings::WritePrivateProfileString("MCI", "mp3audio", "other.drv", ini));
+    EXPECT_NE(FileIdentity(ini), first) << "a new value is written";
+    ASSERT_TRUE(settings::WritePrivateProfileString("MCI", "wavaudio", "", ini));
+    ASSERT_TRUE(settings::WritePrivateProfileString("Other", "mp3audio", "other.drv", ini));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("mp3audio=other.drv")) << text.toStdString();
+    EXPECT_TRUE(text.contains("wavaudio=")) << "an empty value not yet there is written";
+    EXPECT_TRUE(text.contains("[Other]")) << "the same key in another section is another entry";
 }
 
 }  // namespace

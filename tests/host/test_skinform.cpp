@@ -1,6 +1,8 @@
 // The window host turns Qt events into the form events with Windows codes.
 #include "platform/SkinForm.h"
 
+#include "platform/ImageMemory.h"
+
 #include "test_host_app.h"
 
 #include <QCloseEvent>
@@ -12,6 +14,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 using namespace platform;
 
@@ -299,6 +303,18 @@ TEST_F(SkinFormTest, AResizeKeepsWhatStillFitsAndGivesNewAreasTheBackColour) {
     EXPECT_EQ(form->BackImage().pixel(249, 149), qRgb(10, 20, 30));
     form->MoveTo(100, 80, 300, 200);
     EXPECT_EQ(form->BackImage().pixel(299, 199), qRgb(0, 90, 0)) << "what a shrink cut off is gone";
+}
+
+TEST_F(SkinFormTest, AWindowSizedFaceTakesTheLargeImagesMemoryAtEverySize) {
+    // Huge-page memory: its first write costs a page fault a 2 MiB block
+    // instead of one every 4 KiB.
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        form->MoveTo(0, 0, size.width(), size.height());
+        const QImage& face = form->BackImage();
+        ASSERT_EQ(face.size(), size);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(face.constBits()) % kHugePageBytes, 0u) << size.width();
+        EXPECT_EQ(face.pixel(size.width() - 1, size.height() - 1), qRgb(255, 255, 255));
+    }
 }
 
 TEST_F(SkinFormTest, PlacementInPixels) {

@@ -12,13 +12,16 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iostream>
+#include <vector>
 
 using namespace platform;
 
@@ -137,6 +140,86 @@ TEST_F(SystemTest, ASecondProcessEndsAtOnce) {
 
 TEST_F(SystemTest, ProgramLockLivesInTheUsersDataFolder) {
     EXPECT_EQ(InstanceLock::DefaultPath(), UserDataFolder() + "Lumora.lock");
+}
+
+// Sets environment variables for one test and gives back what was there.
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(std::initializer_list<const char*> names) {
+        for (const char* name : names) saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+    }
+    ~EnvironmentGuard() {
+        for (const Saved& s : saved_) {
+            if (s.wasSet)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
+};
+
+TEST_F(SystemTest, SessionBusCluesComeFromTheAddressTheRuntimeFolderAndThePath) {
+    EnvironmentGuard guard{"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH"};
+    QTemporaryDir runtime, tools;
+    ASSERT_TRUE(runtime.isValid() && tools.isValid());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("PATH", tools.path().toLocal8Bit());
+    SessionBusClues clues = SessionBusCluesOfThisSystem();
+    EXPECT_TRUE(clues.address.isEmpty());
+    EXPECT_FALSE(clues.runtimeBusExists);
+    EXPECT_FALSE(clues.autolauncherFound);
+
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus");
+    QFile bus(runtime.filePath("bus"));
+    ASSERT_TRUE(bus.open(QIODevice::WriteOnly));
+    bus.close();
+    QFile launcher(tools.filePath("dbus-launch"));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    launcher.close();
+    launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    clues = SessionBusCluesOfThisSystem();
+    EXPECT_EQ(clues.address, "unix:path=/run/user/1000/bus");
+    EXPECT_TRUE(clues.runtimeBusExists);
+    EXPECT_TRUE(clues.autolauncherFound);
+
+    qunsetenv("XDG_RUNTIME_DIR");  // no runtime folder: no bus there
+    EXPECT_FALSE(SessionBusCluesOfThisSystem().runtimeBusExists);
+}
+
+TEST_F(SystemTest, OnlyAnAutolaunchWithoutDbusLaunchIsInVain) {
+    struct Case {
+        const char* address;
+        bool runtimeBus, launcher, inVain;
+    };
+    for (const Case c : {Case{"", false, false, true}, Case{"unix:path=/tmp/bus", false, false, false},
+                         Case{"", true, false, false}, Case{"", false, true, false},
+                         Case{"autolaunch:", false, false, false}, Case{"", true, true, false}}) {
+        const SessionBusClues clues{c.address, c.runtimeBus, c.launcher};
+        EXPECT_EQ(SessionBusOnlyByAutolaunchInVain(clues), c.inVain)
+            << c.address << " " << c.runtimeBus << " " << c.launcher;
+    }
+}
+
+TEST_F(SystemTest, ConnectingAccessibilityLeavesTheBusAddressAsItWas) {
+    EnvironmentGuard guard{"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH"};
+    QTemporaryDir empty;
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ConnectAccessibility();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) << "a child process inherits nothing";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    ConnectAccessibility();
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/nonexistent/bus");
 }
 
 TEST_F(SystemTest, HourglassDoesNotStack) {

@@ -4,6 +4,7 @@
 
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/TipsBas.h"
+#include "platform/Gdi.h"
 #include "panes/WindowBas.h"
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <QFile>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -41,6 +43,39 @@ protected:
     }
     QImage Face() const { return MainFrm::Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
+
+TEST_F(MainWindowPanes, PanesAreDrawnStraightOntoTheWindowAndLeaveTheScratchSurfaceUnwritten) {
+    WriteSetting("DisplayMode", "2");
+    WriteSetting("WinClosed2", "False");
+    WriteSetting("Code1", "1:2:1");
+    WriteSetting("Code2", "1:3:1");
+    ShowAndActivate();
+    const WindowRec& p1 = PaneAt(1);
+    const WindowRec& p2 = PaneAt(2);
+    ASSERT_GT(p1.LineCount, 0);
+    // The screen-sized scratch surface: zeroed (black) where nothing was
+    // written. Its top rows hold the small pieces that are still composed
+    // there (title items, glyphs under their masks); below them it stays
+    // untouched however large the panes.
+    const QImage scratch = platform::DcImage(MemSurface().MemDC);
+    ASSERT_GE(scratch.width(), p2.Left + p2.Width);
+    const int below = 64;
+    int written = 0;
+    for (int y = below; y < std::min(scratch.height(), p1.Height); y += 3)
+        for (int x = 0; x < scratch.width(); x += 7)
+            if ((scratch.pixel(x, y) & 0xFFFFFFu) != 0) ++written;
+    EXPECT_EQ(written, 0) << "pixels of the scratch surface written below row " << below;
+    // The panes are on the window all the same: their background, and text.
+    const QImage face = Face();
+    const auto ground = platform::COLORREF(p1.BkgColor);
+    EXPECT_EQ(face.pixel(p1.Left + p1.Width - 30, p1.Top + p1.Height - 10) | 0xFF000000u,
+              qRgb(platform::GetRValue(ground), platform::GetGValue(ground), platform::GetBValue(ground)));
+    int ink = 0;
+    for (int y = p1.Top + p1.TitleHeight; y < p1.Top + p1.Height; ++y)
+        for (int x = p1.Left; x < p1.Left + p1.Width; ++x)
+            if ((face.pixel(x, y) & 0xFFFFFFu) != (face.pixel(p1.Left + p1.Width - 30, p1.Top + p1.Height - 10) & 0xFFFFFFu)) ++ink;
+    EXPECT_GT(ink, 500) << "the first pane's text";
+}
 
 TEST_F(MainWindowPanes, TheLoadArrangesAndLoadsEveryShownPaneAndPaintsTheSplitter) {
     WriteSetting("DisplayMode", "2");
