@@ -90,9 +90,28 @@ qint64 Mp3Duration(const QString& path) {
     return samples * 1000 / rate;
 }
 
+namespace {
+
+// The device of a program built without the media library.
+class NoPlayerMci : public Mci {
+public:
+    qint64 Length() const override { return 0; }
+    qint64 Position() const override { return 0; }
+    bool EndOfMedia() const override { return false; }
+
+protected:
+    void Open(const QString&, qint64) override { throw MciError("this program has no player of recordings"); }
+    void Play(qint64) override {}
+    void Pause() override {}
+    void Stop() override {}
+    void Close() override {}
+};
+
+}  // namespace
+
 std::unique_ptr<Mci> CreateMci() {
     if (Factory()) return Factory()();
-    return CreateMediaPlayer();
+    return std::make_unique<NoPlayerMci>();
 }
 
 void SetMciFactory(std::function<std::unique_ptr<Mci>()> factory) { Factory() = std::move(factory); }

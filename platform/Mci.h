@@ -55,8 +55,13 @@ private:
 // (an encoder's information frame not counted); -1 when it holds no frame.
 qint64 Mp3Duration(const QString& path);
 
-// The player behind Qt Multimedia.
+// The player behind Qt Multimedia. It lives in the media library
+// (lumora_media), linked only into the programs that read aloud, so that the
+// others load none of the media framework's libraries at start.
 std::unique_ptr<Mci> CreateMediaPlayer();
+// Makes the Qt Multimedia player the device CreateMci gives (called at start by
+// the programs that link the media library).
+void UseMediaPlayer();
 
 // The stand-in: it plays by the clock that Advance moves. Every command is
 // logged ("Open 01001.mp3" with the file's name, "play 1200", "pause" ...).
@@ -83,8 +88,10 @@ private:
     bool playing_ = false, ended_ = false;
 };
 
-// Which device the program makes for its main window: the Qt Multimedia
-// player unless a factory was set (tests set the stand-in's).
+// Which device the program makes for its main window: the one of the factory
+// set last (UseMediaPlayer's, or a test's stand-in). Without a factory the
+// device has no player: its "Open" throws MciError, so a reading fails to
+// start as for a missing file.
 void SetMciFactory(std::function<std::unique_ptr<Mci>()> factory);
 std::unique_ptr<Mci> CreateMci();
 

@@ -56,4 +56,6 @@ private:
 
 std::unique_ptr<Mci> CreateMediaPlayer() { return std::make_unique<MediaMci>(); }
 
+void UseMediaPlayer() { SetMciFactory(&CreateMediaPlayer); }
+
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "mainwindow/PaneKindSetup.h"
 #include "startup/MainBas.h"
+#ifdef LUMORA_READS_ALOUD
+#include "platform/Mci.h"
+#endif
 
 // The release this executable runs: "1.0" unless its build names another.
 #ifndef LUMORA_RELEASE
@@ -8,5 +11,8 @@
 
 int main(int argc, char** argv) {
     RegisterPaneKinds();
+#ifdef LUMORA_READS_ALOUD
+    platform::UseMediaPlayer();
+#endif
     return RunProgram(PalvoEdition(), argc, argv, LUMORA_RELEASE);
 }

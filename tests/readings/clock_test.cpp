@@ -85,4 +85,17 @@ TEST_F(ClockDevice, PlaysByTheClockPausesStopsAndReportsTheEnd) {
                                     "close"}));
 }
 
+// A program without the media library has a device that cannot open: a
+// reading then fails to start as for a missing file.
+TEST(MediaPlayerLibrary, WithoutItTheDeviceRefusesToOpen) {
+    platform::SetMciFactory(nullptr);
+    std::unique_ptr<platform::Mci> device = platform::CreateMci();
+    ASSERT_NE(device, nullptr);
+    device->FileName = "/nowhere/01001.mp3";
+    EXPECT_THROW(device->Command("Open"), platform::MciError);
+    EXPECT_FALSE(device->IsOpen());
+    EXPECT_NO_THROW(device->Command("stop"));
+    EXPECT_NO_THROW(device->Command("close"));
+}
+
 }  // namespace
