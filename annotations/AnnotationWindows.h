@@ -3,6 +3,13 @@
 // and the place of their first opening in a run.
 #include <QString>
 #include <climits>
+#include <functional>
+#include <memory>
+
+namespace platform {
+class SkinForm;
+class TextBox;
+}  // namespace platform
 
 namespace annotation_windows {
 
@@ -26,5 +33,14 @@ struct TwipsPlace {
     long top = 0;
 };
 TwipsPlace FirstPlaceBesideButton19(int width, int height);
+
+// Moves `form` (`width` x `height` pixels) to its place of this run, `left`
+// and `top` in twips; both 0 (the first opening) choose the place beside
+// button 19 and store it. The form's face then has the form's size.
+void PlaceWindow(platform::SkinForm& form, long& left, long& top, int width, int height);
+
+// The number box of both windows: Verdana 9.75, no frame, centred, on the
+// windows' grey-blue, empty and hidden until a list is shown.
+std::unique_ptr<platform::TextBox> MakeNumberBox(platform::SkinForm& form, std::function<void(int&)> onKeyPress);
 
 }  // namespace annotation_windows

@@ -19,9 +19,6 @@
 #include "startup/StepLog.h"
 #include "startup/TextTables.h"
 
-#include <QCoreApplication>
-#include <QLineEdit>
-#include <QResizeEvent>
 
 #include <array>
 #include <memory>
@@ -434,34 +431,7 @@ void FormDblClick() {
 void PlaceWindow() {
     PalettePlace& p = Place();
     const PaletteState& s = S();
-    if (p.MarkColorFrmLeft == 0 && p.MarkColorFrmTop == 0) {
-        const auto place = annotation_windows::FirstPlaceBesideButton19(s.FormW, s.FormH);
-        p.MarkColorFrmLeft = place.left;
-        p.MarkColorFrmTop = place.top;
-    }
-    Host().MoveTo(MainFrm::TwipsToPixels(p.MarkColorFrmLeft), MainFrm::TwipsToPixels(p.MarkColorFrmTop), s.FormW,
-                  s.FormH);
-    SkinForm* form = Shell().Form();
-    if (form->BackImage().size() != form->size()) {
-        QResizeEvent resized(form->size(), form->BackImage().size());
-        QCoreApplication::sendEvent(form, &resized);
-    }
-}
-
-void MakeNumberBox(SkinForm& form) {
-    PaletteState& s = S();
-    s.Text1 = std::make_unique<TextBox>(&form, false);
-    QFont font("Verdana");
-    font.setPointSizeF(9.75);
-    s.Text1->SetFont(font);
-    if (auto* line = qobject_cast<QLineEdit*>(s.Text1->Widget())) {
-        line->setFrame(false);
-        line->setAlignment(Qt::AlignCenter);
-        line->setStyleSheet("background-color: rgb(197,208,217)");
-    }
-    s.Text1->onKeyPress = Text1KeyPress;
-    s.Text1->SetText(QString());
-    s.Text1->SetVisible(false);
+    annotation_windows::PlaceWindow(Host(), p.MarkColorFrmLeft, p.MarkColorFrmTop, s.FormW, s.FormH);
 }
 
 void FormLoad() {
@@ -471,7 +441,7 @@ void FormLoad() {
     s.CurButn = -1;
     s.CurSwatch = 0;
     Shell().BeginLoad();
-    MakeNumberBox(Host());
+    S().Text1 = annotation_windows::MakeNumberBox(Host(), Text1KeyPress);
     ComputeFormSize();
     ReadColorMark();
     PlaceWindow();

@@ -18,11 +18,8 @@
 #include "startup/Public.h"
 #include "startup/TextTables.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QLineEdit>
-#include <QResizeEvent>
 
 #include <array>
 #include <memory>
@@ -343,34 +340,7 @@ void FormDblClick() {
 void PlaceWindow() {
     NavigatorPlace& p = Place();
     const NavigatorState& s = S();
-    if (p.SelNotePadFrmLeft == 0 && p.SelNotePadFrmTop == 0) {
-        const auto place = annotation_windows::FirstPlaceBesideButton19(s.FormW, s.FormH);
-        p.SelNotePadFrmLeft = place.left;
-        p.SelNotePadFrmTop = place.top;
-    }
-    Host().MoveTo(MainFrm::TwipsToPixels(p.SelNotePadFrmLeft), MainFrm::TwipsToPixels(p.SelNotePadFrmTop), s.FormW,
-                  s.FormH);
-    SkinForm* form = Shell().Form();
-    if (form->BackImage().size() != form->size()) {
-        QResizeEvent resized(form->size(), form->BackImage().size());
-        QCoreApplication::sendEvent(form, &resized);
-    }
-}
-
-void MakeNumberBox(SkinForm& form) {
-    NavigatorState& s = S();
-    s.Text1 = std::make_unique<TextBox>(&form, false);
-    QFont font("Verdana");
-    font.setPointSizeF(9.75);
-    s.Text1->SetFont(font);
-    if (auto* line = qobject_cast<QLineEdit*>(s.Text1->Widget())) {
-        line->setFrame(false);
-        line->setAlignment(Qt::AlignCenter);
-        line->setStyleSheet("background-color: rgb(197,208,217)");
-    }
-    s.Text1->onKeyPress = Text1KeyPress;
-    s.Text1->SetText(QString());
-    s.Text1->SetVisible(false);
+    annotation_windows::PlaceWindow(Host(), p.SelNotePadFrmLeft, p.SelNotePadFrmTop, s.FormW, s.FormH);
 }
 
 void FormLoad() {
@@ -379,7 +349,7 @@ void FormLoad() {
     s.ButnCount = 1;
     s.CurButn = -1;
     Shell().BeginLoad();
-    MakeNumberBox(Host());
+    S().Text1 = annotation_windows::MakeNumberBox(Host(), Text1KeyPress);
     LoadNoteList();
     s.OldFont = SelectObject(Shell().Dc(), ProgramFonts().FontText);
     SetBkMode(Shell().Dc(), TRANSPARENT);
