@@ -54,11 +54,11 @@ TEST(TmpPict, LoadsByNumberAndEmptiesForAMissingPicture) {
   EXPECT_EQ(pict.Number(), 546);
   EXPECT_EQ(pict.Width(), 20);
   EXPECT_EQ(pict.Height(), 23);
-  EXPECT_FALSE(pict.Load(637));  // release "2.0": not in the set
+  EXPECT_FALSE(pict.Load(638));  // not in the set
   EXPECT_EQ(pict.Number(), 0);
   EXPECT_EQ(pict.Dc(), 0);
   Surface s(30, 30, kMagenta);
-  EXPECT_FALSE(CopyPicture(s.dc(), 0, 0, pict, 637));
+  EXPECT_FALSE(CopyPicture(s.dc(), 0, 0, pict, 638));
   EXPECT_EQ(s.at(0, 0), Rgb(kMagenta));  // nothing drawn, nothing failed
 }
 

@@ -1,6 +1,6 @@
 // The embedded skin set against its manifest: every "1.0" number is there at
-// its size, masks are the exact shapes of their pictures, release "2.0"
-// numbers give nothing, and the textures tile without seams.
+// its size, masks are the exact shapes of their pictures, numbers outside
+// the set give nothing, and the textures tile without seams.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -49,9 +49,9 @@ TEST(SkinSet, ManifestNumbersAreUniqueAndInTheirRanges) {
     if (row.kind == QLatin1String("cursor"))
       EXPECT_TRUE((row.number >= 201 && row.number <= 208) || row.number == 565) << row.number;
     else if (row.inSet())
-      EXPECT_TRUE(row.number >= 302 && row.number <= 647 && row.number != 637) << row.number;
+      EXPECT_TRUE(row.number >= 302 && row.number <= 647) << row.number;
     else
-      EXPECT_EQ(row.number, 637);
+      ADD_FAILURE() << row.number << " is not in the set";
   }
 }
 
@@ -61,7 +61,7 @@ TEST(SkinSet, ManifestHoldsExactlyTheNumbersTheWindowsLoad) {
   const QList<QPair<int, int>> pictureRuns = {
       {302, 315}, {317, 324}, {327, 343}, {345, 346}, {521, 527}, {529, 530}, {533, 540}, {544, 549},
       {551, 551}, {557, 564}, {566, 569}, {571, 582}, {585, 603}, {605, 609}, {612, 634},
-      {635, 636}, {640, 647}};  // the bar blocks and buttons of the recorded readings
+      {635, 637}, {640, 647}};  // release 2.0: the bar blocks, colour tool and reading buttons
   QSet<int> pictures, cursors = {201, 202, 203, 204, 205, 206, 207, 208, 565};
   for (const auto& run : pictureRuns)
     for (int n = run.first; n <= run.second; ++n) pictures.insert(n);
@@ -154,10 +154,18 @@ TEST(SkinSet, PicturesDrawnWithAndAreDarkOnWhite) {
 }
 
 TEST(SkinSet, NumbersOutsideTheSetGiveNoPicture) {
-  for (int number : {637, 316, 999}) {
+  for (int number : {638, 316, 999}) {
     EXPECT_TRUE(LoadResPicture(number).isNull()) << number;
     EXPECT_FALSE(HasResPicture(number)) << number;
   }
+}
+
+// Under release 2.0 the colour tool's button shows 637 under the mouse: the
+// same look as 613, as the button stands where it stands under 1.0.
+TEST(SkinSet, TheColourToolsHoverOfRelease20IsThatOfRelease10) {
+  const QImage hover = LoadResPicture(637);
+  ASSERT_FALSE(hover.isNull());
+  EXPECT_EQ(hover.convertToFormat(QImage::Format_RGB32), LoadResPicture(613).convertToFormat(QImage::Format_RGB32));
 }
 
 // The reading buttons: play and pause, loop off and on, each with its look

@@ -47,6 +47,8 @@ QHash<int, Painter> BuildTable() {
   for (int n : {312, 313, 314, 315, 607, 608, 613, 614}) t.insert(n, by(DrawBarHover, n));
   t.insert(609, [](int w, int h) { return DrawMarkButton(false, w, h); });
   for (int n : {635, 636}) t.insert(n, by(DrawReadingBlock, n));
+  // Release 2.0's bar block 635 holds buttons 18 and 19 where 603 does.
+  t.insert(637, [](int w, int h) { return DrawBarHover(613, w, h); });
   for (int n = 640; n <= 647; ++n) t.insert(n, by(DrawReadingButton, n));
 
   // Pane chrome and pane pictures.
