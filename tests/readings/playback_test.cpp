@@ -313,6 +313,11 @@ TEST_F(Playback, TheVoiceItemOfTheTitleStripChoosesTheRecording) {
     WindowRec& r = Pane();
     ASSERT_EQ(r.SoundMode, 2) << "the first pane's record reads in Mandarin";
     ASSERT_EQ(r.TitleItems[5].Text, UiString(56));
+    // The caption names the voice the pane reads in.
+    const auto names = [](const QString& text, const char* simplified, const char* traditional) {
+        return text.contains(QString::fromUtf8(simplified)) || text.contains(QString::fromUtf8(traditional));
+    };
+    EXPECT_TRUE(names(r.TitleItems[5].Text, "国语", "國語")) << r.TitleItems[5].Text.toStdString();
     const auto click = [&r] {
         const TitleItem& item = r.TitleItems[5];
         ASSERT_GT(item.Width, 0);
@@ -322,6 +327,7 @@ TEST_F(Playback, TheVoiceItemOfTheTitleStripChoosesTheRecording) {
     click();
     EXPECT_EQ(r.SoundMode, 1);
     EXPECT_EQ(r.TitleItems[5].Text, UiString(55));
+    EXPECT_TRUE(names(r.TitleItems[5].Text, "粤语", "粵語")) << r.TitleItems[5].Text.toStdString();
     Press(20);
     EXPECT_EQ(SoundBas().Playing, -1);
     EXPECT_TRUE(Clock().FileName.contains("/cant/")) << Clock().FileName.toStdString();
