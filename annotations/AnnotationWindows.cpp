@@ -35,7 +35,7 @@ void PlaceWindow(platform::SkinForm& form, long& left, long& top, int width, int
     }
 }
 
-std::unique_ptr<platform::TextBox> MakeNumberBox(platform::SkinForm& form, std::function<void(int&)> onKeyPress) {
+std::unique_ptr<platform::TextBox> MakeNumberBox(platform::SkinForm& form, std::function<void()> onEnter) {
     auto box = std::make_unique<platform::TextBox>(&form, false);
     QFont font("Verdana");
     font.setPointSizeF(9.75);
@@ -45,7 +45,12 @@ std::unique_ptr<platform::TextBox> MakeNumberBox(platform::SkinForm& form, std::
         line->setAlignment(Qt::AlignCenter);
         line->setStyleSheet("background-color: rgb(197,208,217)");
     }
-    box->onKeyPress = std::move(onKeyPress);
+    box->onKeyPress = [onEnter = std::move(onEnter)](int& key) {
+        if (key == 8 || (key >= '0' && key <= '9')) return;
+        const bool enter = key == 13;
+        key = 0;
+        if (enter) onEnter();
+    };
     box->SetText(QString());
     box->SetVisible(false);
     return box;

@@ -40,7 +40,8 @@ TwipsPlace FirstPlaceBesideButton19(int width, int height);
 void PlaceWindow(platform::SkinForm& form, long& left, long& top, int width, int height);
 
 // The number box of both windows: Verdana 9.75, no frame, centred, on the
-// windows' grey-blue, empty and hidden until a list is shown.
-std::unique_ptr<platform::TextBox> MakeNumberBox(platform::SkinForm& form, std::function<void(int&)> onKeyPress);
+// windows' grey-blue, empty and hidden until a list is shown. It takes digits
+// and backspace, drops every other key, and runs `onEnter` for Enter.
+std::unique_ptr<platform::TextBox> MakeNumberBox(platform::SkinForm& form, std::function<void()> onEnter);
 
 }  // namespace annotation_windows

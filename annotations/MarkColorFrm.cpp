@@ -397,13 +397,7 @@ void FormMouseUp(int button, int, int x, int y) {
     }
 }
 
-void Text1KeyPress(int& key) {
-    if (key == 8 || (key >= '0' && key <= '9')) return;
-    if (key != 13) {
-        key = 0;
-        return;
-    }
-    key = 0;
+void Text1Enter() {
     SetBusy(-1);
     const int v = BoxNumber();
     ShowNumber(v > 0 ? std::min(v, MarkCount()) : 1);
@@ -441,7 +435,7 @@ void FormLoad() {
     s.CurButn = -1;
     s.CurSwatch = 0;
     Shell().BeginLoad();
-    S().Text1 = annotation_windows::MakeNumberBox(Host(), Text1KeyPress);
+    s.Text1 = annotation_windows::MakeNumberBox(Host(), Text1Enter);
     ComputeFormSize();
     ReadColorMark();
     PlaceWindow();

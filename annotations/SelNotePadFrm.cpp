@@ -309,13 +309,7 @@ void FormMouseUp(int button, int, int, int) {
     }
 }
 
-void Text1KeyPress(int& key) {
-    if (key == 8 || (key >= '0' && key <= '9')) return;
-    if (key != 13) {
-        key = 0;
-        return;
-    }
-    key = 0;
+void Text1Enter() {
     SetBusy(-1);
     GoTo(ClampedShown(BoxNumber()));
     SetBusy(0);
@@ -349,7 +343,7 @@ void FormLoad() {
     s.ButnCount = 1;
     s.CurButn = -1;
     Shell().BeginLoad();
-    S().Text1 = annotation_windows::MakeNumberBox(Host(), Text1KeyPress);
+    s.Text1 = annotation_windows::MakeNumberBox(Host(), Text1Enter);
     LoadNoteList();
     s.OldFont = SelectObject(Shell().Dc(), ProgramFonts().FontText);
     SetBkMode(Shell().Dc(), TRANSPARENT);
