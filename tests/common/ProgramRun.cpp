@@ -37,6 +37,23 @@ void ProgramRun::UseUserDataFolder(const QString& folder) { userData_ = folder; 
 
 QString ProgramRun::File(const QString& name) const { return folder_.App() + name; }
 
+bool ProgramRun::WriteSettingsFile(const QByteArray& text) const {
+    QFile ini(folder_.Config() + "Lumora.ini");
+    return ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
+}
+
+QString ProgramRun::OffscreenScreen(int width, int height) const {
+    const QString config = File("screen.json");
+    QFile screen(config);
+    const QByteArray json = QString(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1, "height": %2,
+                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                                .arg(width)
+                                .arg(height)
+                                .toUtf8();
+    if (!screen.open(QIODevice::WriteOnly) || screen.write(json) != json.size()) return {};
+    return "offscreen:configfile=" + config;
+}
+
 QString ProgramRun::MessageBoxLog() const { return folder_.Config() + "../msgbox.log"; }
 
 bool ProgramRun::MessageBoxShown() const { return QFile::exists(MessageBoxLog()); }

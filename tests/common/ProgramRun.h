@@ -40,6 +40,12 @@ public:
     QString StoredSetting(const QString& key) const;
     // A path in the program folder.
     QString File(const QString& name) const;
+    // Writes the settings file whole, as `text`; false when it cannot be written.
+    bool WriteSettingsFile(const QByteArray& text) const;
+    // The platform argument of an offscreen screen of `width` x `height` pixels
+    // at 96 dpi, its configuration written into the program folder; empty when
+    // that cannot be written.
+    QString OffscreenScreen(int width, int height) const;
     void Start(QProcess& process, const QString& actions, const QStringList& args = {"nologo"},
                const QString& platform = "offscreen") const;
     // The same, run by `wrapper` (a command and its arguments, the program's

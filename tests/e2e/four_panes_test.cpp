@@ -6,7 +6,6 @@
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -71,20 +70,13 @@ TEST(FourPanes, EveryPaneOfTheRealProgramShowsItsText) {
     // The built data replaces the small data folder of the program's own.
     const fixture::ProgramRun program;
     ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
-    QFile ini(program.Folder().Config() + "Lumora.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(kFourPaneSettings);
-    ini.close();
-    const QString screenConfig = program.File("screen.json");
-    QFile screen(screenConfig);
-    ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
-    screen.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1600, "height": 1000,
-                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    screen.close();
+    ASSERT_TRUE(program.WriteSettingsFile(kFourPaneSettings));
+    const QString screen = program.OffscreenScreen(1600, 1000);
+    ASSERT_FALSE(screen.isEmpty());
 
     const QString shot = program.File("four.png");
     QProcess ketrin;
-    program.Start(ketrin, "wait:800;grab:" + shot + ";key:Escape", {"nologo"}, "offscreen:configfile=" + screenConfig);
+    program.Start(ketrin, "wait:800;grab:" + shot + ";key:Escape", {"nologo"}, screen);
     ASSERT_TRUE(ketrin.waitForFinished(60000));
     EXPECT_EQ(ketrin.exitCode(), 0);
     EXPECT_FALSE(program.MessageBoxShown()) << "a message box was shown";
@@ -132,10 +124,7 @@ TEST(FourPanes, TheRealProgramOnAnXServerEndsCleanAndWritesItsSettings) {
         SCOPED_TRACE(c.what);
         const fixture::ProgramRun program;
         ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
-        QFile ini(program.Folder().Config() + "Lumora.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(c.settings);
-        ini.close();
+        ASSERT_TRUE(program.WriteSettingsFile(c.settings));
 
         QProcess ketrin;
         ketrin.setProcessChannelMode(QProcess::MergedChannels);

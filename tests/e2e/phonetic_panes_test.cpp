@@ -5,7 +5,6 @@
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 
@@ -75,21 +74,13 @@ TEST(PhoneticPanes, TheRealProgramShowsPinyinAndZhuyinAboveTheCharacters) {
         SCOPED_TRACE(edition);
         const fixture::ProgramRun program({}, edition);
         ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
-        QFile ini(program.Folder().Config() + "Lumora.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(kPhoneticSettings);
-        ini.close();
-        const QString screenConfig = program.File("screen.json");
-        QFile screen(screenConfig);
-        ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
-        screen.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1600, "height": 1000,
-                         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        screen.close();
+        ASSERT_TRUE(program.WriteSettingsFile(kPhoneticSettings));
+        const QString screen = program.OffscreenScreen(1600, 1000);
+        ASSERT_FALSE(screen.isEmpty());
 
         const QString shot = program.File("phonetic.png");
         QProcess run;
-        program.Start(run, "wait:800;grab:" + shot + ";key:Escape", {"nologo"},
-                      "offscreen:configfile=" + screenConfig);
+        program.Start(run, "wait:800;grab:" + shot + ";key:Escape", {"nologo"}, screen);
         ASSERT_TRUE(run.waitForFinished(60000));
         EXPECT_EQ(run.exitCode(), 0);
         EXPECT_FALSE(program.MessageBoxShown()) << "a message box was shown";
