@@ -24,13 +24,6 @@ int g_popupHeight = 0;
 CommentLayoutRec& Layout() { return CommentBas().CommentLayout; }
 qint32& CurX() { return ParseBas().CurX; }
 
-void SelectLayoutFont(platform::HFONT font) {
-    MemSurfaceState& m = MemSurface();
-    if (font == m.MemDCFont) return;
-    platform::SelectObject(m.MemDC, font);
-    m.MemDCFont = font;
-}
-
 int Measure(const QString& text) {
     if (text.isEmpty()) return 0;
     return platform::GetTextExtentPoint32A(MemSurface().MemDC, text).cx;
@@ -120,21 +113,12 @@ void MeasureBlock() {
 
 WordEntry& AddPiece(qint32 x, const QString& tags) {
     CommentLayoutRec& c = Layout();
-    WordEntry piece;
-    piece.X = int(x);
-    piece.Tags = tags;
-    c.Pieces.push_back(piece);
-    c.PieceCount = qint32(c.Pieces.size()) - 1;
-    return c.Pieces.back();
+    return AppendLayoutPiece(c.Pieces, c.PieceCount, int(x), tags);
 }
 
 void OpenTextLine(qint32 firstWord) {
     CommentLayoutRec& c = Layout();
-    LineEntry line;
-    line.FirstWord = firstWord;
-    line.LastWord = firstWord - 1;
-    c.TextLines.push_back(line);
-    c.TextLineCount = qint32(c.TextLines.size()) - 1;
+    OpenLayoutLine(c.TextLines, c.TextLineCount, firstWord);
 }
 
 LineEntry& CurLine() { return Layout().TextLines.back(); }
@@ -142,17 +126,10 @@ WordEntry& CurPiece() { return Layout().Pieces.back(); }
 
 bool LineHasText() {
     const CommentLayoutRec& c = Layout();
-    for (qint32 i = std::max<qint32>(1, c.TextLines.back().FirstWord); i <= c.PieceCount; ++i)
-        if (!c.Pieces[i].Text.isEmpty()) return true;
-    return false;
+    return LayoutPiecesHoldText(c.Pieces, c.TextLines.back().FirstWord, c.PieceCount);
 }
 
-void PlaceText(const QString& text, int width) {
-    WordEntry& piece = CurPiece();
-    piece.Text += text;
-    piece.Width += width;
-    CurX() += width;
-}
+void PlaceText(const QString& text, int width) { PlaceOnPiece(CurPiece(), text, width); }
 
 void BreakLine(const QString& tags) {
     CommentLayoutRec& c = Layout();

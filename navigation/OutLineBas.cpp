@@ -206,51 +206,27 @@ void ParseOutLineText(const QString& text, bool chinese, int book) {
 WindowRec& CurPane() { return PaneAt(WindowBas().CurDrawWin); }
 qint32& CurX() { return ParseBas().CurX; }
 
-void SelectFont(platform::HFONT font) {
-    MemSurfaceState& m = MemSurface();
-    if (font == m.MemDCFont) return;
-    platform::SelectObject(m.MemDC, font);
-    m.MemDCFont = font;
-}
-
 int Measure(const QString& text) {
     if (text.isEmpty()) return 0;
     return platform::GetTextExtentPoint32(MemSurface().MemDC, text).cx;
 }
 
 WordEntry& AppendWord(WindowRec& r, qint32 x, const QString& tags, qint32 item) {
-    WordEntry w;
-    w.X = int(x);
-    w.Tags = tags;
+    WordEntry& w = AppendLayoutPiece(r.Words, r.WordCount, int(x), tags);
     w.ItemNo = item;
-    r.Words.push_back(w);
-    r.WordCount = qint32(r.Words.size()) - 1;
-    return r.Words.back();
+    return w;
 }
 
 void OpenOutLineLine(qint32 firstWord) {
     OutLineState& o = State();
-    LineEntry line;
-    line.FirstWord = firstWord;
-    line.LastWord = firstWord - 1;
-    o.OutLineLines.push_back(line);
-    o.OutLineLineCount = qint32(o.OutLineLines.size()) - 1;
+    OpenLayoutLine(o.OutLineLines, o.OutLineLineCount, firstWord);
 }
 
 LineEntry& CurLine() { return State().OutLineLines.back(); }
 
-bool LineHasText(const WindowRec& r) {
-    for (qint32 w = CurLine().FirstWord; w <= r.WordCount; ++w)
-        if (w >= 1 && !r.Words[w].Text.isEmpty()) return true;
-    return false;
-}
+bool LineHasText(const WindowRec& r) { return LayoutPiecesHoldText(r.Words, CurLine().FirstWord, r.WordCount); }
 
-void Place(WindowRec& r, const QString& text, int width) {
-    WordEntry& w = r.Words[r.WordCount];
-    w.Text += text;
-    w.Width += width;
-    CurX() += width;
-}
+void Place(WindowRec& r, const QString& text, int width) { PlaceOnPiece(r.Words[r.WordCount], text, width); }
 
 // The rest of the piece goes on a new line.
 void BreakOutLineLine(WindowRec& r, const QString& tags, qint32 item) {
@@ -339,7 +315,7 @@ qsizetype BracketAt(const QString& caption) {
 void LayOutPiece(int slot, WindowRec& r, const QString& text, const QString& tags, qint32 item,
                  platform::HFONT font) {
     if (text.isEmpty()) return;
-    SelectFont(font);
+    SelectLayoutFont(font);
     if (r.Chinese) cParseOutLine(slot, text, tags, item);
     else eParseOutLine(slot, text, tags, item);
 }

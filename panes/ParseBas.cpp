@@ -927,6 +927,35 @@ qsizetype FittingLayoutPrefix(const QString& text, int room, int& width) {
 
 void SelectLayoutFont(platform::HFONT face) { SelectMeasureFont(face); }
 
+WordEntry& AppendLayoutPiece(std::vector<WordEntry>& pieces, qint32& count, int x, const QString& tags) {
+    WordEntry piece;
+    piece.X = x;
+    piece.Tags = tags;
+    pieces.push_back(std::move(piece));
+    count = qint32(pieces.size()) - 1;
+    return pieces.back();
+}
+
+void OpenLayoutLine(std::vector<LineEntry>& lines, qint32& count, qint32 firstWord) {
+    LineEntry line;
+    line.FirstWord = firstWord;
+    line.LastWord = firstWord - 1;
+    lines.push_back(line);
+    count = qint32(lines.size()) - 1;
+}
+
+bool LayoutPiecesHoldText(const std::vector<WordEntry>& pieces, qint32 firstWord, qint32 count) {
+    for (qint32 i = std::max<qint32>(1, firstWord); i <= count; ++i)
+        if (!pieces[size_t(i)].Text.isEmpty()) return true;
+    return false;
+}
+
+void PlaceOnPiece(WordEntry& piece, const QString& text, int width) {
+    piece.Text += text;
+    piece.Width += width;
+    ParseBas().CurX += width;
+}
+
 void LayoutChineseParagraph(qint32 row) { LayoutRowRuns(row, Breaking::Chinese); }
 
 void LayoutEnglishParagraph(qint32 row) { LayoutRowRuns(row, Breaking::English); }

@@ -116,6 +116,16 @@ QString TakeTrailingWord(const QString& following = QString());
 QString TakeTrailingWordOf(std::vector<WordEntry>& pieces, qint32 firstOfLine, qint32& count,
                            const QString& following = QString());
 
+// Pieces and lines of any laid-out text (pane, outline, commentary) are
+// 1-based lists whose count names the last entry. A new piece starts at x with
+// its tags; a new line starts at firstWord and is empty (LastWord one before).
+WordEntry& AppendLayoutPiece(std::vector<WordEntry>& pieces, qint32& count, int x, const QString& tags);
+void OpenLayoutLine(std::vector<LineEntry>& lines, qint32& count, qint32 firstWord);
+// Whether a piece from firstWord (at least 1) to count holds text.
+bool LayoutPiecesHoldText(const std::vector<WordEntry>& pieces, qint32 firstWord, qint32 count);
+// Adds text of the measured width to the piece and moves CurX past it.
+void PlaceOnPiece(WordEntry& piece, const QString& text, int width);
+
 // Characters as the layout counts them (a GBK byte pair is one character when
 // CharsPerHanzi is 2): the first, where the last begins (found walking forward,
 // so a pair is never split), the last, and whether one is a word character of
