@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -98,15 +99,12 @@ WriterResult WriteNotePadText(int version) {
 }
 
 WriterResult WriteIntroText(int version) {
-    WriterResult result;
-    ExportVersionDb versionDb(version);
-    dao::Database* db = versionDb.DbOrFailure(result);
-    if (!db) return result;
-    auto intro = db->OpenRecordset("Intro", dao::dbOpenTable);
-    intro->SetIndex("PrimaryKey");
-    WriteLeadingEmptyLine();
-    const ExportVolumeRec& r = ExportBas().ExportVolume;
-    for (int b = std::max(1, r.FromBook); b <= std::min(66, r.ToBook); ++b) {
+    std::unique_ptr<dao::Recordset> intro;  // opened at the first book, with the database
+    const WriterResult written = WriteBooksOfRange(version, [&](dao::Database& db, int b, WriterResult& result) {
+        if (!intro) {
+            intro = db.OpenRecordset("Intro", dao::dbOpenTable);
+            intro->SetIndex("PrimaryKey");
+        }
         WriteExportLine(ExportBookFullName(version, b));
         WriteExportLine(QString());
         intro->Seek("=", TwoDigits(b));
@@ -116,20 +114,14 @@ WriterResult WriteIntroText(int version) {
             result.wroteText = true;
         }
         ExportBas().ExportFirstItem = 0;
-    }
-    intro->Close();
-    return result;
+    });
+    if (intro) intro->Close();
+    return written;
 }
 
 WriterResult WriteFootnoteText(int version) {
-    WriterResult result;
-    ExportVersionDb versionDb(version);
-    dao::Database* db = versionDb.DbOrFailure(result);
-    if (!db) return result;
-    WriteLeadingEmptyLine();
-    const ExportVolumeRec& r = ExportBas().ExportVolume;
     const QString order = ExportVersionId(version) == "tcv" ? "chpver" : "id";
-    for (int b = std::max(1, r.FromBook); b <= std::min(66, r.ToBook); ++b) {
+    return WriteBooksOfRange(version, [&](dao::Database& db, int b, WriterResult& result) {
         WriteExportLine(ExportBookFullName(version, b));
         WriteExportLine(QString());
         const ExportChapterSpan span = ExportChaptersOfBook(b);
@@ -138,7 +130,7 @@ WriterResult WriteFootnoteText(int version) {
             WriteExportLine(QString());
             ExportBas().ExportFirstItem = 0;
             const QString pattern = TwoDigits(b) + ":" + QString("%1").arg(c, 3, 10, QChar('0')) + ":*";
-            auto query = db->CreateQueryDef("", "select * from comment where id like '" + pattern + "' order by " + order);
+            auto query = db.CreateQueryDef("", "select * from comment where id like '" + pattern + "' order by " + order);
             auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
             while (!rs->Eof()) {
                 WriteExportLine(rs->Fields("content").Text());
@@ -148,6 +140,5 @@ WriterResult WriteFootnoteText(int version) {
             rs->Close();
             WriteExportLine(QString());
         }
-    }
-    return result;
+    });
 }

@@ -213,19 +213,14 @@ bool WriteParagraph(ChapterWalk& w, const BookParagraphs& book, const ParaghRow&
 }  // namespace
 
 WriterResult WriteParagraphText(int version, bool titles, bool verseNumbers) {
-    WriterResult result;
-    ExportVersionDb versionDb(version);
-    dao::Database* db = versionDb.DbOrFailure(result);
-    if (!db) return result;
-    WriteLeadingEmptyLine();
-    const ExportVolumeRec& r = ExportBas().ExportVolume;
     const QString id = ExportVersionId(version);
     const bool chinese = IsChineseExportVersion(version);
     const QString marker = chinese ? TextTables().HanziSigns.value(13).repeated(2) : QString("--");
-    for (int b = std::max(1, r.FromBook); b <= std::min(66, r.ToBook); ++b) {
+    return WriteBooksOfRange(version, [&](dao::Database& db, int b, WriterResult& result) {
+        const ExportVolumeRec& r = ExportBas().ExportVolume;
         const ExportChapterSpan span = ExportChaptersOfBook(b);
-        if (span.first > span.last) continue;
-        const BookParagraphs book = ReadBookParagraphs(*db, b, span);
+        if (span.first > span.last) return;
+        const BookParagraphs book = ReadBookParagraphs(db, b, span);
         for (int c = span.first; c <= span.last; ++c) {
             ChapterWalk w;
             w.version = version;
@@ -250,6 +245,5 @@ WriterResult WriteParagraphText(int version, bool titles, bool verseNumbers) {
             ExportBas().ExportFirstItem = 0;
             WriteExportLine(QString());
         }
-    }
-    return result;
+    });
 }

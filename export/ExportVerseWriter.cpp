@@ -63,18 +63,12 @@ bool RowInRange(int book, int chapter, const VerseSpan& verses) {
 }  // namespace
 
 WriterResult WriteVerseText(int version) {
-    WriterResult result;
-    ExportVersionDb versionDb(version);
-    dao::Database* db = versionDb.DbOrFailure(result);
-    if (!db) return result;
-    WriteLeadingEmptyLine();
-    const ExportVolumeRec& r = ExportBas().ExportVolume;
     const bool chinese = IsChineseExportVersion(version);
-    for (int b = std::max(1, r.FromBook); b <= std::min(66, r.ToBook); ++b) {
+    return WriteBooksOfRange(version, [&](dao::Database& db, int b, WriterResult& result) {
         const ExportChapterSpan span = ExportChaptersOfBook(b);
-        if (span.first > span.last) continue;
+        if (span.first > span.last) return;
         const QString name = chinese ? ExportBookShortName(version, b) : ExportBookFullName(version, b) + " ";
-        const auto chapters = ReadBookVerses(*db, BibleBas().VolTableName[size_t(b)], span);
+        const auto chapters = ReadBookVerses(db, BibleBas().VolTableName[size_t(b)], span);
         for (int c = span.first; c <= span.last; ++c) {
             const auto rows = chapters.constFind(QString::number(c));
             if (rows != chapters.cend()) {
@@ -87,6 +81,5 @@ WriterResult WriteVerseText(int version) {
             WriteExportLine(QString());
             ExportBas().ExportFirstItem = 0;
         }
-    }
-    return result;
+    });
 }

@@ -10,6 +10,8 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kVersionUnopenedText = 231;
@@ -42,6 +44,17 @@ dao::Database* ExportVersionDb::DbOrFailure(WriterResult& result) const {
     dao::Database* db = Db();
     if (!db) result.failure = Failure();
     return db;
+}
+
+WriterResult WriteBooksOfRange(int version, const ExportBookStep& eachBook) {
+    WriterResult result;
+    ExportVersionDb versionDb(version);
+    dao::Database* db = versionDb.DbOrFailure(result);
+    if (!db) return result;
+    WriteLeadingEmptyLine();
+    const ExportVolumeRec& r = ExportBas().ExportVolume;
+    for (int b = std::max(1, r.FromBook); b <= std::min(66, r.ToBook); ++b) eachBook(*db, b, result);
+    return result;
 }
 
 ExportChapterSpan ExportChaptersOfBook(int book) {

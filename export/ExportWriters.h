@@ -16,6 +16,8 @@
 //    however the writer ends.
 #include <QString>
 
+#include <functional>
+
 namespace dao { class Database; }
 
 struct WriterResult {
@@ -55,6 +57,13 @@ private:
     QString path_;
     int index_ = 0;
 };
+
+// The walk of the writers that read a version's database: the database
+// opened (when it cannot be, its failure is the item's result), the leading
+// empty line written, then `eachBook` called for every book of the range
+// (FromBook to ToBook, kept within 1 to 66) in order.
+using ExportBookStep = std::function<void(dao::Database& db, int book, WriterResult& result)>;
+WriterResult WriteBooksOfRange(int version, const ExportBookStep& eachBook);
 
 // The chapters of the range in book b: from FromChapter (in the first book,
 // else 1) to ToChapter (in the last book, else the book's chapter count).
