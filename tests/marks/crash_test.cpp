@@ -3,14 +3,13 @@
 // killed with SIGKILL at random moments; the main database is then opened
 // again (rolling back whatever the child left half done) and checked.
 #include "tests/marks/MarksFixture.h"
+#include "tests/common/KilledChild.h"
 
 #include "annotations/ColorBas.h"
 #include "startup/MainBas.h"
 
-#include <csignal>
 #include <random>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -39,11 +38,9 @@ protected:
         r.DbIndex = OpenBibleDatabase(r.DbPath);
         for (int generation = firstGeneration;; ++generation) {
             SetGeneration(generation);
-            const QByteArray begun = "B " + QByteArray::number(generation) + "\n";
-            if (write(out, begun.constData(), size_t(begun.size())) < 0) _exit(2);
+            fixture::ReportStep(out, 'B', generation);
             SaveWindowMarkColor(1);
-            const QByteArray committed = "C " + QByteArray::number(generation) + "\n";
-            if (write(out, committed.constData(), size_t(committed.size())) < 0) _exit(2);
+            fixture::ReportStep(out, 'C', generation);
         }
     }
 
@@ -63,25 +60,17 @@ struct ChildReport {
     int committed = 0;
 };
 
-// Reads "B n" / "C n" lines until `untilCommitted` lines "C" came, or to the end.
-ChildReport ReadReport(int in, ChildReport report, int untilCommitted) {
-    QByteArray pending;
-    char buffer[256];
+// Reads the child's "B n" / "C n" lines until `untilCommitted` lines "C" came, or to the end.
+ChildReport ReadReport(fixture::KilledChild& child, ChildReport report, int untilCommitted) {
     int commits = 0;
-    while (untilCommitted == 0 || commits < untilCommitted) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n <= 0) break;
-        pending.append(buffer, int(n));
-        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
-            const QByteArray line = pending.left(nl);
-            const int generation = line.mid(2).toInt();
-            if (line.startsWith("B ")) report.begun = generation;
-            if (line.startsWith("C ")) {
-                report.committed = generation;
-                ++commits;
-            }
+    child.ReadLines([&](char letter, int generation) {
+        if (letter == 'B') report.begun = generation;
+        if (letter == 'C') {
+            report.committed = generation;
+            ++commits;
         }
-    }
+        return untilCommitted != 0 && commits >= untilCommitted;
+    });
     return report;
 }
 
@@ -100,23 +89,12 @@ TEST_F(StoreKilled, LeavesTheChapterRowsAllOldOrAllNew) {
     for (int run = 0; run < 200 && killedWhileStoring < 10; ++run) {
         MainBas().MainDb->Close();
         CloseAllBibleDatabases();
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
-            StoreForever(pipeEnds[1], last.committed + 1);
-        }
-        close(pipeEnds[1]);
-        ChildReport report = ReadReport(pipeEnds[0], last, 1);
+        fixture::KilledChild child([&](int out) { StoreForever(out, last.committed + 1); });
+        ASSERT_TRUE(child.Started());
+        ChildReport report = ReadReport(child, last, 1);
         usleep(useconds_t(random() % 20000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        report = ReadReport(pipeEnds[0], report, 0);
-        close(pipeEnds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stored until it was killed";
+        ASSERT_TRUE(child.Kill()) << "the child stored until it was killed";
+        report = ReadReport(child, report, 0);
 
         fixture::OpenMainDb(folder.Data() + "vorla.idx");
         const auto found = GenerationsByStatus();

@@ -4,14 +4,13 @@
 // the main database is then opened again (rolling back whatever the child
 // left half done) and checked.
 #include "tests/notes/NotesFixture.h"
+#include "tests/common/KilledChild.h"
 
 #include "annotations/NotePadBas.h"
 #include "startup/MainBas.h"
 
-#include <csignal>
 #include <map>
 #include <random>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -23,19 +22,15 @@ protected:
         WindowRec& r = PaneAt(1);
         const QPoint at = CharPoint(1, 4, 3);
         for (int generation = firstGeneration;; ++generation) {
-            const QByteArray begun = "B " + QByteArray::number(generation) + "\n";
-            if (write(out, begun.constData(), size_t(begun.size())) < 0) _exit(2);
+            fixture::ReportStep(out, 'B', generation);
             SetEditorNote(1, 1);
             if (!SaveNoteContent(QString("generation %1\nsecond line").arg(generation))) _exit(3);
-            const QByteArray committed = "C " + QByteArray::number(generation) + "\n";
-            if (write(out, committed.constData(), size_t(committed.size())) < 0) _exit(2);
+            fixture::ReportStep(out, 'C', generation);
             if (!AddNote(1, float(at.x()), float(at.y()))) _exit(4);
-            const QByteArray added = "A " + QByteArray::number(generation) + "\n";
-            if (write(out, added.constData(), size_t(added.size())) < 0) _exit(2);
+            fixture::ReportStep(out, 'A', generation);
             r.CurNote = r.NoteCount;
             DeleteCurrentNote(1);
-            const QByteArray done = "D " + QByteArray::number(generation) + "\n";
-            if (write(out, done.constData(), size_t(done.size())) < 0) _exit(2);
+            fixture::ReportStep(out, 'D', generation);
         }
     }
 };
@@ -47,24 +42,13 @@ struct ChildReport {
 };
 
 // Reads the child's lines until a generation is done (`untilDone`), or to the end.
-ChildReport ReadReport(int in, ChildReport report, bool untilDone) {
-    QByteArray pending;
-    char buffer[256];
-    for (;;) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n <= 0) break;
-        pending.append(buffer, int(n));
-        bool done = false;
-        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
-            const QByteArray line = pending.left(nl);
-            const int generation = line.mid(2).toInt();
-            report.last = line.isEmpty() ? report.last : line[0];
-            if (line.startsWith("B ")) report.begun = generation;
-            if (line.startsWith("C ")) report.committed = generation;
-            done = done || line.startsWith("D ");
-        }
-        if (untilDone && done) break;
-    }
+ChildReport ReadReport(fixture::KilledChild& child, ChildReport report, bool untilDone) {
+    child.ReadLines([&](char letter, int generation) {
+        report.last = letter;
+        if (letter == 'B') report.begun = generation;
+        if (letter == 'C') report.committed = generation;
+        return untilDone && letter == 'D';
+    });
     return report;
 }
 
@@ -86,23 +70,13 @@ TEST_F(NoteStoreKilled, LosesAtMostTheStoreUnderWayNeverAnotherNote) {
     auto enoughKills = [&] { return kills['B'] >= 3 && kills['C'] >= 3 && kills['A'] >= 3; };
     for (int run = 0; run < 400 && !enoughKills(); ++run) {
         MainBas().MainDb->Close();
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
-            StoreForever(pipeEnds[1], last.committed + 1);
-        }
-        close(pipeEnds[1]);
-        ChildReport report = ReadReport(pipeEnds[0], last, true);  // warmed up
+        fixture::KilledChild child([&](int out) { StoreForever(out, last.committed + 1); });
+        ASSERT_TRUE(child.Started());
+        ChildReport report = ReadReport(child, last, true);  // warmed up
         usleep(useconds_t(random() % 20000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        report = ReadReport(pipeEnds[0], report, false);
-        close(pipeEnds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stored until it was killed (exit " << WEXITSTATUS(status) << ")";
+        const bool killed = child.Kill();
+        report = ReadReport(child, report, false);
+        ASSERT_TRUE(killed) << "the child stored until it was killed (exit " << child.ExitCode() << ")";
 
         fixture::OpenMainDb(folder.Data() + "vorla.idx");
         auto found = StoredNotes();
