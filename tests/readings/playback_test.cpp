@@ -228,23 +228,40 @@ TEST_F(Playback, TheFollowTimerStopsWheneverPlayStops) {
     }
 }
 
-// The chapter arrows of the pane being read go on reading in the new chapter;
-// where it has no recording the reading stops.
-TEST_F(Playback, TheChapterArrowsOfThePaneBeingReadReadOn) {
+// The pointer onto a title arrow of the pane, then a user's click there.
+void ClickTitleArrow(int position, int arrow) {
+    WindowRec& r = PaneAt(position);
+    ASSERT_GT(r.TitleArrows[arrow].W, 0) << "arrow " << arrow << " is laid out";
+    const ShortRect& a = r.TitleArrows[arrow];
+    const QPoint at(a.X + a.W / 2, a.Y + a.H / 2);
+    fixture::SendMouse(MainFrm::Widget(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    r.HoverTitleArrow = arrow;  // the hover timer's part, which the click reads
+    fixture::UserClick(MainFrm::Widget(), at);
+    EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+}
+
+// The chapter arrows of the pane being read stop the reading, as every other
+// change of what a pane shows does; play then reads the new chapter.
+TEST_F(Playback, TheChapterArrowsOfThePaneBeingReadStopTheReading) {
     StartKjv("1:1:1");
     Press(20);
-    MainFrm::TitleButnClick(1, 6);
+    ASSERT_EQ(SoundBas().Playing, -1);
+    ClickTitleArrow(1, 6);
     const WindowRec& r = Pane();
     ASSERT_EQ(r.Chapter, 2);
+    ExpectStopped();
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+    EXPECT_EQ(Clock().log.back(), QString("stop"));
+    EXPECT_EQ(Count(Clock().log, "Open"), 1) << "the next chapter's recording is not opened";
+    const qint64 stoppedAt = Clock().Position();
+    PlayTo(stoppedAt + 5000);
+    EXPECT_EQ(Clock().Position(), stoppedAt) << "nothing plays on";
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+
+    Press(20);
     EXPECT_EQ(SoundBas().Playing, -1);
     EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, Voiced(r, 1))));
     EXPECT_EQ(Clock().log[Clock().log.size() - 2], QString("Open 01002.mp3"));
-    EXPECT_EQ(SoundBas().CurSoundUnit, Voiced(r, 1));
-    EXPECT_TRUE(MainFrm::FollowTimerOn());
-    MainFrm::TitleButnClick(1, 6);  // Genesis 3 has no recording
-    EXPECT_EQ(r.Chapter, 3);
-    ExpectStopped();
-    EXPECT_EQ(SoundBas().SoundPane, 0);
 }
 
 // The reading follows the page when the pane being read is scrolled away
