@@ -245,6 +245,7 @@ void ClickTitleArrow(int position, int arrow) {
 TEST_F(Playback, TheChapterArrowsOfThePaneBeingReadStopTheReading) {
     StartKjv("1:1:1");
     Press(20);
+    ASSERT_TRUE(Loaded());
     ASSERT_EQ(SoundBas().Playing, -1);
     ClickTitleArrow(1, 6);
     const WindowRec& r = Pane();
@@ -259,6 +260,7 @@ TEST_F(Playback, TheChapterArrowsOfThePaneBeingReadStopTheReading) {
     EXPECT_EQ(SoundBas().CurSoundUnit, 0);
 
     Press(20);
+    ASSERT_TRUE(Loaded());
     EXPECT_EQ(SoundBas().Playing, -1);
     EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, Voiced(r, 1))));
     EXPECT_EQ(Clock().log[Clock().log.size() - 2], QString("Open 01002.mp3"));
@@ -394,6 +396,42 @@ TEST_F(Playback, AVerseClickedInAnotherPaneReadsThatPane) {
     EXPECT_EQ(log.back(), QString("close"));
 }
 
+// A reading that opens its recording starts where the user asked once the
+// player has loaded the file: the clock runs from the chosen word, not from
+// the beginning while the word stays lit.
+TEST_F(Playback, AVerseClickedFirstPlaysFromThatVerseOnceTheFileIsLoaded) {
+    StartKjv("1:1:1");
+    const std::optional<QPoint> spot = VerseSpot(1, "5");
+    ASSERT_TRUE(spot);
+    fixture::UserClick(MainFrm::Widget(), *spot);
+    ASSERT_TRUE(Loaded());
+    const WindowRec& r = Pane();
+    const int unit = SoundBas().CurSoundUnit;
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(unit)].Word, QString("And")) << "Genesis 1:5";
+    EXPECT_EQ(Clock().Position(), StartMs(r, unit));
+    int next = unit + 1;
+    while (next <= r.SoundUnitCount && r.SoundUnits[size_t(next)].StartPos == 0) ++next;
+    ASSERT_LE(next, r.SoundUnitCount);
+    Clock().Advance(StartMs(r, next) + 1 - StartMs(r, unit));
+    Tick();
+    Tick();
+    EXPECT_EQ(SoundBas().CurSoundUnit, next) << "the highlight moves on with the recording";
+    EXPECT_GT(LitPixels(next), 5);
+}
+
+TEST_F(Playback, PlayFromAPointerDeepInTheChapterStartsThereOnceTheFileIsLoaded) {
+    StartKjv("1:2:25");
+    Press(20);
+    ASSERT_TRUE(Loaded());
+    const WindowRec& r = Pane();
+    const int unit = SoundBas().CurSoundUnit;
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(unit)].Word, QString("And")) << "Genesis 2:25";
+    EXPECT_GT(StartMs(r, unit), 60000);
+    EXPECT_EQ(Clock().Position(), StartMs(r, unit));
+}
+
 // Closing the main window stops the player and closes its file.
 TEST_F(Playback, UnloadingTheWindowStopsAndClosesTheFile) {
     StartKjv("1:1:1");
@@ -437,6 +475,12 @@ TEST_F(Playback, TheRealPlayerPlaysARecording) {
     EXPECT_GT(player->Length(), 60000);
     player->From = 2000;
     player->Command("play");
+    // The first position the player reports is where it was told to start
+    // (given before the file had loaded), then it moves on.
+    ASSERT_TRUE(fixture::WaitFor([&] { return player->Position() > 0 || player->Failed(); }, 8000));
+    ASSERT_FALSE(player->Failed());
+    EXPECT_GE(player->Position(), 2000);
+    EXPECT_LT(player->Position(), 3000);
     EXPECT_TRUE(fixture::WaitFor([&] { return player->Position() > 2100 || player->Failed(); }, 8000));
     EXPECT_FALSE(player->Failed());
     player->Command("pause");
