@@ -99,6 +99,9 @@ TEST(SoundUnitTimings, PairsGoToVoicedUnitsInOrder) {
         {"10,20", {"a", "b"}, {"10-20", "0-0"}},
         {"10.5,11.5,12.49, 13.51", {"a", "b"}, {"10-12", "12-14"}},
         {"7", {"a", "b"}, {"0-0", "0-0"}},
+        // A damaged row's times beyond the range of a time are held at its bounds.
+        {"100000000000,2147483648,-100000000000,5", {"a", "b"}, {"2147483647-2147483647", "-2147483648-5"}},
+        {"2147483647,2147483646.5", {"a"}, {"2147483647-2147483646"}},
     };
     for (const Case& c : cases) {
         std::vector<SoundUnit> units = Units(c.words);
