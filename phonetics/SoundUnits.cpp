@@ -2,8 +2,8 @@
 
 #include "panes/ParseBas.h"
 #include "phonetics/PinyinSplit.h"
+#include "phonetics/RubyCells.h"
 #include "phonetics/SoundBas.h"
-#include "phonetics/ToneGlyph.h"
 #include "phonetics/Zhuyin.h"
 #include "platform/Dao.h"
 #include "startup/MainBas.h"
@@ -287,7 +287,7 @@ void CutCellSyllables(WindowRec& r, qint32 cellIndex, bool zhuyin) {
         chars = chars.mid(u.Hanzi.size());
         u.Word = syllable;
         u.Source = int(cellIndex);
-        u.Upper = zhuyin ? PinyinToZhuyin(syllable) : PinyinToGlyph(syllable);
+        u.Upper = zhuyin ? PinyinToZhuyin(syllable) : PinyinShown(syllable);  // as the pane shows it
         AppendUnit(r, std::move(u));
     }
 }

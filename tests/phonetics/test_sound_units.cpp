@@ -1,6 +1,7 @@
 #include "panes/WindowBas.h"
 #include "phonetics/PinyinBas.h"
 #include "phonetics/SoundUnits.h"
+#include "phonetics/ToneGlyph.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -177,6 +178,25 @@ protected:
         ResetVersionBasForTests();
     }
 };
+
+// The syllables of a word are drawn lit with the text the pane draws: the
+// phonetic font's glyph text, or without the font the tone marks as Unicode
+// writes them.
+TEST_F(PinyinUnits, TheSyllablesOfAWordAreWrittenAsThePaneWritesThem) {
+    struct Case { bool font; QStringList upper; };
+    const Case cases[] = {{false, {QString::fromUtf8("qǐ"), QString::fromUtf8("chū")}},
+                          {true, {PinyinToGlyph("qi3"), PinyinToGlyph("chu1")}}};
+    for (const Case& c : cases) {
+        PinyinBas().PinyinFontPath = c.font ? "/fonts/Presdntn.ttf" : "";
+        PaneAt(1).SoundUnits.clear();
+        PaneAt(1).SoundUnitCount = 0;
+        EXPECT_THROW(BuildSoundUnitsPinyin(1), std::exception);  // no timing database here
+        const WindowRec& r = PaneAt(1);
+        ASSERT_GE(r.SoundUnitCount, 2);
+        EXPECT_EQ((QStringList{r.SoundUnits[1].Upper, r.SoundUnits[2].Upper}), c.upper) << "font " << c.font;
+    }
+    EXPECT_NE(PinyinToGlyph("qi3"), QString::fromUtf8("qǐ")) << "the two writings differ";
+}
 
 TEST_F(PinyinUnits, EverySyllableIsAUnitWithItsCharacter) {
     // Without a recorded version and a timing database the timings cannot be
