@@ -122,15 +122,11 @@ void TitleButnClick(int position, int arrow) {
         platform::SetHourglass(false);
         return;
     }
-    // The chapter arrows of the pane being read go on reading the new chapter;
-    // every other change of a pane stops the reading.
-    const bool readOn = (arrow == 5 || arrow == 6) && IsReadingPane(position);
-    if (!readOn) StopPlay();
+    StopPlay();  // what the pane shows changes: a reading of it ends first
     if (arrow == 1 || arrow == 2) StepVersion(position, arrow);
     else if (arrow == 5 || arrow == 6) StepChapter(position, arrow);
     else if (arrow == 7 || arrow == 8) StepKind(position, arrow);
     else if ((arrow == 9 || arrow == 10) && MainBas().ReleaseVersion != "1.0") StepVoice(position);
-    if (readOn) ReadOnAfterChapterStep(position);
     // The outline pane may have gone: the pane is then at the first position.
     const int shown = position < WindowBas().FirstWin ? WindowBas().FirstWin : position;
     EndTitleCommand(shown, arrow);

@@ -6,6 +6,7 @@
 #include "startup/MainBas.h"
 #include "startup/Passwords.h"
 #include "startup/StepLog.h"
+#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
 #include <QFile>
@@ -84,6 +85,10 @@ bool HasPhoneticVersion() {
     return false;
 }
 
+// The face the phonetic font file holds, and the message for a file that holds another.
+const QString kPhoneticFace = QStringLiteral("President");
+constexpr int kOtherFaceText = 260;
+
 void TellFontProblem(const QString& text) {
     platform::MsgBox(codepage::ToProgramText(text), "Chinese Quillmere 1.0");
 }
@@ -106,6 +111,13 @@ bool AddPinyinFont() {
     const int id = QFontDatabase::addApplicationFont(path);
     if (id < 0) {
         TellFontProblem(QString("Error Occured ") + "Calling AddFontResource");
+        return true;
+    }
+    // A file of another face under the font's name would draw the glyph codes
+    // as they are: the panes then write the tone marks as for a missing font.
+    if (!QFontDatabase::applicationFontFamilies(id).contains(kPhoneticFace)) {
+        QFontDatabase::removeApplicationFont(id);
+        platform::MsgBox(UiString(kOtherFaceText) + codepage::ToProgramText(path), "Chinese Quillmere 1.0");
         return true;
     }
     s.PinyinFontPath = path;

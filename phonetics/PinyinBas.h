@@ -28,8 +28,9 @@ void InitPinyinTable();
 // Clears PinyinFontPath; under a release other than "1.0", with a version
 // "cunpshen" or "cunpgod" installed, adds DataPath + "Presdntn.ttf" (face
 // "President") as an application font and sets PinyinFontPath. A missing or
-// unreadable file is told in a message box and leaves the path empty (the
-// panes then show their characters without the phonetic face). Returns true.
+// unreadable file, or one that holds another face, is told in a message box
+// and leaves the path empty (the panes then show their characters, and the
+// pinyin with its tone marks as Unicode writes them). Returns true.
 bool AddPinyinFont();
 // Removes the phonetic font when one was installed; failures are ignored.
 void RemovePinyinFont();

@@ -101,14 +101,6 @@ bool IsGodEdition(const WindowRec& r) {
     return r.Version > 0 && r.Version < int(table.size()) && table[r.Version].Id.toLower() == "cunpgod";
 }
 
-// With the phonetic font the pinyin is its glyph text; without it (the font
-// file missing) the tone marks as Unicode writes them, which any face draws.
-bool HasPhoneticFont() { return !PinyinBas().PinyinFontPath.isEmpty(); }
-
-QString PinyinShown(const QString& syllables) {
-    return HasPhoneticFont() ? PinyinToGlyph(syllables) : PinyinToToneMarks(syllables);
-}
-
 // The shown text and the syllable count of a pinyin word.
 std::pair<QString, qint32> PinyinReading(const QString& word) {
     auto read = [&word] { return std::pair<QString, qint32>{PinyinShown(word), CountPinyinSyllable(word)}; };
@@ -166,6 +158,15 @@ void TakeCharacters(PinyinCellRec& cell, CharReader& reader, bool zhuyin, bool g
 }
 
 }  // namespace
+
+// With the phonetic font the pinyin is its glyph text; without it (the font
+// file missing, or holding another face) the tone marks as Unicode writes
+// them, which any face draws.
+bool HasPhoneticFont() { return !PinyinBas().PinyinFontPath.isEmpty(); }
+
+QString PinyinShown(const QString& syllables) {
+    return HasPhoneticFont() ? PinyinToGlyph(syllables) : PinyinToToneMarks(syllables);
+}
 
 std::vector<PinyinCellRec> CutPhoneticText(const QString& phonetic, bool zhuyin) {
     std::vector<PinyinCellRec> cells;

@@ -7,6 +7,12 @@
 
 #include <vector>
 
+// Whether the phonetic font is in use (installed, and of its own face).
+bool HasPhoneticFont();
+// The text a pinyin pane shows for tone-numbered pinyin: the phonetic font's
+// glyph text, or without that font the tone marks as Unicode writes them.
+QString PinyinShown(const QString& syllables);
+
 // First pass over a row's phonetic text: the cells with their Syllables,
 // IsSign and CellTag. In a zhuyin pane a word becomes one cell per syllable,
 // with a blank sign cell between two syllables. An unclosed "<ver>" takes the

@@ -314,26 +314,6 @@ void StopPlay() {
     ShowPlayState();
 }
 
-bool IsReadingPane(int position) { return SoundBas().Playing == -1 && SoundBas().SoundPane == position; }
-
-void ReadOnAfterChapterStep(int position) {
-    SoundBasState& s = SoundBas();
-    if (!IsReadingPane(position)) return;
-    SetFollowTimer(false);
-    s.CurSoundUnit = 0;  // the units of the chapter left are gone with its layout
-    const QString path = RecordingOf(position);
-    if (path.isEmpty()) {
-        s.SoundPane = 0;
-        StopPlay();
-        return;
-    }
-    Guarded([&] {
-        OpenDevice(path);
-        BuildUnitsWhenNone(position);
-        StartAtUnit(CandidateAt(PaneAt(position).CurVerseLine, 0));
-    });
-}
-
 void PrepareSoundUnits() {
     SoundBasState& s = SoundBas();
     if (s.Playing == 0 || !ShownPane(s.SoundPane)) return;

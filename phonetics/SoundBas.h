@@ -60,12 +60,6 @@ void PlayFromPoint(int slot, const QString& hotSpot);
 void PlayChapter();
 // Stops a playing reading; returns at once when none plays (always under "1.0").
 void StopPlay();
-// Whether a reading plays in the pane at a position.
-bool IsReadingPane(int position);
-// The pane being read was moved to another chapter by its title arrows: its
-// recording plays from the first voiced unit at the verse pointer; with no
-// recording there the reading stops.
-void ReadOnAfterChapterStep(int position);
 // Builds the sound units of the playing pane when it has none; nothing unless
 // a reading plays.
 void PrepareSoundUnits();

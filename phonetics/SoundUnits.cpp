@@ -2,8 +2,8 @@
 
 #include "panes/ParseBas.h"
 #include "phonetics/PinyinSplit.h"
+#include "phonetics/RubyCells.h"
 #include "phonetics/SoundBas.h"
-#include "phonetics/ToneGlyph.h"
 #include "phonetics/Zhuyin.h"
 #include "platform/Dao.h"
 #include "startup/MainBas.h"
@@ -11,7 +11,9 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -48,7 +50,8 @@ const QString& VersionIdOf(const WindowRec& r) {
     return (r.Version >= 1 && r.Version < int(table.size())) ? table[size_t(r.Version)].Id : none;
 }
 
-// The leading decimal number of one entry of a timing list, rounded half to even.
+// The leading decimal number of one entry of a timing list, rounded half to
+// even; a damaged row's number beyond the range of a time is held at its bound.
 qint32 TimingNumber(const QString& entry) {
     const QString t = entry.trimmed();
     qsizetype end = 0;
@@ -56,7 +59,9 @@ qint32 TimingNumber(const QString& entry) {
     while (end < t.size() && (t[end].isDigit() || t[end] == '.')) ++end;
     bool ok = false;
     const double value = t.left(end).toDouble(&ok);
-    return ok ? qint32(std::nearbyint(value)) : 0;
+    if (!ok || std::isnan(value)) return 0;
+    constexpr double lowest = std::numeric_limits<qint32>::min(), highest = std::numeric_limits<qint32>::max();
+    return qint32(std::clamp(std::nearbyint(value), lowest, highest));
 }
 
 bool HasTagCode(const QString& tags, const char* code) { return tags.split(',').contains(QLatin1String(code)); }
@@ -282,7 +287,7 @@ void CutCellSyllables(WindowRec& r, qint32 cellIndex, bool zhuyin) {
         chars = chars.mid(u.Hanzi.size());
         u.Word = syllable;
         u.Source = int(cellIndex);
-        u.Upper = zhuyin ? PinyinToZhuyin(syllable) : PinyinToGlyph(syllable);
+        u.Upper = zhuyin ? PinyinToZhuyin(syllable) : PinyinShown(syllable);  // as the pane shows it
         AppendUnit(r, std::move(u));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace platform {
 
@@ -47,20 +48,41 @@ void Mci::Command(const QString& command) {
         if (!QFileInfo(FileName).isFile()) throw MciError(("cannot open " + FileName).toStdString());
         const qint64 length = Mp3Duration(FileName);
         if (length < 0) throw MciError(("not an MP3 file: " + FileName).toStdString());
-        Open(FileName, length);
-        open_ = true;
+        startWaits_ = false;
+        open_ = true;  // before Open: a device that loads at once reports it
+        try {
+            Open(FileName, length);
+        } catch (...) {
+            open_ = false;
+            throw;
+        }
     } else if (c == "play" || c == "pause") {
         if (!open_) throw MciError(("nothing open to " + c).toStdString());
-        if (c == "play") Play(From);
-        else Pause();
+        startWaits_ = false;
+        if (c == "pause") {
+            Pause();
+        } else if (Loading()) {
+            startWaits_ = true;  // a seek now would be lost: start once loaded
+            waitingFrom_ = From;
+        } else {
+            Play(From);
+        }
     } else if (c == "stop") {
+        startWaits_ = false;
         if (open_) Stop();
     } else if (c == "close") {
+        startWaits_ = false;
         if (open_) Close();
         open_ = false;
     } else {
         throw MciError(("unknown command " + command).toStdString());
     }
+}
+
+void Mci::MediaLoaded() {
+    if (!open_ || !startWaits_) return;
+    startWaits_ = false;
+    Play(waitingFrom_);
 }
 
 qint64 Mp3Duration(const QString& path) {
@@ -118,8 +140,11 @@ void SetMciFactory(std::function<std::unique_ptr<Mci>()> factory) { Factory() = 
 
 // ---- The stand-in -------------------------------------------------------------
 
+ClockMci::ClockMci() = default;
+ClockMci::~ClockMci() = default;
+
 void ClockMci::Advance(qint64 ms) {
-    if (!playing_) return;
+    if (!playing_ || loading_) return;
     position_ = std::min(position_ + ms, length_);
     if (position_ >= length_) {
         playing_ = false;
@@ -131,11 +156,28 @@ void ClockMci::Open(const QString& path, qint64 length) {
     log << "Open " + QFileInfo(path).fileName();
     length_ = length;
     position_ = 0;
-    playing_ = ended_ = false;
+    playing_ = ended_ = playWhenLoaded_ = false;
+    loading_ = true;
+    // A new context drops the event of a load that an earlier Open started.
+    loader_ = std::make_unique<QObject>();
+    QTimer::singleShot(0, loader_.get(), [this] { FinishLoading(); });
+}
+
+void ClockMci::FinishLoading() {
+    loading_ = false;
+    if (playWhenLoaded_) {
+        playWhenLoaded_ = false;
+        playing_ = length_ > 0;
+    }
+    MediaLoaded();
 }
 
 void ClockMci::Play(qint64 from) {
     log << QString("play %1").arg(from);
+    if (loading_) {  // as a media player does: the position is lost, the play waits
+        playWhenLoaded_ = true;
+        return;
+    }
     position_ = std::clamp<qint64>(from, 0, length_);
     ended_ = position_ >= length_;
     playing_ = !ended_;
@@ -143,17 +185,18 @@ void ClockMci::Play(qint64 from) {
 
 void ClockMci::Pause() {
     log << "pause";
-    playing_ = false;
+    playing_ = playWhenLoaded_ = false;
 }
 
 void ClockMci::Stop() {
     log << "stop";
-    playing_ = false;
+    playing_ = playWhenLoaded_ = false;
 }
 
 void ClockMci::Close() {
     log << "close";
-    playing_ = ended_ = false;
+    loader_.reset();
+    playing_ = ended_ = loading_ = playWhenLoaded_ = false;
     length_ = position_ = 0;
 }
 

@@ -9,12 +9,17 @@
 // What callers may rely on:
 //  - "Open" opens FileName, and Length() is known as soon as it returns (read
 //    from the MP3 file itself); a missing or unreadable file throws MciError;
+//  - the device loads an opened file in the background (Loading() meanwhile);
+//    a "play" given while it loads starts at From once the file is loaded,
+//    as a media player drops a seek it is given before then;
 //  - "play" starts at From; "pause" keeps the position; "stop" stops and keeps
-//    the file open; "close" closes it (FileName stays as it was set);
+//    the file open; "close" closes it (FileName stays as it was set); each of
+//    the three also drops a start still waiting for the file;
 //  - EndOfMedia() tells that the player itself ran to the end of the file,
 //    Failed() that it gave up on the file (no sound device, a bad stream);
 //  - a command on a device with nothing open throws MciError, except "stop"
 //    and "close", which do nothing then.
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -38,17 +43,25 @@ public:
     virtual qint64 Position() const = 0;
     virtual bool EndOfMedia() const = 0;
     virtual bool Failed() const { return false; }
+    virtual bool Loading() const { return false; }
     bool IsOpen() const { return open_; }
 
 protected:
+    // The device's own steps. Open starts loading the file; while it loads, a
+    // Play's position would be lost, so Play is called only on a loaded file.
     virtual void Open(const QString& path, qint64 length) = 0;
     virtual void Play(qint64 from) = 0;
     virtual void Pause() = 0;
     virtual void Stop() = 0;
     virtual void Close() = 0;
+    // Called by the device when the file opened last has finished loading:
+    // a start that waited for it runs now.
+    void MediaLoaded();
 
 private:
     bool open_ = false;
+    bool startWaits_ = false;
+    qint64 waitingFrom_ = 0;
 };
 
 // The playing time of an MP3 file in milliseconds, from its frame headers
@@ -63,15 +76,22 @@ std::unique_ptr<Mci> CreateMediaPlayer();
 // the programs that link the media library).
 void UseMediaPlayer();
 
-// The stand-in: it plays by the clock that Advance moves. Every command is
+// The stand-in: it plays by the clock that Advance moves. Like a media
+// player it loads an opened file in the background: the file is loaded once
+// the event loop has run; until then a position it is given is lost, and a
+// play waits for the file and starts at 0. Every step the device is told is
 // logged ("Open 01001.mp3" with the file's name, "play 1200", "pause" ...).
 class ClockMci : public Mci {
 public:
+    ClockMci();
+    ~ClockMci() override;
     qint64 Length() const override { return length_; }
     qint64 Position() const override { return position_; }
     bool EndOfMedia() const override { return ended_; }
+    bool Loading() const override { return loading_; }
     // Moves the clock: a playing file's position grows by `ms`, up to its end,
-    // where the device reports the end of the media and stops playing.
+    // where the device reports the end of the media and stops playing. A file
+    // still loading does not play yet.
     void Advance(qint64 ms);
     bool Playing() const { return playing_; }
     QStringList log;
@@ -84,8 +104,10 @@ protected:
     void Close() override;
 
 private:
+    void FinishLoading();
+    std::unique_ptr<QObject> loader_;  // the context of the pending load's event
     qint64 length_ = 0, position_ = 0;
-    bool playing_ = false, ended_ = false;
+    bool playing_ = false, ended_ = false, loading_ = false, playWhenLoaded_ = false;
 };
 
 // Which device the program makes for its main window: the one of the factory

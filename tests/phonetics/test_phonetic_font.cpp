@@ -5,6 +5,7 @@
 #include "startup/VersionBas.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
@@ -91,6 +92,22 @@ TEST_F(PhoneticFontTest, MissingFontIsToldAndTheRunGoesOn) {
     ASSERT_EQ(messages_.size(), 1);
     EXPECT_TRUE(messages_[0].startsWith("Can't find ")) << messages_[0].toStdString();
     EXPECT_TRUE(messages_[0].endsWith("Presdntn.ttf"));
+}
+
+// A file under the font's name that holds another face is told and not used:
+// the panes then write the tone marks as Unicode writes them.
+TEST_F(PhoneticFontTest, AFileOfAnotherFaceIsToldAndNotUsed) {
+    QTemporaryDir folder;
+    MainBas().DataPath = folder.path() + "/";
+    const QString path = MainBas().DataPath + "Presdntn.ttf";
+    ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", path));
+    MainBas().ReleaseVersion = "2.0";
+    InstallVersion("cunpshen");
+    EXPECT_TRUE(AddPinyinFont());
+    EXPECT_TRUE(PinyinBas().PinyinFontPath.isEmpty());
+    EXPECT_LT(PinyinBas().PinyinFontId, 0);
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].endsWith(path)) << messages_[0].toStdString();
 }
 
 TEST_F(PhoneticFontTest, ToneGlyphsDrawnInTheDerivedFaceEqualTheVowelsOfTheSourceFace) {

@@ -46,6 +46,7 @@ protected:
         ASSERT_GT(arrow.W, 0);
         fixture::UserClick(MainFrm::Widget(), QPoint(arrow.X + arrow.W / 2, arrow.Y + arrow.H / 2));
     }
+    void ExpectToldOnceAndToneMarks(const QString& told);
     fixture::BuiltDataWindow data_;
 };
 
@@ -144,13 +145,13 @@ TEST_F(PhoneticWindowTest, AMissingPhoneticDatabaseIsToldOnceAndThePanesShowThei
     EXPECT_EQ(fixture::Messages().size(), 1u);
 }
 
-// Without the phonetic font the pinyin is drawn in the pane's own face with
-// the tone marks as Unicode writes them.
-TEST_F(PhoneticWindowTest, AMissingPhoneticFontIsToldAndPinyinShowsUnicodeToneMarks) {
-    ASSERT_TRUE(QFile::remove(data_.Data() + "Presdntn.ttf"));
-    StartOnJohn3();
+// Without the phonetic font (a missing file, or a file of another face under
+// its name) the pinyin is drawn in the pane's own face with the tone marks as
+// Unicode writes them, and the user is told once.
+void PhoneticWindowTest::ExpectToldOnceAndToneMarks(const QString& told) {
     ASSERT_EQ(fixture::Messages().size(), 1u);
-    EXPECT_EQ(codepage::ToUnicode(fixture::Messages()[0].text), "Can't find " + data_.Data() + "Presdntn.ttf");
+    EXPECT_EQ(codepage::ToUnicode(fixture::Messages()[0].text), told);
+    EXPECT_TRUE(PinyinBas().PinyinFontPath.isEmpty());
     const WindowRec& r = PaneAt(1);
     ASSERT_EQ(r.Nature, "PINYIN");
     EXPECT_NE(r.FontPinyin, 0) << "a face to measure and draw the pinyin with";
@@ -158,6 +159,22 @@ TEST_F(PhoneticWindowTest, AMissingPhoneticFontIsToldAndPinyinShowsUnicodeToneMa
     for (qint32 k = 1; k <= r.CellCount; ++k) phonetic += r.Cells[k].PhoneticText;
     EXPECT_TRUE(phonetic.contains(QString::fromUtf8("shén"))) << phonetic.left(200).toStdString();
     ExpectRubyRows(1);
+    ClickKindArrow(1);  // another kind: no second message
+    EXPECT_EQ(fixture::Messages().size(), 1u);
+}
+
+TEST_F(PhoneticWindowTest, AMissingPhoneticFontIsToldAndPinyinShowsUnicodeToneMarks) {
+    ASSERT_TRUE(QFile::remove(data_.Data() + "Presdntn.ttf"));
+    StartOnJohn3();
+    ExpectToldOnceAndToneMarks("Can't find " + data_.Data() + "Presdntn.ttf");
+}
+
+TEST_F(PhoneticWindowTest, AFontFileOfAnotherFaceIsToldAndPinyinShowsUnicodeToneMarks) {
+    const QString font = data_.Data() + "Presdntn.ttf";
+    ASSERT_TRUE(QFile::remove(font));
+    ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font));
+    StartOnJohn3();
+    ExpectToldOnceAndToneMarks(codepage::ToUnicode(UiString(260)) + font);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "panes/WindowBas.h"
 #include "phonetics/PinyinBas.h"
 #include "phonetics/SoundUnits.h"
+#include "phonetics/ToneGlyph.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -99,6 +100,9 @@ TEST(SoundUnitTimings, PairsGoToVoicedUnitsInOrder) {
         {"10,20", {"a", "b"}, {"10-20", "0-0"}},
         {"10.5,11.5,12.49, 13.51", {"a", "b"}, {"10-12", "12-14"}},
         {"7", {"a", "b"}, {"0-0", "0-0"}},
+        // A damaged row's times beyond the range of a time are held at its bounds.
+        {"100000000000,2147483648,-100000000000,5", {"a", "b"}, {"2147483647-2147483647", "-2147483648-5"}},
+        {"2147483647,2147483646.5", {"a"}, {"2147483647-2147483646"}},
     };
     for (const Case& c : cases) {
         std::vector<SoundUnit> units = Units(c.words);
@@ -174,6 +178,25 @@ protected:
         ResetVersionBasForTests();
     }
 };
+
+// The syllables of a word are drawn lit with the text the pane draws: the
+// phonetic font's glyph text, or without the font the tone marks as Unicode
+// writes them.
+TEST_F(PinyinUnits, TheSyllablesOfAWordAreWrittenAsThePaneWritesThem) {
+    struct Case { bool font; QStringList upper; };
+    const Case cases[] = {{false, {QString::fromUtf8("qǐ"), QString::fromUtf8("chū")}},
+                          {true, {PinyinToGlyph("qi3"), PinyinToGlyph("chu1")}}};
+    for (const Case& c : cases) {
+        PinyinBas().PinyinFontPath = c.font ? "/fonts/Presdntn.ttf" : "";
+        PaneAt(1).SoundUnits.clear();
+        PaneAt(1).SoundUnitCount = 0;
+        EXPECT_THROW(BuildSoundUnitsPinyin(1), std::exception);  // no timing database here
+        const WindowRec& r = PaneAt(1);
+        ASSERT_GE(r.SoundUnitCount, 2);
+        EXPECT_EQ((QStringList{r.SoundUnits[1].Upper, r.SoundUnits[2].Upper}), c.upper) << "font " << c.font;
+    }
+    EXPECT_NE(PinyinToGlyph("qi3"), QString::fromUtf8("qǐ")) << "the two writings differ";
+}
 
 TEST_F(PinyinUnits, EverySyllableIsAUnitWithItsCharacter) {
     // Without a recorded version and a timing database the timings cannot be

@@ -2,10 +2,14 @@
 #include "phonetics/SoundBas.h"
 #include "platform/Mci.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -37,6 +41,19 @@ QByteArray Mp3Frames(int frames, bool infoFrame) {
 
 class ClockDevice : public ::testing::Test {
 protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "readings_test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    // Lets the event loop run until the device has loaded its file.
+    static bool Loaded(const platform::Mci& mci) {
+        QElapsedTimer clock;
+        clock.start();
+        while (mci.Loading() && clock.elapsed() < 2000) QCoreApplication::processEvents();
+        return !mci.Loading();
+    }
     QString Write(const QString& name, const QByteArray& bytes) {
         const QString path = QDir(dir.path()).filePath(name);
         QFile f(path);
@@ -45,6 +62,9 @@ protected:
         return path;
     }
     QTemporaryDir dir;
+
+private:
+    std::unique_ptr<QCoreApplication> app_;
 };
 
 TEST_F(ClockDevice, LengthComesFromTheFramesWithoutTheInformationFrame) {
@@ -63,6 +83,7 @@ TEST_F(ClockDevice, PlaysByTheClockPausesStopsAndReportsTheEnd) {
     mci.Command("Open");
     const qint64 length = mci.Length();
     ASSERT_EQ(length, 26122);
+    ASSERT_TRUE(Loaded(mci));
     mci.From = 1000;
     mci.Command("play");
     mci.Advance(500);
@@ -83,6 +104,41 @@ TEST_F(ClockDevice, PlaysByTheClockPausesStopsAndReportsTheEnd) {
     mci.Command("close");  // closing a closed device does nothing
     EXPECT_EQ(mci.log, (QStringList{"Open a.mp3", "play 1000", "pause", QString("play %1").arg(length - 100), "stop",
                                     "close"}));
+}
+
+// A new file loads in the background, as the media player loads it: a play
+// given meanwhile starts at From once the file is loaded, not at 0.
+TEST_F(ClockDevice, APlayGivenWhileTheFileLoadsStartsAtFromOnceItIsLoaded) {
+    platform::ClockMci mci;
+    mci.FileName = Write("a.mp3", Mp3Frames(1000, true));
+    mci.Command("Open");
+    EXPECT_TRUE(mci.Loading());
+    mci.From = 5000;
+    mci.Command("play");
+    mci.Advance(100);
+    EXPECT_EQ(mci.Position(), 0) << "nothing plays before the file is loaded";
+    ASSERT_TRUE(Loaded(mci));
+    EXPECT_TRUE(mci.Playing());
+    EXPECT_EQ(mci.Position(), 5000);
+    mci.Advance(100);
+    EXPECT_EQ(mci.Position(), 5100);
+}
+
+// A pause, stop or close given while the file loads drops the play that waits.
+TEST_F(ClockDevice, APauseStopOrCloseWhileTheFileLoadsDropsTheWaitingPlay) {
+    for (const char* command : {"pause", "stop", "close"}) {
+        platform::ClockMci mci;
+        mci.FileName = Write("a.mp3", Mp3Frames(1000, true));
+        mci.Command("Open");
+        mci.From = 5000;
+        mci.Command("play");
+        mci.Command(command);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(mci.Loading()) << command;
+        EXPECT_FALSE(mci.Playing()) << command;
+        mci.Advance(100);
+        EXPECT_EQ(mci.Position(), 0) << command;
+    }
 }
 
 // A program without the media library has a device that cannot open: a

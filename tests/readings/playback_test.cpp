@@ -228,23 +228,42 @@ TEST_F(Playback, TheFollowTimerStopsWheneverPlayStops) {
     }
 }
 
-// The chapter arrows of the pane being read go on reading in the new chapter;
-// where it has no recording the reading stops.
-TEST_F(Playback, TheChapterArrowsOfThePaneBeingReadReadOn) {
+// The pointer onto a title arrow of the pane, then a user's click there.
+void ClickTitleArrow(int position, int arrow) {
+    WindowRec& r = PaneAt(position);
+    ASSERT_GT(r.TitleArrows[arrow].W, 0) << "arrow " << arrow << " is laid out";
+    const ShortRect& a = r.TitleArrows[arrow];
+    const QPoint at(a.X + a.W / 2, a.Y + a.H / 2);
+    fixture::SendMouse(MainFrm::Widget(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    r.HoverTitleArrow = arrow;  // the hover timer's part, which the click reads
+    fixture::UserClick(MainFrm::Widget(), at);
+    EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+}
+
+// The chapter arrows of the pane being read stop the reading, as every other
+// change of what a pane shows does; play then reads the new chapter.
+TEST_F(Playback, TheChapterArrowsOfThePaneBeingReadStopTheReading) {
     StartKjv("1:1:1");
     Press(20);
-    MainFrm::TitleButnClick(1, 6);
+    ASSERT_TRUE(Loaded());
+    ASSERT_EQ(SoundBas().Playing, -1);
+    ClickTitleArrow(1, 6);
     const WindowRec& r = Pane();
     ASSERT_EQ(r.Chapter, 2);
+    ExpectStopped();
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+    EXPECT_EQ(Clock().log.back(), QString("stop"));
+    EXPECT_EQ(Count(Clock().log, "Open"), 1) << "the next chapter's recording is not opened";
+    const qint64 stoppedAt = Clock().Position();
+    PlayTo(stoppedAt + 5000);
+    EXPECT_EQ(Clock().Position(), stoppedAt) << "nothing plays on";
+    EXPECT_EQ(SoundBas().CurSoundUnit, 0);
+
+    Press(20);
+    ASSERT_TRUE(Loaded());
     EXPECT_EQ(SoundBas().Playing, -1);
     EXPECT_EQ(Clock().log.back(), QString("play %1").arg(StartMs(r, Voiced(r, 1))));
     EXPECT_EQ(Clock().log[Clock().log.size() - 2], QString("Open 01002.mp3"));
-    EXPECT_EQ(SoundBas().CurSoundUnit, Voiced(r, 1));
-    EXPECT_TRUE(MainFrm::FollowTimerOn());
-    MainFrm::TitleButnClick(1, 6);  // Genesis 3 has no recording
-    EXPECT_EQ(r.Chapter, 3);
-    ExpectStopped();
-    EXPECT_EQ(SoundBas().SoundPane, 0);
 }
 
 // The reading follows the page when the pane being read is scrolled away
@@ -377,6 +396,42 @@ TEST_F(Playback, AVerseClickedInAnotherPaneReadsThatPane) {
     EXPECT_EQ(log.back(), QString("close"));
 }
 
+// A reading that opens its recording starts where the user asked once the
+// player has loaded the file: the clock runs from the chosen word, not from
+// the beginning while the word stays lit.
+TEST_F(Playback, AVerseClickedFirstPlaysFromThatVerseOnceTheFileIsLoaded) {
+    StartKjv("1:1:1");
+    const std::optional<QPoint> spot = VerseSpot(1, "5");
+    ASSERT_TRUE(spot);
+    fixture::UserClick(MainFrm::Widget(), *spot);
+    ASSERT_TRUE(Loaded());
+    const WindowRec& r = Pane();
+    const int unit = SoundBas().CurSoundUnit;
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(unit)].Word, QString("And")) << "Genesis 1:5";
+    EXPECT_EQ(Clock().Position(), StartMs(r, unit));
+    int next = unit + 1;
+    while (next <= r.SoundUnitCount && r.SoundUnits[size_t(next)].StartPos == 0) ++next;
+    ASSERT_LE(next, r.SoundUnitCount);
+    Clock().Advance(StartMs(r, next) + 1 - StartMs(r, unit));
+    Tick();
+    Tick();
+    EXPECT_EQ(SoundBas().CurSoundUnit, next) << "the highlight moves on with the recording";
+    EXPECT_GT(LitPixels(next), 5);
+}
+
+TEST_F(Playback, PlayFromAPointerDeepInTheChapterStartsThereOnceTheFileIsLoaded) {
+    StartKjv("1:2:25");
+    Press(20);
+    ASSERT_TRUE(Loaded());
+    const WindowRec& r = Pane();
+    const int unit = SoundBas().CurSoundUnit;
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(unit)].Word, QString("And")) << "Genesis 2:25";
+    EXPECT_GT(StartMs(r, unit), 60000);
+    EXPECT_EQ(Clock().Position(), StartMs(r, unit));
+}
+
 // Closing the main window stops the player and closes its file.
 TEST_F(Playback, UnloadingTheWindowStopsAndClosesTheFile) {
     StartKjv("1:1:1");
@@ -420,6 +475,12 @@ TEST_F(Playback, TheRealPlayerPlaysARecording) {
     EXPECT_GT(player->Length(), 60000);
     player->From = 2000;
     player->Command("play");
+    // The first position the player reports is where it was told to start
+    // (given before the file had loaded), then it moves on.
+    ASSERT_TRUE(fixture::WaitFor([&] { return player->Position() > 0 || player->Failed(); }, 8000));
+    ASSERT_FALSE(player->Failed());
+    EXPECT_GE(player->Position(), 2000);
+    EXPECT_LT(player->Position(), 3000);
     EXPECT_TRUE(fixture::WaitFor([&] { return player->Position() > 2100 || player->Failed(); }, 8000));
     EXPECT_FALSE(player->Failed());
     player->Command("pause");
