@@ -57,6 +57,7 @@ struct DataSet {
     QString text77;
     QString ownTable;
     int bulkRows = 0;  // rows of a large program table "bulk", written last
+    bool updateTexts = false;  // the texts of a failed update (311, 312) in both scripts
 };
 
 void AddText77(dao::Database& db, const QString& text) {
@@ -130,14 +131,18 @@ void WriteDataSet(const QString& path, const DataSet& set) {
         rs->Update();
         rs->Close();
     }
+    if (set.updateTexts) {
+        AddUiText(*db, 311, "無法更新程式的資料表：", "无法更新程序的数据表：");
+        AddUiText(*db, 312, "資料檔沒有改動，程式照原樣繼續使用它。", "数据文件没有改动，程序照原样继续使用它。");
+    }
     if (set.bulkRows > 0) AddBulk(*db, set.bulkRows);
     db->Close();
 }
 
 // A new data set (stamp "B") whose last program table, "bulk", is damaged on
 // disk: an update has replaced the other tables when it fails there.
-void WriteDamagedDataSet(const QString& path) {
-    WriteDataSet(path, {"B", "new", "own_b", 3000});
+void WriteDamagedDataSet(const QString& path, bool updateTexts = false) {
+    WriteDataSet(path, {"B", "new", "own_b", 3000, updateTexts});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_GT(file.size(), 40 * 4096);
@@ -296,6 +301,31 @@ TEST_F(UserDataStart, AFailedUpdateLeavesTheFileAsItWasSaysSoAndGoesOn) {
     EXPECT_EQ(UserRows(Main()), rows);
     Restart();
     EXPECT_EQ(HashOf(folder.UserMainDb()), before);
+}
+
+TEST_F(UserDataStart, AFailedUpdateIsToldInTheInterfacesScript) {
+    struct Case {
+        int lcid;
+        QString lead;
+        QString tail;
+    };
+    const Case cases[] = {{1028, "無法更新程式的資料表：", "資料檔沒有改動，程式照原樣繼續使用它。"},
+                          {2052, "无法更新程序的数据表：", "数据文件没有改动，程序照原样继续使用它。"}};
+    for (const Case& c : cases) {
+        Restart();
+        QFile::remove(folder.UserMainDb());
+        WriteDataSet(Bundled(), {"A", "old", "own_a"});
+        ASSERT_TRUE(InitData());
+        Restart();
+        WriteDamagedDataSet(Bundled(), true);
+        platform::SetSystemLcidForTests(c.lcid);
+        ASSERT_TRUE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u) << c.lcid;
+        const QString text = fixture::Messages()[0].text;
+        EXPECT_TRUE(text.startsWith(c.lead + folder.UserMainDb() + "（")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("）" + c.tail)) << text.toStdString();
+        EXPECT_EQ(ReadStamp(Main()), "A") << "the file is unchanged";
+    }
 }
 
 TEST_F(UserDataStart, AnOldDataFolderDatabaseWithUserRowsIsTakenOverOnce) {
