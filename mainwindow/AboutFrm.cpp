@@ -30,7 +30,6 @@ constexpr int kHandCursor = 203;
 constexpr int kLogoMilliseconds = 1000;
 // A release this close to the press, across and down, is a click, not a drag.
 constexpr int kClickSlack = 3;
-const char* const kHomePage = "https://lumora.example.org/";
 
 struct AboutFrmState {
     skin::TmpPict TmpPict;
@@ -197,9 +196,12 @@ void FormMouseUp(int, int, int, int) {
     MainBasState& m = MainBas();
     if (m.BusyFlag == -1) return;
     if (s.HoverButn > 0) {
+        // The link opens the user guide that ships with the program, the
+        // help button's page; without one it does nothing, as that button.
+        if (m.HelpFile.isEmpty()) return;
         m.BusyFlag = -1;
         SetHourglass(true);
-        OpenDocument(kHomePage);
+        OpenDocument(m.HelpFile);
         m.BusyFlag = 0;
         SetHourglass(false);
         return;

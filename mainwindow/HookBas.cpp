@@ -1,7 +1,7 @@
 #include "mainwindow/HookBas.h"
 
 #include "mainwindow/MainFrm.h"
-#include "mainwindow/MainFrmPending.h"
+#include "mainwindow/ChooserServices.h"
 #include "panes/WindowBas.h"
 #include "platform/SkinForm.h"
 

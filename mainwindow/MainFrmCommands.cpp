@@ -3,7 +3,7 @@
 // records, lets linked panes follow, and ends with one reload-and-draw pass
 // into the drawing surface and a single repaint of the window.
 #include "mainwindow/MainFrm.h"
-#include "mainwindow/MainFrmPending.h"
+#include "mainwindow/ChooserServices.h"
 #include "mainwindow/MainFrmState.h"
 
 #include "mainwindow/UndoBas.h"

@@ -7,7 +7,7 @@
 
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmInput.h"
-#include "mainwindow/MainFrmPending.h"
+#include "mainwindow/ChooserServices.h"
 #include "mainwindow/MainFrmState.h"
 
 #include "annotations/SelNotePadFrm.h"

@@ -4,7 +4,7 @@
 // those and runs every click command.
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmInput.h"
-#include "mainwindow/MainFrmPending.h"
+#include "mainwindow/ChooserServices.h"
 #include "mainwindow/MainFrmState.h"
 
 #include "annotations/NotePadBas.h"
@@ -12,6 +12,7 @@
 #include "annotations/SelNotePadFrm.h"
 #include "mainwindow/AboutFrm.h"
 #include "mainwindow/PictMenu.h"
+#include "navigation/OutLineBas.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
 #include "phonetics/SoundBas.h"

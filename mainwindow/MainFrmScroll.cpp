@@ -4,9 +4,10 @@
 // pointer moves instead); linked panes follow.
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmInput.h"
-#include "mainwindow/MainFrmPending.h"
+#include "mainwindow/ChooserServices.h"
 #include "mainwindow/MainFrmState.h"
 
+#include "navigation/OutLineBas.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"

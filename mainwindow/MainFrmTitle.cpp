@@ -2,7 +2,7 @@
 // across books or the content kind of a pane; step the search results' view;
 // show or hide the title items that overflow the first row.
 #include "mainwindow/MainFrm.h"
-#include "mainwindow/MainFrmPending.h"
+#include "mainwindow/ChooserServices.h"
 #include "mainwindow/MainFrmState.h"
 
 #include "mainwindow/UndoBas.h"

@@ -1,7 +1,7 @@
 #include "navigation/SelBibleBas.h"
 
 #include "mainwindow/MainFrm.h"
-#include "mainwindow/MainFrmPending.h"
+#include "mainwindow/ChooserServices.h"
 #include "mainwindow/SkinBas.h"
 #include "platform/CodePage.h"
 #include "platform/Dao.h"

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,7 +22,6 @@ namespace {
 // faces only: "MS Sans Serif" is a screen face of its own).
 const char* const kProgramFaces[] = {"Arial", "Times New Roman", "Verdana"};
 
-const QString kRegularStyle = QStringLiteral("Regular");
 const QString kSampleText = QStringLiteral("AaBbYyZz \u4E2D\u6587");
 
 bool SameFace(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -60,6 +60,8 @@ void Choose(QListWidget* list, const QString& entry) {
     list->scrollToItem(found.first(), QAbstractItemView::PositionAtCenter);
 }
 
+QString Or(const QString& text, const char* english) { return text.isEmpty() ? QString::fromLatin1(english) : text; }
+
 QString Chosen(const QListWidget* list) {
     const QListWidgetItem* item = list->currentItem();
     return item && item->isSelected() ? item->text() : QString();
@@ -67,14 +69,15 @@ QString Chosen(const QListWidget* list) {
 
 class FontDialog : public QDialog {
 public:
-    FontDialog(QWidget* owner, const QString& face, int size, int minSize, int maxSize)
-        : QDialog(owner), presetSize_(size) {
+    FontDialog(QWidget* owner, const QString& face, int size, int minSize, int maxSize, const FontDialogTexts& texts)
+        : QDialog(owner), presetSize_(size), texts_(texts) {
         setObjectName("FontDialog");
-        setWindowTitle("Font");
+        setWindowTitle(Or(texts_.title, "Font"));
+        const QString regular = Or(texts_.regular, "Regular");
         QStringList sizes;
         for (int s = minSize; s <= maxSize; ++s) sizes << QString::number(s);
         faces_ = MakeList("FontFaces", OfferedFaces(face));
-        styles_ = MakeList("FontStyles", {kRegularStyle});
+        styles_ = MakeList("FontStyles", {regular});
         sizes_ = MakeList("FontSizes", sizes);
         sample_ = new QLabel(kSampleText);
         sample_->setObjectName("FontSample");
@@ -82,7 +85,7 @@ public:
         sample_->setMinimumHeight(2 * maxSize);
         LayOut();
         Choose(faces_, face);
-        Choose(styles_, kRegularStyle);
+        Choose(styles_, regular);
         Choose(sizes_, QString::number(size));
         for (QListWidget* list : {faces_, sizes_})
             connect(list, &QListWidget::currentItemChanged, this, [this] { ShowSample(); });
@@ -104,9 +107,11 @@ private:
     void LayOut() {
         auto* grid = new QGridLayout;
         const struct {
-            const char* caption;
+            QString caption;
             QListWidget* list;
-        } columns[] = {{"&Font:", faces_}, {"Font st&yle:", styles_}, {"&Size:", sizes_}};
+        } columns[] = {{Or(texts_.faceCaption, "&Font:"), faces_},
+                       {Or(texts_.styleCaption, "Font st&yle:"), styles_},
+                       {Or(texts_.sizeCaption, "&Size:"), sizes_}};
         int column = 0;
         for (const auto& c : columns) {
             auto* label = new QLabel(c.caption);
@@ -118,10 +123,12 @@ private:
         grid->setColumnStretch(0, 3);
         grid->setColumnStretch(1, 2);
         grid->setColumnStretch(2, 1);
-        auto* sampleBox = new QGroupBox("Sample");
+        auto* sampleBox = new QGroupBox(Or(texts_.sample, "Sample"));
         auto* sampleLayout = new QVBoxLayout(sampleBox);
         sampleLayout->addWidget(sample_);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        if (!texts_.ok.isEmpty()) buttons->button(QDialogButtonBox::Ok)->setText(texts_.ok);
+        if (!texts_.cancel.isEmpty()) buttons->button(QDialogButtonBox::Cancel)->setText(texts_.cancel);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         auto* layout = new QVBoxLayout(this);
@@ -147,6 +154,7 @@ private:
     }
 
     int presetSize_;
+    FontDialogTexts texts_;
     QListWidget* faces_ = nullptr;
     QListWidget* styles_ = nullptr;
     QListWidget* sizes_ = nullptr;
@@ -156,8 +164,9 @@ private:
 
 }  // namespace
 
-FontChoice ShowFontDialog(QWidget* owner, const QString& face, double size, int minSize, int maxSize) {
-    FontDialog dialog(owner, face, int(std::lround(size)), minSize, maxSize);
+FontChoice ShowFontDialog(QWidget* owner, const QString& face, double size, int minSize, int maxSize,
+                          const FontDialogTexts& texts) {
+    FontDialog dialog(owner, face, int(std::lround(size)), minSize, maxSize, texts);
     if (dialog.exec() != QDialog::Accepted) return {face, size, false};
     const QString chosen = dialog.Face();
     return {chosen.isEmpty() ? face : chosen, double(dialog.Size()), true};

@@ -7,6 +7,7 @@
 //    handed in is listed as the caller names it (e.g. "verdana", in place of
 //    any entry differing from it only in case) and is the one chosen;
 //  - one style, regular: nothing is slanted or emboldened;
+//  - its captions, buttons and style entry read as `texts` gives them;
 //  - the sizes minSize..maxSize, one by one, in the caller's own units (the
 //    pixel height of the character cell, as CreateFontIndirect takes it); the
 //    size handed in is chosen when it is one of them;
@@ -25,12 +26,26 @@ class QWidget;
 
 namespace platform {
 
+// The dialog's own words in the interface's language; an empty one keeps
+// the English word.
+struct FontDialogTexts {
+    QString title;         // "Font"
+    QString faceCaption;   // "&Font:"
+    QString styleCaption;  // "Font st&yle:"
+    QString sizeCaption;   // "&Size:"
+    QString sample;        // "Sample"
+    QString regular;       // "Regular", the one style
+    QString ok;
+    QString cancel;
+};
+
 struct FontChoice {
     QString face;
     double size = 0;
     bool accepted = false;
 };
 
-FontChoice ShowFontDialog(QWidget* owner, const QString& face, double size, int minSize, int maxSize);
+FontChoice ShowFontDialog(QWidget* owner, const QString& face, double size, int minSize, int maxSize,
+                          const FontDialogTexts& texts = {});
 
 }  // namespace platform

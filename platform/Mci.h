@@ -2,9 +2,8 @@
 // The hidden multimedia control of the main window, as the reading player
 // drives it: FileName, Command ("Open", "play", "pause", "stop", "close"),
 // From (milliseconds, read by "play"), and the media length and position in
-// milliseconds. Two devices stand behind it: the Qt Multimedia player, and a
-// clock-driven stand-in whose position moves only when told (tests, and
-// machines without a sound device).
+// milliseconds. Two devices stand behind it: the Qt Multimedia player, and,
+// for tests only, a clock-driven stand-in whose position moves only when told.
 //
 // What callers may rely on:
 //  - "Open" opens FileName, and Length() is known as soon as it returns (read

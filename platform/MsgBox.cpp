@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform {
 namespace {
 
 struct MsgBoxState {
     MsgBoxSink sink;
+    QString okText;
 };
 
 MsgBoxState& MsgBoxModule() {
@@ -21,6 +23,8 @@ MsgBoxState& MsgBoxModule() {
 }  // namespace
 
 void SetMsgBoxSink(MsgBoxSink sink) { MsgBoxModule().sink = std::move(sink); }
+
+void SetMsgBoxOkText(const QString& text) { MsgBoxModule().okText = text; }
 
 void MsgBox(const QString& text, const QString& title) {
     QString shownText = codepage::ToUnicode(text);
@@ -38,6 +42,7 @@ void MsgBox(const QString& text, const QString& title) {
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     QMessageBox box(QMessageBox::NoIcon, shownTitle, shownText, QMessageBox::Ok);
+    if (!MsgBoxModule().okText.isEmpty()) box.button(QMessageBox::Ok)->setText(MsgBoxModule().okText);
     box.exec();
 }
 

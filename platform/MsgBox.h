@@ -11,6 +11,10 @@ namespace platform {
 // `text` and `title` are program text (see CodePage.h).
 void MsgBox(const QString& text, const QString& title);
 
+// The caption of the OK button, in the interface's language (Unicode); ""
+// gives the toolkit's own.
+void SetMsgBoxOkText(const QString& text);
+
 using MsgBoxSink = std::function<void(const QString& text, const QString& title)>;
 // Replaces the real box; pass nullptr to show real boxes again.
 void SetMsgBoxSink(MsgBoxSink sink);

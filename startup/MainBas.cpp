@@ -42,6 +42,35 @@ void StartupMessage(const QString& text) {
     platform::MsgBox(codepage::ToProgramText(text), MainBas().WindowTitle);
 }
 
+// The UI texts that start-up shows before the user's main database is open.
+enum StartupText {
+    kOkButton = 300,
+    kCantCreate = 310,
+    kCantUpdate = 311,
+    kUnchangedGoesOn = 312,
+};
+
+// Start-up text `code` as Unicode, read from the bundled main database; ""
+// when that data set lacks it (the caller then says it in English).
+QString StartupText(dao::Database& bundled, int code) {
+    return codepage::ToUnicode(UiStringOf(bundled, code));
+}
+
+QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled) {
+    const QString lead = StartupText(bundled, kCantCreate);
+    if (failure.path.isEmpty() || lead.isEmpty()) return failure.message;
+    return lead + failure.path + (failure.reason.isEmpty() ? QString() : QStringLiteral("（") + failure.reason + QStringLiteral("）"));
+}
+
+QString CantUpdateMessage(const QString& path, dao::Database& bundled, const QString& reason) {
+    const QString lead = StartupText(bundled, kCantUpdate);
+    const QString tail = StartupText(bundled, kUnchangedGoesOn);
+    if (lead.isEmpty() || tail.isEmpty())
+        return "Can't update the program's tables of " + path + " from " + bundled.Path() + " (" + reason +
+               "). The file is unchanged; the program goes on with it as it is.";
+    return lead + path + QStringLiteral("（") + reason + QStringLiteral("）") + tail;
+}
+
 // The bundled main database's path, or "" when the data folder or the file
 // is missing.
 QString FindBundledMainDatabase() {
@@ -61,8 +90,7 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled) {
     try {
         UpdateProgramTables(*s.MainDb, bundled);
     } catch (const dao::DaoError& e) {
-        StartupMessage("Can't update the program's tables of " + path + " from " + bundled.Path() + " (" +
-                       e.Reason() + "). The file is unchanged; the program goes on with it as it is.");
+        StartupMessage(CantUpdateMessage(path, bundled, e.Reason()));
     }
 }
 
@@ -132,12 +160,12 @@ void DecideLogo() {
 namespace {
 
 // The user guide's page in the interface's language: traditional Chinese
-// for locale kind 1, simplified for 2, English for the others (whose
-// interface reads the simplified texts). Else a compiled help file
-// "vorla.chm"; "" when there is neither.
+// for locale kind 1, simplified for every other kind, whose interface reads
+// the simplified texts (the English page is one link away on it). Else a
+// compiled help file "vorla.chm"; "" when there is neither.
 QString FindHelpFile() {
     const MainBasState& s = MainBas();
-    const QString page = s.LocaleKind == 1 ? "guide.zh-Hant.html" : s.LocaleKind == 2 ? "guide.zh-Hans.html" : "guide.en.html";
+    const QString page = s.LocaleKind == 1 ? "guide.zh-Hant.html" : "guide.zh-Hans.html";
     const QString guide = s.DataPath + "help/" + page;
     if (QFileInfo(guide).isFile()) return guide;
     const QString compiled = s.DataPath + "vorla.chm";
@@ -167,11 +195,12 @@ bool InitData() {
         EndProgram();
         return false;
     }
+    platform::SetMsgBoxOkText(StartupText(*bundled, kOkButton));
     QString dbPath;
     try {
         dbPath = CreateUserDatabase(bundledPath);
     } catch (const UserDataFailure& failure) {
-        StartupMessage(failure.message);
+        StartupMessage(CantCreateMessage(failure, *bundled));
         EndProgram();
         return false;
     }

@@ -36,6 +36,18 @@ QString UiString(int code) {
     return code >= 0 && code < texts.size() ? texts[code] : QString();
 }
 
+QString UiStringOf(dao::Database& db, int code) {
+    try {
+        auto rs = db.OpenLookup("string", "code");
+        rs->Seek("=", code);
+        const QString text = rs->NoMatch() ? QString() : rs->Fields(MainBas().LocaleKind == 1 ? "big5string" : "gbstring").Text();
+        rs->Close();
+        return text;
+    } catch (const dao::DaoError&) {
+        return QString();
+    }
+}
+
 void LoadUiStrings() {
     QStringList& texts = TextTables().UiStrings;
     texts.clear();

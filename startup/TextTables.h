@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace dao { class Database; }
+
 struct TextTablesState {
     QStringList UiStrings;     // index = code; a code without a row holds ""
     QStringList HanziSigns;    // "hzsign"
@@ -15,6 +17,11 @@ void ResetTextTablesForTests();
 
 // UI text by number; "" for a number without a row.
 QString UiString(int code);
+
+// UI text `code` of the table "string" of `db`, column by LocaleKind, for the
+// few texts shown before the table is loaded (read from the bundled main
+// database then); "" when there is no such row or the table cannot be read.
+QString UiStringOf(dao::Database& db, int code);
 
 // Table "string" in code order, column by LocaleKind. Throws on a database error.
 void LoadUiStrings();

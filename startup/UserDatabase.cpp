@@ -16,7 +16,7 @@ namespace {
 const QStringList kUserTables{"BookMark", "MarkColor", "NotePad", "find"};
 
 [[noreturn]] void FailToCreate(const QString& what, const QString& reason) {
-    throw UserDataFailure{"Can't create " + what + (reason.isEmpty() ? QString() : " (" + reason + ")")};
+    throw UserDataFailure{"Can't create " + what + (reason.isEmpty() ? QString() : " (" + reason + ")"), what, reason};
 }
 
 // Copies `from` into the new file `to` and makes it durable before it is

@@ -36,9 +36,13 @@ bool IsUserTable(const QString& table);  // without regard to case
 // The user's main database: platform::UserDataFolder() + "vorla.idx".
 QString UserMainDbPath();
 
-// A start-up step that failed; `message` says what to the user.
+// A start-up step that failed; `message` says what to the user in English.
+// A folder or file that could not be made is also named by `path`, with the
+// system's `reason` (maybe ""), for the message in the interface's language.
 struct UserDataFailure {
     QString message;
+    QString path;
+    QString reason;
 };
 
 // Makes the user's data folder and, when it holds no main database yet, the

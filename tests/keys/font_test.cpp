@@ -6,9 +6,14 @@
 #include "mainwindow/UndoBas.h"
 #include "panes/WindowBas.h"
 #include "startup/MainBas.h"
+#include "startup/TextTables.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -108,6 +113,35 @@ TEST_F(Font, TheDialogOffersThePanesFaceRegularStyleAndSizes16To36InThePanesUnit
     });
     EXPECT_EQ(r.FontName, "verdana");
     EXPECT_EQ(r.FontSize, size);
+}
+
+// The dialog speaks the interface's language: its title, captions, style and
+// buttons are the interface texts, in either script.
+TEST_F(Font, TheDialogsWordsAreTheInterfaceTexts) {
+    ShowAndActivate();
+    const QStringList traditional = {"確定", "取消", "字型", "字型(&F)：", "字型樣式(&Y)：", "大小(&S)：", "範例", "標準"};
+    const QStringList simplified = {"确定", "取消", "字体", "字体(&F)：", "字形(&Y)：", "大小(&S)：", "示例", "常规"};
+    for (const QStringList& words : {traditional, simplified}) {
+        QStringList& texts = TextTables().UiStrings;
+        while (texts.size() <= 307) texts << QString();
+        for (int i = 0; i < words.size(); ++i) texts[300 + i] = words[i];
+        ClickFontButton([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), words[2]);
+            QStringList captions;
+            for (const QLabel* label : dialog.findChildren<QLabel*>())
+                if (label->buddy()) captions << label->text();
+            EXPECT_EQ(captions, (QStringList{words[3], words[4], words[5]}));
+            const QGroupBox* sample = dialog.findChild<QGroupBox*>();
+            ASSERT_NE(sample, nullptr);
+            EXPECT_EQ(sample->title(), words[6]);
+            EXPECT_EQ(Entries(List(dialog, "FontStyles")), QStringList{words[7]});
+            EXPECT_EQ(Chosen(List(dialog, "FontStyles")), words[7]);
+            const QDialogButtonBox* buttons = dialog.findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), words[0]);
+            EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), words[1]);
+        });
+    }
 }
 
 TEST_F(Font, KeepingTheFaceAndSizeIsNoChange) {

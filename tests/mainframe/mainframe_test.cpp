@@ -17,6 +17,7 @@
 #include "tests/common/MainWindowFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QSettings>
@@ -478,25 +479,38 @@ TEST_F(MainFrmWindow, MaximiseButtonSwapsBetweenTheWorkAreaAndTheNormalPlace) {
     EXPECT_LT(MainFrm::FrameZone(1).right, MainFrm::FrameZone(1).left);
 }
 
-TEST_F(MainFrmWindow, AClickOnTheAboutBoxLinkOpensTheHomePageAndLeavesTheBoxOpen) {
+// The link opens the user guide that ships with the program (the help
+// button's page), nothing without one.
+TEST_F(MainFrmWindow, AClickOnTheAboutBoxLinkOpensTheUserGuideAndLeavesTheBoxOpen) {
     QStringList opened;
     platform::SetDesktopOpenerForTests([&opened](const QString& address) {
         opened << address;
         return true;
     });
+    const QString guide = QDir(qEnvironmentVariable("LUMORA_DATA_DIR")).filePath("guide.zh-Hans.html");
+    struct Case {
+        QString helpFile;
+        QStringList wantOpened;
+    };
+    const Case cases[] = {{guide, {guide}}, {QString(), {}}};
     ShowAndActivate();
-    MainFrm::ImgButnClick(0);
-    ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
-    QWidget* about = VisibleWindowOfSize(QSize(385, 247));
-    ASSERT_NE(about, nullptr);
-    SendMouse(about, QEvent::MouseMove, {100, 220});
-    SendMouse(about, QEvent::MouseButtonPress, {100, 220});
-    SendMouse(about, QEvent::MouseButtonRelease, {100, 220});
+    for (const Case& c : cases) {
+        MainBas().HelpFile = c.helpFile;
+        opened.clear();
+        MainFrm::ImgButnClick(0);
+        ASSERT_TRUE(WaitFor([] { return MainBas().BusyFlag == 0; }));
+        QWidget* about = VisibleWindowOfSize(QSize(385, 247));
+        ASSERT_NE(about, nullptr);
+        SendMouse(about, QEvent::MouseMove, {100, 220});
+        SendMouse(about, QEvent::MouseButtonPress, {100, 220});
+        SendMouse(about, QEvent::MouseButtonRelease, {100, 220});
+        EXPECT_EQ(opened, c.wantOpened);
+        EXPECT_TRUE(AboutFrm::IsLoaded());
+        EXPECT_EQ(MainBas().BusyFlag, 0);
+        MainFrm::ImgButnClick(0);
+        ASSERT_FALSE(AboutFrm::IsLoaded());
+    }
     platform::SetDesktopOpenerForTests(nullptr);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened[0].startsWith("https://"));
-    EXPECT_TRUE(AboutFrm::IsLoaded());
-    EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
 }  // namespace

@@ -103,8 +103,10 @@ TEST_F(InitDataTest, TheHelpFileIsTheGuidesPageForTheLocale) {
     const Case cases[] = {
         {1028, guides, "help/guide.zh-Hant.html"},
         {2052, guides, "help/guide.zh-Hans.html"},
-        {1033, guides, "help/guide.en.html"},
-        {3076, guides + QStringList{"vorla.chm"}, "help/guide.en.html"},
+        // Other locales read the simplified interface texts: so does their guide.
+        {1033, guides, "help/guide.zh-Hans.html"},
+        {3076, guides + QStringList{"vorla.chm"}, "help/guide.zh-Hans.html"},
+        {1033, {"help/guide.en.html", "vorla.chm"}, "vorla.chm"},
         {1028, {"help/guide.en.html", "vorla.chm"}, "vorla.chm"},
         {2052, {"help/guide.zh-Hant.html"}, ""},
     };

@@ -7,12 +7,17 @@
 #include "tests/startup/StartupFixture.h"
 
 #include "platform/Dao.h"
+#include "platform/MsgBox.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
 #include "startup/UserDatabase.h"
 #include "tools/databuilder/MainSchema.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -52,6 +57,7 @@ struct DataSet {
     QString text77;
     QString ownTable;
     int bulkRows = 0;  // rows of a large program table "bulk", written last
+    bool updateTexts = false;  // the texts of a failed update (311, 312) in both scripts
 };
 
 void AddText77(dao::Database& db, const QString& text) {
@@ -62,6 +68,40 @@ void AddText77(dao::Database& db, const QString& text) {
     rs->Fields("gbstring") = text;
     rs->Update();
     rs->Close();
+}
+
+void AddUiText(dao::Database& db, int code, const QString& big5, const QString& gb) {
+    auto rs = db.OpenRecordset("string");
+    rs->AddNew();
+    rs->Fields("code") = code;
+    rs->Fields("big5string") = big5;
+    rs->Fields("gbstring") = gb;
+    rs->Update();
+    rs->Close();
+}
+
+// The caption of the OK button of a real message box, shown and closed here;
+// the boxes go to fixture::Messages() again afterwards.
+QString ShownOkCaption() {
+    // A start that failed asked the application to quit, after which a modal
+    // box returns at once: one turn of the main loop clears that request.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    platform::SetMsgBoxSink(nullptr);
+    QString caption;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&caption] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible()) continue;
+            caption = box->button(QMessageBox::Ok)->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    platform::MsgBox("text", "title");
+    platform::SetMsgBoxSink([](const QString& text, const QString& title) { fixture::Messages().push_back({text, title}); });
+    return caption;
 }
 
 void AddBulk(dao::Database& db, int rows) {
@@ -91,14 +131,18 @@ void WriteDataSet(const QString& path, const DataSet& set) {
         rs->Update();
         rs->Close();
     }
+    if (set.updateTexts) {
+        AddUiText(*db, 311, "無法更新程式的資料表：", "无法更新程序的数据表：");
+        AddUiText(*db, 312, "資料檔沒有改動，程式照原樣繼續使用它。", "数据文件没有改动，程序照原样继续使用它。");
+    }
     if (set.bulkRows > 0) AddBulk(*db, set.bulkRows);
     db->Close();
 }
 
 // A new data set (stamp "B") whose last program table, "bulk", is damaged on
 // disk: an update has replaced the other tables when it fails there.
-void WriteDamagedDataSet(const QString& path) {
-    WriteDataSet(path, {"B", "new", "own_b", 3000});
+void WriteDamagedDataSet(const QString& path, bool updateTexts = false) {
+    WriteDataSet(path, {"B", "new", "own_b", 3000, updateTexts});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_GT(file.size(), 40 * 4096);
@@ -259,6 +303,31 @@ TEST_F(UserDataStart, AFailedUpdateLeavesTheFileAsItWasSaysSoAndGoesOn) {
     EXPECT_EQ(HashOf(folder.UserMainDb()), before);
 }
 
+TEST_F(UserDataStart, AFailedUpdateIsToldInTheInterfacesScript) {
+    struct Case {
+        int lcid;
+        QString lead;
+        QString tail;
+    };
+    const Case cases[] = {{1028, "無法更新程式的資料表：", "資料檔沒有改動，程式照原樣繼續使用它。"},
+                          {2052, "无法更新程序的数据表：", "数据文件没有改动，程序照原样继续使用它。"}};
+    for (const Case& c : cases) {
+        Restart();
+        QFile::remove(folder.UserMainDb());
+        WriteDataSet(Bundled(), {"A", "old", "own_a"});
+        ASSERT_TRUE(InitData());
+        Restart();
+        WriteDamagedDataSet(Bundled(), true);
+        platform::SetSystemLcidForTests(c.lcid);
+        ASSERT_TRUE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u) << c.lcid;
+        const QString text = fixture::Messages()[0].text;
+        EXPECT_TRUE(text.startsWith(c.lead + folder.UserMainDb() + "（")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("）" + c.tail)) << text.toStdString();
+        EXPECT_EQ(ReadStamp(Main()), "A") << "the file is unchanged";
+    }
+}
+
 TEST_F(UserDataStart, AnOldDataFolderDatabaseWithUserRowsIsTakenOverOnce) {
     // The layout until now: no stamp, the user's rows in the bundled file.
     WriteDataSet(Bundled(), {"", "old", "own_a"});
@@ -297,6 +366,35 @@ TEST_F(UserDataStart, AUserDataFolderThatCannotBeMadeEndsTheProgramWithAMessage)
     EXPECT_EQ(fixture::Messages()[0].text, "Can't create " + folderPath);
     EXPECT_EQ(fixture::Messages()[0].title, "Lumora 1.0");
     EXPECT_EQ(MainBas().ProgramEnded, -1);
+}
+
+// Before the user's database exists the message comes from the bundled
+// one's texts, in the interface's script, and so does the boxes' OK.
+TEST_F(UserDataStart, AFolderThatCannotBeMadeIsToldInTheInterfacesScript) {
+    struct Case {
+        int lcid;
+        QString lead;
+        QString ok;
+    };
+    const Case cases[] = {{1028, "無法建立：", "確定"}, {2052, "无法创建：", "确定"}, {1033, "无法创建：", "确定"}};
+    const QString folderPath = folder.Data() + "version.txt/Lumora/";
+    for (const Case& c : cases) {
+        Restart();
+        WriteDataSet(Bundled(), {"A", "old", "own_a"});
+        {
+            auto db = OpenFile(Bundled());
+            AddUiText(*db, 300, "確定", "确定");
+            AddUiText(*db, 310, "無法建立：", "无法创建：");
+        }
+        platform::SetUserDataFolderForTests(folderPath);
+        platform::SetSystemLcidForTests(c.lcid);
+        EXPECT_FALSE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u) << c.lcid;
+        EXPECT_EQ(fixture::Messages()[0].text, c.lead + folderPath) << c.lcid;
+        EXPECT_EQ(ShownOkCaption(), c.ok) << c.lcid;
+    }
+    platform::SetMsgBoxOkText(QString());
+    EXPECT_EQ(ShownOkCaption().remove(QChar('&')), "OK") << "the toolkit's own without a text";
 }
 
 TEST(UserDataFolder, ComesFromTheEnvironmentAndHoldsTheProgramLock) {

@@ -162,7 +162,7 @@ QImage DrawLinkLine(bool hover, int w, int h) {
   QPainter p(&img);
   const QColor ink = hover ? kHoverText : kText;
   DrawIcon(p, Icon::Emblem, QRectF(4, 3, 17, 17), ink);
-  const QString text = QStringLiteral("访问 Lumora 网站 ›");
+  const QString text = QStringLiteral("Lumora 使用说明 ›");
   QFont font = CaptionFont(text, 14);
   font.setUnderline(hover);
   p.setFont(font);
