@@ -129,6 +129,17 @@ TEST(SharedProgramData, TwoProgramsWithTwoDataFoldersBothShowTheTextAndTheFindTo
     }
 }
 
+// Gives every file and folder under `top` (itself too) to `uid`:`gid`.
+bool GiveTree(const QString& top, uid_t uid, gid_t gid) {
+    QStringList paths{top};
+    QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) paths << it.next();
+    for (const QString& path : paths)
+        if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0) return false;
+    return true;
+}
+
 // ---- The lock on a read-only data folder ------------------------------------------
 
 // Root passes every permission check: there the program runs under the id of
@@ -155,15 +166,6 @@ protected:
         SetDataFolderMode(0700);
     }
 
-    static bool GiveTree(const QString& top, uid_t uid, gid_t gid) {
-        QStringList paths{top};
-        QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) paths << it.next();
-        for (const QString& path : paths)
-            if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0) return false;
-        return true;
-    }
     void SetDataFolderMode(mode_t mode) const { ::chmod(QFile::encodeName(run.UserData()).constData(), mode); }
     QString Lock() const { return run.UserData() + "Lumora.lock"; }
 
@@ -241,11 +243,7 @@ TEST(HomeUnset, TheDataFolderLiesInTheUserDatabasesHomeAndNeverAtTheRoot) {
     if (QFileInfo::exists(home + "/.local/share/Lumora")) GTEST_SKIP() << "nobody's home holds data already";
     fixture::ProgramRun run;
     ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
-    const QString top = QDir::cleanPath(run.Folder().Config() + "..");
-    QStringList paths{top};
-    QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) paths << it.next();
-    for (const QString& path : paths) ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_TRUE(GiveTree(QDir::cleanPath(run.Folder().Config() + ".."), nobody->pw_uid, nobody->pw_gid));
     const bool rootHadLocal = QFileInfo::exists("/.local");
 
     QProcess process;
