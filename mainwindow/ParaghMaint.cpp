@@ -162,12 +162,14 @@ void ReloadPanesOf(const QString& path) {
     }
 }
 
-enum class EditOutcome { Changed, Unchanged, Failed };
+enum class EditOutcome { Changed, Unchanged, InUse, Failed };
 
-// Runs `work` on the file opened read-write, in one transaction: Changed when
-// it changed something and the change is stored, Unchanged when it had
-// nothing to do, Failed when the file could not be opened or written (then
-// nothing of the work is stored: the table stays as the panes show it).
+// Runs `work` on the file opened read-write, in one transaction, and lets go
+// of the file when it ends: Changed when it changed something and the change
+// is stored, Unchanged when it had nothing to do, InUse when another program
+// reads the file (it is then not opened at all), Failed when the file could
+// not be opened or written (then nothing of the work is stored: the table
+// stays as the panes show it).
 EditOutcome WithWritableDb(const QString& path, const std::function<bool(dao::Database&)>& work) {
     ReleaseFromRegistry(path);
     EditOutcome outcome = EditOutcome::Failed;
@@ -178,6 +180,8 @@ EditOutcome WithWritableDb(const QString& path, const std::function<bool(dao::Da
         const bool changed = work(*db);
         db->CommitTrans();
         outcome = changed ? EditOutcome::Changed : EditOutcome::Unchanged;
+    } catch (const dao::FileInUseError&) {
+        outcome = EditOutcome::InUse;
     } catch (const dao::DaoError&) {
         try {
             if (db && db->InTrans()) db->Rollback();
@@ -538,6 +542,7 @@ void RunEdit(const std::function<bool(dao::Database&, const Place&)>& edit) {
         State().BackupTable = place->table;
         if (Button(3)) Button(3)->SetEnabled(true);
     }
+    if (outcome == EditOutcome::InUse) ReportStoreFailure(StoreFault::ParaghInUse);
     if (outcome == EditOutcome::Failed) ReportStoreFailure(StoreFault::ParaghEdit);
     m.BusyFlag = 0;
     platform::SetHourglass(false);
@@ -581,9 +586,10 @@ void Command3Click() {
     if (s.BackupDbPath.isEmpty()) return;
     m.BusyFlag = -1;
     platform::SetHourglass(true);
-    if (WithWritableDb(s.BackupDbPath, Restore) == EditOutcome::Failed) {
+    const EditOutcome outcome = WithWritableDb(s.BackupDbPath, Restore);
+    if (outcome == EditOutcome::InUse || outcome == EditOutcome::Failed) {
         if (Button(3)) Button(3)->SetEnabled(true);  // the backup is still there to restore
-        ReportStoreFailure(StoreFault::ParaghEdit);
+        ReportStoreFailure(outcome == EditOutcome::InUse ? StoreFault::ParaghInUse : StoreFault::ParaghEdit);
     }
     m.BusyFlag = 0;
     platform::SetHourglass(false);

@@ -861,7 +861,7 @@ std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool
     auto impl = std::make_shared<DatabaseImpl>();
     impl->path = path;
     impl->readOnly = readOnly;
-    impl->fileKey = HoldFile(path, exclusive);
+    impl->fileKey = HoldFile(path, exclusive, !readOnly);
     // From here on, a failure closes the connection and lets go of the file
     // when `impl` goes.
     Connect(*impl, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);

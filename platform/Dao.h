@@ -42,6 +42,13 @@ private:
     QString reason_;
 };
 
+// The file is held by another opener (in this process or another one), so it
+// could not be opened now; it may be free later.
+class FileInUseError : public DaoError {
+public:
+    using DaoError::DaoError;
+};
+
 class RecordsetImpl;
 class DatabaseImpl;
 
@@ -214,9 +221,13 @@ private:
 
 // Opens a data file. `connect` is ";pwd=" followed by the password; a wrong or
 // missing password fails like a missing file. Throws DaoError.
-// `exclusive`: no other opener, in this process or another, gets the file
-// until Close (read-only ones included). Non-exclusive opens share the file
-// with each other only.
+// `exclusive`: no other opener in this process gets the file until Close
+// (read-only ones included). Across processes an exclusive read-write open
+// keeps every other opener out, while read-only opens (exclusive or not) share
+// the file with other processes' readers: data the program only reads is
+// never locked against other programs. Non-exclusive opens share the file
+// with each other only. A file held against this open throws FileInUseError;
+// a failed open holds nothing, so a later open tries again.
 std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly,
                                        const QString& connect);
 

@@ -1,9 +1,12 @@
 // Holding data files while they are open. An exclusive open must make every
-// other opener fail, also a read-only one, which SQLite's own locks do not do
-// (readers share). So each open file is held with flock(): exclusive or
-// shared, across processes. Within this process a registry answers first:
-// opening and closing a second descriptor of a file SQLite has open would
-// drop SQLite's POSIX locks on it, so a refused opener must never open one.
+// other opener in this process fail, also a read-only one, which SQLite's own
+// locks do not do (readers share). So each open file is held with flock():
+// a writer's exclusive hold keeps other processes out; readers hold the file
+// shared, so a file the program only reads (the bundled texts in a program
+// folder every user of the machine reads) is never locked against another
+// program. Within this process a registry answers first: opening and closing
+// a second descriptor of a file SQLite has open would drop SQLite's POSIX
+// locks on it, so a refused opener must never open one.
 #include "platform/DaoInternal.h"
 
 #include <QFile>
@@ -23,7 +26,7 @@ namespace {
 
 struct HeldFile {
     int fd = -1;
-    bool exclusive = false;
+    bool exclusive = false;  // alone in this process
     int users = 0;
 };
 
@@ -40,11 +43,12 @@ HeldFiles& Held() {
 }
 
 [[noreturn]] void FailInUse(const QString& path) {
-    throw DaoError(path, QStringLiteral("the file is in use (open elsewhere)"));
+    throw FileInUseError(path, QStringLiteral("the file is in use (open elsewhere)"));
 }
 
-int TakeLock(const QString& path, int fd, bool exclusive) {
-    if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return fd;
+// Locks `fd` (exclusively for a writer); on failure closes it and throws.
+void TakeLock(const QString& path, int fd, bool writer) {
+    if (flock(fd, (writer ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return;
     const int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) FailInUse(path);
@@ -53,7 +57,7 @@ int TakeLock(const QString& path, int fd, bool exclusive) {
 
 }  // namespace
 
-QString HoldFile(const QString& path, bool exclusive) {
+QString HoldFile(const QString& path, bool exclusive, bool writer) {
     const QString key = QFileInfo(path).canonicalFilePath();
     if (key.isEmpty()) throw DaoError(path, QStringLiteral("file not found"));
     HeldFiles& held = Held();
@@ -70,7 +74,10 @@ QString HoldFile(const QString& path, bool exclusive) {
         if (error == ENOENT) throw DaoError(path, QStringLiteral("file not found"));
         throw DaoError(path, QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(strerror(error))));
     }
-    held.byPath[key] = HeldFile{TakeLock(path, fd, exclusive), exclusive, 1};
+    // Locked before the entry is made: a refused lock leaves no entry behind
+    // that would turn every later open away without trying.
+    TakeLock(path, fd, exclusive && writer);
+    held.byPath.emplace(key, HeldFile{fd, exclusive, 1});
     return key;
 }
 
@@ -84,7 +91,13 @@ QString CreateAndHoldFile(const QString& path) {
     const QString key = QFileInfo(path).canonicalFilePath();
     HeldFiles& held = Held();
     std::lock_guard guard(held.lock);
-    held.byPath[key] = HeldFile{TakeLock(path, fd, true), true, 1};
+    try {
+        TakeLock(path, fd, true);
+    } catch (const DaoError&) {
+        ::unlink(QFile::encodeName(path).constData());  // ours, just made and still empty
+        throw;
+    }
+    held.byPath.emplace(key, HeldFile{fd, true, 1});
     return key;
 }
 

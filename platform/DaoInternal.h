@@ -212,10 +212,12 @@ int RegisterLikeFunction(sqlite3* db);  // SQLite result code
 // The same match on Unicode text, for callers that already hold the value.
 bool LikeMatch(const QString& pattern, const QString& value);
 
-// Hold on a data file for one connection: exclusive holds are alone, shared
-// holds sit with other shared ones, in this process and across processes.
-// Returns the key to release; throws DaoError when the file is held.
-QString HoldFile(const QString& path, bool exclusive);
+// Hold on a data file for one connection. In this process exclusive holds
+// are alone and shared ones sit together; across processes only a writer's
+// exclusive hold is alone, every reader's hold is shared. Returns the key to
+// release; throws FileInUseError when the file is held, DaoError on other
+// failures, and then holds nothing.
+QString HoldFile(const QString& path, bool exclusive, bool writer);
 // Creates `path` (failing when it exists) and holds it exclusively.
 QString CreateAndHoldFile(const QString& path);
 void ReleaseFile(const QString& key);

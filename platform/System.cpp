@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMouseEvent>
@@ -17,11 +18,20 @@
 #include <QRegion>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace platform {
@@ -142,6 +152,7 @@ struct SystemState {
     DesktopOpener desktopOpener;
     ProcessLauncher processLauncher;
     std::unique_ptr<InstanceLock> instanceLock;
+    int folderLockFd = -1;  // the flock on the user's data folder
     bool hourglassOn = false;
     // Not owned by this static: it may outlive the application object.
     QPointer<DragFrameOverlay> dragFrame;
@@ -198,22 +209,44 @@ QStringList DriveRoots() {
 void SetTempPathForTests(const std::optional<QString>& path) { SystemModule().tempPathOverride = path; }
 void SetDriveRootsForTests(const std::optional<QStringList>& roots) { SystemModule().driveRootsOverride = roots; }
 
-QString UserDataFolder() {
-    QString folder;
-    if (SystemModule().userDataOverride)
-        folder = *SystemModule().userDataOverride;
-    else if (!qEnvironmentVariableIsEmpty("LUMORA_DATA_DIR"))
-        folder = qEnvironmentVariable("LUMORA_DATA_DIR");
-    else  // $XDG_DATA_HOME, else ~/.local/share
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Lumora";
+namespace {
+
+QString PasswdHome() {
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
+}
+
+QString WithSlash(QString folder) {
     folder = QDir::fromNativeSeparators(folder);
     return folder.endsWith('/') ? folder : folder + '/';
+}
+
+}  // namespace
+
+QString UserDataFolderFrom(const QString& lumoraDataDir, const QString& xdgDataHome, const QString& home,
+                           const QString& passwdHome) {
+    if (!lumoraDataDir.isEmpty()) return WithSlash(lumoraDataDir);
+    if (QDir::isAbsolutePath(xdgDataHome)) return WithSlash(QDir::cleanPath(xdgDataHome + "/Lumora"));
+    // The filesystem root is no one's home: the data never goes there.
+    const auto isHome = [](const QString& folder) {
+        return QDir::isAbsolutePath(folder) && QDir::cleanPath(folder) != "/";
+    };
+    const QString from = isHome(home) ? home : passwdHome;
+    if (!isHome(from)) return QString();
+    return WithSlash(QDir::cleanPath(from + "/.local/share/Lumora"));
+}
+
+QString UserDataFolder() {
+    if (SystemModule().userDataOverride) return WithSlash(*SystemModule().userDataOverride);
+    return UserDataFolderFrom(qEnvironmentVariable("LUMORA_DATA_DIR"), qEnvironmentVariable("XDG_DATA_HOME"),
+                              qEnvironmentVariable("HOME"), PasswdHome());
 }
 
 void SetUserDataFolderForTests(const std::optional<QString>& folder) { SystemModule().userDataOverride = folder; }
 
 bool MakeUserDataFolder() {
     const QString folder = UserDataFolder();
+    if (folder.isEmpty()) return false;
     if (QFileInfo(folder).isDir()) return true;
     if (!QDir().mkpath(folder)) return false;
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -280,16 +313,69 @@ QString InstanceLock::DefaultPath() { return UserDataFolder() + "Lumora.lock"; }
 
 bool InstanceLock::HeldElsewhere() const { return lock_->error() == QLockFile::LockFailedError; }
 
-bool AcquireSingleInstance() {
-    SystemState& s = SystemModule();
-    if (!s.instanceLock) {
-        MakeUserDataFolder();
-        s.instanceLock = std::make_unique<InstanceLock>();
-    }
-    return s.instanceLock->TryLock() || !s.instanceLock->HeldElsewhere();
+bool InstanceLock::HolderLives() const {
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock_->getLockInfo(&pid, &host, &app)) return false;
+    if (host != QSysInfo::machineHostName() || pid <= 0) return true;  // cannot tell: take it for alive
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-void ReleaseSingleInstance() { SystemModule().instanceLock.reset(); }
+namespace {
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(strerror(error)); }
+
+// Why no lock file can be made or cleared in `folder`.
+QString LockFileReason(const QString& folder, bool staleLeft) {
+    QString reason = staleLeft ? "the lock left by a copy that ended cannot be removed"
+                               : "the lock file cannot be made";
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) reason += ": " + SystemReason(errno);
+    return reason;
+}
+
+// flock on the folder itself: true when taken (or when the folder cannot be
+// opened at all), false when another copy holds it.
+bool LockFolder(SystemState& s, const QString& folder) {
+    if (s.folderLockFd >= 0) return true;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    s.folderLockFd = fd;
+    return true;
+}
+
+}  // namespace
+
+InstanceClaim AcquireSingleInstance() {
+    SystemState& s = SystemModule();
+    InstanceClaim claim;
+    claim.folder = UserDataFolder();
+    if (!MakeUserDataFolder()) return claim;
+    if (!LockFolder(s, claim.folder)) {
+        claim.kind = InstanceClaim::HeldElsewhere;
+        return claim;
+    }
+    if (!s.instanceLock) s.instanceLock = std::make_unique<InstanceLock>();
+    if (s.instanceLock->TryLock()) return claim;
+    const bool stale = s.instanceLock->HeldElsewhere();
+    if (stale && s.instanceLock->HolderLives()) {
+        claim.kind = InstanceClaim::HeldElsewhere;
+        return claim;
+    }
+    claim.kind = InstanceClaim::Unavailable;
+    claim.reason = LockFileReason(claim.folder, stale);
+    return claim;
+}
+
+void ReleaseSingleInstance() {
+    SystemState& s = SystemModule();
+    s.instanceLock.reset();
+    if (s.folderLockFd >= 0) ::close(s.folderLockFd);
+    s.folderLockFd = -1;
+}
 
 // ---- Events and pointer ----
 

@@ -36,10 +36,16 @@ QStringList DriveRoots();
 void SetTempPathForTests(const std::optional<QString>& path);
 void SetDriveRootsForTests(const std::optional<QStringList>& roots);
 // The user's data folder, ending in "/": $LUMORA_DATA_DIR when set, else
-// $XDG_DATA_HOME/Lumora, else ~/.local/share/Lumora. Everything the program
-// keeps of the user's (the main database, the lock) lives there, never in
-// the program folder, which may be read-only. Not created here.
+// $XDG_DATA_HOME/Lumora (an absolute path), else ~/.local/share/Lumora, the
+// home being $HOME or, when that is unset, the user's entry in the system's
+// user database. Everything the program keeps of the user's (the main
+// database, the lock) lives there, never in the program folder, which may be
+// read-only. "" when there is no home to put it in (none, or the filesystem
+// root): the user's data is never written at the root. Not created here.
 QString UserDataFolder();
+// The same rule over given values (`passwdHome`: the user database's home).
+QString UserDataFolderFrom(const QString& lumoraDataDir, const QString& xdgDataHome, const QString& home,
+                           const QString& passwdHome);
 void SetUserDataFolderForTests(const std::optional<QString>& folder);
 // Makes UserDataFolder() when it is missing, readable by the user alone (the
 // folders above it as the system makes them); whether it is there now.
@@ -77,15 +83,31 @@ public:
     bool IsLocked() const;
     // After a failed TryLock: whether another holder (not an error) refused it.
     bool HeldElsewhere() const;
+    // After HeldElsewhere: whether the process that made the lock file still
+    // runs (a lock Qt could not clear away may be one left by a copy that ended).
+    bool HolderLives() const;
     static QString DefaultPath();  // "Lumora.lock" in UserDataFolder(), beside the main database
 
 private:
     std::unique_ptr<QLockFile> lock_;
 };
-// The program's own lock: true for the first copy, false for a second one.
-// A lock that cannot be made at all (the folder cannot be written) does not
-// stop the program: opening the user's data then fails with its message.
-bool AcquireSingleInstance();
+// The program's own lock on the user's data folder: the lock file and a
+// lock on the folder itself, which holds also where no file can be made in
+// it (a read-only folder).
+struct InstanceClaim {
+    enum Kind {
+        Taken,          // this copy runs alone on the folder
+        HeldElsewhere,  // another copy runs on it: end quietly
+        Unavailable,    // no other copy runs, but the lock file can be neither
+                        // made nor cleared (a read-only folder): `reason` says why
+    };
+    Kind kind = Taken;
+    QString folder;  // UserDataFolder()
+    QString reason;  // the system's words
+};
+// A folder that cannot be made at all gives Taken: opening the user's data
+// then fails with its own message.
+InstanceClaim AcquireSingleInstance();
 void ReleaseSingleInstance();
 
 // ---- Events and pointer ----

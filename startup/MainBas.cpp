@@ -38,6 +38,10 @@ QString ProgramFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
+// Says that the data folder's lock can be neither taken nor cleared (the
+// folder and the reason follow it).
+constexpr int kUserDataLockText = 251;
+
 void StartupMessage(const QString& text) {
     platform::MsgBox(codepage::ToProgramText(text), MainBas().WindowTitle);
 }
@@ -84,9 +88,13 @@ QString FindBundledMainDatabase() {
 
 // The user's main database opened as MainDb, its program tables brought up
 // to date from `bundled` when they differ. Throws what the opening throws.
+// Without the program's lock on the folder the file is only read: its tables
+// stay as they are.
 void OpenUserMainDatabase(const QString& path, dao::Database& bundled) {
     MainBasState& s = MainBas();
-    s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
+    const bool readOnly = !s.UserDataLockProblem.isEmpty();
+    s.MainDb = dao::OpenDatabase(path, true, readOnly, MainDbConnect());
+    if (readOnly) return;
     try {
         UpdateProgramTables(*s.MainDb, bundled);
     } catch (const dao::DaoError& e) {
@@ -209,6 +217,8 @@ bool InitData() {
         bundled.reset();
         LoadTextTables();
         LoadWindowTables();
+        if (!s.UserDataLockProblem.isEmpty())
+            platform::MsgBox(UiString(kUserDataLockText) + codepage::ToProgramText(s.UserDataLockProblem), s.WindowTitle);
         if (!AddPinyinFont()) throw StartupFailure{};
     } catch (const StartupFailure&) {
         EndProgram();
@@ -239,7 +249,10 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     // that any command line at all skips the logo.
     ReadCommandLine(argc, argv);
     QApplication app(argc, argv);
-    if (!platform::AcquireSingleInstance()) return 0;  // a second copy ends at once, silently
+    const platform::InstanceClaim claim = platform::AcquireSingleInstance();
+    if (claim.kind == platform::InstanceClaim::HeldElsewhere) return 0;  // a second copy ends at once, silently
+    if (claim.kind == platform::InstanceClaim::Unavailable)
+        MainBas().UserDataLockProblem = claim.folder + " (" + claim.reason + ")";
     platform::ConnectAccessibility();
     app.setWindowIcon(QIcon(QPixmap::fromImage(platform::LoadProgramIcon())));
 

@@ -31,6 +31,10 @@ struct MainBasState {
     std::unique_ptr<dao::Database> MainDb;
     int Exiting = 0;            // -1 from the middle of ExitProgram on
     int ProgramEnded = 0;       // -1 once a start-up failure ended the program
+    // Set when the program's lock on the user's data folder can be neither
+    // taken nor cleared (the folder and the reason): the program then says so
+    // and runs on the user's main database opened read-only.
+    QString UserDataLockProblem;
 };
 
 MainBasState& MainBas();

@@ -16,6 +16,7 @@ enum class StoreFault {
     NoteText = 202,        // the text of a note (write refused or row gone)
     NoteMove = 203,        // a note's new anchor
     NoteDelete = 204,      // a note deleted
+    ParaghInUse = 250,     // a paragraph command or its restore: another program reads the version
 };
 
 // Shows the one box of a failed store (MainBas.cpp).

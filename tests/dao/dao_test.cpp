@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -603,19 +604,66 @@ TEST_F(DaoTest, OpeningFailsClearlyWithoutRevealingThePassword) {
     EXPECT_TRUE(Open()->IsOpen());
 }
 
-TEST_F(DaoTest, ExclusiveOpenKeepsEveryOtherOpenerOut) {
-    auto db = Open(true);
-    for (bool exclusive : {true, false}) {
-        EXPECT_EQ(ReasonOf([&] { dao::OpenDatabase(path_, exclusive, true, Connect()); }),
-                  QStringLiteral("the file is in use (open elsewhere)"));
-    }
-    // Another process sees the hold as well.
-    const int fd = ::open(path_.toUtf8().constData(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    EXPECT_NE(flock(fd, LOCK_SH | LOCK_NB), 0);
+// Whether another open file description can lock the file now: flock locks
+// conflict between descriptions as they do between processes.
+bool OtherHolderGets(const QString& path, int operation) {
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool got = flock(fd, operation | LOCK_NB) == 0;
     ::close(fd);
-    db->Close();
+    return got;
+}
+
+// An exclusive open is alone in this process. Across processes a writer keeps
+// everybody out, while a reader lets other readers in and only writers not.
+TEST_F(DaoTest, ExclusiveOpenKeepsEveryOtherOpenerOfThisProcessOutAndOtherProcessesReadersOnlyForAReader) {
+    struct Case {
+        bool readOnly;
+        bool otherReaderGetsIn;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.readOnly ? "read-only" : "read-write");
+        auto db = Open(c.readOnly);
+        for (bool exclusive : {true, false}) {
+            try {
+                dao::OpenDatabase(path_, exclusive, true, Connect());
+                ADD_FAILURE() << "a second opener in this process got the file";
+            } catch (const dao::FileInUseError& e) {
+                EXPECT_EQ(e.Reason(), QStringLiteral("the file is in use (open elsewhere)"));
+            }
+        }
+        EXPECT_EQ(OtherHolderGets(path_, LOCK_SH), c.otherReaderGetsIn);
+        EXPECT_FALSE(OtherHolderGets(path_, LOCK_EX)) << "a writer elsewhere is kept out";
+        db->Close();
+        EXPECT_TRUE(OtherHolderGets(path_, LOCK_EX)) << "closing lets go";
+    }
     EXPECT_TRUE(Open(true)->IsOpen());
+}
+
+// A process that holds the file (as a writer does) turns an open away; the
+// refused open leaves nothing behind, so once the holder ends the next open
+// of the same file gets it, in every kind of open.
+TEST_F(DaoTest, AnOpenRefusedByAnotherProcessIsTriedAgainAndSucceedsOnceTheHolderEnds) {
+    struct Case {
+        bool exclusive;
+        bool readOnly;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(QString("exclusive %1, read-only %2").arg(c.exclusive).arg(c.readOnly).toStdString());
+        QProcess holder;
+        holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), path_, QStringLiteral("-c"), QStringLiteral("echo held; cat")});
+        ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the holder took the lock";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_THROW(dao::OpenDatabase(path_, c.exclusive, c.readOnly, Connect()), dao::FileInUseError)
+                << "attempt " << attempt;
+        }
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(10000));
+        std::unique_ptr<dao::Database> db;
+        ASSERT_NO_THROW(db = dao::OpenDatabase(path_, c.exclusive, c.readOnly, Connect()));
+        EXPECT_EQ(db->OpenRecordset(QStringLiteral("Verses"))->RecordCount(), 9);
+        db->Close();
+    }
 }
 
 TEST_F(DaoTest, SharedOpensSitTogetherButNotWithAnExclusiveOne) {

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <initializer_list>
 #include <iostream>
 #include <vector>
@@ -165,6 +168,42 @@ private:
     };
     std::vector<Saved> saved_;
 };
+
+// Where the user's data lives: the program's own variable, else an absolute
+// XDG_DATA_HOME, else the home ($HOME, else the user database's), and never
+// the filesystem root.
+TEST_F(SystemTest, TheUserDataFolderComesFromTheEnvironmentOrTheUserDatabaseAndNeverTheRoot) {
+    struct Case {
+        const char *lumora, *xdg, *home, *passwd, *folder;
+    };
+    const Case cases[] = {
+        {"/d", "/x", "/h", "/p", "/d/"},
+        {"", "/x", "/h", "/p", "/x/Lumora/"},
+        {"", "relative", "/h", "/p", "/h/.local/share/Lumora/"},
+        {"", "", "/h/", "/p", "/h/.local/share/Lumora/"},
+        {"", "", "", "/p", "/p/.local/share/Lumora/"},  // HOME unset
+        {"", "", "/", "/p", "/p/.local/share/Lumora/"},
+        {"", "", "relative", "/p", "/p/.local/share/Lumora/"},
+        {"", "", "", "/", ""},  // no home anywhere: no folder, never "/.local"
+        {"", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1|%2|%3|%4").arg(c.lumora, c.xdg, c.home, c.passwd).toStdString());
+        EXPECT_EQ(UserDataFolderFrom(c.lumora, c.xdg, c.home, c.passwd), QString(c.folder));
+    }
+}
+
+TEST_F(SystemTest, WithoutHomeInTheEnvironmentTheUserDatabasesHomeHoldsTheData) {
+    EnvironmentGuard guard{"HOME", "XDG_DATA_HOME", "LUMORA_DATA_DIR"};
+    SetUserDataFolderForTests(std::nullopt);
+    qunsetenv("HOME");
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("LUMORA_DATA_DIR");
+    const passwd* me = getpwuid(getuid());
+    ASSERT_NE(me, nullptr);
+    const QString home = QFile::decodeName(me->pw_dir);
+    EXPECT_EQ(UserDataFolder(), home == "/" ? QString() : QDir::cleanPath(home + "/.local/share/Lumora") + "/");
+}
 
 TEST_F(SystemTest, SessionBusCluesComeFromTheAddressTheRuntimeFolderAndThePath) {
     EnvironmentGuard guard{"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH"};

@@ -12,12 +12,16 @@
 #include "startup/BibleBas.h"
 #include "startup/Public.h"
 #include "tests/common/MainWindowFixture.h"
+#include "tests/common/ProgramRun.h"
 #include "tests/startup/StartupFixture.h"
 
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QWidget>
 #include <sqlite3.h>
 
@@ -199,6 +203,53 @@ TEST_F(ParaghMaint_, AWriteRefusedHalfWayStoresNothingOfTheCommand) {
     ASSERT_EQ(fixture::Messages().size(), 1u) << "one box";
     EXPECT_EQ(fixture::Messages()[0].text, "paragraphs not stored");
     EXPECT_EQ(MainBas().BusyFlag, 0);
+}
+
+// Another program that reads the version database (the real Ketrin showing
+// it: its program folder's "kjv.idx" is this test's file) keeps the commands
+// from writing: the command says so and changes nothing; once that program
+// has ended the same command is stored.
+TEST_F(ParaghMaint_, ACommandIsRefusedWhileAnotherProgramReadsTheFileAndWorksOnceItIsAlone) {
+    constexpr int kInUseText = 250;
+    QStringList& texts = TextTables().UiStrings;
+    while (texts.size() <= kInUseText) texts << QString();
+    texts[kInUseText] = "another program reads the text";
+    const QString path = PaneAt(1).DbPath;
+    fixture::ProgramRun other;
+    const QString theirs = other.Folder().Data() + "kjv.idx";
+    ASSERT_TRUE(QFile::remove(theirs));
+    ASSERT_TRUE(QFile::link(path, theirs));
+    const QString idle = other.Folder().Config() + "../idle";
+    QProcess reader;
+    other.Start(reader, "touch:" + idle + ";wait:60000");
+    ASSERT_TRUE(reader.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(idle) && clock.elapsed() < 30000) QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(idle)) << "the other program shows its pane";
+    EXPECT_FALSE(other.MessageBoxShown()) << "it read the file";
+    fixture::Messages().clear();
+
+    Select("P001:001", LabelOffset(3));
+    ParaghMaint::Command2Click();
+    EXPECT_EQ(Read(), original) << "nothing written";
+    EXPECT_EQ(ChapterText(), originalText);
+    EXPECT_FALSE(ParaghMaint::RestoreEnabled());
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "another program reads the text");
+    EXPECT_EQ(MainBas().BusyFlag, 0);
+
+    reader.kill();
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    fixture::Messages().clear();
+    Select("P001:001", LabelOffset(3));
+    ParaghMaint::Command2Click();
+    const Records after = Read();
+    ASSERT_GE(after.size(), 2);
+    EXPECT_EQ(after[0], qMakePair(QString("001:001"), QString("1,2")));
+    EXPECT_EQ(ChapterText(), originalText);
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_TRUE(ParaghMaint::RestoreEnabled());
 }
 
 // On the built data: the Chinese sample's Psalm 23 by paragraph, whose first

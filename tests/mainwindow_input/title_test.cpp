@@ -9,6 +9,7 @@
 #include "tests/startup/StartupFixture.h"
 
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -113,6 +114,35 @@ TEST_F(TitleStrip, AnUnreadableVersionFileIsReportedOnceUntilItOpensAgain) {
     writeGarbage();
     ClickTitleArrow(1, 2);  // back to the broken file
     EXPECT_EQ(messages(), 1) << "reported again after it had opened";
+}
+
+// A version file another process holds (as a writer does) leaves the pane
+// empty with one box; once that process lets go, the next chapter step opens
+// the file and shows its text.
+TEST_F(TitleStrip, AFileHeldByAnotherProcessShowsItsTextAtTheNextChapterStepOnceFree) {
+    const QString kjv = folder.Data() + "kjv.idx";
+    QProcess holder;
+    holder.start("flock", {"-x", kjv, "-c", "echo held; cat"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the other process holds the file";
+    fixture::Messages().clear();
+    ShowAt("1:1:1");
+    EXPECT_EQ(PaneAt(1).RowCount, 0) << "nothing to show while it is held";
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "Open " + kjv + " error!");
+    ClickTitleArrow(1, 6);
+    EXPECT_EQ(PaneAt(1).RowCount, 0) << "still held";
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    fixture::Messages().clear();
+    ClickTitleArrow(1, 6);
+    const WindowRec& r = PaneAt(1);
+    EXPECT_EQ(r.Chapter, 3);
+    ASSERT_GT(r.RowCount, 0) << "the file opens at the step";
+    QString text;
+    for (int i = 1; i <= r.RowCount; ++i) text += r.Rows[size_t(i)].Text;
+    EXPECT_TRUE(text.startsWith("w1x1c3 ")) << "chapter 3 from its first verse: " << text.toStdString();
+    EXPECT_TRUE(fixture::Messages().empty());
 }
 
 TEST_F(TitleStrip, BookArrowsDoNothing) {

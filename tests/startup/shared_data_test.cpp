@@ -1,0 +1,262 @@
+// Real programs sharing one program folder: two copies with two users' data
+// folders both show the bundled text, and lumora-find reads it meanwhile.
+// The program's lock on the user's data folder: a copy that finds another
+// running ends quietly, also in a read-only folder; a lock left by a killed
+// copy in a read-only folder is said, with the folder and the reason, and the
+// program runs on the data it can read. Without a home in the environment the
+// data folder lies in the home the user database names, never at the root.
+#include "tests/common/MainWindowFixture.h"
+#include "tests/common/ProgramRun.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+bool WaitForFile(const QString& path) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path) && clock.elapsed() < kWaitMs) QThread::msleep(50);
+    return QFile::exists(path);
+}
+
+// Exit code of a started run, or -1 when it crashed or did not end in time.
+int Finish(QProcess& process) {
+    if (!process.waitForFinished(kWaitMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QStringList LoggedMessages(const fixture::ProgramRun& run) {
+    QFile log(run.MessageBoxLog());
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Separate bands of ink rows (text lines) and the ink pixels of an area.
+struct Ink {
+    int bands = 0;
+    int pixels = 0;
+};
+
+Ink InkIn(const QImage& face, const QRect& area) {
+    Ink ink;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int row = 0;
+        for (int x = area.left(); x <= area.right(); ++x) row += qGray(face.pixel(x, y)) < 150;
+        ink.pixels += row;
+        if (row > 0 && !inBand) ++ink.bands;
+        inBand = row > 0;
+    }
+    return ink;
+}
+
+// The text area of the one pane shown, clear of its title strip.
+Ink PaneInk(const QString& shot) {
+    const QImage face = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    if (face.isNull()) return {};
+    return InkIn(face, QRect(QPoint(120, 70), QPoint(face.width() - 60, face.height() - 60)));
+}
+
+const QByteArray kQuietStart = "[Lumora%201.0]\nNotPlayLogoAviFlag=True\nLoadTipsFlag=False\n";
+
+// One pane on KJV John 3 (the third version of the built data's list).
+const QByteArray kKjvPane = "[Lumora%201.0]\nNotPlayLogoAviFlag=True\nLoadTipsFlag=False\nDisplayMode=1\n"
+                            "WinClosed1=False\nVersion1=3\nCode1=43:3:1\nVolume1=43\nChapter1=3\n";
+
+TEST(SharedProgramData, TwoProgramsWithTwoDataFoldersBothShowTheTextAndTheFindToolReadsItMeanwhile) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    fixture::ProgramRun run;
+    ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
+    ASSERT_TRUE(run.WriteSettingsFile(kKjvPane));
+    const QString screen = run.OffscreenScreen(1024, 768);
+    ASSERT_FALSE(screen.isEmpty());
+    QTemporaryDir secondUser;
+    ASSERT_TRUE(secondUser.isValid());
+
+    const QString firstShot = run.File("first.png"), idle = run.File("first-idle");
+    QProcess first;
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    run.Start(first, "wait:300;grab:" + firstShot + ";touch:" + idle + ";wait:60000", {"nologo"}, screen);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(WaitForFile(idle)) << "the first program shows its pane";
+
+    run.UseUserDataFolder(secondUser.path() + "/");
+    const QString secondShot = run.File("second.png");
+    QProcess second;
+    run.Start(second, "wait:300;grab:" + secondShot + ";key:Escape", {"nologo"}, screen);
+    EXPECT_EQ(Finish(second), 0);
+
+    QProcess find;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMORA_APP_DIR", run.Folder().App());
+    env.insert("LUMORA_DATA_DIR", secondUser.path());
+    find.setProcessEnvironment(env);
+    find.start(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/lumora-find", {"--version", "kjv", "begotten"});
+    EXPECT_EQ(Finish(find), 0) << find.readAllStandardError().toStdString();
+    const QString hits = QString::fromUtf8(find.readAllStandardOutput());
+    EXPECT_TRUE(hits.contains("43:3:16 1")) << hits.toStdString();
+
+    EXPECT_FALSE(first.waitForFinished(0)) << "the first program still runs: " << first.readAll().toStdString();
+    first.kill();
+    first.waitForFinished(5000);
+
+    EXPECT_TRUE(LoggedMessages(run).isEmpty()) << LoggedMessages(run).join('|').toStdString();
+    for (const QString& shot : {firstShot, secondShot}) {
+        SCOPED_TRACE(shot.toStdString());
+        const Ink ink = PaneInk(shot);
+        EXPECT_GE(ink.bands, 8) << "lines of text";
+        EXPECT_GT(ink.pixels, 3000);
+    }
+}
+
+// Gives every file and folder under `top` (itself too) to `uid`:`gid`.
+bool GiveTree(const QString& top, uid_t uid, gid_t gid) {
+    QStringList paths{top};
+    QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) paths << it.next();
+    for (const QString& path : paths)
+        if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0) return false;
+    return true;
+}
+
+// ---- The lock on a read-only data folder ------------------------------------------
+
+// Root passes every permission check: there the program runs under the id of
+// "nobody", owner of the test's folders, so that a folder made read-only is
+// read-only to it. Elsewhere it runs as the user who runs the test.
+class ReadOnlyDataFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+        if (::geteuid() != 0) return;
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        const passwd* nobody = getpwnam("nobody");
+        if (setpriv.isEmpty() || !nobody)
+            GTEST_SKIP() << "run by root without setpriv or a \"nobody\" user: no folder is read-only to the program";
+        ASSERT_TRUE(GiveTree(QDir::cleanPath(run.Folder().Config() + ".."), nobody->pw_uid, nobody->pw_gid));
+        wrapper = {setpriv, QString("--reuid=%1").arg(nobody->pw_uid), QString("--regid=%1").arg(nobody->pw_gid),
+                   "--clear-groups"};
+    }
+    void TearDown() override {
+        for (QProcess* p : {&first, &second}) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        SetDataFolderMode(0700);
+    }
+
+    void SetDataFolderMode(mode_t mode) const { ::chmod(QFile::encodeName(run.UserData()).constData(), mode); }
+    QString Lock() const { return run.UserData() + "Lumora.lock"; }
+
+    void Start(QProcess& process, const QString& actions) const {
+        run.StartUnder(process, wrapper, actions, {"nologo"}, "offscreen");
+    }
+    // Starts a copy that stays until killed; false when it did not come up.
+    bool StartStaying(QProcess& process, const QString& name) const {
+        const QString idle = run.File(name);
+        Start(process, "touch:" + idle + ";wait:60000");
+        return WaitForFile(idle);
+    }
+    int RunToIdleAndQuit(const QString& name) const {
+        QProcess process;
+        Start(process, "touch:" + run.File(name) + ";key:Escape");
+        const int code = Finish(process);
+        EXPECT_TRUE(QFile::exists(run.File(name))) << "the window came up";
+        return code;
+    }
+
+    fixture::ProgramRun run;
+    QStringList wrapper;
+    QProcess first, second;
+};
+
+TEST_F(ReadOnlyDataFolder, AStaleLockThatCannotBeClearedIsSaidAndTheProgramRunsOnTheDataItReads) {
+    ASSERT_EQ(RunToIdleAndQuit("made"), 0) << "the first start makes the user's data";
+    ASSERT_TRUE(StartStaying(first, "killed-idle"));
+    first.kill();  // SIGKILL: the lock file stays
+    first.waitForFinished(5000);
+    ASSERT_TRUE(QFile::exists(Lock()));
+    SetDataFolderMode(0500);
+    const QStringList before = LoggedMessages(run);
+
+    ASSERT_TRUE(StartStaying(first, "read-only-idle")) << "the program does not end silently";
+    const QStringList said = LoggedMessages(run).mid(before.size());
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains(run.UserData())) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("cannot be removed")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromLocal8Bit(strerror(EACCES)))) << said[0].toStdString();
+
+    // Another copy meanwhile: the first one runs, so it ends at once, quietly.
+    Start(second, "touch:" + run.File("second-idle") + ";key:Escape");
+    EXPECT_EQ(Finish(second), 0);
+    EXPECT_FALSE(QFile::exists(run.File("second-idle")));
+    EXPECT_EQ(LoggedMessages(run).size(), before.size() + 1) << "no word from the second copy";
+}
+
+TEST_F(ReadOnlyDataFolder, WithoutALockFileASecondCopyStillEndsQuietly) {
+    ASSERT_EQ(RunToIdleAndQuit("made"), 0);
+    ASSERT_FALSE(QFile::exists(Lock())) << "an orderly end takes the lock file away";
+    SetDataFolderMode(0500);
+    ASSERT_TRUE(StartStaying(first, "first-idle"));
+    const QStringList said = LoggedMessages(run);
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains(run.UserData())) << "the lock file cannot be made there";
+
+    Start(second, "touch:" + run.File("second-idle") + ";key:Escape");
+    EXPECT_EQ(Finish(second), 0);
+    EXPECT_FALSE(QFile::exists(run.File("second-idle")));
+    EXPECT_EQ(LoggedMessages(run), said) << "no \"Can't open\" from the second copy";
+}
+
+// Without HOME (nor LUMORA_DATA_DIR, nor XDG_DATA_HOME) the program takes the
+// home the user database names for its user. Run as "nobody", whose home
+// cannot be made: the message names the folder the program wanted, and
+// nothing is written at the filesystem root.
+TEST(HomeUnset, TheDataFolderLiesInTheUserDatabasesHomeAndNeverAtTheRoot) {
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    const passwd* nobody = getpwnam("nobody");
+    if (::geteuid() != 0 || setpriv.isEmpty() || !nobody)
+        GTEST_SKIP() << "needs root and setpriv to run as \"nobody\": as the test's own user the program "
+                        "would make its data in that user's real home";
+    const QString home = QFile::decodeName(nobody->pw_dir);
+    if (QFileInfo::exists(home + "/.local/share/Lumora")) GTEST_SKIP() << "nobody's home holds data already";
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+    ASSERT_TRUE(GiveTree(QDir::cleanPath(run.Folder().Config() + ".."), nobody->pw_uid, nobody->pw_gid));
+    const bool rootHadLocal = QFileInfo::exists("/.local");
+
+    QProcess process;
+    run.StartUnder(process,
+                   {"env", "-u", "HOME", "-u", "XDG_DATA_HOME", "-u", "LUMORA_DATA_DIR", setpriv,
+                    QString("--reuid=%1").arg(nobody->pw_uid), QString("--regid=%1").arg(nobody->pw_gid),
+                    "--clear-groups"},
+                   "key:Escape", {"nologo"}, "offscreen");
+    EXPECT_EQ(Finish(process), 1);
+    const QStringList said = LoggedMessages(run);
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].endsWith("Can't create " + home + "/.local/share/Lumora/")) << said[0].toStdString();
+    EXPECT_EQ(QFileInfo::exists("/.local"), rootHadLocal) << "nothing at the root";
+}
+
+}  // namespace
