@@ -101,6 +101,28 @@ TEST(LumoraExportCommand, RefusesAMalformedItemBeforeOpeningAnything) {
     }
 }
 
+// A bad verse is named with what is wrong with it.
+TEST(LumoraExportCommand, ABadVerseIsNamedWithWhatIsWrongWithIt) {
+    QTemporaryDir program, exports;
+    struct Case {
+        const char* item;
+        const char* says;
+    } cases[] = {
+        {"kjv,verse,67:1:1", "the verse \"67:1:1\" names book 67; the books are 1 to 66"},
+        {"kjv,verse,0:1:1,1:1:2", "the verse \"0:1:1\" names book 0; the books are 1 to 66"},
+        {"kjv,verse,1:x:1", "the verse \"1:x:1\" is not written BOOK:CHAPTER:VERSE in numbers"},
+        {"kjv,verse,1:1", "the verse \"1:1\" is not written BOOK:CHAPTER:VERSE in numbers"},
+        {"kjv,verse,1:0:1", "the verse \"1:0:1\" names chapter 0; chapters count from 1"},
+        {"kjv,verse,1:1:1,1:1:-2", "the verse \"1:1:-2\" names verse -2; verses count from 1"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunExportTool(program.path() + "/", exports.path(), {c.item});
+        EXPECT_EQ(run.exitCode, 2) << c.item;
+        EXPECT_EQ(run.errors.trimmed().toStdString(),
+                  QString("lumora-export: %1 in the item \"%2\"").arg(c.says, c.item).toStdString());
+    }
+}
+
 // Export files found in the root folder.
 QStringList ExportFilesAtTheRoot() { return QDir("/").entryList({"Export*.txt"}, QDir::Files); }
 
