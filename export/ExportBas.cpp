@@ -162,7 +162,7 @@ QString MakeExportFile() {
     int number = 0;
     const QString path = platform::WriteNewNumberedFile(series, bytes, &number);
     if (path.isEmpty()) {
-        s.RunFileProblem = UiString(kFileNotMadeText) + series.folder;
+        s.RunFileProblem = UiString(kFileNotMadeText) + (series.folder.isEmpty() ? TempFolderTried() : series.folder);
         return {};
     }
     s.ExportFileNo = number;

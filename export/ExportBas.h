@@ -89,7 +89,9 @@ ExportBasState& ExportBas();
 void ResetExportBasForTests();
 
 // Where export files go and how they are named: the copy files' folder
-// (GetTempFolder), "Export" + at least three digits + ".txt".
+// (GetTempFolder), "Export" + at least three digits + ".txt". With no
+// temporary folder that serves, the folder is "": no file is made and the
+// clean-up looks nowhere.
 platform::NumberedFileSeries ExportFileSeries();
 // Removes the export files of that folder: only names "Export" + digits +
 // ".txt" (a user's "Export notes.txt" stays). Run at the main window's first

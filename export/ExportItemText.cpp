@@ -7,14 +7,21 @@
 
 namespace {
 
-bool ReadExportVerse(const QString& text, int& book, int& chapter, int& verse) {
+// A verse BOOK:CHAPTER:VERSE; "" when it is one, else what is wrong with it.
+QString ReadExportVerse(const QString& text, int& book, int& chapter, int& verse) {
     const QStringList parts = text.split(':');
-    if (parts.size() != 3) return false;
     bool ok[3] = {false, false, false};
-    book = parts[0].toInt(&ok[0]);
-    chapter = parts[1].toInt(&ok[1]);
-    verse = parts[2].toInt(&ok[2]);
-    return ok[0] && ok[1] && ok[2] && book >= 1 && book <= 66 && chapter >= 1 && verse >= 1;
+    if (parts.size() == 3) {
+        book = parts[0].toInt(&ok[0]);
+        chapter = parts[1].toInt(&ok[1]);
+        verse = parts[2].toInt(&ok[2]);
+    }
+    const QString named = "the verse \"" + text + "\" ";
+    if (!ok[0] || !ok[1] || !ok[2]) return named + "is not written BOOK:CHAPTER:VERSE in numbers";
+    if (book < 1 || book > 66) return named + "names book " + parts[0] + "; the books are 1 to 66";
+    if (chapter < 1) return named + "names chapter " + parts[1] + "; chapters count from 1";
+    if (verse < 1) return named + "names verse " + parts[2] + "; verses count from 1";
+    return {};
 }
 
 bool ReadExportKind(const QString& text, ExportItemText& item) {
@@ -53,12 +60,12 @@ bool ParseExportItemText(const QString& text, ExportItemText& item, QString& err
         error = "the item \"" + text + "\" needs a range";
         return false;
     }
-    if (!ReadExportVerse(fields[2], item.fromBook, item.fromChapter, item.fromVerse) ||
-        !ReadExportVerse(fields.size() == 4 ? fields[3] : fields[2], item.toBook, item.toChapter, item.toVerse)) {
-        error = "a verse is written BOOK:CHAPTER:VERSE, the book 1 to 66: \"" + text + "\"";
-        return false;
-    }
-    return true;
+    error = ReadExportVerse(fields[2], item.fromBook, item.fromChapter, item.fromVerse);
+    if (error.isEmpty())
+        error = ReadExportVerse(fields.size() == 4 ? fields[3] : fields[2], item.toBook, item.toChapter, item.toVerse);
+    if (error.isEmpty()) return true;
+    error += " in the item \"" + text + "\"";
+    return false;
 }
 
 bool AddExportItemText(const ExportItemText& item, QString& error) {

@@ -3,6 +3,7 @@
 #include "panes/PaneKinds.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
+#include "platform/MsgBox.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
 #include "startup/BibleBas.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const QString kCrLf = "\r\n";
+constexpr int kCopyFileNotMadeText = 237;
 
 platform::NumberedFileSeries CopyFiles() {
     platform::NumberedFileSeries series;
@@ -187,8 +189,15 @@ QString DeliverCopyText(const QString& text, int mode) {
         return {};
     }
     if (mode != CopyToNotepad) return {};
-    const QString path = platform::WriteNewNumberedTextFile(CopyFiles(), text);
-    if (!path.isEmpty()) platform::OpenInTextViewer(path);
+    const platform::NumberedFileSeries series = CopyFiles();
+    const QString path = platform::WriteNewNumberedTextFile(series, text);
+    if (path.isEmpty()) {
+        // Said, or the user would take the copy for a click that did nothing.
+        const QString folder = series.folder.isEmpty() ? TempFolderTried() : series.folder;
+        platform::MsgBox(UiString(kCopyFileNotMadeText) + folder, MainBas().WindowTitle);
+        return {};
+    }
+    platform::OpenInTextViewer(path);
     return path;
 }
 

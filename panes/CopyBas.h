@@ -10,7 +10,9 @@
 //  - copy files are "txt" + number (at least three digits, 1..5000) + ".txt"
 //    in GetTempFolder(), created exclusively under the lowest free number:
 //    an existing file is never overwritten; the program never deletes them;
-//  - nothing is reported: a failing step ends the copy there.
+//  - a copy file that cannot be made (no temporary folder serves, the folder
+//    is full, all numbers are taken) is told in a message naming the folder
+//    and nothing is opened; other failing steps end the copy there unsaid.
 #include <QString>
 #include <array>
 #include <vector>

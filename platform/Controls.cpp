@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -115,7 +116,14 @@ QWidget* MakeTextWidget(bool multiLine) {
 TextBox::TextBox(SkinForm* form, bool multiLine) : Control(form, MakeTextWidget(multiLine)) {
     if (multiLine) {
         multi_ = static_cast<QPlainTextEdit*>(widget_.data());
+        QObject::connect(multi_->document(), &QTextDocument::contentsChange, this,
+                         [this](int position, int removed, int added) { NoteChange(position, removed, added); });
         QObject::connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
+            // Told now; a change the handler makes is one of its own.
+            if (!changing_) change_ = Change{shown_, 0, 0, 0};
+            changing_ = false;
+            shown_ = multi_->toPlainText();
+            NarrowChange();
             if (onChange) onChange();
         });
     } else {
@@ -178,6 +186,55 @@ void TextBox::SetReadOnly(bool readOnly) {
 int TextBox::LineCount() const {
     if (multi_) return multi_->document()->blockCount();
     return 1;
+}
+
+// The document reports a change in steps (a text set from code: all removed,
+// then all put in); they are gathered into one span of the text before.
+void TextBox::NoteChange(int position, int removed, int added) {
+    if (!changing_) {
+        changing_ = true;
+        change_ = Change{shown_, position, removed, added};
+        return;
+    }
+    // The gathered span ends at `end` in the text as it is now; the new step
+    // may reach beyond it.
+    const int start = std::min(change_.position, position);
+    const int end = std::max(change_.position + change_.added, position + removed);
+    const int endBefore = end - change_.added + change_.removed;
+    const int endAfter = end - removed + added;
+    change_.position = start;
+    change_.removed = endBefore - start;
+    change_.added = endAfter - start;
+}
+
+// The document may report more than changed: a paste at the start of a line
+// is told as the whole line removed and put in again with the paste. The
+// span is narrowed to the characters that differ, from its end first (such
+// a span begins where the change does).
+void TextBox::NarrowChange() {
+    Change& c = change_;
+    const QString& before = c.before;
+    const QString& after = shown_;
+    c.position = std::clamp(c.position, 0, int(std::min(before.size(), after.size())));
+    c.removed = std::clamp(c.removed, 0, int(before.size()) - c.position);
+    c.added = std::clamp(c.added, 0, int(after.size()) - c.position);
+    while (c.removed > 0 && c.added > 0 && before[c.position + c.removed - 1] == after[c.position + c.added - 1]) {
+        --c.removed;
+        --c.added;
+    }
+    while (c.removed > 0 && c.added > 0 && before[c.position] == after[c.position]) {
+        ++c.position;
+        --c.removed;
+        --c.added;
+    }
+}
+
+void TextBox::SetCaret(int position) {
+    if (!multi_) return;
+    QTextCursor cursor = multi_->textCursor();
+    cursor.setPosition(std::clamp(position, 0, multi_->document()->characterCount() - 1));
+    multi_->setTextCursor(cursor);
+    multi_->ensureCursorVisible();
 }
 
 void TextBox::ScrollToEnd() {

@@ -78,13 +78,34 @@ public:
     // Multi-line: number of lines and scrolling the last one into view.
     int LineCount() const;
     void ScrollToEnd();
+    // Multi-line: the caret at a character of the shown text, scrolled into view.
+    void SetCaret(int position);
     bool IsMultiLine() const { return multi_ != nullptr; }
+
+    // Multi-line, while onChange runs: what the change did to the shown text.
+    // The text before it, where it began, and how many characters it removed
+    // from the text before and put in (the steps of one change, such as a
+    // text set from code, count as one; characters removed and put back the
+    // same at either end of the span are not counted).
+    struct Change {
+        QString before;
+        int position = 0;
+        int removed = 0;
+        int added = 0;
+    };
+    const Change& LastChange() const { return change_; }
 
     std::function<void()> onChange;
 
 private:
+    void NoteChange(int position, int removed, int added);
+    void NarrowChange();
+
     QLineEdit* single_ = nullptr;
     QPlainTextEdit* multi_ = nullptr;
+    Change change_;
+    bool changing_ = false;  // a change is being gathered
+    QString shown_;          // the shown text as last told
 };
 
 // A combo box: editable (text and list) or a drop-down list.

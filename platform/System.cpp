@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryFile>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
@@ -147,7 +148,7 @@ private:
 struct SystemState {
     int lcidOverride = 0;
     std::optional<QString> tempPathOverride;
-    std::optional<QStringList> driveRootsOverride;
+    std::optional<QString> fallbackTempPathOverride;
     std::optional<QString> userDataOverride;
     DesktopOpener desktopOpener;
     ProcessLauncher processLauncher;
@@ -198,16 +199,23 @@ void SetSystemLcidForTests(int lcid) { SystemModule().lcidOverride = lcid; }
 
 QString SystemTempPath() {
     if (SystemModule().tempPathOverride) return *SystemModule().tempPathOverride;
-    return QDir::tempPath();
+    return qEnvironmentVariable("TMPDIR");
 }
 
-QStringList DriveRoots() {
-    if (SystemModule().driveRootsOverride) return *SystemModule().driveRootsOverride;
-    return {QDir::rootPath()};
+QString FallbackTempPath() {
+    if (SystemModule().fallbackTempPathOverride) return *SystemModule().fallbackTempPathOverride;
+    return "/tmp";
 }
 
 void SetTempPathForTests(const std::optional<QString>& path) { SystemModule().tempPathOverride = path; }
-void SetDriveRootsForTests(const std::optional<QStringList>& roots) { SystemModule().driveRootsOverride = roots; }
+void SetFallbackTempPathForTests(const std::optional<QString>& path) {
+    SystemModule().fallbackTempPathOverride = path;
+}
+
+bool CanCreateFileIn(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(".lumora-XXXXXX"));
+    return probe.open();  // removed again with `probe`
+}
 
 namespace {
 

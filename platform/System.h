@@ -29,12 +29,16 @@ int LcidFromLocaleName(const QString& name);
 void SetSystemLcidForTests(int lcid);  // 0: back to the process locale
 
 // ---- Folders ----
-// The system's temporary folder as it reports it (may lack the final "/").
+// The temporary folder the user names ($TMPDIR; "" when unset), as given: it
+// may be missing, relative or not writable (startup/Public.h GetTempFolder
+// chooses).
 QString SystemTempPath();
-// Roots to try when there is no temporary folder (stand-in for drives c..z).
-QStringList DriveRoots();
+// The system's own temporary folder ("/tmp"), for when the user's cannot serve.
+QString FallbackTempPath();
 void SetTempPathForTests(const std::optional<QString>& path);
-void SetDriveRootsForTests(const std::optional<QStringList>& roots);
+void SetFallbackTempPathForTests(const std::optional<QString>& path);
+// Whether a new file can be made in a folder now: one is made and removed.
+bool CanCreateFileIn(const QString& folder);
 // The user's data folder, ending in "/": $LUMORA_DATA_DIR when set, else
 // $XDG_DATA_HOME/Lumora (an absolute path), else ~/.local/share/Lumora, the
 // home being $HOME or, when that is unset, the user's entry in the system's

@@ -41,7 +41,8 @@ QString WriteNewNumberedFile(const NumberedFileSeries& series, const QByteArray&
     for (int n = series.first; n <= series.last; ++n) {
         const QString path = NumberedFileName(series, n);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Readable by the user alone: an export may hold the user's notes.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             // Taken (a file, a folder, a link, even a dangling one): the next
             // number. Anything else (no permission, disk gone) ends the try.
             if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) continue;

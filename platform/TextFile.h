@@ -3,6 +3,7 @@
 // commentary text, exports).
 //
 // What callers may rely on:
+//  - a file is made readable and writable by its owner alone (0600);
 //  - a file is never overwritten: each is created exclusively (create-new),
 //    under the lowest number of its series that is free at that moment; a
 //    name that appears between two attempts (another process) is skipped,

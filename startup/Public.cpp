@@ -29,11 +29,22 @@ QString AsciiUpper(QString text) {
 
 QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
 
-// A listing of the root finds at least one entry (folders included).
-bool RootHasEntries(const QString& root) {
-    QDir dir(root);
-    if (!dir.exists()) return false;
-    return !dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+// The folders the temporary files may go to, in order: the user's, the system's.
+QStringList TempFolderCandidates() {
+    QStringList folders;
+    const QString users = CutAtNull(platform::SystemTempPath());
+    if (!users.isEmpty()) folders << users;
+    folders << platform::FallbackTempPath();
+    return folders;
+}
+
+// A folder named by its full path, not the filesystem's root (whose files
+// the start and exit clean-up would list), where a file can be made now.
+bool UsableTempFolder(const QString& folder) {
+    if (!QDir::isAbsolutePath(folder)) return false;
+    const QFileInfo info(folder);
+    if (!info.isDir() || QDir(info.canonicalFilePath()).isRoot()) return false;
+    return platform::CanCreateFileIn(folder);
 }
 
 }  // namespace
@@ -173,12 +184,18 @@ QString CutAtNull(const QString& text) {
 QString TwoDigits(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
 
 QString GetTempFolder() {
-    QString path = CutAtNull(platform::SystemTempPath());
-    if (!path.isEmpty()) return WithSlash(path);
-    // No temporary folder: the first root that holds anything.
-    for (const QString& root : platform::DriveRoots())
-        if (RootHasEntries(root)) return WithSlash(root);
+    for (const QString& folder : TempFolderCandidates())
+        if (UsableTempFolder(folder)) return WithSlash(folder);
     return "";
+}
+
+QString TempFolderTried() {
+    const QString folder = GetTempFolder();
+    if (!folder.isEmpty()) return folder;
+    QStringList tried;
+    for (const QString& candidate : TempFolderCandidates()) tried << WithSlash(candidate);
+    tried.removeDuplicates();
+    return tried.join(", ");
 }
 
 QString GetWindowsFolder() {

@@ -57,8 +57,12 @@ QString NextTagName(const QString& text);
 // The text from TagScanPos up to the next mark (or the end).
 QString NextTextPiece(const QString& text);
 
-// The temporary folder, ending in "/"; "" when none is found.
+// The temporary folder, ending in "/": $TMPDIR when it names a folder by its
+// full path where a file can be made now, else /tmp when one can be made
+// there; "" when neither serves. Never the filesystem's root.
 QString GetTempFolder();
+// For messages: GetTempFolder(), or, when it is "", the folders it tried.
+QString TempFolderTried();
 // The program's per-user configuration folder, ending in "/" (it stands in
 // for the Windows folder).
 QString GetWindowsFolder();

@@ -1,6 +1,8 @@
 // The commentary pop-up: its layout at three widths, styles and hanging
 // rules, the window's placement, refill, drag and click, and its menu.
 #include "tests/comment/CommentFixture.h"
+#include "tests/common/FileSizeLimit.h"
+#include "tests/startup/StartupFixture.h"
 
 #include "mainwindow/MainFrm.h"
 #include "navigation/CommentBas.h"
@@ -9,6 +11,7 @@
 #include "navigation/MenuFrm.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
+#include "startup/TextTables.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -423,6 +426,45 @@ TEST_F(Menu, TheViewerCommandWritesNumberedCopyFilesWithOneLineEnd) {
     EXPECT_EQ(taken.readAll(), QByteArray("someone else's")) << "never written through";
     ASSERT_EQ(launched.size(), 2);
     EXPECT_TRUE(launched[0].endsWith("txt002.txt")) << launched[0].toStdString();
+}
+
+// The commentary's copy for the viewer follows the copy files: the system's
+// temporary folder when $TMPDIR cannot serve; a message naming the folders
+// when none serves or the folder is full, and no viewer.
+TEST_F(Menu, TheViewerCommandToldWhenNoCopyFileCanBeMade) {
+    TextTables().UiStrings.resize(240);
+    TextTables().UiStrings[237] = "text237";
+    QTemporaryDir system;
+    struct Restore {
+        ~Restore() { platform::SetFallbackTempPathForTests(std::nullopt); }
+    } restore;
+    const QString missing = temp->path() + "/missing";
+    platform::SetTempPathForTests(missing);
+    platform::SetFallbackTempPathForTests(system.path());
+    OpenMenuAt({200, 200});
+    Choose(2);
+    EXPECT_TRUE(QFile::exists(system.path() + "/txt001.txt"));
+    EXPECT_EQ(QFile::permissions(system.path() + "/txt001.txt") & (QFile::ReadOther | QFile::ReadGroup), 0);
+    ASSERT_EQ(launched.size(), 1);
+
+    platform::SetFallbackTempPathForTests(system.path() + "/missing");
+    fixture::Messages().clear();
+    OpenMenuAt({200, 200});
+    Choose(2);
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "text237" + missing + "/, " + system.path() + "/missing/");
+
+    platform::SetTempPathForTests(system.path());
+    fixture::Messages().clear();
+    {
+        fixture::FileSizeLimit full(0);
+        OpenMenuAt({200, 200});
+        Choose(2);
+    }
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "text237" + system.path() + "/");
+    EXPECT_EQ(QDir(system.path()).entryList(QDir::Files), QStringList{"txt001.txt"}) << "no part of a file is left";
+    EXPECT_EQ(launched.size(), 1) << "no viewer for a file not made";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // after the run without a half-written item, per-version tables for more
 // than ten versions, the psalm rule in every chapter of a range.
 #include "tests/export/ExportFixture.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
 
@@ -23,6 +24,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -229,17 +232,56 @@ TEST_F(ExportRun, AViewerThatCannotStartIsReportedWithThePath) {
     EXPECT_EQ(MessageText(), Shown(UiString(236)) + path + "\n");
 }
 
-TEST_F(ExportRun, AFileThatCannotBeMadeIsReportedAndNothingIsWritten) {
+// The file goes to $TMPDIR when a file can be made there, else to the
+// system's temporary folder, readable by the user alone; when neither serves,
+// or the folder is full, the message names the folder and nothing is left.
+TEST_F(ExportRun, TheFileGoesWhereTheTemporaryFolderServesOrTheFailureNamesTheFolder) {
     WriteGoodGnt();
     ASSERT_TRUE(folder.Open());
+    QTemporaryDir system;
+    struct Restore {
+        ~Restore() { platform::SetFallbackTempPathForTests(std::nullopt); }
+    } restore;
+    const QString systemFolder = system.path() + "/";
     const QString missing = folder.Exports() + "gone/";
+    platform::SetFallbackTempPathForTests(systemFolder);
+    for (const QString& tmpdir : {missing, folder.Exports() + "Export-plain", QString("/proc")}) {
+        QFile plain(folder.Exports() + "Export-plain");
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        platform::SetTempPathForTests(tmpdir);
+        fixture::Messages().clear();
+        QString path;
+        folder.Export({"gnt,verse,1:1:1"}, &path);
+        EXPECT_EQ(QFileInfo(path).path() + "/", systemFolder) << tmpdir.toStdString();
+        EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        EXPECT_TRUE(fixture::Messages().empty()) << MessageText().toStdString();
+        ASSERT_TRUE(QFile::remove(path));
+    }
+
+    // Neither folder serves.
     platform::SetTempPathForTests(missing);
+    platform::SetFallbackTempPathForTests(systemFolder + "gone");
+    fixture::Messages().clear();
     QString path = "unset";
     folder.Export({"gnt,verse,1:1:1"}, &path);
     EXPECT_TRUE(path.isEmpty());
     EXPECT_TRUE(ExportBas().ExportFileName.isEmpty());
-    EXPECT_EQ(MessageText().toStdString(), (Shown(UiString(234)) + missing + "\r\n" + Shown(UiString(235)) + "\n").toStdString());
+    EXPECT_EQ(MessageText().toStdString(),
+              (Shown(UiString(234)) + missing + ", " + systemFolder + "gone/\r\n" + Shown(UiString(235)) + "\n").toStdString());
     EXPECT_FALSE(QDir(missing).exists());
+
+    // A full folder.
+    platform::SetTempPathForTests(systemFolder);
+    fixture::Messages().clear();
+    {
+        fixture::FileSizeLimit full(0);
+        folder.Export({"gnt,verse,1:1:1"}, &path);
+    }
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_EQ(MessageText().toStdString(),
+              (Shown(UiString(234)) + systemFolder + "\r\n" + Shown(UiString(235)) + "\n").toStdString());
+    EXPECT_EQ(QDir(systemFolder).entryList(QDir::Files), QStringList()) << "no part of a file is left";
 }
 
 // ---- Failures of the items -------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/Dao.h"
 #include "platform/Resources.h"
 #include "platform/SkinForm.h"
+#include "platform/System.h"
 #include "platform/Timer.h"
 #include "panes/WindowBas.h"
 #include "startup/BibleBas.h"
@@ -387,9 +388,10 @@ TEST_P(ExportWindow, EditsOfTheLogKeepTheLogAndTheItemsInStep) {
     ASSERT_EQ(three.size(), 3);
     const std::vector<ExportItem>& list = ExportBas().ExportList;
 
-    // A character typed into a line removes it; the line pasted back restores it.
+    // A character deleted from a line takes the line and its item; the line
+    // pasted back restores it.
     Click(BlockStart(0));
-    fixture::UserType(Window(), "z");
+    fixture::UserKey(Window(), Qt::Key_Delete);
     EXPECT_EQ(list[1].Removed, -1);
     EXPECT_EQ(LogLines(), (QStringList{three[1], three[2]}));
     Click(BlockStart(0));
@@ -403,16 +405,20 @@ TEST_P(ExportWindow, EditsOfTheLogKeepTheLogAndTheItemsInStep) {
     EXPECT_EQ(LogLines(), three);
     EXPECT_EQ(ItemLines(), three);
 
-    // Two lines joined into one match nothing: both items go, the box shows the rest.
+    // A selection over the end of one line and the start of the next, deleted:
+    // both lines lost characters, both items go, the box shows the rest.
     Click(BlockStart(1));
-    fixture::UserKey(Window(), Qt::Key_Backspace, "\b");
+    fixture::UserKey(Window(), Qt::Key_Left);
+    fixture::UserKey(Window(), Qt::Key_Left);
+    for (int i = 0; i < 3; ++i) fixture::UserKey(Window(), Qt::Key_Right, QString(), Qt::ShiftModifier);
+    fixture::UserKey(Window(), Qt::Key_Delete);
     EXPECT_EQ(LogLines(), (QStringList{three[2]}));
     EXPECT_EQ(ItemLines(), LogLines());
 
     // The only line changed without emptying the box: the list empties and
     // the clear button goes.
     Click(BlockStart(0));
-    fixture::UserType(Window(), "q");
+    fixture::UserKey(Window(), Qt::Key_Delete);
     EXPECT_EQ(ExportBas().ExportCount, 0);
     EXPECT_TRUE(LogLines().isEmpty());
     EXPECT_EQ(Face().ButnCount, 3);
@@ -428,6 +434,97 @@ TEST_P(ExportWindow, EditsOfTheLogKeepTheLogAndTheItemsInStep) {
     fixture::UserKey(Window(), Qt::Key_Delete);
     EXPECT_EQ(ExportBas().ExportCount, 0);
     EXPECT_EQ(Face().ButnCount, 4);
+}
+
+int Caret() { return LogEdit()->textCursor().position(); }
+
+// Shown characters up to the end of line `line` (0-based) of the box.
+int EndOfLine(int line) {
+    int end = -1;
+    for (int i = 0; i <= line; ++i) end += int(Shown(LogLines().value(i)).size()) + 1;
+    return end;
+}
+
+void Paste(const QString& programText) {
+    platform::ClipboardSetText(programText);
+    fixture::UserKey(Window(), Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
+}
+
+// Whatever the user types, pastes or joins, the items stay; the caret stays
+// where the user was typing, so the next key lands there again.
+TEST_P(ExportWindow, TypingNeverTakesAnItemOnlyALineTheUserDeletesGoes) {
+    OpenWindow();
+    ChooseVersion("kjv");
+    for (int i = 0; i < 3; ++i) ClickButton(kAdd);
+    const QStringList three = ItemLines();
+    ASSERT_EQ(three.size(), 3);
+    auto allKept = [&](const char* after) {
+        EXPECT_EQ(LogLines(), three) << after;
+        EXPECT_EQ(ItemLines(), three) << after;
+        EXPECT_EQ(ExportBas().ExportCount, 3) << after;
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(ExportBas().ExportList[size_t(i)].Removed, 0) << after;
+    };
+
+    // Below the last line, End, Enter, then words.
+    const QRect viewport = LogEdit()->viewport()->geometry();
+    Click(LogEdit()->mapTo(Window(), QPoint(viewport.center().x(), viewport.bottom() - 2)));
+    fixture::UserKey(Window(), Qt::Key_End);
+    fixture::UserKey(Window(), Qt::Key_Return, "\r");
+    allKept("Enter at the end");
+    EXPECT_EQ(Caret(), EndOfLine(2));
+    fixture::UserType(Window(), "a");
+    fixture::UserType(Window(), "b");
+    allKept("a and b on the new line");
+    fixture::UserKey(Window(), Qt::Key_Return, "\r");
+    fixture::UserType(Window(), "new line");
+    allKept("a new line typed");
+    EXPECT_EQ(Caret(), EndOfLine(2));
+
+    // Words typed into the middle line.
+    Click(BlockStart(1));
+    fixture::UserType(Window(), "two words");
+    allKept("words typed into a line");
+    EXPECT_EQ(Caret(), EndOfLine(0) + 1) << "at the start of the middle line";
+
+    // Backspace at the start of a line, across its line break: the lines
+    // stay apart and the caret goes to the end of the line above.
+    fixture::UserKey(Window(), Qt::Key_Backspace, "\b");
+    allKept("Backspace across a line break");
+    EXPECT_EQ(Caret(), EndOfLine(0));
+
+    // Several lines pasted that match nothing.
+    LogEdit()->moveCursor(QTextCursor::End);
+    Paste("pasted one\npasted two\n");
+    allKept("a paste of several lines");
+    EXPECT_EQ(Caret(), EndOfLine(2));
+
+    // A line deleted goes; pasted back with other lines around it, at its
+    // place, it comes back alone.
+    DeleteLogLine(1);
+    EXPECT_EQ(LogLines(), (QStringList{three[0], three[2]}));
+    EXPECT_EQ(ExportBas().ExportList[2].Removed, -1);
+    Click(BlockStart(1));
+    Paste("stray\n" + three[1] + "\nstray too\n");
+    allKept("the deleted line pasted back");
+    // Pasted out of its place (before the first line) it stays away.
+    DeleteLogLine(1);
+    Click(BlockStart(0));
+    Paste(three[1] + "\n");
+    EXPECT_EQ(LogLines(), (QStringList{three[0], three[2]}));
+    EXPECT_EQ(ExportBas().ExportList[2].Removed, -1);
+    EXPECT_EQ(ExportBas().ExportList[1].Removed, 0);
+
+    // Emptied, the box takes nothing typed into it and the list stays empty.
+    fixture::UserKey(Window(), Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+    fixture::UserKey(Window(), Qt::Key_Delete);
+    EXPECT_EQ(ExportBas().ExportCount, 0);
+    fixture::UserType(Window(), "typed");
+    fixture::UserKey(Window(), Qt::Key_Return, "\r");
+    fixture::UserType(Window(), "more");
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_EQ(ExportBas().ExportCount, 0);
+    ClickButton(kAdd);
+    EXPECT_TRUE(Shown(ItemLines().value(0)).startsWith("(1)"));
 }
 
 TEST_P(ExportWindow, ExchangedLinesKeepTheLaterItemOnly) {

@@ -2,6 +2,7 @@
 #include "platform/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/SkinForm.h"
+#include "platform/System.h"
 
 #include "test_host_app.h"
 
@@ -98,6 +99,72 @@ TEST_F(ControlsTest, MultiLineBoxScrollsAndCountsLines) {
     EXPECT_EQ(edit->verticalScrollBar()->value(), edit->verticalScrollBar()->maximum());
     EXPECT_EQ(log.Left(), 5);
     EXPECT_EQ(log.Height(), 40);
+}
+
+// What each change did, in characters of the shown text: a key, a deletion
+// over a line end, a text set from code (removed and put in as one change),
+// and a change made while another is told.
+TEST_F(ControlsTest, MultiLineBoxTellsWhatEachChangeDid) {
+    TextBox log(form.get(), true);
+    auto* edit = static_cast<QPlainTextEdit*>(log.Widget());
+    std::vector<TextBox::Change> changes;
+    log.onChange = [&] { changes.push_back(log.LastChange()); };
+    const QString held = codepage::ToProgramText(QString::fromUtf8("神\nab"));
+    log.SetText(held);
+    log.SetCaret(1);
+    SendKey(edit, Qt::Key_X, Qt::NoModifier, "x");
+    log.SetSelection(1, 2);
+    SendKey(edit, Qt::Key_Delete, Qt::NoModifier, QString());
+    struct Expected {
+        QString before;
+        int position, removed, added;
+    };
+    const Expected expected[] = {{"", 0, 0, 4}, {QString::fromUtf8("神\nab"), 1, 0, 1},
+                                 {QString::fromUtf8("神x\nab"), 1, 2, 0}};
+    ASSERT_EQ(changes.size(), std::size(expected));
+    for (size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].before, expected[i].before) << i;
+        EXPECT_EQ(changes[i].position, expected[i].position) << i;
+        EXPECT_EQ(changes[i].removed, expected[i].removed) << i;
+        EXPECT_EQ(changes[i].added, expected[i].added) << i;
+    }
+
+    // A text set from code over another: one change, all of the text before
+    // removed; a change made inside the handler is told on its own.
+    changes.clear();
+    bool rewrite = true;
+    log.onChange = [&] {
+        changes.push_back(log.LastChange());
+        if (!rewrite) return;
+        rewrite = false;
+        log.SetText("kept");
+    };
+    log.SetText("new");
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].before, QString::fromUtf8("神ab"));
+    EXPECT_EQ(changes[0].position, 0);
+    EXPECT_EQ(changes[0].removed, 3);
+    EXPECT_EQ(changes[0].added, 3);
+    EXPECT_EQ(changes[1].before, "new");
+    EXPECT_EQ(log.Text(), "kept");
+    EXPECT_EQ(edit->toPlainText(), "kept");
+
+    // A paste at the start of a line: the document tells the line as removed
+    // and put in again with the paste; only the paste is told.
+    log.onChange = [&] { changes.push_back(log.LastChange()); };
+    log.SetText("(1)abc\n(3)def");
+    changes.clear();
+    for (int line : {0, 1}) {
+        ClipboardSetText("(2)x\n");
+        log.SetCaret(line * 7);
+        SendKey(edit, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        ASSERT_EQ(changes.size(), 1u) << line;
+        EXPECT_EQ(changes[0].position, line * 7) << line;
+        EXPECT_EQ(changes[0].removed, 0) << line;
+        EXPECT_EQ(changes[0].added, 5) << line;
+        log.SetText("(1)abc\n(3)def");
+        changes.clear();
+    }
 }
 
 TEST_F(ControlsTest, ComboClickAndChange) {

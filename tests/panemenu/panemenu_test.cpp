@@ -3,6 +3,7 @@
 // it offers for which pane, selection and note, the highlight that follows the
 // pointer, what a release runs (and where it runs nothing), and what hides it.
 #include "tests/mainwindow_input/InputFixture.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include "annotations/ColorBas.h"
 #include "annotations/NotePadBas.h"
@@ -28,6 +29,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -581,6 +583,84 @@ TEST_F(PaneMenu, TheCopyItemsTakeTheSelectionInTheirPaneElseTheWholePane) {
         EXPECT_EQ(copied.contains(lastWordOfChapter), c.wholePane) << c.what;
         EXPECT_EQ(MainBas().BusyFlag, 0) << c.what;
     }
+}
+
+// A copy to a text file goes to the user's temporary folder when it serves,
+// else to the system's, made readable by the user alone; when no file can be
+// made (no folder serves, the folder is full) a message names the folder and
+// no viewer starts.
+TEST_F(PaneMenu, ACopyToATextFileThatCannotBeMadeIsToldAndOneThatCanIsPrivate) {
+    Show(1);
+    TextTables().UiStrings.resize(240);
+    TextTables().UiStrings[237] = "text237";
+    QTemporaryDir users, system;
+    QFile plain(users.path() + "/plain");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QStringList opened;
+    platform::SetProcessLauncherForTests([&](const QString&, const QStringList& arguments) {
+        opened << arguments;
+        return true;
+    });
+    struct Restore {
+        ~Restore() { platform::SetFallbackTempPathForTests(std::nullopt); }
+    } restore;
+    auto copyToTextFile = [this] {
+        fixture::Messages().clear();
+        NoSelection();
+        OpenMenu(1);
+        Choose(kMenuCopyNotepad);
+    };
+    const QString usersFolder = users.path() + "/", systemFolder = system.path() + "/";
+    struct Case {
+        const char* what;
+        QString users;
+        QString system;
+        QString folder;  // where the file must go; "" for none
+        QString named;   // the folder the message names
+    };
+    const Case cases[] = {
+        {"the user's folder", usersFolder, systemFolder, usersFolder, ""},
+        {"the user's is missing", usersFolder + "missing", systemFolder, systemFolder, ""},
+        {"the user's is a plain file", users.path() + "/plain", systemFolder, systemFolder, ""},
+        {"the user's lies under a plain file", users.path() + "/plain/sub", systemFolder, systemFolder, ""},
+        {"no file can be made in the user's", "/proc", systemFolder, systemFolder, ""},
+        {"the user's is the root", "/", systemFolder, systemFolder, ""},
+        {"neither is there", usersFolder + "missing", systemFolder + "missing", "",
+         usersFolder + "missing/, " + systemFolder + "missing/"},
+    };
+    for (const Case& c : cases) {
+        platform::SetTempPathForTests(c.users);
+        platform::SetFallbackTempPathForTests(c.system);
+        opened.clear();
+        copyToTextFile();
+        if (c.folder.isEmpty()) {
+            EXPECT_TRUE(opened.isEmpty()) << c.what;
+            ASSERT_EQ(fixture::Messages().size(), 1u) << c.what;
+            EXPECT_EQ(fixture::Messages()[0].text, "text237" + c.named) << c.what;
+            EXPECT_EQ(fixture::Messages()[0].title, MainBas().WindowTitle) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(fixture::Messages().empty()) << c.what;
+        ASSERT_EQ(opened.size(), 1) << c.what;
+        EXPECT_EQ(QFileInfo(opened[0]).path() + "/", c.folder) << c.what;
+        EXPECT_EQ(QFile::permissions(opened[0]), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+            << c.what;
+        QFile::remove(opened[0]);
+    }
+
+    // A full folder: the file cannot be written; none is left behind.
+    platform::SetTempPathForTests(usersFolder);
+    opened.clear();
+    {
+        fixture::FileSizeLimit full(0);
+        copyToTextFile();
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "text237" + usersFolder);
+    EXPECT_EQ(QDir(usersFolder).entryList({"txt*.txt"}, QDir::Files), QStringList());
+    EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
 // Table "MarkColor" as the shipped main database holds it: a mark shows only

@@ -6,6 +6,8 @@
 #include "platform/System.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@ protected:
     void TearDown() override {
         codepage::SetCharsPerHanzi(1);
         platform::SetTempPathForTests(std::nullopt);
-        platform::SetDriveRootsForTests(std::nullopt);
+        platform::SetFallbackTempPathForTests(std::nullopt);
         platform::SetDesktopOpenerForTests(nullptr);
     }
 };
@@ -214,33 +216,52 @@ TEST_F(PublicTest, CutAtNull) {
     EXPECT_EQ(CutAtNull(QString(QChar(0)) + "cd"), "");
 }
 
-TEST_F(PublicTest, GetTempFolderAlwaysEndsInSlashOrIsEmpty) {
-    QTemporaryDir rootWithFile;
-    QTemporaryDir emptyRoot;
-    ASSERT_TRUE(rootWithFile.isValid() && emptyRoot.isValid());
-    QFile marker(rootWithFile.path() + "/x");
-    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+// $TMPDIR when it names a folder where a file can be made, else the system's
+// folder; never the filesystem's root, whose files the clean-up would list.
+TEST_F(PublicTest, GetTempFolderTakesTmpdirWhenItServesElseTheSystemsNeverTheRoot) {
+    QTemporaryDir users, system;
+    ASSERT_TRUE(users.isValid() && system.isValid());
+    QFile plain(users.path() + "/plain");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString usersFolder = users.path() + "/", systemFolder = system.path() + "/";
+    QString upToRoot = users.path();
+    for (int i = 0; i < users.path().count('/'); ++i) upToRoot += "/..";
 
     struct Case {
-        std::optional<QString> temp;
-        std::optional<QStringList> roots;
+        const char* what;
+        QString users;
+        QString system;
         QString expected;
     } cases[] = {
-        {"/var/tmp", std::nullopt, "/var/tmp/"},
-        {"/var/tmp/", std::nullopt, "/var/tmp/"},
-        {QString("/t") + QChar(0) + "junk", std::nullopt, "/t/"},
-        {"", QStringList{emptyRoot.path(), rootWithFile.path()}, rootWithFile.path() + "/"},
-        {"", QStringList{"/no/such/root", emptyRoot.path()}, ""},
+        {"a folder", users.path(), systemFolder, usersFolder},
+        {"a folder with its slash", usersFolder, systemFolder, usersFolder},
+        {"cut at a zero", users.path() + QChar(0) + "junk", systemFolder, usersFolder},
+        {"unset", "", systemFolder, systemFolder},
+        {"missing", usersFolder + "missing", systemFolder, systemFolder},
+        {"a plain file", usersFolder + "plain", systemFolder, systemFolder},
+        {"under a plain file", usersFolder + "plain/sub", systemFolder, systemFolder},
+        {"no file can be made in it", "/proc", systemFolder, systemFolder},
+        {"relative", "tmp", systemFolder, systemFolder},
+        {"the root", "/", systemFolder, systemFolder},
+        {"the root by another name", upToRoot, systemFolder, systemFolder},
+        {"neither serves", usersFolder + "missing", systemFolder + "missing", ""},
+        {"unset, the system's missing", "", "/", ""},
     };
     for (const Case& c : cases) {
-        platform::SetTempPathForTests(c.temp);
-        platform::SetDriveRootsForTests(c.roots);
-        EXPECT_EQ(GetTempFolder(), c.expected);
+        platform::SetTempPathForTests(c.users);
+        platform::SetFallbackTempPathForTests(c.system);
+        EXPECT_EQ(GetTempFolder(), c.expected) << c.what;
+        if (!c.expected.isEmpty()) EXPECT_EQ(TempFolderTried(), c.expected) << c.what;
     }
-    platform::SetTempPathForTests(std::nullopt);
-    platform::SetDriveRootsForTests(std::nullopt);
-    QString real = GetTempFolder();
-    EXPECT_TRUE(real.isEmpty() || real.endsWith('/')) << real.toStdString();
+    platform::SetTempPathForTests(usersFolder + "missing");
+    platform::SetFallbackTempPathForTests(systemFolder + "missing");
+    EXPECT_EQ(TempFolderTried(), usersFolder + "missing/, " + systemFolder + "missing/");
+    platform::SetTempPathForTests("");
+    EXPECT_EQ(TempFolderTried(), systemFolder + "missing/");
+    EXPECT_EQ(QDir(usersFolder).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"plain"})
+        << "the try leaves no file behind";
 }
 
 TEST_F(PublicTest, GetWindowsFolderIsTheConfigFolder) {

@@ -187,6 +187,33 @@ TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyNumberedExportFilesOfTheExportFolde
     EXPECT_TRUE(QFileInfo(exports + "Export9.txt").isDir());
 }
 
+// When $TMPDIR cannot serve, the clean-up looks where the export files went
+// instead (the system's temporary folder), never at the filesystem's root.
+TEST_F(PopUpGroup, DeleteExportFilesLooksWhereExportsGoWhenTmpdirCannotServe) {
+    QTemporaryDir users, system;
+    struct Restore {
+        ~Restore() {
+            platform::SetTempPathForTests(std::nullopt);
+            platform::SetFallbackTempPathForTests(std::nullopt);
+        }
+    } restore;
+    auto touch = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(touch(users.path() + "/plain"));
+    platform::SetFallbackTempPathForTests(system.path());
+    for (const QString& tmpdir : {users.path() + "/missing", users.path() + "/plain", users.path() + "/plain/sub",
+                                  QString("/proc"), QString("/"), QString()}) {
+        ASSERT_TRUE(touch(system.path() + "/Export001.txt"));
+        ASSERT_TRUE(touch(system.path() + "/txt001.txt"));
+        platform::SetTempPathForTests(tmpdir);
+        DeleteExportFiles();
+        EXPECT_FALSE(QFile::exists(system.path() + "/Export001.txt")) << tmpdir.toStdString();
+        EXPECT_TRUE(QFile::exists(system.path() + "/txt001.txt")) << tmpdir.toStdString();
+    }
+}
+
 class ShutdownTest : public PopUpGroup {
 protected:
     void SetUp() override {
