@@ -3,8 +3,9 @@
 // verse and per section heading, the neutral tone written "5". A character is
 // read as the word it stands in: the longest word at its place, of the
 // phrase dictionary (PhraseDictionary.h) or of the sample's own list
-// (sources/bible/cunp_readings.tsv), the list winning a tie; a character in no
-// word takes its first Mandarin reading of Unihan (Debian's unicode-data).
+// (sources/bible/cunp_readings.tsv), the list winning a tie and correcting its
+// words inside longer phrases; a character in no word takes its first
+// Mandarin reading of Unihan (Debian's unicode-data).
 #include "tools/databuilder/BibleTextsChinese.h"
 #include "tools/databuilder/BibleTextsModel.h"
 #include "tools/databuilder/PhraseDictionary.h"
