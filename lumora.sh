@@ -12,6 +12,7 @@ PACKAGES=(
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-arphic-uming
   sword-text-kjv sword-text-web libsword-utils opencc unicode-data python3-fonttools
+  libchewing3-data  # phrase readings of the phonetic text (py.dll)
   xdg-utils  # xdg-open: the web link, the help file and the text viewer
   xvfb xauth
   # Recorded readings: spoken and encoded at build time, played through Qt Multimedia.

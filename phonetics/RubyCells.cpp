@@ -148,11 +148,12 @@ void TakeCharacters(PinyinCellRec& cell, CharReader& reader, bool zhuyin, bool g
     if (cell.Syllables.isEmpty() || cell.Syllables == " ") return;
     for (qint32 k = 0; k < cell.SyllableCount && !reader.AtEnd(); ++k) {
         if (!TakeSyllableCharacters(cell, reader, godEdition)) continue;
-        if (!zhuyin && cell.Syllables.left(5).compare("shen2", Qt::CaseInsensitive) == 0) {
-            // The word keeps what follows "shen2".
-            cell.Syllables = "Shang4di4" + cell.Syllables.mid(5);
-            cell.PhoneticText = PinyinShown(cell.Syllables);
-        }
+        if (cell.Syllables.left(5).compare("shen2", Qt::CaseInsensitive) != 0) continue;
+        // The cell reads the word it shows. A pinyin word keeps what follows
+        // "shen2"; a zhuyin cell is that one syllable.
+        cell.Syllables = "Shang4di4" + cell.Syllables.mid(5);
+        cell.PhoneticText = zhuyin ? PinyinToZhuyin("shang4") + ' ' + PinyinToZhuyin("di4")
+                                   : PinyinShown(cell.Syllables);
     }
     if (!zhuyin && HasPhoneticFont() && cell.Chars == TextTables().HanziSigns.value(8)) cell.PhoneticText = "U";
 }

@@ -31,6 +31,10 @@ constexpr ToneMarkRow kToneMarkRows[] = {
 
 bool IsToneDigitChar(QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('4'); }
 
+// The neutral tone is written "5" in the phonetic text; it ends its syllable
+// like a tone digit but puts no mark on it, and is not shown.
+bool IsNeutralToneDigit(QChar c) { return c == QLatin1Char('5'); }
+
 // The place of the vowel that takes the mark in a group, or -1.
 qsizetype MarkedVowelAt(const QString& group) {
     const QString lower = group.toLower();
@@ -67,7 +71,10 @@ QString ConvertSyllable(const QString& syllable, MarkOf markOf, QChar umlaut) {
     QString out;
     QString group;
     for (const QChar ch : MarkBareUmlauts(syllable, umlaut)) {
-        if (!IsToneDigitChar(ch)) {
+        if (IsNeutralToneDigit(ch)) {
+            out += group;
+            group.clear();
+        } else if (!IsToneDigitChar(ch)) {
             group += ch;
         } else if (!group.isEmpty()) {
             out += MarkGroup(group, ch, markOf);

@@ -6,7 +6,8 @@
 
 // The glyph text of one syllable (or several toned syllables written together).
 // A tone digit with nothing or no vowel before it is dropped; a capital I, U or
-// V with a digit has no glyph and stays as written, digit included.
+// V with a digit has no glyph and stays as written, digit included. The
+// neutral tone "5" is dropped and marks nothing ("men5" -> "men").
 QString SyllableToGlyph(const QString& syllable);
 
 // The glyph text of a pinyin word or words: split into syllables (separators

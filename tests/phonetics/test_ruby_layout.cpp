@@ -3,10 +3,14 @@
 #include "phonetics/PinyinBas.h"
 #include "phonetics/RubyCells.h"
 #include "phonetics/RubyLines.h"
+#include "phonetics/Zhuyin.h"
 #include "platform/CodePage.h"
+#include "platform/Dao.h"
+#include "startup/MainBas.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,6 +175,55 @@ TEST_F(RubyTest, GodEditionShowsShangdiAndKeepsTheRestOfTheWord) {
     BuildPinyinCell(r, 1);
     EXPECT_EQ(r.Cells[1].Chars, QString::fromUtf8("\u3000神"));
     EXPECT_EQ(r.Cells[1].Syllables, QString("shen2"));
+}
+
+// The zhuyin pane of the same edition reads the word it shows too.
+TEST_F(RubyTest, GodEditionZhuyinReadsShangdi) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto db = dao::CreateDatabase(dir.filePath("main.idx"), "");
+    db->CreateTable("py_zy", {{"pinyin"}, {"zhuyinbig5"}, {"zhuyingb"}});
+    db->CreateIndex("py_zy", {"PrimaryKey", {"pinyin"}, true});
+    auto rs = db->OpenRecordset("py_zy");
+    for (const auto& [pinyin, zhuyin] : {std::pair{"shen", "ㄕㄣ"}, {"shang", "ㄕㄤ"}, {"di", "ㄉㄧ"}, {"de", "ㄉㄜ"}}) {
+        rs->AddNew();
+        rs->Fields("pinyin") = QString(pinyin);
+        rs->Fields("zhuyinbig5") = rs->Fields("zhuyingb") = QString::fromUtf8(zhuyin);
+        rs->Update();
+    }
+    rs->Close();
+    MainBas().MainDb = std::move(db);
+    const char* marks[] = {"", "˙", "ˊ", "ˇ", "ˋ"};
+    for (int t = 1; t <= 4; ++t) WindowBas().ContentSign[t] = QString::fromUtf8(marks[t]);
+    struct Cleanup {
+        ~Cleanup() {
+            CloseZhuyinTable();
+            MainBas().MainDb.reset();
+            ResetMainBasForTests();
+            ResetWindowBasForTests();
+            ResetZhuyinForTests();
+        }
+    } cleanup;
+    OpenZhuyinTable();
+    VersionRec god;
+    god.Id = "cunpgod";
+    VersionBas().VersionTable.push_back(god);
+    VersionBas().VersionCount = 1;
+    WindowRec r = PaneWithRow("ZHUYIN", "shen2 shen2de5", "\u3000神\u3000神的");
+    r.Version = 1;
+    BuildPinyinCell(r, 1);
+    ASSERT_EQ(r.CellCount, 5);  // shen2, blank, shen2, blank, de5
+    EXPECT_EQ(r.Cells[1].Chars, QString::fromUtf8("上帝"));
+    EXPECT_EQ(r.Cells[1].PhoneticText, QString::fromUtf8("ㄕㄤˋ ㄉㄧˋ"));
+    EXPECT_EQ(r.Cells[3].PhoneticText, QString::fromUtf8("ㄕㄤˋ ㄉㄧˋ"));
+    EXPECT_EQ(r.Cells[5].PhoneticText, QString::fromUtf8("ㄉㄜ˙"));
+    EXPECT_EQ(r.Cells[5].Chars, QString::fromUtf8("的"));
+    r.Version = 0;  // another version reads its own characters
+    r.Cells.assign(1, PinyinCellRec());
+    r.CellCount = 0;
+    BuildPinyinCell(r, 1);
+    EXPECT_EQ(r.Cells[1].Chars, QString::fromUtf8("\u3000神"));
+    EXPECT_EQ(r.Cells[1].PhoneticText, QString::fromUtf8("ㄕㄣˊ"));
 }
 
 // A cell holds as many runs as its characters need, and a pane as many cells

@@ -11,9 +11,9 @@ TEST(ToneGlyph, SyllablesTakeTheMarkOnTheRightVowel) {
         {"hao3", "h2o"},   {"zhuang4", "zhu3ng"}, {"hui4", "hu#"}, {"liu2", "li%"}, {"er2", "9r"},
         {"An4", "/n"},     {"Ou1", "Ou"},         {"lv4", "l_"},   {"nv3", "n\\"},  {"lve4", "l+="},
         {"lv", "l+"},      {"LV4", "LV4"},        {"ng2", "ng"},   {"3", ""},       {"'an1", "'`n"},
-        {"ni3hao3", "n@h2o"}, {"", ""},           {"ma5", "ma5"},  {"Ai2", "vi"},   {"Er3", "}r"},
+        {"ni3hao3", "n@h2o"}, {"", ""},           {"ma5", "ma"},   {"Ai2", "vi"},   {"Er3", "}r"},
         {"xue2", "xu9"},   {"gou1", "g4u"},       {"lv1", "l*"},   {"nv2", "nI"},   {"Yi1", "Y~"},
-        {"I4", "I4"},      {"shi", "shi"},        {"ma34", "m2"},
+        {"I4", "I4"},      {"shi", "shi"},        {"ma34", "m2"},  {"lv5", "l+"},   {"5", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SyllableToGlyph(c.syllable), QString(c.glyphs)) << c.syllable;
 }
@@ -48,6 +48,7 @@ TEST_F(PinyinToGlyphTest, WordsAreSplitConvertedAndJoinedWithoutSpaces) {
     const Case cases[] = {
         {"Xi1'an1", "X~'`n"}, {"ni3hao3", "n@h2o"}, {"ni3 hao3", "n@h2o"},
         {"shang4-di4", "sh3ng-d#"}, {"nv3er2", "n\\9r"}, {"lve4", "l+="}, {"", ""},
+        {"ni3men5", "n@men"}, {"hai2zi5men5", "h1izimen"},
     };
     for (const Case& c : cases) EXPECT_EQ(PinyinToGlyph(c.pinyin), QString(c.glyphs)) << c.pinyin;
 }
@@ -58,7 +59,8 @@ TEST_F(PinyinToGlyphTest, ToneMarksForAnyFontMarkTheSameVowels) {
     const Case cases[] = {
         {"hao3", "hǎo"}, {"zhuang4", "zhuàng"}, {"hui4", "huì"}, {"liu2", "liú"}, {"er2", "ér"},
         {"An4", "Àn"}, {"Ou1", "Ōu"}, {"lv4", "lǜ"}, {"nv3er2", "nǚér"}, {"lve4", "lüè"}, {"lv", "lü"},
-        {"LV4", "LV4"}, {"ng2", "ng"}, {"Xi1'an1", "Xī'ān"}, {"shang4-di4", "shàng-dì"}, {"men5", "men5"}, {"", ""},
+        {"LV4", "LV4"}, {"ng2", "ng"}, {"Xi1'an1", "Xī'ān"}, {"shang4-di4", "shàng-dì"}, {"men5", "men"},
+        {"ni3men5", "nǐmen"}, {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(PinyinToToneMarks(c.pinyin), QString::fromUtf8(c.marked)) << c.pinyin;
 }

@@ -109,13 +109,20 @@ QString SwordModsDir() {
     return QDir(root).filePath("mods.d");
 }
 
+QString FromEnvironment(const char* name, const QString& fallback) {
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? fallback : QString::fromLocal8Bit(value);
+}
+
 // The Mandarin readings of Debian's unicode-data (LUMORA_UNIHAN_READINGS names
-// another copy) with the sample's own readings of words.
+// another copy), the phrases of libchewing3-data (LUMORA_CHEWING_DATA names
+// another folder) and the sample's own readings of words.
 MandarinReadings ReadSampleReadings(const QString& bibleDir) {
-    const QByteArray unihan = qgetenv("LUMORA_UNIHAN_READINGS");
     MandarinReadings readings;
-    readings.byChar = ReadUnihanMandarin(unihan.isEmpty() ? QStringLiteral("/usr/share/unicode/Unihan_Readings.txt.bz2")
-                                                          : QString::fromLocal8Bit(unihan));
+    readings.byChar = ReadUnihanMandarin(
+        FromEnvironment("LUMORA_UNIHAN_READINGS", "/usr/share/unicode/Unihan_Readings.txt.bz2"));
+    readings.phrases = ReadChewingPhrases(FromEnvironment("LUMORA_CHEWING_DATA", "/usr/share/libchewing"),
+                                          ReadZhuyinToPinyin(QDir(bibleDir).filePath("../main/py_zy.tsv")));
     readings.words = ReadReadingOverrides(QDir(bibleDir).filePath("cunp_readings.tsv"));
     return readings;
 }

@@ -74,6 +74,55 @@ QStringList SyllableCharacters(const QString& chinese) {
     return out;
 }
 
+// The phrase dictionary writes 不 and 一 in the tone they change to before
+// another syllable (bu2 shi4); the phonetic text writes their own tone, as
+// pinyin texts do.
+void KeepOwnTones(const QStringList& chars, qsizetype at, QStringList& syllables) {
+    for (qsizetype k = 0; k < syllables.size(); ++k) {
+        if (chars[at + k] == u"不") syllables[k] = "bu4";
+        else if (chars[at + k] == u"一") syllables[k] = "yi1";
+    }
+}
+
+// A listed word of two or more characters corrects the dictionary inside
+// its longer phrases too (模糊 in 模糊不清).
+void ApplyListedWords(const QStringList& chars, qsizetype at, QStringList& syllables, const MandarinReadings& readings) {
+    for (qsizetype k = 0; k + 1 < syllables.size(); ++k) {
+        const QString rest = chars.mid(at + k, syllables.size() - k).join(QString());
+        for (const auto& w : readings.words) {
+            if (w.syllables.size() < 2 || !rest.startsWith(w.chars)) continue;
+            for (qsizetype j = 0; j < w.syllables.size(); ++j) syllables[k + j] = w.syllables[j];
+            break;
+        }
+    }
+}
+
+bool HasToneDigit(const QString& syllable) {
+    return syllable.size() > 1 && syllable.back() >= QLatin1Char('1') && syllable.back() <= QLatin1Char('5');
+}
+
+// The number of characters (as the cells take them) of the longest word at
+// `at` and its syllables: a word of the sample's list, else of the phrase
+// dictionary when that one is longer. 0 when no word of two or more
+// characters, and no listed single character, stands there.
+std::pair<qsizetype, QStringList> WordAt(const QStringList& chars, qsizetype at, const MandarinReadings& readings) {
+    std::pair<qsizetype, QStringList> best{0, {}};
+    const QString rest = chars.mid(at).join(QString());
+    const auto listed = std::find_if(readings.words.begin(), readings.words.end(),
+                                     [&](const auto& w) { return rest.startsWith(w.chars); });
+    if (listed != readings.words.end()) best = {listed->syllables.size(), listed->syllables};
+    const qsizetype longest = std::min<qsizetype>(readings.phrases.longest, chars.size() - at);
+    for (qsizetype n = longest; n > best.first && n >= 2; --n) {
+        const auto phrase = readings.phrases.syllables.constFind(chars.mid(at, n).join(QString()));
+        if (phrase == readings.phrases.syllables.constEnd()) continue;
+        QStringList syllables = *phrase;
+        KeepOwnTones(chars, at, syllables);
+        ApplyListedWords(chars, at, syllables, readings);
+        return {n, syllables};
+    }
+    return best;
+}
+
 char32_t CodeOf(const QString& character) {
     const QList<uint> codes = character.toUcs4();
     return codes.isEmpty() ? 0 : char32_t(codes.back());
@@ -110,7 +159,8 @@ QString ToneNumbered(const QString& marked) {
             letters += c;
         }
     }
-    return tone > 0 ? letters + QString::number(tone) : letters;
+    if (letters.isEmpty()) return {};
+    return letters + QString::number(tone > 0 ? tone : 5);
 }
 
 QHash<char32_t, QString> ReadUnihanMandarin(const QString& path) {
@@ -139,6 +189,10 @@ std::vector<MandarinReadings::Word> ReadReadingOverrides(const QString& path) {
                                  row.line};
         if (w.chars.isEmpty() || w.syllables.size() != SyllableCharacters(w.chars).size())
             throw SourceError(path, row.line, "the syllables of " + w.chars + " do not pair with its characters");
+        for (const QString& syllable : w.syllables) {
+            if (!HasToneDigit(syllable))
+                throw SourceError(path, row.line, "the syllable " + syllable + " has no tone digit 1 to 5");
+        }
         words.push_back(w);
     }
     std::stable_sort(words.begin(), words.end(),
@@ -161,12 +215,9 @@ QString PhoneticOfChinese(const QString& chinese, const MandarinReadings& readin
             ++k;
             continue;
         }
-        const QString rest = chars.mid(k).join(QString());
-        const auto word = std::find_if(readings.words.begin(), readings.words.end(),
-                                       [&](const auto& w) { return rest.startsWith(w.chars); });
-        if (word != readings.words.end()) {
-            for (const QString& syllable : word->syllables) out.Word(syllable);
-            k += word->syllables.size();
+        if (const auto [length, syllables] = WordAt(chars, k, readings); length > 0) {
+            for (const QString& syllable : syllables) out.Word(syllable);
+            k += length;
             continue;
         }
         const auto reading = readings.byChar.find(CodeOf(ch));
