@@ -445,7 +445,7 @@ void FormMouseDown(int button, int, int x, int y) {
     }
     if (r.HasScroll != 0 && PressScrollBar(r, x, y)) return;
     if (!InTextZone(r, x, y)) return;
-    if (SelNotePadFrm::IsLoaded()) return;  // the release places a note
+    if (SelNotePadFrm::IsShown()) return;  // the release places a note
     PressText(position, x, y);
 }
 
@@ -461,7 +461,7 @@ void FormMouseUp(int button, int, int x, int y) {
     if (button == platform::kRightButton) {
         ReleaseRightButton(position);
     } else {
-        if (s.form->FormCursor() == kNotePageCursor && position > 0) {
+        if (s.form->FormCursor() == kNotePageCursor && SelNotePadFrm::IsShown() && position > 0) {
             PlaceNote(position, x, y);
             return;
         }

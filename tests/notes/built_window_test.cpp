@@ -99,6 +99,10 @@ QPoint TextPoint(int position, int xInText) {
     return {r.TextRect.X + xInText, r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing) + 5};
 }
 
+constexpr int kNotePagePointer = 565;
+
+int FormCursor() { return static_cast<platform::SkinForm*>(Main())->FormCursor(); }
+
 QString Flag(bool on) { return on ? "True" : "False"; }
 
 struct PaneSetup {
@@ -232,6 +236,39 @@ TEST_P(BuiltDataNotes, AClickOnAnEmptyPanePlacesNothing) {
     EXPECT_FALSE(NotePadFrm::IsLoaded());
     EXPECT_EQ(MainBas().BusyFlag, 0);
     EXPECT_TRUE(StoredNotes().empty());
+}
+
+// Esc in the main window hides the notes window: to the user it is closed, so
+// a click in the text is an ordinary click again, with the ordinary pointer.
+TEST_P(BuiltDataNotes, AfterEscHidesTheNotesWindowAClickInTheTextPlacesNothing) {
+    StartTwoPanes();
+    Click(MainFrm::ImgButnRect(12).center());
+    ASSERT_TRUE(SelNotePadFrm::IsShown());
+    WaitIdle();
+    const QPoint at = TextPoint(1, 37);
+    Move(at);
+    EXPECT_EQ(FormCursor(), kNotePagePointer) << "the note pointer while it shows";
+    fixture::UserKey(Main(), Qt::Key_Escape);
+    ASSERT_FALSE(SelNotePadFrm::IsShown());
+    for (const QPoint p : {at, TextPoint(2, 51)}) {
+        Move(p + QPoint(1, 0));
+        Move(p);
+        EXPECT_NE(FormCursor(), kNotePagePointer) << "no note pointer once it is hidden";
+        Click(p);
+        EXPECT_FALSE(NotePadFrm::IsLoaded());
+        WaitIdle();
+    }
+    EXPECT_TRUE(StoredNotes().empty());
+    EXPECT_EQ(PaneAt(1).NoteCount, 0);
+    EXPECT_EQ(PaneAt(2).NoteCount, 0);
+    // Open again from its button, it places as before.
+    Click(MainFrm::ImgButnRect(12).center());
+    ASSERT_TRUE(SelNotePadFrm::IsShown());
+    WaitIdle();
+    Move(at);
+    Click(at);
+    EXPECT_TRUE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(StoredNotes().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BuiltDataNotes,
