@@ -15,6 +15,7 @@
 #include "platform/Controls.h"
 #include "platform/Dao.h"
 #include "platform/SkinForm.h"
+#include "startup/Edition.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
 #include "tests/common/MainWindowFixture.h"
@@ -26,6 +27,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -49,11 +51,15 @@ void RightClick(QPoint p) {
     fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
 }
 
-void DoubleClick(QPoint p) {
+// The second press of a double click comes as a press and a double click; the
+// button is still down.
+void DoubleClickAndHold(QPoint p) {
     Click(p);
+    fixture::UserMouse(Main(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     fixture::UserMouse(Main(), QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
-    fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
 }
+
+void Release(QPoint p) { fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
 
 void WaitIdle() { EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; })); }
 
@@ -122,6 +128,7 @@ protected:
     void TearDown() override {
         if (NotePadFrm::IsLoaded()) NotePadFrm::Unload();
         fixture::UnloadMainWindow();
+        SetCurrentEdition(KetrinEdition());
     }
     void StartTwoPanes() {
         const PaneSetup& s = GetParam();
@@ -134,7 +141,8 @@ protected:
         ASSERT_EQ(PaneAt(1).ParaghFlag != 0, s.paragraphs);
         ASSERT_EQ(PaneAt(2).ParaghFlag != 0, s.paragraphs);
     }
-    void QuitAndStartAgain() {
+    // `between` runs with the main window gone (another edition, say).
+    void QuitAndStartAgain(const std::function<void()>& between = {}) {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         while (MainFrm::IsLoaded()) {  // Esc closes what is open, then quits
             QApplication::sendEvent(MainFrm::Widget(), &esc);
@@ -142,6 +150,7 @@ protected:
         }
         fixture::UnloadMainWindow();
         fixture::ResetProgramState(data.Config());
+        if (between) between();
         data.Start({});
     }
     fixture::BuiltDataWindow data;
@@ -190,11 +199,14 @@ TEST_P(BuiltDataNotes, ANotePlacedTypedAndClosedIsThereAfterARestartInEveryPaneA
     EXPECT_EQ(IconCorner(1, 1), at) << "the same place after the restart";
     EXPECT_EQ(IconCorner(2, 1) - QPoint(PaneAt(2).Left, 0), at - QPoint(PaneAt(1).Left, 0)) << "and in the other pane";
 
-    // A double click on the icon in the other pane opens the note.
+    // A double click on the icon in the other pane opens the note; the button
+    // comes up once the editor is active.
     Move(IconCentre(2, 1));
-    DoubleClick(IconCentre(2, 1));
+    DoubleClickAndHold(IconCentre(2, 1));
     ASSERT_TRUE(NotePadFrm::IsLoaded());
     WaitIdle();
+    Release(IconCentre(2, 1));
+    EXPECT_EQ(PaneAt(2).CurNote, 1) << "the double-clicked note is current while its editor is open";
     EXPECT_EQ(NotePadFrm::Text1()->Text(), "first line\nsecond");
     fixture::UserClick(NotePadFrm::Form(), QPoint(8, 8));
     ASSERT_FALSE(NotePadFrm::IsLoaded());
@@ -269,6 +281,61 @@ TEST_P(BuiltDataNotes, AfterEscHidesTheNotesWindowAClickInTheTextPlacesNothing) 
     Click(at);
     EXPECT_TRUE(NotePadFrm::IsLoaded());
     EXPECT_EQ(StoredNotes().size(), 1u);
+}
+
+// Ketrin and Palvo on one data folder: a note written in Ketrin holds
+// characters GBK lacks. Palvo shows it whole, leaves it as it was when only
+// opened, and keeps every character the user did not touch when it is edited.
+TEST_P(BuiltDataNotes, PalvoNeverRewritesANoteOfKetrinItOnlyOpenedAndKeepsWhatTheUserDidNotTouch) {
+    const QString written = QString::fromUtf8("Judæa ænon café ß ñ © € 😀");
+    StartTwoPanes();
+    Click(MainFrm::ImgButnRect(12).center());
+    WaitIdle();
+    const QPoint at = TextPoint(1, 37);
+    Move(at);
+    Click(at);
+    ASSERT_TRUE(NotePadFrm::IsLoaded());
+    WaitIdle();
+    QWidget* editor = NotePadFrm::Form();
+    fixture::UserType(editor, written.chopped(2));
+    fixture::UserKey(editor, 0, written.right(2));  // one key, as an input method gives it
+    fixture::UserClick(editor, QPoint(8, 8));
+    ASSERT_FALSE(NotePadFrm::IsLoaded());
+    ASSERT_EQ(StoredNotes().size(), 1u);
+    const QString id = StoredNotes().begin()->first;
+    ASSERT_EQ(StoredNotes().at(id).content.toStdString(), written.toStdString()) << "Ketrin stores it whole";
+
+    QuitAndStartAgain([] { SetCurrentEdition(PalvoEdition()); });
+    ASSERT_EQ(PaneAt(2).NoteCount, 1);
+    const auto openInPane2 = [] {
+        Move(IconCentre(2, 1));
+        DoubleClickAndHold(IconCentre(2, 1));
+        Release(IconCentre(2, 1));
+        EXPECT_TRUE(NotePadFrm::IsLoaded());
+        WaitIdle();
+    };
+    const auto storedText = [&id] {
+        SetCurrentEdition(KetrinEdition());  // the stored text as Ketrin reads it
+        const QString text = StoredNotes().at(id).content;
+        SetCurrentEdition(PalvoEdition());
+        return text;
+    };
+    openInPane2();
+    ASSERT_TRUE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(NotePadFrm::Text1()->ShownText().toStdString(), written.toStdString()) << "shown whole";
+    fixture::UserClick(NotePadFrm::Form(), QPoint(8, 8));
+    ASSERT_FALSE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(storedText().toStdString(), written.toStdString()) << "only opened: not rewritten";
+
+    openInPane2();
+    ASSERT_TRUE(NotePadFrm::IsLoaded());
+    editor = NotePadFrm::Form();
+    fixture::UserKey(editor, Qt::Key_End, QString(), Qt::ControlModifier);
+    fixture::UserType(editor, QString::fromUtf8(" 神"));
+    fixture::UserClick(editor, QPoint(8, 8));
+    ASSERT_FALSE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(storedText().toStdString(), (written + QString::fromUtf8(" 神")).toStdString()) << "edited: the untouched characters kept";
+    EXPECT_TRUE(fixture::Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BuiltDataNotes,
