@@ -22,6 +22,7 @@
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -248,6 +249,35 @@ TEST_P(BuiltDataNotes, AClickOnAnEmptyPanePlacesNothing) {
     EXPECT_FALSE(NotePadFrm::IsLoaded());
     EXPECT_EQ(MainBas().BusyFlag, 0);
     EXPECT_TRUE(StoredNotes().empty());
+}
+
+// The pane menu opened on the icon of a note whose editor is open stands over
+// the editor: the editor lies beside the icon, where the menu opens.
+TEST_P(BuiltDataNotes, ThePaneMenuOnTheIconOfAnOpenNoteStandsOverItsEditor) {
+    StartTwoPanes();
+    Click(MainFrm::ImgButnRect(12).center());
+    WaitIdle();
+    const QPoint at = TextPoint(1, 37);
+    Move(at);
+    Click(at);
+    ASSERT_TRUE(NotePadFrm::IsLoaded());
+    WaitIdle();
+    const QPoint icon = IconCentre(1, 1);
+    QCursor::setPos(Main()->mapToGlobal(icon));  // the pointer itself: the menu opens at it
+    Move(icon);
+    RightClick(icon);
+    ASSERT_TRUE(PictMenuVisible());
+    const QRect menu(Main()->mapToGlobal(PictMenuRect().topLeft()), PictMenuRect().size());
+    const QRect overlap = menu.intersected(NotePadFrm::Form()->frameGeometry());
+    ASSERT_FALSE(overlap.isEmpty()) << "the menu opens where the editor lies";
+    QWidget* top = QApplication::widgetAt(overlap.center());
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->window(), NotePadFrm::Form()) << "not under the editor";
+    EXPECT_NE(top->window(), Main());
+    // What the user sees there is the menu: its item opens... the note it is on.
+    fixture::ReleaseOnPaneMenuItem(kMenuOpenNote);
+    EXPECT_FALSE(PictMenuVisible());
+    EXPECT_TRUE(NotePadFrm::IsLoaded());
 }
 
 // Esc in the main window hides the notes window: to the user it is closed, so
