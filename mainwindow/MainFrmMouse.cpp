@@ -399,6 +399,7 @@ void FormMouseDown(int button, int, int x, int y) {
     MainFrmState& s = State();
     MousePressState& m = MouseState();
     WindowBasState& w = WindowBas();
+    m.NoteOpenedByDoubleClick = false;  // its release is past, or came while busy
     if (MainBas().BusyFlag == -1) return;
     m.TextDragTop = 0;
     m.DragSelLine = 0;
@@ -461,6 +462,12 @@ void FormMouseUp(int button, int, int x, int y) {
     if (button == platform::kRightButton) {
         ReleaseRightButton(position);
     } else {
+        if (m.NoteOpenedByDoubleClick) {
+            m.NoteOpenedByDoubleClick = false;
+            s.DragKind = 0;
+            StopArrowTimer();
+            return;
+        }
         if (s.form->FormCursor() == kNotePageCursor && SelNotePadFrm::IsShown() && position > 0) {
             PlaceNote(position, x, y);
             return;

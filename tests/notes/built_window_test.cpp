@@ -52,15 +52,19 @@ void RightClick(QPoint p) {
     fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
 }
 
-// The second press of a double click comes as a press and a double click; the
-// button is still down.
+// A double click as the toolkit hands it to the main window from the window
+// system: a press and a release, a hair's move, then the second press as the
+// double click, the button still down. The releases go to the window that
+// had the press.
 void DoubleClickAndHold(QPoint p) {
     Click(p);
-    fixture::UserMouse(Main(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-    fixture::UserMouse(Main(), QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    Move(p + QPoint(1, 0));
+    fixture::SendMouse(Main(), QEvent::MouseButtonDblClick, p + QPoint(1, 0), Qt::LeftButton, Qt::LeftButton);
 }
 
-void Release(QPoint p) { fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+void Release(QPoint p) {
+    fixture::SendMouse(Main(), QEvent::MouseButtonRelease, p + QPoint(1, 0), Qt::LeftButton, Qt::NoButton);
+}
 
 void WaitIdle() { EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; })); }
 
