@@ -140,7 +140,10 @@ void GotoSelectedNote() {
     place.Volume = n.Volume;
     place.Chapter = n.Chapter;
     place.ParaghFlag = NoteLayoutFlag(n);
-    ShowPlaceInPane(place, PaneChoice::VersionAndKind, BringNoteIntoView);
+    place.LayoutBound = true;
+    // The pane that already shows the note first, so that a visit never
+    // reloads another pane and always ends with the note current.
+    ShowPlaceInPane(place, PaneChoice::NarrowestMatch, BringNoteIntoView);
 }
 
 int FindNoteInWindow(int k, int entry) {

@@ -10,6 +10,7 @@
 #include "mainwindow/MainFrm.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
+#include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "startup/MainBas.h"
 #include "startup/StepLog.h"
@@ -264,8 +265,30 @@ void ClearEditorNote() {
     n.NotePadId.clear();
 }
 
-bool SaveNoteContent(const QString& content) {
-    LogStep("SaveNoteContent " + content);
+std::optional<QString> StoredNoteText(const QString& id) {
+    dao::Database* db = NoteDb();
+    if (!db || id.isEmpty()) return std::nullopt;
+    try {
+        auto table = OpenNoteTable(*db);
+        table->Seek("=", id);
+        std::optional<QString> text;
+        if (!table->NoMatch()) text = table->Fields("content").UnicodeText();
+        table->Close();
+        return text;
+    } catch (const dao::DaoError&) {
+        return std::nullopt;
+    }
+}
+
+bool StoreEditorText() {
+    const NotePadBasState& n = NotePadBas();
+    if (n.EditorText == n.EditorOpenedText) return true;
+    return SaveNoteContent(n.EditorText);
+}
+
+bool SaveNoteContent(const QString& text) {
+    LogStep("SaveNoteContent " + text);
+    const QString content = codepage::ToProgramText(text);
     const NotePadBasState& n = NotePadBas();
     const int index = EditorNoteIndex();
     QString id = n.NotePadId;
@@ -277,7 +300,7 @@ bool SaveNoteContent(const QString& content) {
         WindowRec& r = PaneAt(k);
         if (const int i = FindNoteById(r, id)) r.Notes[i].Content = content;
     }
-    const bool stored = StoreIntoNoteRow(id, [&](dao::Recordset& row) { row.Fields("content") = content; });
+    const bool stored = StoreIntoNoteRow(id, [&](dao::Recordset& row) { row.Fields("content").SetUnicodeText(text); });
     if (!stored) ReportStoreFailure(StoreFault::NoteText);
     return stored;
 }

@@ -16,6 +16,7 @@
 //    and is not drawn (its NoteRects entry is empty).
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 struct WindowRec;
 
@@ -24,7 +25,10 @@ struct NotePadBasState {
     int NotePadPane = 0;   // display position of the pane whose note the editor shows; 0 none
     int NotePadIndex = 0;  // index of that note in the pane's Notes; 0 none
     QString NotePadId;     // that note's identity: what the reference really follows
-    QString EditorText;    // the editor's text as it stands (its text box)
+    // The editor's text as the user sees it (every character, whatever the
+    // edition's program text holds): as it stands, and as the editor opened.
+    QString EditorText;
+    QString EditorOpenedText;
 };
 
 NotePadBasState& NotePadBas();
@@ -52,10 +56,17 @@ int EditorNoteIndex();
 void SetEditorNote(int position, int index);
 void ClearEditorNote();
 
-// Stores `content` (line breaks kept, the empty text too) as the text of the
-// note the editor shows: in the table, then in every pane's copy of it.
-// False, after one message, when it could not be stored.
-bool SaveNoteContent(const QString& content);
+// The stored text of note `id` as the user sees it, every character kept
+// (program text may not hold them all); nothing when it cannot be read.
+std::optional<QString> StoredNoteText(const QString& id);
+
+// Stores `text` (as the user sees it; line breaks kept, the empty text too)
+// as the text of the note the editor shows: in the table, then in every
+// pane's copy of it. False, after one message, when it could not be stored.
+bool SaveNoteContent(const QString& text);
+// Stores the editor's text into its note only when the user changed it: a
+// note only opened is never written. False only when a store failed.
+bool StoreEditorText();
 
 // A new note at client point (x, y) of the pane: anchored at the nearest
 // character start of the nearest drawn line, stored, appended last to the

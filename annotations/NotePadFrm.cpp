@@ -6,6 +6,7 @@
 #include "mainwindow/ToolWindowShell.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
+#include "platform/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/Gdi.h"
 #include "platform/SkinForm.h"
@@ -254,6 +255,15 @@ void EndDragFrame() {
     form->SetFormCursor(0);
 }
 
+// The note's text as stored, every character kept: the pane's copy is program
+// text, which in Palvo cannot hold a character GBK lacks.
+QString OpenedText() {
+    const int index = EditorNoteIndex();
+    if (index <= 0) return QString();
+    const NoteRec& note = PaneAt(NotePadBas().NotePadPane).Notes[index];
+    return StoredNoteText(note.Id).value_or(codepage::ToUnicode(note.Content));
+}
+
 // ---- Events ------------------------------------------------------------------------------
 
 void FormLoad() {
@@ -268,7 +278,7 @@ void FormLoad() {
     s.Text1 = std::make_unique<TextBox>(form, true);
     s.Text1->SetFont(FontFromHandle(s.TextFont));
     if (auto* frame = qobject_cast<QFrame*>(s.Text1->Widget())) frame->setFrameShape(QFrame::NoFrame);
-    s.Text1->onChange = [] { NotePadBas().EditorText = S().Text1->Text(); };
+    s.Text1->onChange = [] { NotePadBas().EditorText = S().Text1->ShownText(); };
     s.Text1->Move(kTextLeft, kTextTop, kFirstTextWidth, kFirstTextHeight);
     SizeFromText();
     const QPoint at = PlaceBesideIcon(form->width(), form->height());
@@ -278,9 +288,8 @@ void FormLoad() {
     DrawForm();
     s.Dragging = 0;
     s.DragMode = kNoArea;
-    const int index = EditorNoteIndex();
-    s.Text1->SetText(index > 0 ? PaneAt(NotePadBas().NotePadPane).Notes[index].Content : QString());
-    NotePadBas().EditorText = s.Text1->Text();
+    s.Text1->SetShownText(OpenedText());
+    NotePadBas().EditorText = NotePadBas().EditorOpenedText = s.Text1->ShownText();
     s.Text1->SetVisible(true);
     s.Text1->SetFocus();
 }
@@ -332,7 +341,7 @@ void FormMouseUp(int, int, int x, int y) {
 
 void FormUnload() {
     NotePadFrmState& s = S();
-    const QString text = s.Text1 ? s.Text1->Text() : NotePadBas().EditorText;
+    if (s.Text1) NotePadBas().EditorText = s.Text1->ShownText();
     s.TmpPict.Clear();
     if (s.Dragging) platform::EndDragFrame();
     s.Dragging = 0;
@@ -345,7 +354,7 @@ void FormUnload() {
     const NotePadBasState& n = NotePadBas();
     if (n.NotePadPane > 0 && (n.NotePadIndex > 0 || !n.NotePadId.isEmpty())) {
         const int pane = n.NotePadPane;
-        SaveNoteContent(text);
+        StoreEditorText();
         const int index = EditorNoteIndex();
         if (index > 0 && PaneAt(pane).CurNote == index) {
             PaneAt(pane).CurNote = 0;

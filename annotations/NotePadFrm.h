@@ -4,9 +4,11 @@
 // note's text, and a grip in the bottom right corner. The title strip moves
 // it, the grip resizes it (width 50 to 350, height 50 to 300 pixels), always
 // by an outline that follows the mouse until the release. There is no save
-// and no cancel: every unload with a valid reference stores the text (line
+// and no cancel: an unload with a valid reference stores the text (line
 // breaks kept, the empty text too) into the note the reference names
-// (NotePadBas.h), and the pane's current note is cleared when it was that note.
+// (NotePadBas.h) when the user changed it, and the pane's current note is
+// cleared when it was that note. It shows and stores the note's text with
+// every character, also those the edition's program text cannot hold.
 //
 // At most one exists; it is modeless, owned by the main window, without a
 // task-bar entry. Its load sets BusyFlag and its first activation clears it.
@@ -25,7 +27,8 @@ void OpenOnNote(int position, int index);
 void Show();
 void Hide();
 void Refresh();
-// Stores the text into the note it shows (when the reference is valid) and closes.
+// Stores the text into the note it shows (when the reference is valid and the
+// text changed) and closes.
 void Unload();
 // NotePadFrmOpen is -1.
 bool IsLoaded();

@@ -49,6 +49,17 @@ void PointAtPlace(WindowRec& r, const VisitPlace& p) {
     r.Version = p.VersionIndex;
 }
 
+// A pane loaded for a place bound to its layout is loaded in that layout, as
+// the pane menu's layout switch sets it: else the place would not show.
+void TakeLayout(int position, const VisitPlace& p) {
+    if (!p.LayoutBound || p.Nature != "BIBLE") return;
+    WindowRec& r = PaneAt(position);
+    auto& table = VersionBas().VersionTable;
+    if (r.Version < 1 || r.Version >= int(table.size()) || table[size_t(r.Version)].HasParagh == 0) return;
+    table[size_t(r.Version)].ParaghFlag[size_t(RecordIndexAt(position))] = p.ParaghFlag;
+    r.ParaghFlag = p.ParaghFlag;
+}
+
 bool Linked(int position) { return PaneAt(position).LockFlag == -1 && WindowBas().WinCount > 1; }
 
 int ShowInFoundPane(int k, const VisitPlace& p, const std::function<void(int)>& intoView) {
@@ -56,6 +67,7 @@ int ShowInFoundPane(int k, const VisitPlace& p, const std::function<void(int)>& 
     if (!ShowsChapterInLayout(r, p)) {
         PushUndo();
         PointAtChapter(r, p);
+        TakeLayout(k, p);
         LoadWindowContent(k);
     }
     intoView(k);
@@ -72,6 +84,7 @@ int ShowInNewPane(int number, const VisitPlace& p, const std::function<void(int)
     w.ActiveWin = t;
     MainFrm::ArrangeWindowSize();
     PointAtPlace(PaneAt(t), p);
+    TakeLayout(t, p);
     LoadWindowContent(t);
     intoView(t);
     if (Linked(t)) SyncLinkedWindows(t, false, -1);
@@ -88,6 +101,7 @@ int ShowInActivePane(const VisitPlace& p, const std::function<void(int)>& intoVi
     CloseWindow(t);
     PaneAt(t).WinClosed = 0;
     PointAtPlace(PaneAt(t), p);
+    TakeLayout(t, p);
     LoadWindowContent(t);
     intoView(t);
     if (Linked(t)) SyncLinkedWindows(t, true, -1);

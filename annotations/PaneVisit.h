@@ -3,8 +3,8 @@
 // notes navigator and the mark palette do: the pane is chosen among the shown
 // ones by the place's version and kind, else a pane is added, else the active
 // pane is reused; the chapter is loaded only when the pane does not show it
-// already, a view is recorded for undo whenever the view changes, and linked
-// panes follow.
+// already (in the place's layout when the place is bound to it), a view is
+// recorded for undo whenever the view changes, and linked panes follow.
 #include <QString>
 #include <functional>
 
@@ -20,6 +20,9 @@ struct VisitPlace {
     // The place belongs to its book, not to a chapter (a book's introduction):
     // a pane on the book shows it whatever chapter its record holds.
     bool WholeBook = false;
+    // The place shows in its own layout only (a note): a pane loaded for it
+    // takes that layout.
+    bool LayoutBound = false;
 };
 
 enum class PaneChoice {

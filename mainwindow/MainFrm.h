@@ -260,6 +260,9 @@ struct MousePressState {
     int MenuPane = 0;             // pane of the pane menu
     int NoteDragIndex = 0;        // note icon under the pointer (set by the hover)
     int CursorKind = 0;           // custom pointer loaded; 80 the closed hand
+    // A double click opened a note's editor and its button is not yet up:
+    // that release leaves the note current.
+    bool NoteOpenedByDoubleClick = false;
 };
 MousePressState& MouseState();
 

@@ -341,9 +341,10 @@ int CursorKindOfZone(int zone) {
     }
 }
 
-// While the notes list is open, the text of any pane but the results takes a note.
+// While the notes window is on the screen, the text of any pane but the
+// results takes a note; one that Esc hid is closed to the user.
 bool OverNoteTarget(int x, int y) {
-    if (!SelNotePadFrm::IsLoaded()) return false;
+    if (!SelNotePadFrm::IsShown()) return false;
     for (int k = 1; k <= WindowBas().WinCount; ++k) {
         const WindowRec& r = PaneAt(k);
         if (r.Nature != "SEARCH" && InTextColumn(r, x, y, 10)) return true;

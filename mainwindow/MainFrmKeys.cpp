@@ -109,6 +109,7 @@ void FormDblClick() {
         DrawWindowText(s.NoteWin, true);
     }
     NotePadFrm::OpenOnNote(s.NoteWin, r.CurNote);  // BusyFlag stays -1 until its first activation
+    MouseState().NoteOpenedByDoubleClick = true;
 }
 
 }  // namespace MainFrm

@@ -400,6 +400,7 @@ void FormMouseDown(int button, int, int x, int y) {
     MainFrmState& s = State();
     MousePressState& m = MouseState();
     WindowBasState& w = WindowBas();
+    m.NoteOpenedByDoubleClick = false;  // its release is past, or came while busy
     if (MainBas().BusyFlag == -1) return;
     m.TextDragTop = 0;
     m.DragSelLine = 0;
@@ -446,7 +447,7 @@ void FormMouseDown(int button, int, int x, int y) {
     }
     if (r.HasScroll != 0 && PressScrollBar(r, x, y)) return;
     if (!InTextZone(r, x, y)) return;
-    if (SelNotePadFrm::IsLoaded()) return;  // the release places a note
+    if (SelNotePadFrm::IsShown()) return;  // the release places a note
     PressText(position, x, y);
 }
 
@@ -462,7 +463,13 @@ void FormMouseUp(int button, int, int x, int y) {
     if (button == platform::kRightButton) {
         ReleaseRightButton(position);
     } else {
-        if (s.form->FormCursor() == kNotePageCursor && position > 0) {
+        if (m.NoteOpenedByDoubleClick) {
+            m.NoteOpenedByDoubleClick = false;
+            s.DragKind = 0;
+            StopArrowTimer();
+            return;
+        }
+        if (s.form->FormCursor() == kNotePageCursor && SelNotePadFrm::IsShown() && position > 0) {
             PlaceNote(position, x, y);
             return;
         }

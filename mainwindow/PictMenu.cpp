@@ -65,13 +65,17 @@ constexpr int kTextMark = 145;
 constexpr int kTextOpenNote = 149;
 constexpr int kTextDeleteNote = 150;
 
-// The picture box: borderless, in the main window's pixels, showing its
-// persistent image; its pointer is the normal one or the hand.
+// The picture box: borderless, showing its persistent image; its pointer is
+// the normal one or the hand. A window of its own, owned by the main window,
+// so that it stands over the main window's other pop-ups too (a note's
+// editor lies beside the icon the menu opens on); it never takes the focus.
 class PictMenuBox : public QWidget {
 public:
-    explicit PictMenuBox(QWidget* parent) : QWidget(parent) {
+    explicit PictMenuBox(QWidget* parent)
+        : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_ShowWithoutActivating);
         hide();
     }
 
@@ -225,8 +229,9 @@ QSize MeasureMenu() {
     return QSize(widest + 40, s.MenuItemCount * (s.MenuItemHeight + 5) + 10);
 }
 
+// `at` in the main window's client pixels.
 void SizeBox(PictMenuBox& box, QPoint at, QSize size) {
-    box.setGeometry(QRect(at, size));
+    box.setGeometry(QRect(box.parentWidget()->mapToGlobal(at), size));
     box.image = QImage(size, QImage::Format_RGB32);
     box.image.fill(QColor(platform::GetRValue(kMenuColor), platform::GetGValue(kMenuColor),
                           platform::GetBValue(kMenuColor)));
@@ -538,8 +543,11 @@ void PictMenuMouseUp(int, int, int, int) {
 
 QRect PictMenuRect() {
     const PictMenuBox* box = Host().box;
-    return box ? box->geometry() : QRect();
+    if (!box) return QRect();
+    return QRect(box->parentWidget()->mapFromGlobal(box->pos()), box->size());
 }
+
+QWidget* PictMenuWindow() { return Host().box; }
 
 QImage PictMenuImage() {
     const PictMenuBox* box = Host().box;

@@ -1,6 +1,6 @@
 #pragma once
 // The pane context menu of the main window: a short owner-drawn list of
-// commands in a borderless box on the main window, opened by a right-button
+// commands in a borderless box over the main window (a window of its own), opened by a right-button
 // release over a pane. The pane menu closes the pane (or leaves the search
 // results), shows or hides the outline, switches the verse/paragraph layout,
 // opens or closes the book's introduction, copies, and searches for the
@@ -26,6 +26,8 @@
 #include <QSize>
 #include <QString>
 #include <vector>
+
+class QWidget;
 
 namespace MainFrm {
 
@@ -91,6 +93,9 @@ void PictMenuMouseUp(int button, int shift, int x, int y);
 // picture shown in it, and whether its pointer is the hand.
 QRect PictMenuRect();
 QImage PictMenuImage();
+// The box's own window (it stands over the main window's pop-ups); nullptr
+// before the first PopupRightMenu.
+QWidget* PictMenuWindow();
 bool PictMenuShowsHand();
 
 // At the main window's unload: the items are erased and the box goes.

@@ -74,7 +74,7 @@ void SaveOpenNoteOf(int position, const WindowRec& r) {
     if (!NotePadFrm::IsLoaded() || n.NotePadPane != position) return;
     const int index = EditorNoteIndex();
     if (index <= 0 || index > r.NoteCount) return;
-    SaveNoteContent(n.EditorText);
+    StoreEditorText();
     ClearEditorNote();
     if (MainFrm::IsLoaded()) MainFrm::Show();
     NotePadFrm::Unload();

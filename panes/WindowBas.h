@@ -404,6 +404,9 @@ void LayOutTextArea(WindowRec& r);
 void LoadWindowContent(int position);
 // Reloads the active pane after a font change, keeping its reading place.
 void ReloadActiveWindow();
+// Loads the pane's content again (marks that changed meanwhile, such as the
+// hits of a new search), keeping its reading place and its selection.
+void ReloadWindowContent(int position);
 // Fits a pane to a changed size (re-wrap when its text width changed).
 void RelayoutWindow(int position);
 

@@ -73,6 +73,8 @@ struct DrawPass {
     HBITMAP stripBitmap = 0;
     HGDIOBJ stripOld = 0;
     const PaneKind* kind = nullptr;  // of the pane drawn
+    qint32 markPointerLine = 0;  // the line the visited mark's arrow was drawn on, 0 none
+    int markPointerBottom = 0;   // the row below that arrow
 };
 
 // The node under which the trunk is cut: the kind's, else none.
@@ -391,6 +393,8 @@ void DrawLines(DrawPass& p) {
         p.line = n;
         if (mark.PointerLine == n && mark.PointerWin == p.position && PanePict().Load(kMarkPointer)) {
             BitBlt(p.dc, 1, p.curY, PanePict().Width(), PanePict().Height(), PanePict().Dc(), 0, 0, SRCAND);
+            p.markPointerLine = n;
+            p.markPointerBottom = p.curY + PanePict().Height();
             mark.PointerLine = 0;
             mark.PointerShown = -1;
         }
@@ -421,7 +425,9 @@ void DrawVersePointer(DrawPass& p) {
     if (!p.kind->VersePointer || !p.kind->VersePointer() || p.position != WindowBas().ActiveWin) return;
     if (r.CurVerseLine < r.FirstDrawnLine || r.CurVerseLine > r.LastDrawnLine) return;
     if (!PanePict().Load(kVersePointer)) return;
-    const int y = (r.CurVerseLine - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing) + p.yo;
+    int y = (r.CurVerseLine - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing) + p.yo;
+    // Both masked onto one spot would leave a black blotch: the hand goes just below the arrow.
+    if (r.CurVerseLine == p.markPointerLine) y = p.markPointerBottom + 1;
     BitBlt(p.dc, 1, y, PanePict().Width(), PanePict().Height(), PanePict().Dc(), 0, 0, SRCAND);
 }
 

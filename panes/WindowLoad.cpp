@@ -209,22 +209,29 @@ void LoadWindowContent(int position) {
     LoadWindowNotes(position);
 }
 
-void ReloadActiveWindow() {
+namespace {
+
+void Reload(int position, bool newFonts) {
     WindowBasState& s = WindowBas();
-    const int position = s.ActiveWin;
     WindowRec& r = PaneAt(position);
     const TopPlace place = RememberTopPlace(r);
     if (PaneKindOf(r.Nature).ResultTree) ClearSelectionIn(position);
     s.KeepSelection = -1;
     if (SelectionIn(position)) s.CurSelection.RangeText = SelectionToRange(s.CurSelection);
     UpdatePositionText(position);
-    CreateWindowFonts(position);
+    if (newFonts) CreateWindowFonts(position);
     LoadWindowContent(position);
     RestoreTopPlace(r, place);
     if (SelectionIn(position)) UpdateSelectionFromRange();
     DrawWindowText(position, true);
     s.KeepSelection = 0;
 }
+
+}  // namespace
+
+void ReloadActiveWindow() { Reload(WindowBas().ActiveWin, true); }
+
+void ReloadWindowContent(int position) { Reload(position, false); }
 
 void RelayoutWindow(int position) {
     WindowBasState& s = WindowBas();

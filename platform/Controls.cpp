@@ -144,6 +144,16 @@ void TextBox::SetText(const QString& programText) {
     if (single_) single_->setText(Shown(programText));
 }
 
+QString TextBox::ShownText() const {
+    if (multi_) return multi_->toPlainText();
+    return single_ ? single_->text() : QString();
+}
+
+void TextBox::SetShownText(const QString& unicode) {
+    if (multi_) multi_->setPlainText(unicode);
+    if (single_) single_->setText(unicode);
+}
+
 void TextBox::AppendText(const QString& programText) {
     if (multi_) {
         QTextCursor cursor = multi_->textCursor();

@@ -69,6 +69,10 @@ public:
 
     QString Text() const;
     void SetText(const QString& programText);  // fires onChange
+    // The text as the user sees and types it, every character kept (program
+    // text cannot hold one that GBK lacks).
+    QString ShownText() const;
+    void SetShownText(const QString& unicode);  // fires onChange
     void AppendText(const QString& programText);
     // Selection in characters of the shown text.
     int SelStart() const;

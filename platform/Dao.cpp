@@ -210,6 +210,21 @@ QVariant FieldRef::Value() const {
     return {};
 }
 
+QString FieldRef::UnicodeText() const {
+    rs_->RequireOpen();
+    const Cell& cell = rs_->Read(column_);
+    if (cell.kind == Cell::Text || cell.kind == Cell::Blob) return QString::fromUtf8(cell.bytes.constData(), cell.bytes.size());
+    return codepage::ToUnicode(CellText(cell));
+}
+
+void FieldRef::SetUnicodeText(const QString& unicode) {
+    rs_->RequireOpen();
+    Cell cell;
+    cell.kind = Cell::Text;
+    cell.bytes = unicode.toUtf8();
+    rs_->Write(column_, cell);
+}
+
 void FieldRef::Set(const QVariant& value) {
     rs_->RequireOpen();
     rs_->Write(column_, CellFromVariant(value));

@@ -62,6 +62,10 @@ public:
     bool IsNull() const;
     QVariant Value() const;
     void Set(const QVariant& value);  // only between AddNew/Edit and Update
+    // Text as stored, whatever the edition's program text form: for text that
+    // the program text form may not hold whole (a character GBK lacks).
+    QString UnicodeText() const;        // "" when the field holds no value
+    void SetUnicodeText(const QString& unicode);  // only between AddNew/Edit and Update
     FieldRef& operator=(const QVariant& value) { Set(value); return *this; }
 
 private:

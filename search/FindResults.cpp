@@ -168,6 +168,9 @@ void ShowFindResultWindow() {
         const int position = FindResultPanePosition();
         LoadWindowContent(position);
         DrawWindowText(position, true);
+        // The reading panes mark the hits of the results shown, not of the search before.
+        for (int k = 1; k <= WindowBas().WinCount; ++k)
+            if (k != position && PaneAt(k).Nature != "OUTLINE") ReloadWindowContent(k);
         return;
     }
     TakePanesOver();

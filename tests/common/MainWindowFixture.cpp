@@ -79,7 +79,7 @@ void ReleaseOnPaneMenuItem(int command) {
     ASSERT_GT(item, 0) << "the menu offers command " << command;
     const platform::RECT& r = s.MenuItems[size_t(item)].HitRect;
     const QPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    QWidget* box = MainFrm::Widget()->childAt(MainFrm::PictMenuRect().center());
+    QWidget* box = MainFrm::PictMenuWindow();
     ASSERT_NE(box, nullptr);
     SendMouse(box, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
     SendMouse(box, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);

@@ -159,6 +159,44 @@ TEST_F(DrawTest, VersePointerOnlyInTheActiveBiblePane) {
     }
 }
 
+// Whether `picture` stands whole at (x, y) of `image`, masked onto the background.
+bool PictureAt(const QImage& image, const QImage& picture, int x, int y) {
+    for (int py = 0; py < picture.height(); ++py)
+        for (int px = 0; px < picture.width(); ++px)
+            if (At(image, x + px, y + py) != ((Bg() & picture.pixel(px, py)) & 0xFFFFFF)) return false;
+    return true;
+}
+
+// The visited mark's arrow and the verse pointer's hand on one line: both
+// stand whole in the margin, neither drawn over the other.
+TEST_F(DrawTest, TheMarkPointerAndTheVersePointerOnOneLineStayApart) {
+    for (int i = 0; i < 4; ++i) AddLine({{0, QString::number(i + 1), "VERSE", 10}});
+    CloseRow();
+    skin::TmpPict pict;
+    ASSERT_TRUE(pict.Load(634));
+    const QImage hand = platform::DcImage(pict.Dc()).copy();
+    ASSERT_TRUE(pict.Load(561));
+    const QImage arrow = platform::DcImage(pict.Dc()).copy();
+    Pane().Nature = "BIBLE";
+    Pane().CurVerseLine = 2;
+    WindowBas().ActiveWin = 1;
+    WindowBas().WinCount = 1;
+    CurMark().PointerWin = 1;
+    CurMark().PointerLine = 2;
+    DrawWindowText(1, false);
+    const QImage img = Surface();
+    auto wholeIn = [&img](const QImage& picture, int from, int to) {
+        for (int y = from; y <= to; ++y)
+            if (PictureAt(img, picture, 1, y)) return y;
+        return -1;
+    };
+    const int arrowY = wholeIn(arrow, LineY(2), LineY(3));
+    const int handY = wholeIn(hand, LineY(2), LineY(3) + arrow.height());
+    EXPECT_EQ(arrowY, LineY(2)) << "the arrow at its line";
+    EXPECT_GE(handY, LineY(2)) << "the hand whole, beside the arrow";
+    EXPECT_TRUE(handY >= arrowY + arrow.height() || handY + hand.height() <= arrowY);
+}
+
 TEST_F(DrawTest, CrossReferenceAndRaisedCommentaryMarkerMakeHotSpots) {
     for (int spacing : {8, 3}) {
         SetUpPane();

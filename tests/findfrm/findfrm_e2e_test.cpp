@@ -309,4 +309,45 @@ TEST_F(BuiltDataSearch, TheWindowsPlaceIsKeptUntilTheMainWindowChangesSize) {
     EXPECT_EQ(FindFrm::FindFrmPlace().FindFrmTop, 0);
 }
 
+// The words of a pane's chapter that are marked as hits, joined.
+QString Highlighted(int position) {
+    QString text;
+    const WindowRec& r = PaneAt(position);
+    for (qint32 w = 1; w <= r.WordCount; ++w)
+        if (r.Words[size_t(w)].Tags.split(',').contains("SEARCH")) text += r.Words[size_t(w)].Text;
+    return text;
+}
+
+// A search typed into the window opened by the toolbar's button, in the KJV, run by Enter.
+void SearchFromTheWindow(const QString& query) {
+    fixture::UserClick(MainFrm::Widget(), MainFrm::ImgButnRect(8).center());
+    ASSERT_TRUE(FindFrm::IsShown());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(FindFrm::Form(), &activate);
+    ASSERT_EQ(MainBas().BusyFlag, 0);
+    QWidget* form = FindFrm::Form();
+    fixture::UserClick(form, CentreOf(FindFrm::CurrentFace().VersionItems[fixture::kBuiltKjv]));
+    FindFrm::QueryBox()->SetText(QString());
+    fixture::UserType(form, query);
+    ASSERT_EQ(FindFrm::QueryBox()->Text(), query);
+    fixture::UserKey(form, Qt::Key_Return, "\r");
+    ASSERT_FALSE(FindFrm::IsLoaded());
+    ASSERT_GT(FindBas().KeptFindHitCount, 0) << query.toStdString();
+}
+
+// A second search while results are shown: the reading panes show the hits
+// of the query now shown, none of the one before.
+TEST_F(BuiltDataSearch, ASecondSearchReplacesTheHitsShownInTheReadingPanes) {
+    SearchFromTheWindow("Nicodemus");
+    ASSERT_EQ(FindBas().FindResultShown, -1);
+    ASSERT_EQ(PaneAt(1).Chapter, 3) << "John 3 is shown";
+    EXPECT_TRUE(Highlighted(1).contains("Nicodemus")) << Highlighted(1).toStdString();
+    SearchFromTheWindow("kingdom");
+    EXPECT_EQ(PaneAt(1).Chapter, 3);
+    EXPECT_FALSE(Highlighted(1).contains("Nicodemus")) << Highlighted(1).toStdString();
+    EXPECT_TRUE(Highlighted(1).contains("kingdom")) << Highlighted(1).toStdString();
+    EXPECT_EQ(PaneAt(1).Scroll.Value > 1, true) << "the pane stays at its place";
+    EXPECT_TRUE(fixture::Messages().empty());
+}
+
 }  // namespace

@@ -15,17 +15,20 @@
 #include "platform/Controls.h"
 #include "platform/Dao.h"
 #include "platform/SkinForm.h"
+#include "startup/Edition.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -49,10 +52,18 @@ void RightClick(QPoint p) {
     fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
 }
 
-void DoubleClick(QPoint p) {
+// A double click as the toolkit hands it to the main window from the window
+// system: a press and a release, a hair's move, then the second press as the
+// double click, the button still down. The releases go to the window that
+// had the press.
+void DoubleClickAndHold(QPoint p) {
     Click(p);
-    fixture::UserMouse(Main(), QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
-    fixture::UserMouse(Main(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    Move(p + QPoint(1, 0));
+    fixture::SendMouse(Main(), QEvent::MouseButtonDblClick, p + QPoint(1, 0), Qt::LeftButton, Qt::LeftButton);
+}
+
+void Release(QPoint p) {
+    fixture::SendMouse(Main(), QEvent::MouseButtonRelease, p + QPoint(1, 0), Qt::LeftButton, Qt::NoButton);
 }
 
 void WaitIdle() { EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; })); }
@@ -99,6 +110,10 @@ QPoint TextPoint(int position, int xInText) {
     return {r.TextRect.X + xInText, r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing) + 5};
 }
 
+constexpr int kNotePagePointer = 565;
+
+int FormCursor() { return static_cast<platform::SkinForm*>(Main())->FormCursor(); }
+
 QString Flag(bool on) { return on ? "True" : "False"; }
 
 struct PaneSetup {
@@ -118,6 +133,7 @@ protected:
     void TearDown() override {
         if (NotePadFrm::IsLoaded()) NotePadFrm::Unload();
         fixture::UnloadMainWindow();
+        SetCurrentEdition(KetrinEdition());
     }
     void StartTwoPanes() {
         const PaneSetup& s = GetParam();
@@ -130,7 +146,8 @@ protected:
         ASSERT_EQ(PaneAt(1).ParaghFlag != 0, s.paragraphs);
         ASSERT_EQ(PaneAt(2).ParaghFlag != 0, s.paragraphs);
     }
-    void QuitAndStartAgain() {
+    // `between` runs with the main window gone (another edition, say).
+    void QuitAndStartAgain(const std::function<void()>& between = {}) {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         while (MainFrm::IsLoaded()) {  // Esc closes what is open, then quits
             QApplication::sendEvent(MainFrm::Widget(), &esc);
@@ -138,6 +155,7 @@ protected:
         }
         fixture::UnloadMainWindow();
         fixture::ResetProgramState(data.Config());
+        if (between) between();
         data.Start({});
     }
     fixture::BuiltDataWindow data;
@@ -186,11 +204,14 @@ TEST_P(BuiltDataNotes, ANotePlacedTypedAndClosedIsThereAfterARestartInEveryPaneA
     EXPECT_EQ(IconCorner(1, 1), at) << "the same place after the restart";
     EXPECT_EQ(IconCorner(2, 1) - QPoint(PaneAt(2).Left, 0), at - QPoint(PaneAt(1).Left, 0)) << "and in the other pane";
 
-    // A double click on the icon in the other pane opens the note.
+    // A double click on the icon in the other pane opens the note; the button
+    // comes up once the editor is active.
     Move(IconCentre(2, 1));
-    DoubleClick(IconCentre(2, 1));
+    DoubleClickAndHold(IconCentre(2, 1));
     ASSERT_TRUE(NotePadFrm::IsLoaded());
     WaitIdle();
+    Release(IconCentre(2, 1));
+    EXPECT_EQ(PaneAt(2).CurNote, 1) << "the double-clicked note is current while its editor is open";
     EXPECT_EQ(NotePadFrm::Text1()->Text(), "first line\nsecond");
     fixture::UserClick(NotePadFrm::Form(), QPoint(8, 8));
     ASSERT_FALSE(NotePadFrm::IsLoaded());
@@ -232,6 +253,123 @@ TEST_P(BuiltDataNotes, AClickOnAnEmptyPanePlacesNothing) {
     EXPECT_FALSE(NotePadFrm::IsLoaded());
     EXPECT_EQ(MainBas().BusyFlag, 0);
     EXPECT_TRUE(StoredNotes().empty());
+}
+
+// The pane menu opened on the icon of a note whose editor is open stands over
+// the editor: the editor lies beside the icon, where the menu opens.
+TEST_P(BuiltDataNotes, ThePaneMenuOnTheIconOfAnOpenNoteStandsOverItsEditor) {
+    StartTwoPanes();
+    Click(MainFrm::ImgButnRect(12).center());
+    WaitIdle();
+    const QPoint at = TextPoint(1, 37);
+    Move(at);
+    Click(at);
+    ASSERT_TRUE(NotePadFrm::IsLoaded());
+    WaitIdle();
+    const QPoint icon = IconCentre(1, 1);
+    QCursor::setPos(Main()->mapToGlobal(icon));  // the pointer itself: the menu opens at it
+    Move(icon);
+    RightClick(icon);
+    ASSERT_TRUE(PictMenuVisible());
+    const QRect menu(Main()->mapToGlobal(PictMenuRect().topLeft()), PictMenuRect().size());
+    const QRect overlap = menu.intersected(NotePadFrm::Form()->frameGeometry());
+    ASSERT_FALSE(overlap.isEmpty()) << "the menu opens where the editor lies";
+    QWidget* top = QApplication::widgetAt(overlap.center());
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->window(), NotePadFrm::Form()) << "not under the editor";
+    EXPECT_NE(top->window(), Main());
+    // What the user sees there is the menu: its item opens... the note it is on.
+    fixture::ReleaseOnPaneMenuItem(kMenuOpenNote);
+    EXPECT_FALSE(PictMenuVisible());
+    EXPECT_TRUE(NotePadFrm::IsLoaded());
+}
+
+// Esc in the main window hides the notes window: to the user it is closed, so
+// a click in the text is an ordinary click again, with the ordinary pointer.
+TEST_P(BuiltDataNotes, AfterEscHidesTheNotesWindowAClickInTheTextPlacesNothing) {
+    StartTwoPanes();
+    Click(MainFrm::ImgButnRect(12).center());
+    ASSERT_TRUE(SelNotePadFrm::IsShown());
+    WaitIdle();
+    const QPoint at = TextPoint(1, 37);
+    Move(at);
+    EXPECT_EQ(FormCursor(), kNotePagePointer) << "the note pointer while it shows";
+    fixture::UserKey(Main(), Qt::Key_Escape);
+    ASSERT_FALSE(SelNotePadFrm::IsShown());
+    for (const QPoint p : {at, TextPoint(2, 51)}) {
+        Move(p + QPoint(1, 0));
+        Move(p);
+        EXPECT_NE(FormCursor(), kNotePagePointer) << "no note pointer once it is hidden";
+        Click(p);
+        EXPECT_FALSE(NotePadFrm::IsLoaded());
+        WaitIdle();
+    }
+    EXPECT_TRUE(StoredNotes().empty());
+    EXPECT_EQ(PaneAt(1).NoteCount, 0);
+    EXPECT_EQ(PaneAt(2).NoteCount, 0);
+    // Open again from its button, it places as before.
+    Click(MainFrm::ImgButnRect(12).center());
+    ASSERT_TRUE(SelNotePadFrm::IsShown());
+    WaitIdle();
+    Move(at);
+    Click(at);
+    EXPECT_TRUE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(StoredNotes().size(), 1u);
+}
+
+// Ketrin and Palvo on one data folder: a note written in Ketrin holds
+// characters GBK lacks. Palvo shows it whole, leaves it as it was when only
+// opened, and keeps every character the user did not touch when it is edited.
+TEST_P(BuiltDataNotes, PalvoNeverRewritesANoteOfKetrinItOnlyOpenedAndKeepsWhatTheUserDidNotTouch) {
+    const QString written = QString::fromUtf8("Judæa ænon café ß ñ © € 😀");
+    StartTwoPanes();
+    Click(MainFrm::ImgButnRect(12).center());
+    WaitIdle();
+    const QPoint at = TextPoint(1, 37);
+    Move(at);
+    Click(at);
+    ASSERT_TRUE(NotePadFrm::IsLoaded());
+    WaitIdle();
+    QWidget* editor = NotePadFrm::Form();
+    fixture::UserType(editor, written.chopped(2));
+    fixture::UserKey(editor, 0, written.right(2));  // one key, as an input method gives it
+    fixture::UserClick(editor, QPoint(8, 8));
+    ASSERT_FALSE(NotePadFrm::IsLoaded());
+    ASSERT_EQ(StoredNotes().size(), 1u);
+    const QString id = StoredNotes().begin()->first;
+    ASSERT_EQ(StoredNotes().at(id).content.toStdString(), written.toStdString()) << "Ketrin stores it whole";
+
+    QuitAndStartAgain([] { SetCurrentEdition(PalvoEdition()); });
+    ASSERT_EQ(PaneAt(2).NoteCount, 1);
+    const auto openInPane2 = [] {
+        Move(IconCentre(2, 1));
+        DoubleClickAndHold(IconCentre(2, 1));
+        Release(IconCentre(2, 1));
+        EXPECT_TRUE(NotePadFrm::IsLoaded());
+        WaitIdle();
+    };
+    const auto storedText = [&id] {
+        SetCurrentEdition(KetrinEdition());  // the stored text as Ketrin reads it
+        const QString text = StoredNotes().at(id).content;
+        SetCurrentEdition(PalvoEdition());
+        return text;
+    };
+    openInPane2();
+    ASSERT_TRUE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(NotePadFrm::Text1()->ShownText().toStdString(), written.toStdString()) << "shown whole";
+    fixture::UserClick(NotePadFrm::Form(), QPoint(8, 8));
+    ASSERT_FALSE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(storedText().toStdString(), written.toStdString()) << "only opened: not rewritten";
+
+    openInPane2();
+    ASSERT_TRUE(NotePadFrm::IsLoaded());
+    editor = NotePadFrm::Form();
+    fixture::UserKey(editor, Qt::Key_End, QString(), Qt::ControlModifier);
+    fixture::UserType(editor, QString::fromUtf8(" 神"));
+    fixture::UserClick(editor, QPoint(8, 8));
+    ASSERT_FALSE(NotePadFrm::IsLoaded());
+    EXPECT_EQ(storedText().toStdString(), (written + QString::fromUtf8(" 神")).toStdString()) << "edited: the untouched characters kept";
+    EXPECT_TRUE(fixture::Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BuiltDataNotes,

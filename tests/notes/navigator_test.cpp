@@ -6,6 +6,7 @@
 #include "annotations/NoteList.h"
 #include "annotations/NotePadBas.h"
 #include "annotations/SelNotePadFrm.h"
+#include "mainwindow/UndoBas.h"
 #include "platform/Controls.h"
 #include "platform/SkinForm.h"
 #include "startup/MainBas.h"
@@ -56,6 +57,10 @@ protected:
     static QString CurrentNoteId(int position) {
         const WindowRec& r = PaneAt(position);
         return r.CurNote > 0 ? r.Notes[size_t(r.CurNote)].Id : QString();
+    }
+    static bool IconShown(int position, int note) {
+        const platform::RECT& r = PaneAt(position).NoteRects[size_t(note)];
+        return r.right > r.left;
     }
     static constexpr int kClose = 1, kDelete = 2, kPrevious = 3, kNext = 4;
 };
@@ -143,6 +148,47 @@ TEST_F(NotesNavigator, NotesAddedWhileItIsOpenJoinTheListAsTheCurrentOne) {
     DeleteCurrentNote(1);
     EXPECT_EQ(NoteListBas().NoteListCount, 2);
     EXPECT_EQ(Box(), "2");
+}
+
+// Two panes on one chapter, one verse by verse and one by paragraph: each note
+// is shown current in the pane of its own layout, with nothing reloaded and no
+// undo step; a note whose layout no pane on its chapter uses is shown by
+// loading a pane in that layout.
+TEST_F(NotesNavigator, EachNoteIsShownCurrentInAPaneOfItsOwnLayout) {
+    Load(1, kKjv, 0, "BIBLE", "1:1:1");
+    Load(2, kKjv, -1, "BIBLE", "1:1:1");
+    InsertNote("000001", 2, 3, 1, "kjv", "BIBLE", 1);  // verse by verse
+    InsertNote("000002", 1, 4, 2, "kjv", "BIBLE", 1);  // by paragraph
+    InsertNote("000003", 1, 2, 2, "kjv", "BIBLE", 3);  // by paragraph, another chapter
+    Open();
+    ASSERT_EQ(PaneAt(1).NoteCount, 1);
+    ASSERT_EQ(PaneAt(2).NoteCount, 1);
+    const int undoTop = UndoBas().UndoTop;
+    struct Step {
+        int button;
+        const char* id;
+        int position;  // the pane that shows it current
+    };
+    for (const Step& step : {Step{kNext, "000002", 2}, Step{kNext, "000001", 1}, Step{kPrevious, "000002", 2}}) {
+        SCOPED_TRACE(step.id);
+        Click(step.button);
+        EXPECT_EQ(CurrentNoteId(step.position).toStdString(), step.id);
+        for (int k : {1, 2}) EXPECT_EQ(PaneAt(k).Chapter, 1) << k;
+        EXPECT_EQ(PaneAt(1).ParaghFlag, 0);
+        EXPECT_EQ(PaneAt(2).ParaghFlag, -1);
+        EXPECT_EQ(UndoBas().UndoTop, undoTop) << "the view did not change";
+    }
+    // Chapter 3 by paragraph: the first pane on the book goes there, in that layout.
+    Click(kPrevious);
+    ASSERT_EQ(NoteListBas().CurNoteNo, 3);
+    int shownIn = 0;
+    for (int k : {1, 2})
+        if (CurrentNoteId(k) == "000003") shownIn = k;
+    ASSERT_GT(shownIn, 0) << "the note is shown current";
+    EXPECT_EQ(PaneAt(shownIn).Chapter, 3);
+    EXPECT_EQ(PaneAt(shownIn).ParaghFlag, -1);
+    EXPECT_TRUE(IconShown(shownIn, PaneAt(shownIn).CurNote));
+    EXPECT_EQ(UndoBas().UndoTop, undoTop + 1) << "one undo step for the changed view";
 }
 
 TEST_F(NotesNavigator, EscClosesAndLeavesNoPaneWithACurrentNote) {

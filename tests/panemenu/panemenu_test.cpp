@@ -118,10 +118,7 @@ protected:
     }
     void OpenMenu(int position) { RightClick(Middle(position)); }
 
-    static QWidget* Box() {
-        const QRect r = PictMenuRect();
-        return r.isEmpty() ? nullptr : MainFrm::Widget()->childAt(r.center());
-    }
+    static QWidget* Box() { return PictMenuVisible() ? MainFrm::PictMenuWindow() : nullptr; }
     // Synthetic pointer events on the menu's box, in its pixels.
     static void SendToBox(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
         QWidget* box = Box();
