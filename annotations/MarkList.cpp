@@ -159,7 +159,7 @@ void GotoThatMarkColor() {
     place.WholeBook = mark.Nature == "INTRO";
     place.Chapter = place.WholeBook ? 1 : mark.Chapter;
     place.ParaghFlag = mark.ParaghFlag;
-    ShowPlaceInPane(place, PaneChoice::NarrowestMatch, PointAtMark);
+    ShowPlaceInPane(place, PointAtMark);
 }
 
 void ClearFingerMark(bool refresh) {

@@ -143,7 +143,7 @@ void GotoSelectedNote() {
     place.LayoutBound = true;
     // The pane that already shows the note first, so that a visit never
     // reloads another pane and always ends with the note current.
-    ShowPlaceInPane(place, PaneChoice::NarrowestMatch, BringNoteIntoView);
+    ShowPlaceInPane(place, BringNoteIntoView);
 }
 
 int FindNoteInWindow(int k, int entry) {

@@ -112,9 +112,8 @@ int ShowInActivePane(const VisitPlace& p, const std::function<void(int)>& intoVi
 
 }  // namespace
 
-int ChooseVisitPane(const VisitPlace& place, PaneChoice choice) {
+int ChooseVisitPane(const VisitPlace& place) {
     auto onKind = [&](const WindowRec& r) { return OnVersionAndKind(r, place); };
-    if (choice == PaneChoice::VersionAndKind) return FirstPane(onKind);
     const std::function<bool(const WindowRec&)> passes[] = {
         [&](const WindowRec& r) { return onKind(r) && ShowsChapterInLayout(r, place); },
         [&](const WindowRec& r) { return onKind(r) && OnChapter(r, place); },
@@ -126,8 +125,8 @@ int ChooseVisitPane(const VisitPlace& place, PaneChoice choice) {
     return 0;
 }
 
-int ShowPlaceInPane(const VisitPlace& place, PaneChoice choice, const std::function<void(int)>& intoView) {
-    if (const int k = ChooseVisitPane(place, choice)) return ShowInFoundPane(k, place, intoView);
+int ShowPlaceInPane(const VisitPlace& place, const std::function<void(int)>& intoView) {
+    if (const int k = ChooseVisitPane(place)) return ShowInFoundPane(k, place, intoView);
     PushUndo();
     WindowBasState& w = WindowBas();
     w.SwapWin = 0;

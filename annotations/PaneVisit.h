@@ -1,8 +1,8 @@
 #pragma once
 // Showing a stored place (a note or a colour mark) in a text pane, as the
 // notes navigator and the mark palette do: the pane is chosen among the shown
-// ones by the place's version and kind, else a pane is added, else the active
-// pane is reused; the chapter is loaded only when the pane does not show it
+// ones by the place's version and kind, narrowed by book, chapter and layout
+// (ChooseVisitPane), else a pane is added, else the active pane is reused; the chapter is loaded only when the pane does not show it
 // already (in the place's layout when the place is bound to it), a view is
 // recorded for undo whenever the view changes, and linked panes follow.
 #include <QString>
@@ -25,21 +25,15 @@ struct VisitPlace {
     bool LayoutBound = false;
 };
 
-enum class PaneChoice {
-    // The first pane on the place's version and kind.
-    VersionAndKind,
-    // Among the panes on the version and kind, the first on the same book,
-    // chapter and layout; else book and chapter; else book; else any.
-    NarrowestMatch,
-};
-
-// The display position (1..WinCount) the place would be shown in; 0 when no
-// shown pane is on its version and kind.
-int ChooseVisitPane(const VisitPlace& place, PaneChoice choice);
+// The display position (1..WinCount) the place would be shown in: among the
+// panes on its version and kind, the first on the same book, chapter and
+// layout; else book and chapter; else book; else any. 0 when no shown pane is
+// on its version and kind.
+int ChooseVisitPane(const VisitPlace& place);
 
 // Shows the place and returns the position that shows it. `intoView` runs on
 // that pane once its content is loaded and before it is drawn.
-int ShowPlaceInPane(const VisitPlace& place, PaneChoice choice, const std::function<void(int)>& intoView);
+int ShowPlaceInPane(const VisitPlace& place, const std::function<void(int)>& intoView);
 
 // Makes display line `line` the pane's top line (at most the last possible
 // top) when it lies outside the page, and then takes the pane's verse and
