@@ -92,11 +92,14 @@ protected:
     void SetUp() override { ASSERT_TRUE(home_.isValid()); }
     void TearDown() override {
         settings::SetConfigFolderForTests("");
-        qunsetenv("LUMORA_CONFIG_DIR");
+        if (hadEnvironment_) qputenv("LUMORA_CONFIG_DIR", savedEnvironment_);
+        else qunsetenv("LUMORA_CONFIG_DIR");
     }
     QString Folder() const { return home_.path() + "/config/Lumora"; }
 
     QTemporaryDir home_;
+    const bool hadEnvironment_ = qEnvironmentVariableIsSet("LUMORA_CONFIG_DIR");
+    const QByteArray savedEnvironment_ = qgetenv("LUMORA_CONFIG_DIR");
 };
 
 TEST_F(SettingsFolderTest, AppearsOnlyWhenASettingIsWritten) {
