@@ -86,8 +86,19 @@ stage() {
   return "$rc"
 }
 
+# Every test cleans up what it makes, also when it fails: the tests run with a
+# temporary folder of their own, and anything left in it fails the run.
 run_tests() {
-  (cd "$1" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+  local temp rc=0
+  temp=$(mktemp -d) || return 1
+  (cd "$1" && TMPDIR="$temp" ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
+  if [ -n "$(ls -A "$temp")" ]; then
+    echo "The tests of $1 left these in their temporary folder:" >&2
+    find "$temp" -mindepth 1 -maxdepth 3 >&2
+    rc=1
+  fi
+  rm -rf "$temp"
+  return "$rc"
 }
 
 case "${1:-}" in
