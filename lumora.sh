@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # One entry for newcomers and CI:
-#   ./lumora.sh run    install what is missing, build, build the data, start Ketrin
-#   ./lumora.sh test   install what is missing, build, build the data, run every test;
-#                      the same build and tests again under ASan + UBSan (build-asan/)
+#   ./lumora.sh run    install what is missing, build the editions and their data, start Ketrin
+#   ./lumora.sh test   install what is missing, build everything (tests and tools too),
+#                      run every test; the same build and tests again under
+#                      ASan + UBSan (build-asan/)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config mold
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libxkbcommon-dev  # looked for by Qt's CMake files at every configure
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-arphic-uming
   sword-text-kjv sword-text-web libsword-utils opencc unicode-data python3-fonttools
@@ -20,9 +22,11 @@ PACKAGES=(
 )
 
 install_missing() {
-  local missing=()
+  local missing=() status p
+  # One query for the whole list: a start with nothing to install stays quick.
+  status=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
   for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    grep -Fqx "$p install ok installed" <<<"$status" || missing+=("$p")
   done
   if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
@@ -36,9 +40,19 @@ install_missing() {
 
 # Steps joined with &&: a stage's failure must stop it even where the caller
 # tests its status (which turns off set -e inside).
+# Configured once: after that the build runs CMake again by itself when a
+# CMakeLists.txt (or a folder it globs) changes.
+configure() {
+  [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-    cmake --build build -j"$(nproc)"
+  configure && cmake --build build -j"$(nproc)"
+}
+
+# Only what running needs: the editions, the data set, the skin, the recordings.
+build_reader() {
+  configure && cmake --build build -j"$(nproc)" --target reader
 }
 
 # Every finding of the checked build is fatal. Leaks are reported, except the
@@ -73,14 +87,25 @@ stage() {
   return "$rc"
 }
 
+# Every test cleans up what it makes, also when it fails: the tests run with a
+# temporary folder of their own, and anything left in it fails the run.
 run_tests() {
-  (cd "$1" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+  local temp rc=0
+  temp=$(mktemp -d) || return 1
+  (cd "$1" && TMPDIR="$temp" ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
+  if [ -n "$(ls -A "$temp")" ]; then
+    echo "The tests of $1 left these in their temporary folder:" >&2
+    find "$temp" -mindepth 1 -maxdepth 3 >&2
+    rc=1
+  fi
+  rm -rf "$temp"
+  return "$rc"
 }
 
 case "${1:-}" in
   run)
     install_missing
-    build
+    build_reader
     shift
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       echo "No display found: start it from a desktop session, or see the README's" >&2

@@ -3,7 +3,6 @@
 #include "platform/CodePage.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -31,13 +30,6 @@ void MsgBox(const QString& text, const QString& title) {
     QString shownTitle = codepage::ToUnicode(title);
     if (MsgBoxModule().sink) {
         MsgBoxModule().sink(shownText, shownTitle);
-        return;
-    }
-    if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG")) {
-        QFile log(qEnvironmentVariable("LUMORA_MSGBOX_LOG"));
-        if (log.open(QIODevice::Append | QIODevice::Text)) {
-            log.write((shownTitle + "\t" + shownText + "\n").toUtf8());
-        }
         return;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;

@@ -1,8 +1,6 @@
 #pragma once
-// Modal message boxes with an OK button and a title. Tests (and the end-to-end
-// runs of the real program) can divert them: a sink set here, or the environment
-// variable LUMORA_MSGBOX_LOG naming a file to which "title<TAB>text" lines are
-// appended instead of showing a box.
+// Modal message boxes with an OK button and a title. Tests, the developer
+// commands and the test builds of the programs divert them to a sink set here.
 #include <QString>
 #include <functional>
 

@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -53,9 +54,7 @@ QString ConfigFolder() {
     } else {
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Lumora";
     }
-    folder = WithSlash(folder);
-    QDir().mkpath(folder);
-    return folder;
+    return WithSlash(folder);
 }
 
 void SetConfigFolderForTests(const QString& folder) {
@@ -73,6 +72,7 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 }
 
 void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value) {
+    QDir().mkpath(ConfigFolder());
     Store().setValue(GroupKey(app, section, key), value);
 }
 
@@ -89,6 +89,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     // same entry at every start.
     const QVariant standing = ini.value(entry);
     if (ini.status() == QSettings::NoError && standing.isValid() && standing.toString() == value) return true;
+    QDir().mkpath(QFileInfo(iniPath).absolutePath());
     ini.setValue(entry, value);
     ini.sync();
     return ini.status() == QSettings::NoError;

@@ -5,10 +5,11 @@
 
 namespace settings {
 
-// The per-user configuration folder (ends in "/"), created on first use:
-// $LUMORA_CONFIG_DIR when set (tests), else <user config dir>/Lumora/.
-// It also stands in for the Windows folder (its "system.ini") and holds the
-// single-instance lock.
+// The per-user configuration folder (ends in "/"): $LUMORA_CONFIG_DIR when
+// set (tests), else <user config dir>/Lumora/. It also stands in for the
+// Windows folder (its "system.ini"). Naming it creates nothing: the folder is
+// made when a setting or an INI entry is first written, so that a program or
+// build tool that only reads settings leaves nothing in the user's home.
 QString ConfigFolder();
 // Tests point the store somewhere else; an empty path goes back to the default.
 void SetConfigFolderForTests(const QString& folder);

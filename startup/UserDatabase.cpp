@@ -1,11 +1,11 @@
 #include "startup/UserDatabase.h"
 
 #include "platform/Dao.h"
+#include "platform/ProgramHooks.h"
 #include "platform/System.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -34,16 +34,6 @@ void CopyWholeFile(const QString& from, const QString& to) {
     }
     if (source.error() != QFileDevice::NoError) FailToCreate(to, source.errorString());
     if (!target.flush() || ::fsync(target.handle()) != 0) FailToCreate(to, target.errorString());
-}
-
-// Test hook: a run that must be killed inside the transaction of an update
-// announces it by creating the file $LUMORA_TEST_UPDATE_PAUSE, then waits
-// there to be killed.
-void PauseInsideUpdateForTests() {
-    const QString marker = qEnvironmentVariable("LUMORA_TEST_UPDATE_PAUSE");
-    if (marker.isEmpty()) return;
-    QFile(marker).open(QIODevice::WriteOnly);
-    for (;;) QThread::sleep(1);
 }
 
 }  // namespace
@@ -97,7 +87,7 @@ bool UpdateProgramTables(dao::Database& db, dao::Database& bundled) {
             else if (!db.HasTable(table))  // a user table new in this data set starts empty
                 db.CopyTable(bundled, table, false);
         }
-        PauseInsideUpdateForTests();
+        platform::RunHook(platform::Hooks().insideUserDataUpdate);
         db.CommitTrans();
     } catch (...) {
         if (db.InTrans()) db.Rollback();

@@ -3,6 +3,9 @@
 // by hand rather than by ctest. Values already set are kept, but for the
 // user's data folder: every test process gets a fresh one of its own (removed
 // at its end), so that no test ever reads or writes the real user's data.
+// Without a desktop session (no XDG_RUNTIME_DIR) the process gets a runtime
+// folder of its own too, removed at its end: the toolkit would otherwise make
+// one in the temporary folder that every test leaves behind.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,23 +18,33 @@ struct TestEnvDefaults {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("LUMORA_BUILD_DIR", LUMORA_BUILD_DIR_DEFAULT, 0);
         setenv("LUMORA_SOURCE_DIR", LUMORA_SOURCE_DIR_DEFAULT, 0);
-        const char* tmp = std::getenv("TMPDIR");
-        std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumora-test-home-XXXXXX";
-        if (mkdtemp(folder.data())) {
-            userData = folder;
-            setenv("LUMORA_DATA_DIR", folder.c_str(), 1);
+        if (MakeFolder("lumora-test-home-XXXXXX", userData)) {
+            setenv("LUMORA_DATA_DIR", userData.c_str(), 1);
         } else {
             // Never the real user's folder: a folder that cannot be made fails loudly.
             setenv("LUMORA_DATA_DIR", "/nonexistent/lumora-test-home", 1);
         }
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if ((!runtime || !*runtime) && MakeFolder("lumora-test-runtime-XXXXXX", runtimeFolder))
+            setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
     }
     ~TestEnvDefaults() {
-        // Only by the process that made it, not by a forked child ending.
-        if (userData.empty() || getpid() != owner) return;
+        // Only by the process that made them, not by a forked child ending.
+        if (getpid() != owner) return;
         std::error_code ignored;
-        std::filesystem::remove_all(userData, ignored);
+        if (!userData.empty()) std::filesystem::remove_all(userData, ignored);
+        if (!runtimeFolder.empty()) std::filesystem::remove_all(runtimeFolder, ignored);
+    }
+    // A new folder (owner-only) in the temporary folder; false when it cannot be made.
+    static bool MakeFolder(const char* pattern, std::string& made) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + pattern;
+        if (!mkdtemp(folder.data())) return false;
+        made = folder;
+        return true;
     }
     std::string userData;
+    std::string runtimeFolder;
     pid_t owner = getpid();
 };
 const TestEnvDefaults defaults;

@@ -79,8 +79,6 @@ protected:
     std::vector<VersionEntry> versions_;
 };
 
-}  // namespace
-
 TEST_F(BuiltTexts, VersionListHasSevenFieldsPerLineAndEveryDatabaseExists) {
     ASSERT_EQ(versions_.size(), 4u);
     std::set<QString> ids;
@@ -347,3 +345,5 @@ TEST_F(BuiltTexts, SampleOutlineCoversItsBooks) {
               "<chp>3</chp>\r\n耶穌與尼哥底母（論重生）<fr>1-21</fr>\r\n施洗約翰為耶穌作見證<fr>22-30</fr>\r\n"
               "從天上來的<fr>31-36</fr>");
 }
+
+}  // namespace

@@ -13,7 +13,8 @@ constexpr int kRunTimeoutMs = 30000;
 ProgramRun::ProgramRun(const VersionDbContent& kjv, const QString& edition)
     : edition_(edition), userData_(folder_.UserData()) {
     EnsureApp();
-    const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + edition_;
+    // The test build of the program: the shipped one has no test hooks.
+    const QString exe = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/programs/" + edition_;
     QFile::copy(exe, folder_.App() + edition_);
     QFile::setPermissions(folder_.App() + edition_, QFile::permissions(exe));
     WriteVersionDb(folder_.Data() + "kjv.idx", kjv);

@@ -1,5 +1,6 @@
 #pragma once
-// The real program (Ketrin, or the named edition) copied into a program folder
+// The real program (Ketrin, or the named edition; its test build, with the
+// hooks of tests/programs/TestHooks.cpp) copied into a program folder
 // of its own (a small data folder beside it) and run headless with test
 // actions.
 //

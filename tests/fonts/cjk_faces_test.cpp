@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,8 @@ TEST_F(CjkFaces, ChineseIsDrawnByTheFaceOfTheRunsLocale) {
 
 TEST(CjkFacesRun, ASimplifiedRunDrawsChineseWithTheScFace) {
     QProcess child;
-    QProcessEnvironment env = TestChildEnvironment();
+    QTemporaryDir childTemp;
+    QProcessEnvironment env = TestChildEnvironment(childTemp.path());
     env.insert("LUMORA_LCID", "2052");
     env.insert("LUMORA_EXPECT_SIMPLIFIED", "1");
     child.setProcessEnvironment(env);

@@ -2,14 +2,20 @@
 // (or the files) named on the command line goes once through the target's
 // LLVMFuzzerTestOneInput, in name order. A crash or a sanitizer finding fails
 // the run; so does a folder without seeds, which would test nothing.
+// The targets keep what they make to the end of the process, as a fuzzer
+// wants: the run gives them a temporary folder of its own, removed at exit.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -28,9 +34,31 @@ std::vector<std::filesystem::path> SeedFiles(const std::filesystem::path& place)
     return files;
 }
 
-}  // namespace
+// This process's own temporary folder (and runtime folder, where there is
+// none), removed at exit after every static object made during the run is gone
+// (a settings store among them writes what is pending as it goes).
+std::string& PrivateTemporaryFolder() {
+    static std::string folder;
+    return folder;
+}
 
-int main(int argc, char** argv) {
+void RemovePrivateTemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(PrivateTemporaryFolder(), ignored);
+}
+
+void UsePrivateTemporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumora-seeds-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    PrivateTemporaryFolder() = pattern;
+    std::atexit(RemovePrivateTemporaryFolder);
+    setenv("TMPDIR", pattern.c_str(), 1);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+}
+
+int RunSeeds(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <seed folder or file>...\n", argv[0]);
         return 2;
@@ -52,4 +80,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%d seeds ran\n", seeds);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    UsePrivateTemporaryFolder();
+    return RunSeeds(argc, argv);
 }

@@ -2,7 +2,9 @@
 // reopening of the store, and a key never written reads as its default.
 #include "platform/Settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,54 @@ TEST_F(SettingsStoreTest, WritePrivateProfileStringLeavesTheFileAloneWhenTheValu
     EXPECT_TRUE(text.contains("mp3audio=other.drv")) << text.toStdString();
     EXPECT_TRUE(text.contains("wavaudio=")) << "an empty value not yet there is written";
     EXPECT_TRUE(text.contains("[Other]")) << "the same key in another section is another entry";
+}
+
+// The settings folder is made when a setting is first written, not when the
+// store is named or read: a run or a build tool that only reads settings
+// leaves nothing behind in the user's home.
+class SettingsFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home_.isValid()); }
+    void TearDown() override {
+        settings::SetConfigFolderForTests("");
+        if (hadEnvironment_) qputenv("LUMORA_CONFIG_DIR", savedEnvironment_);
+        else qunsetenv("LUMORA_CONFIG_DIR");
+    }
+    QString Folder() const { return home_.path() + "/config/Lumora"; }
+
+    QTemporaryDir home_;
+    const bool hadEnvironment_ = qEnvironmentVariableIsSet("LUMORA_CONFIG_DIR");
+    const QByteArray savedEnvironment_ = qgetenv("LUMORA_CONFIG_DIR");
+};
+
+TEST_F(SettingsFolderTest, AppearsOnlyWhenASettingIsWritten) {
+    // Both ways of naming the folder: the environment and the tests' override.
+    for (const bool byEnvironment : {true, false}) {
+        QDir(Folder()).removeRecursively();
+        if (byEnvironment) {
+            qputenv("LUMORA_CONFIG_DIR", Folder().toUtf8());
+            settings::SetConfigFolderForTests("");
+        } else {
+            qunsetenv("LUMORA_CONFIG_DIR");
+            settings::SetConfigFolderForTests(Folder());
+        }
+        EXPECT_EQ(settings::ConfigFolder(), Folder() + "/");
+        EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "DisplayMode", "<default>"), "<default>");
+        settings::FlushSettings();
+        EXPECT_FALSE(QFileInfo::exists(Folder())) << "read only, by environment: " << byEnvironment;
+
+        settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");
+        settings::FlushSettings();
+        EXPECT_TRUE(QFileInfo::exists(Folder() + "/Lumora.ini")) << "written, by environment: " << byEnvironment;
+    }
+}
+
+TEST_F(SettingsFolderTest, AnIniEntryMakesItsFolder) {
+    const QString ini = Folder() + "/system.ini";
+    ASSERT_TRUE(settings::WritePrivateProfileString("MCI", "mp3audio", "mciqtz.drv", ini));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("mp3audio=mciqtz.drv"));
 }
 
 }  // namespace

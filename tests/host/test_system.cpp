@@ -122,7 +122,7 @@ TEST_F(SystemTest, ASecondProcessEndsAtOnce) {
     QTemporaryDir dir;
     QString path = dir.path() + "/Lumora.lock";
     QProcess child;
-    QProcessEnvironment env = TestChildEnvironment();
+    QProcessEnvironment env = TestChildEnvironment(dir.path());
     env.insert("LUMORA_HOLD_LOCK", path);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -137,8 +138,28 @@ TEST_F(PaneKindTable, EachOwnerFillsTheRowOfItsKind) {
     EXPECT_EQ(MissingPaneKinds(), "");
 }
 
+// The death tests' children are this program started again, and a child that
+// dies leaves what it made: for the guard's life their temporary folder is one
+// the guard removes.
+class ChildrenTemporaryFolder {
+public:
+    ChildrenTemporaryFolder() : had_(qEnvironmentVariableIsSet("TMPDIR")), saved_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+    }
+    ~ChildrenTemporaryFolder() {
+        if (had_) qputenv("TMPDIR", saved_);
+        else qunsetenv("TMPDIR");
+    }
+
+private:
+    QTemporaryDir folder_;
+    bool had_;
+    QByteArray saved_;
+};
+
 TEST_F(PaneKindTable, AStartWithoutRegistrationStopsAtTheFirstPaneNamingWhatIsMissing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildrenTemporaryFolder childrenTemporary;
     ShowPanes(1);
     ResetPaneKindsForTests();
     EXPECT_EQ(MissingPaneKinds(), "BIBLE, INTRO, COMMENT, SEARCH, OUTLINE, PINYIN, ZHUYIN, pane-set hooks");

@@ -221,6 +221,14 @@ protected:
         if (!opened_) ADD_FAILURE() << "the copied data cannot be opened: " << qPrintable(error);
     }
 
+    // The copy goes with the suite (the open files stay readable until the
+    // process ends, and no test of the suite runs after this).
+    static void TearDownTestSuite() {
+        qunsetenv("LUMORA_APP_DIR");
+        delete programFolder_;
+        programFolder_ = nullptr;
+    }
+
     void SetUp() override {
         if (builtdata::DataDir().isEmpty()) GTEST_SKIP() << "the data set was not built";
         ASSERT_TRUE(opened_);

@@ -170,6 +170,8 @@ void BuildMainDb(const QString& path, const MainDbContent& content, const QStrin
     db->Close();
 }
 
+ProgramFolder::~ProgramFolder() { settings::FlushSettings(); }
+
 ProgramFolder::ProgramFolder() {
     QDir(dir_.path()).mkpath("app/data");
     QDir(dir_.path()).mkpath("config");

@@ -45,6 +45,9 @@ void BuildMainDb(const QString& path, const MainDbContent& content = {},
 class ProgramFolder {
 public:
     ProgramFolder();
+    // Writes the settings store's pending values while the folder stands: the
+    // store would write them when the process ends, making the folder again.
+    ~ProgramFolder();
     QString App() const;    // ends in "/"
     QString Data() const;   // App() + "data/"
     QString Config() const; // a settings folder of its own

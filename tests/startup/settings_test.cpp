@@ -29,6 +29,9 @@ namespace {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { fixture::ResetProgramState(config.path()); }
+    // While the folder stands: the store would write what is pending when the
+    // process ends, making the folder again.
+    void TearDown() override { settings::FlushSettings(); }
     // Another run of the program against the same store.
     void NextRun() {
         settings::FlushSettings();

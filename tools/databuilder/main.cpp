@@ -6,6 +6,7 @@
 #include "startup/Passwords.h"
 #include "tools/databuilder/DataBuild.h"
 #include "tools/databuilder/TsvSource.h"
+#include "tools/common/RuntimeFolder.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 int main(int argc, char** argv) {
     // Tip pictures need fonts but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const auto runtimeFolder = tooldata::PrivateRuntimeFolderWhenNone();
     QGuiApplication app(argc, argv);
     // The builder hands Unicode text to the database layer.
     codepage::SetCharsPerHanzi(1);

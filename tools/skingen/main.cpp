@@ -15,6 +15,7 @@
 #include "tools/skingen/Manifest.h"
 #include "tools/skingen/Pictures.h"
 #include "tools/skingen/PixelArt.h"
+#include "tools/common/RuntimeFolder.h"
 
 using namespace skingen;
 
@@ -35,6 +36,7 @@ bool WriteText(const QString& path, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto runtimeFolder = tooldata::PrivateRuntimeFolderWhenNone();
   QGuiApplication app(argc, argv);
   if (argc != 3) return Fail(QStringLiteral("usage: skingen <manifest.tsv> <output folder>"));
   QString error;

@@ -48,7 +48,16 @@ QString InTicks(size_t sample) {
 
 void StartSpeech() {
     if (g_rate > 0) return;
+    // espeak-ng probes an audio device at start even when it only hands the
+    // samples back, and the sound server's client would leave a folder in the
+    // builder's home and another in /tmp. An address nothing listens on makes
+    // the probe fail at once without writing anything.
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    const bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/dev/null");
     g_rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+    if (hadServer) qputenv("PULSE_SERVER", server);
+    else qunsetenv("PULSE_SERVER");
     if (g_rate <= 0) throw BuildError("espeak-ng could not start (package espeak-ng-data)");
     espeak_SetSynthCallback(Collect);
 }

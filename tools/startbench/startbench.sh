@@ -23,7 +23,9 @@
 #   BUILD_DIR      the build holding Ketrin and data/ (default: build)
 #
 # "Idle" is the program's test hook running its first action ("quit"): 50 ms
-# after the window's first activation, which comes after the first paint.
+# after the window's first activation, which comes after the first paint. The
+# program timed is therefore Ketrin's test build (BUILD_DIR/tests/programs/),
+# the shipped program and that hook, on BUILD_DIR's data/.
 set -euo pipefail
 
 runs=9
@@ -41,8 +43,10 @@ while [ $# -gt 0 ]; do
     *) build="$1"; shift ;;
   esac
 done
-program="$(cd "$build" && pwd)/Ketrin"
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 2; }
+build="$(cd "$build" && pwd)"
+program="$build/tests/programs/Ketrin"
+[ -x "$program" ] || { echo "no program at $program: build the test_programs target" >&2; exit 2; }
+export LUMORA_APP_DIR="$build/"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 
@@ -96,7 +100,7 @@ for case in four one; do
   fi
 done
 if [ -n "$floor" ]; then
-  bare="$(dirname "$program")/lumora-bare-window"
+  bare="$build/lumora-bare-window"
   [ -x "$bare" ] || { echo "no $bare: build the lumora-bare-window target" >&2; exit 2; }
   "$bare" > /dev/null 2>&1
   for _ in $(seq "$runs"); do python3 "$here/timed.py" "$work/bare.times" "$bare"; done

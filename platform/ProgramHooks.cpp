@@ -1,0 +1,10 @@
+#include "platform/ProgramHooks.h"
+
+namespace platform {
+
+ProgramHooks& Hooks() {
+    static ProgramHooks hooks;
+    return hooks;
+}
+
+}  // namespace platform

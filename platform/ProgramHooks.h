@@ -1,0 +1,25 @@
+#pragma once
+// Points where a test build of the program lets its tests in. The programs
+// that are shipped set none of them, and an unset point does nothing: what a
+// test needs (holding a run inside an update, driving the window once it is
+// idle) is compiled only into the test builds of the programs
+// (tests/programs/), which set these at start.
+#include <functional>
+
+namespace platform {
+
+struct ProgramHooks {
+    // Inside the transaction of an update of the user's main database.
+    std::function<void()> insideUserDataUpdate;
+    // Once the main window's first activation has ended: the program is idle.
+    std::function<void()> whenIdle;
+};
+
+ProgramHooks& Hooks();
+
+// Runs `hook` when it is set.
+inline void RunHook(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+}  // namespace platform

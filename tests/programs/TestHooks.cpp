@@ -1,0 +1,199 @@
+// The test build of a program (tests/programs/): the shipped program plus
+// the hooks its tests drive it through, set from the environment at start.
+//
+//   LUMORA_TEST_ACTIONS       actions run once the program is idle (below)
+//   LUMORA_TEST_UPDATE_PAUSE  a file made inside the transaction of an update
+//                             of the user's main database; the run then waits
+//                             there to be killed
+//   LUMORA_MSGBOX_LOG         every message box appended to this file, one
+//                             line each ("title<TAB>text"), none shown
+//
+// Actions, separated by ";", run in order about 50 ms apart:
+//   key:NAME     a key press posted to the main window ("Escape", "F1", ...)
+//   click:N      a click on image button N
+//   close        the window manager's close of the main window
+//   quit         the application quitting (the desktop session ending)
+//   grab:PATH    the screen (or, where it cannot be grabbed, the main window) as a PNG
+//   touch:PATH   an empty file (tells a test the program is idle)
+//   mouse:NAME:X,Y  a move, press and release of the left button at client
+//                (X, Y) of the shown top-level window named NAME ("SelBibleFrm")
+//   wait:MS      a pause
+//   press:NAME:X,Y   a left click at client pixel (X, Y) of the loaded window
+//                    named NAME (a tool window such as "DIYFrm"), on the
+//                    control there if there is one; the pointer moves there first
+//   keys:NAME:K K .. key presses ("2", "Backspace", "Return" ...) to the control
+//                    of window NAME that a press: action clicked last, else to
+//                    the window
+//   export:ITEM ITEM ..  the export run over the items (export/ExportItemText.h),
+//                    as the export window's export button runs it
+#include "export/ExportBas.h"
+#include "export/ExportItemText.h"
+#include "mainwindow/MainFrm.h"
+#include "platform/MsgBox.h"
+#include "platform/ProgramHooks.h"
+#include "startup/MainBas.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QWidget* LoadedWindowNamed(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
+void SendMouse(QWidget* to, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &event);
+}
+
+// The control a test action pressed last: where its keys go.
+QPointer<QWidget>& PressedControl() {
+    static QPointer<QWidget> control;
+    return control;
+}
+
+void PressInWindow(const QString& name, const QString& where) {
+    QWidget* window = LoadedWindowNamed(name);
+    if (!window) return;
+    const QPoint at(where.section(',', 0, 0).toInt(), where.section(',', 1, 1).toInt());
+    QWidget* target = window->childAt(at);
+    if (!target) target = window;
+    const QPoint local = target->mapFrom(window, at);
+    QPointer<QWidget> alive(target);
+    PressedControl() = target == window ? nullptr : target;
+    if (target != window && (target->focusPolicy() & Qt::ClickFocus)) target->setFocus(Qt::MouseFocusReason);
+    SendMouse(target, QEvent::MouseMove, local, Qt::NoButton, Qt::NoButton);
+    if (alive) SendMouse(target, QEvent::MouseButtonPress, local, Qt::LeftButton, Qt::LeftButton);
+    if (alive) SendMouse(target, QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton);
+}
+
+void KeysToWindow(const QString& name, const QString& keys) {
+    QWidget* window = LoadedWindowNamed(name);
+    if (!window) return;
+    for (const QString& key : keys.split(' ', Qt::SkipEmptyParts)) {
+        const QKeySequence sequence = QKeySequence::fromString(key);
+        if (sequence.isEmpty()) continue;
+        const QKeyCombination combo = sequence[0];
+        const QString text = key.size() == 1 ? key : QString();
+        QWidget* to = PressedControl() && PressedControl()->window() == window ? PressedControl().data() : window;
+        QKeyEvent press(QEvent::KeyPress, combo.key(), combo.keyboardModifiers(), text);
+        QCoreApplication::sendEvent(to, &press);
+    }
+}
+
+void ClickWindowForTests(const QString& name, const QString& point) {
+    const QPointF local(point.section(',', 0, 0).toInt(), point.section(',', 1, 1).toInt());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != name || !window->isVisible()) continue;
+        const QPointF global = window->mapToGlobal(local);
+        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+        return;
+    }
+}
+
+// The export run as the export window's button starts it: busy meanwhile.
+void RunTestExport(const QStringList& items) {
+    QString error;
+    for (const QString& text : items) {
+        ExportItemText item;
+        if (ParseExportItemText(text, item, error)) AddExportItemText(item, error);
+    }
+    MainBas().BusyFlag = -1;
+    WriteExportFile();
+    ExportBas().ExportFileName.clear();
+    MainBas().BusyFlag = 0;
+}
+
+void RunTestAction(const QString& action) {
+    QWidget* form = MainFrm::Widget();
+    const QString verb = action.section(':', 0, 0).trimmed();
+    const QString arg = action.section(':', 1).trimmed();
+    if (verb == "key" && form) {
+        const QKeySequence sequence = QKeySequence::fromString(arg);
+        if (sequence.isEmpty()) return;
+        const QKeyCombination combo = sequence[0];
+        QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, combo.key(), combo.keyboardModifiers()));
+        QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyRelease, combo.key(), combo.keyboardModifiers()));
+    } else if (verb == "click") {
+        // Posted, so that a modal dialog the button opens (the font dialog)
+        // does not hold back the actions that follow.
+        const int butn = arg.toInt();
+        QTimer::singleShot(0, [butn] { MainFrm::ImgButnClick(butn); });
+    } else if (verb == "close" && form) {
+        form->close();
+    } else if (verb == "quit") {
+        QCoreApplication::quit();
+    } else if (verb == "grab" && form) {
+        // The whole screen where the platform can grab it, else the window.
+        QPixmap shot;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) shot = screen->grabWindow(0);
+        if (shot.isNull()) shot = form->grab();
+        shot.save(arg, "PNG");
+    } else if (verb == "press") {
+        PressInWindow(arg.section(':', 0, 0), arg.section(':', 1));
+    } else if (verb == "keys") {
+        KeysToWindow(arg.section(':', 0, 0), arg.section(':', 1));
+    } else if (verb == "mouse") {
+        ClickWindowForTests(arg.section(':', 0, 0), arg.section(':', 1));
+    } else if (verb == "export") {
+        RunTestExport(arg.split(' ', Qt::SkipEmptyParts));
+    } else if (verb == "touch") {
+        QFile file(arg);
+        file.open(QIODevice::WriteOnly);
+    }
+}
+
+void RunTestActions(QStringList actions) {
+    if (actions.isEmpty()) return;
+    const QString action = actions.takeFirst();
+    int delay = 50;
+    if (action.startsWith("wait:")) delay = action.mid(5).toInt();
+    else RunTestAction(action);
+    QTimer::singleShot(delay, [actions] { RunTestActions(actions); });
+}
+
+void PauseForeverAfterMaking(const QString& marker) {
+    QFile(marker).open(QIODevice::WriteOnly);
+    for (;;) QThread::sleep(1);
+}
+
+void LogMessageBox(const QString& log, const QString& text, const QString& title) {
+    QFile file(log);
+    if (file.open(QIODevice::Append | QIODevice::Text)) file.write((title + "\t" + text + "\n").toUtf8());
+}
+
+// Set before main runs, so that the program's first message box is logged too.
+const bool kHooksSet = [] {
+    platform::ProgramHooks& hooks = platform::Hooks();
+    if (const QString actions = qEnvironmentVariable("LUMORA_TEST_ACTIONS"); !actions.isEmpty())
+        hooks.whenIdle = [actions] {
+            QTimer::singleShot(50, [actions] { RunTestActions(actions.split(';', Qt::SkipEmptyParts)); });
+        };
+    if (const QString marker = qEnvironmentVariable("LUMORA_TEST_UPDATE_PAUSE"); !marker.isEmpty())
+        hooks.insideUserDataUpdate = [marker] { PauseForeverAfterMaking(marker); };
+    if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG"))
+        platform::SetMsgBoxSink([log = qEnvironmentVariable("LUMORA_MSGBOX_LOG")](const QString& text,
+                                                                                 const QString& title) {
+            LogMessageBox(log, text, title);
+        });
+    return true;
+}();
+
+}  // namespace
