@@ -108,8 +108,8 @@ case "${1:-}" in
     build_reader
     shift
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-      echo "No display found: start it from a desktop session, or see the README's" >&2
-      echo "developer notes for running it under Xvfb." >&2
+      echo "No display found: start it from a desktop session, or see" >&2
+      echo "docs/DEVELOPING.md for running it under Xvfb." >&2
       exit 1
     fi
     exec ./build/Ketrin "$@"
