@@ -62,10 +62,15 @@ std::unique_ptr<dao::Recordset> OpenNoteTable(dao::Database& db) {
     return table;
 }
 
+// The identifier of the pane's version; empty when it has none.
+QString PaneVersionId(const WindowRec& r) {
+    const VersionBasState& v = VersionBas();
+    return r.Version >= 1 && r.Version < int(v.VersionTable.size()) ? v.VersionTable[r.Version].Id : "";
+}
+
 QString NoteQuery(const WindowRec& r) {
     const QString q = "\"";
-    const VersionBasState& v = VersionBas();
-    const QString version = r.Version >= 1 && r.Version < int(v.VersionTable.size()) ? v.VersionTable[r.Version].Id : "";
+    const QString version = PaneVersionId(r);
     return "select * from NotePad where status = " + QString::number(NoteLayoutStatus(r)) + " and nature=" + q +
            r.Nature + q + " and volume=" + QString::number(r.Volume) + " and chapter=" + QString::number(r.Chapter) +
            " and version=" + q + version + q + " order by paraghid, wordid";
@@ -114,10 +119,9 @@ void AppendNoteRow(dao::Recordset& table, const NoteRec& n) {
     table.Update();
 }
 
-NoteRec NoteOf(const WindowRec& r, const notepad::NoteAnchor& a) {
+NoteRec NewNoteOf(const WindowRec& r, const notepad::NoteAnchor& a) {
     NoteRec n;
-    const VersionBasState& v = VersionBas();
-    n.VersionId = r.Version >= 1 && r.Version < int(v.VersionTable.size()) ? v.VersionTable[r.Version].Id : "";
+    n.VersionId = PaneVersionId(r);
     n.VersionIndex = r.Version;
     n.Nature = r.Nature;
     n.Volume = r.Volume;
@@ -202,8 +206,9 @@ void ReportRowStore(RowStore result, StoreFault refused) {
     if (result == RowStore::NotToldApart) ReportStoreFailure(StoreFault::NoteNotToldApart);
 }
 
-// Runs `write` (an edit or a deletion) on the row of note `n` in one transaction. A row that is gone
-// fails like a refused write; `shared` tells whether its identity is shared.
+// Runs `write` (an edit or a deletion) on the row of note `n` in one
+// transaction. A row that is gone fails like a refused write, unless
+// `goneIsStored`; `shared` tells whether its identity is shared.
 RowStore StoreIntoNoteRow(const NoteRec& n, const std::function<void(dao::Recordset&)>& write, bool* shared = nullptr,
                           bool goneIsStored = false) {
     if (n.Id.isEmpty()) return RowStore::Refused;
@@ -230,12 +235,15 @@ RowStore StoreIntoNoteRow(const NoteRec& n, const std::function<void(dao::Record
     return notToldApart ? RowStore::NotToldApart : RowStore::Refused;
 }
 
-// The editor shows note `i` of pane `position` (or, without identity, note `index` of that pane).
-bool EditorShows(int position, int i) {
+// The editor shows note `i` of pane `position`: by identity, or, when the
+// identity is shared, by identity and place (without identity, by index).
+bool EditorShows(int position, int i, bool shared) {
     const NotePadBasState& n = NotePadBas();
     if (!NotePadFrm::IsLoaded() || n.NotePadPane <= 0) return false;
     if (n.NotePadId.isEmpty()) return n.NotePadPane == position && n.NotePadIndex == i;
-    return n.NotePadPane == position ? EditorNoteIndex() == i : SameNote(PaneAt(position).Notes[i], n.NotePadNote);
+    const NoteRec& note = PaneAt(position).Notes[i];
+    if (!shared) return n.NotePadId == note.Id;
+    return n.NotePadPane == position ? EditorNoteIndex() == i : SameNote(note, n.NotePadNote);
 }
 
 }  // namespace
@@ -363,7 +371,7 @@ void LoadWindowNotes(int position) {
     r.Notes.assign(1, NoteRec());
     if (dao::Database* db = NoteDb()) {
         const int status = NoteLayoutStatus(r);
-        const QString version = NoteOf(r, notepad::NoteAnchor()).VersionId;
+        const QString version = PaneVersionId(r);
         auto inPane = [&](const NoteRec& n) {
             return n.Status == status && n.Nature == r.Nature && n.Volume == r.Volume && n.Chapter == r.Chapter &&
                    n.VersionId == version;
@@ -459,7 +467,7 @@ bool AddNote(int position, float x, float y) {
     if (r.Nature == "SEARCH" || r.Nature == "OUTLINE") return false;
     const auto anchor = notepad::AnchorOfPoint(position, x, y);
     if (!anchor) return false;  // no text here to pin a note to
-    NoteRec note = NoteOf(r, *anchor);
+    NoteRec note = NewNoteOf(r, *anchor);
     switch (StoreNewNote(note)) {
         case AddResult::IdsUsedUp: ReportStoreFailure(StoreFault::NoteIdsUsedUp); return false;
         case AddResult::Refused: ReportStoreFailure(StoreFault::NoteAdd); return false;
@@ -525,7 +533,7 @@ bool DeleteNote(const NoteRec& note) {
         WindowRec& r = PaneAt(k);
         const int i = FindNoteCopy(r, note, shared);
         if (i == 0) continue;
-        if (EditorShows(k, i)) {
+        if (EditorShows(k, i, shared)) {
             // Cleared first: the editor's unload must not store the deleted note's text.
             ClearEditorNote();
             if (MainFrm::IsLoaded()) MainFrm::Show();
