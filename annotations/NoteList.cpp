@@ -224,6 +224,7 @@ void LoadNoteList() {
         // A table that cannot be read at all leaves the list as it was.
         if (notes) {
             s.NoteList.assign(1, NoteRec());
+            s.NoteList.reserve(notes->size() + 1);
             s.NoteListCount = 0;
             for (const int row : InQueryOrder(*notes)) {
                 NoteRec& n = (*notes)[size_t(row)];

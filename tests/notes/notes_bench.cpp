@@ -147,6 +147,23 @@ void BM_PlaceNoteWhileNavigatorOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceNoteWhileNavigatorOpen)->Unit(benchmark::kMillisecond);
 
+// The list's share of placing a note: the new entry put in order among
+// 30,000 and the navigator told. Taken out again untimed.
+void BM_ListAPlacedNote(benchmark::State& state) {
+    SelNotePadFrm::Show();
+    const NoteListState& s = NoteListBas();
+    NoteRec note = s.NoteList[size_t(s.NoteListCount / 2)];
+    note.Id = "999999";
+    for (auto _ : state) {
+        ListAddedNote(note);
+        state.PauseTiming();
+        ForgetListedNote(note);
+        state.ResumeTiming();
+    }
+    CloseNavigator();
+}
+BENCHMARK(BM_ListAPlacedNote)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
