@@ -8,6 +8,7 @@
 #include "mainwindow/MainFrm.h"
 #include "startup/SettingsBas.h"
 #include "startup/StepLog.h"
+#include "startup/StoreFailure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,13 @@ bool CompareMarkArea(const QString& a, const QString& b) {
     return x.offset <= y.offset;
 }
 
+void colorbas::TellDamagedMarkRow() {
+    ColorBasState& c = ColorBas();
+    if (c.DamagedRowTold) return;
+    c.DamagedRowTold = true;
+    ReportStoreFailure(StoreFault::MarkRowDamaged);
+}
+
 void ReadWindowMarkColor(int position) {
     LogStep(QString("ReadWindowMarkColor %1").arg(position));
     WindowRec& r = PaneAt(position);
@@ -185,8 +193,13 @@ void ReadWindowMarkColor(int position) {
         auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
         for (; !rows->Eof(); rows->MoveNext()) {
             MarkColorRec mark;
-            mark.Color = platform::COLORREF(rows->Fields("color").Long());
             mark.MarkArea = rows->Fields("MarkArea").Text();
+            try {
+                mark.Color = platform::COLORREF(rows->Fields("color").Long());
+            } catch (const dao::DaoError&) {
+                colorbas::TellDamagedMarkRow();  // stays stored as it is, not shown
+                continue;
+            }
             r.ColorMarks.push_back(mark);
             ++r.ColorMarkCount;
         }

@@ -29,6 +29,7 @@ struct ColorBasState {
     // MarkArea and Color are set.
     std::vector<MarkColorRec> TitleMarks{MarkColorRec()};
     int TitleMarkCount = 0;
+    bool DamagedRowTold = false;  // the user was told of a damaged stored row (once a run)
 };
 
 // The colour mark visited from the mark palette: drawing shows the arrow at its

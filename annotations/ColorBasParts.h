@@ -11,6 +11,10 @@
 
 namespace colorbas {
 
+// Tells the user, once a run, that a stored row of table "MarkColor" is
+// damaged (its colour, layout or key no number): it is kept as it is.
+void TellDamagedMarkRow();
+
 // One TextPos: row, offset and length, all in characters.
 struct TextPosItem {
     int Row = 0;

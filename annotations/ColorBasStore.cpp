@@ -26,12 +26,21 @@ StoredRows ReadChapterRows(dao::Database& db, const WindowRec& r) {
     auto query = db.CreateQueryDef("", colorbas::ChapterMarkQuery(r));
     auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
     for (; !rows->Eof(); rows->MoveNext()) {
-        stored.ids.push_back(rows->Fields("id").Long());
-        const qint64 status = rows->Fields("status").Long();
-        if (status != kTitlePieceStatus && status != kVerseLayoutStatus) continue;
+        qint64 id = 0, status = 0;
         MarkColorRec mark;
+        try {
+            id = rows->Fields("id").Long();
+            status = rows->Fields("status").Long();
+            mark.Color = platform::COLORREF(rows->Fields("color").Long());
+        } catch (const dao::DaoError&) {
+            // A damaged row is not the user's to lose: it stays as it is, and
+            // the chapter's other rows are stored all the same.
+            colorbas::TellDamagedMarkRow();
+            continue;
+        }
+        stored.ids.push_back(id);
+        if (status != kTitlePieceStatus && status != kVerseLayoutStatus) continue;
         mark.MarkArea = rows->Fields("markarea").Text();
-        mark.Color = platform::COLORREF(rows->Fields("color").Long());
         if (status == kVerseLayoutStatus) {
             stored.verseLayout.push_back(mark);
             continue;

@@ -12,6 +12,11 @@
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <map>
+#include <numeric>
 #include <utility>
 
 NoteListState& NoteListBas() {
@@ -46,16 +51,130 @@ bool PositionBefore(const NoteRec& a, const NoteRec& b) {
     return a.X < b.X;
 }
 
-bool ListedBefore(int j, int i) {
-    const int chapters = CompareChapters(Entry(j), Entry(i));
-    return chapters < 0 || (chapters == 0 && NotePositionBefore(j, i));
+// Entry a comes strictly before entry b in the list's order.
+bool ListedBefore(const NoteRec& a, const NoteRec& b) {
+    const int chapters = CompareChapters(a, b);
+    return chapters < 0 || (chapters == 0 && PositionBefore(a, b));
 }
 
-int EntryOfId(const QString& id) {
+// Each text's rank among the distinct texts given, in code order: the
+// sorts compare numbers, not texts.
+template <class Text>
+std::vector<int> TextRanks(const std::vector<NoteRec>& list, int first, int last, Text text) {
+    std::map<QString, int> ranks;
+    for (int e = first; e <= last; ++e) ranks.emplace(text(list[size_t(e)]), 0);
+    int rank = 0;
+    for (auto& [name, r] : ranks) r = rank++;
+    std::vector<int> of(list.size(), 0);
+    for (int e = first; e <= last; ++e) of[size_t(e)] = ranks.at(text(list[size_t(e)]));
+    return of;
+}
+
+using ListKey = std::array<int, 8>;
+
+// The list order's keys of entries 1..n, the kind as its rank.
+std::vector<ListKey> ListKeys(const std::vector<NoteRec>& list, int n) {
+    const std::vector<int> nature = TextRanks(list, 1, n, [](const NoteRec& r) { return r.Nature; });
+    std::vector<ListKey> keys(size_t(n) + 1);
+    for (int e = 1; e <= n; ++e) {
+        const NoteRec& r = list[size_t(e)];
+        keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, r.ParaghId, r.WordId, r.Y, r.X};
+    }
+    return keys;
+}
+
+// The order the list has always had: an exchange sort (for each place i, every
+// later entry that comes before entry i is exchanged with it). Distinct entries
+// end in list order; entries equal in every key end in the order that loop
+// leaves them in, which is worked out here without running it, in n log n:
+//  - the loop moves an entry of value v only while it is the first of its
+//    equals and no smaller entry stands before it: it then jumps to the place
+//    of the next smaller entry, behind the equals in between;
+//  - so, reading the entries of value v and the smaller ones in their first
+//    order, each smaller entry turns the run of equals gathered so far by one
+//    (its first goes last), and the next equals join the run at its end.
+// Returns the first indexes (1-based) in their new order, entry 0 unused.
+std::vector<int> ExchangeSortOrder(const std::vector<NoteRec>& list, int n) {
+    std::vector<int> order(size_t(n) + 1);
+    std::iota(order.begin(), order.end(), 0);
+    const std::vector<ListKey> keys = ListKeys(list, n);
+    auto before = [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; };
+    std::stable_sort(order.begin() + 1, order.end(), before);
+
+    // rank[e]: the number of the group of equals of entry e; groupStart: where each group begins.
+    std::vector<int> rank(size_t(n) + 1, 0);
+    std::vector<int> groupStart{1};
+    for (int place = 2; place <= n; ++place) {
+        if (before(order[size_t(place - 1)], order[size_t(place)])) groupStart.push_back(place);
+        rank[size_t(order[size_t(place)])] = int(groupStart.size()) - 1;
+    }
+    const int groups = int(groupStart.size());
+    if (groups == n) return order;  // no two entries equal
+    groupStart.push_back(n + 1);
+
+    // smallerBefore[e]: how many smaller entries stand before entry e at first (a Fenwick tree over the groups).
+    std::vector<int> tree(size_t(groups) + 1, 0), smallerBefore(size_t(n) + 1, 0);
+    for (int e = 1; e <= n; ++e) {
+        for (int g = rank[size_t(e)]; g > 0; g -= g & -g) smallerBefore[size_t(e)] += tree[size_t(g)];
+        for (int g = rank[size_t(e)] + 1; g <= groups; g += g & -g) ++tree[size_t(g)];
+    }
+
+    std::deque<int> run;
+    for (int g = 0; g < groups; ++g) {
+        const int first = groupStart[size_t(g)], end = groupStart[size_t(g) + 1];
+        if (end - first < 2) continue;
+        run.clear();
+        int smallerSeen = 0;
+        auto turn = [&](int smaller) {
+            if (run.empty()) return;
+            for (int t = (smaller - smallerSeen) % int(run.size()); t > 0; --t) {
+                run.push_back(run.front());
+                run.pop_front();
+            }
+        };
+        for (int place = first; place < end; ++place) {
+            const int e = order[size_t(place)];
+            turn(smallerBefore[size_t(e)]);
+            smallerSeen = smallerBefore[size_t(e)];
+            run.push_back(e);
+        }
+        turn(first - 1);  // every smaller entry has been passed by the end
+        std::copy(run.begin(), run.end(), order.begin() + first);
+    }
+    return order;
+}
+
+// The entry of note `n`: the one of its identity at its place, else the only
+// one of its identity; 0 when there is none or the identity alone cannot tell.
+int EntryOf(const NoteRec& n) {
     const NoteListState& s = NoteListBas();
-    for (int e = 1; e <= s.NoteListCount; ++e)
-        if (s.NoteList[size_t(e)].Id == id) return e;
-    return 0;
+    int byId = 0, idCount = 0;
+    for (int e = 1; e <= s.NoteListCount; ++e) {
+        const NoteRec& entry = s.NoteList[size_t(e)];
+        if (entry.Id != n.Id) continue;
+        if (SameNote(entry, n)) return e;
+        byId = e;
+        ++idCount;
+    }
+    return idCount == 1 ? byId : 0;
+}
+
+// Puts `note` into the ordered list where appending it and sorting would:
+// behind its equals, each later group of equals turned by one (its first goes
+// last) as the exchange sort turns it. One pass, no sorting. Returns its index.
+int InsertListed(NoteRec note) {
+    NoteListState& s = NoteListBas();
+    const int n = s.NoteListCount;
+    s.NoteList.resize(size_t(n) + 1);
+    const auto begin = s.NoteList.begin();
+    const int place = int(std::upper_bound(begin + 1, begin + n + 1, note, ListedBefore) - begin);
+    for (int first = place, end = place; first <= n; first = end) {
+        for (end = first + 1; end <= n && !ListedBefore(Entry(first), Entry(end));) ++end;
+        if (end - first > 1) std::rotate(begin + first, begin + first + 1, begin + end);
+    }
+    s.NoteList.insert(begin + place, std::move(note));
+    ++s.NoteListCount;
+    return place;
 }
 
 void RemoveEntry(int entry) {
@@ -75,31 +194,45 @@ void BringNoteIntoView(int k) {
     if (r.CurNote > 0) BringLineIntoView(k, NoteLineIndex(k, r.CurNote));
 }
 
+// The places of `notes` in the order of "version, nature, volume, chapter,
+// paraghid, wordid"; equal rows keep their stored order, as the database's
+// own sort leaves them.
+std::vector<int> InQueryOrder(const std::vector<NoteRec>& notes) {
+    const int last = int(notes.size()) - 1;
+    const std::vector<int> version = TextRanks(notes, 0, last, [](const NoteRec& r) { return r.VersionId; });
+    const std::vector<int> nature = TextRanks(notes, 0, last, [](const NoteRec& r) { return r.Nature; });
+    std::vector<std::array<int, 6>> keys(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i)
+        keys[i] = {version[i], nature[i], notes[i].Volume, notes[i].Chapter, notes[i].ParaghId, notes[i].WordId};
+    std::vector<int> order(notes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    return order;
+}
+
 }  // namespace
 
 void LoadNoteList() {
     NoteListState& s = NoteListBas();
     dao::Database* db = MainBas().MainDb.get();
     if (db && db->IsOpen()) {
-        try {
-            auto query =
-                db->CreateQueryDef("", "select * from notepad  order by version,nature,volume,chapter,paraghid, wordid");
-            auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+        // Read in stored order and put in the order of "version, nature, volume,
+        // chapter, paraghid, wordid" here (stable: equal rows keep their stored
+        // order, as the database's own sort leaves them), which is cheaper than
+        // having the database sort whole rows.
+        auto notes = notepad::ReadNotes(*db, "select * from notepad", [](const NoteRec&) { return true; }, {});
+        // A table that cannot be read at all leaves the list as it was.
+        if (notes) {
             s.NoteList.assign(1, NoteRec());
+            s.NoteList.reserve(notes->size() + 1);
             s.NoteListCount = 0;
-            try {
-                for (; !rows->Eof(); rows->MoveNext()) {
-                    NoteRec n = notepad::ReadNoteRow(*rows);
-                    // A version not installed cannot be shown: its notes stay stored, unlisted.
-                    if (n.VersionIndex == 0) continue;
-                    s.NoteList.push_back(std::move(n));
-                    ++s.NoteListCount;
-                }
-                rows->Close();
-                query->Close();
-            } catch (const dao::DaoError&) {
+            for (const int row : InQueryOrder(*notes)) {
+                NoteRec& n = (*notes)[size_t(row)];
+                // A version not installed cannot be shown: its notes stay stored, unlisted.
+                if (n.VersionIndex == 0) continue;
+                s.NoteList.push_back(std::move(n));
+                ++s.NoteListCount;
             }
-        } catch (const dao::DaoError&) {
         }
     }
     if (s.CurNoteNo > s.NoteListCount) s.CurNoteNo = s.NoteListCount;
@@ -115,15 +248,15 @@ void EraseNoteList() {
 int SortNoteList() {
     NoteListState& s = NoteListBas();
     const int n = s.NoteListCount;
+    if (n < 2) return n;
+    const std::vector<int> order = ExchangeSortOrder(s.NoteList, n);
+    std::vector<NoteRec> sorted(size_t(n) + 1);
     int last = n;
-    // An exchange sort: equal entries keep the order this loop gives them.
-    for (int i = 1; i <= n - 1; ++i) {
-        for (int j = i + 1; j <= n; ++j) {
-            if (!ListedBefore(j, i)) continue;
-            if (last == j) last = i;
-            std::swap(s.NoteList[size_t(i)], s.NoteList[size_t(j)]);
-        }
+    for (int place = 1; place <= n; ++place) {
+        sorted[size_t(place)] = std::move(s.NoteList[size_t(order[size_t(place)])]);
+        if (order[size_t(place)] == n) last = place;
     }
+    s.NoteList.swap(sorted);
     return last;
 }
 
@@ -148,11 +281,7 @@ void GotoSelectedNote() {
 
 int FindNoteInWindow(int k, int entry) {
     if (!IsListed(entry) || k < 1 || k > WindowBas().WinCount) return 0;
-    const QString& id = Entry(entry).Id;
-    const WindowRec& r = PaneAt(k);
-    for (int i = 1; i <= r.NoteCount && i < int(r.Notes.size()); ++i)
-        if (!id.isEmpty() && r.Notes[size_t(i)].Id == id) return i;
-    return 0;
+    return FindNoteCopy(PaneAt(k), Entry(entry), false);
 }
 
 int NoteLineIndex(int k, int note) {
@@ -176,8 +305,8 @@ int NoteLineIndex(int k, int note) {
 void DeleteSelectedNote() {
     NoteListState& s = NoteListBas();
     if (!IsListed(s.CurNoteNo)) return;
-    // By identity: the row goes even when no pane shows the note, and only this note goes.
-    if (!DeleteNoteById(Entry(s.CurNoteNo).Id)) return;
+    // By identity and place: the row goes even when no pane shows the note, and only this note goes.
+    if (!DeleteNote(Entry(s.CurNoteNo))) return;
     RemoveEntry(s.CurNoteNo);
     if (s.CurNoteNo > s.NoteListCount) s.CurNoteNo = s.NoteListCount;
     ResetNavigator();
@@ -194,31 +323,24 @@ void DeleteSelectedNote() {
 
 void ListAddedNote(const NoteRec& note) {
     if (!SelNotePadFrm::IsLoaded() || note.VersionIndex == 0) return;
-    NoteListState& s = NoteListBas();
-    s.NoteList.resize(size_t(s.NoteListCount) + 1);
-    s.NoteList.push_back(note);
-    ++s.NoteListCount;
-    s.CurNoteNo = SortNoteList();
+    NoteListBas().CurNoteNo = InsertListed(note);
     ResetNavigator();
 }
 
-void ListMovedNote(const NoteRec& note) {
+void ListMovedNote(const NoteRec& before, const NoteRec& moved) {
     if (!SelNotePadFrm::IsLoaded()) return;
     NoteListState& s = NoteListBas();
-    const int entry = EntryOfId(note.Id);
+    const int entry = EntryOf(before);
     if (entry == 0) return;
-    // The moved entry goes last and is sorted in again, so that its new index is known.
-    NoteRec moved = note;
-    s.NoteList.erase(s.NoteList.begin() + entry);
-    s.NoteList.push_back(std::move(moved));
-    s.CurNoteNo = SortNoteList();
+    RemoveEntry(entry);
+    s.CurNoteNo = InsertListed(moved);
     ResetNavigator();
 }
 
-void ForgetListedNote(const QString& id) {
+void ForgetListedNote(const NoteRec& note) {
     if (!SelNotePadFrm::IsLoaded()) return;
     NoteListState& s = NoteListBas();
-    const int entry = EntryOfId(id);
+    const int entry = EntryOf(note);
     if (entry == 0) return;
     RemoveEntry(entry);
     // The current note stays current when an earlier entry went.

@@ -5,8 +5,9 @@
 //
 // What callers may rely on:
 //  - every entry carries its note's identity (Id): it is matched with the
-//    panes' notes and deleted by it, so two notes at one place are told apart
-//    and a note no pane shows is deleted from the table too;
+//    panes' notes and deleted by it (with its place where outside damage gave
+//    two rows one identity), so two notes at one place are told apart and a
+//    note no pane shows is deleted from the table too;
 //  - notes of versions that are not installed are not listed and stay stored;
 //  - while the navigator is loaded, adding, moving and deleting notes in the
 //    panes keep the list and the current number in step (ListAddedNote,
@@ -25,13 +26,15 @@ struct NoteListState {
 NoteListState& NoteListBas();
 void ResetNoteListForTests();
 
-// Reads the table into the list (a read that fails midway keeps the entries
-// read so far; a table that cannot be queried keeps the list as it was),
-// lowers CurNoteNo to the count and sorts.
+// Reads the table into the list (notes that cannot be read are passed over,
+// the user told once a run; a table that cannot be read at all keeps the list
+// as it was), lowers CurNoteNo to the count and sorts.
 void LoadNoteList();
 // Erases the list (the navigator's unload); CurNoteNo keeps its value.
 void EraseNoteList();
-// Sorts the list; returns the index at which the entry that stood last now stands.
+// Sorts the list (n log n); returns the index at which the entry that stood
+// last now stands. Entries equal in every key end in the order an exchange
+// sort leaves them in, the order the list has always had.
 int SortNoteList();
 // Entry a lies strictly before entry b in its chapter: row, then character,
 // then the icon's Y, then its X.
@@ -51,5 +54,7 @@ void DeleteSelectedNote();
 
 // Kept in step by the notes' own procedures while the navigator is loaded.
 void ListAddedNote(const NoteRec& note);
-void ListMovedNote(const NoteRec& note);
-void ForgetListedNote(const QString& id);
+// An added or moved note takes the place sorting would give it (no sorting
+// of the whole list) and becomes the current entry.
+void ListMovedNote(const NoteRec& before, const NoteRec& moved);
+void ForgetListedNote(const NoteRec& note);

@@ -18,6 +18,7 @@
 #include "startup/VersionBas.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <functional>
 
 NotePadBasState& NotePadBas() {
@@ -62,20 +63,18 @@ std::unique_ptr<dao::Recordset> OpenNoteTable(dao::Database& db) {
     return table;
 }
 
+// The identifier of the pane's version; empty when it has none.
+QString PaneVersionId(const WindowRec& r) {
+    const VersionBasState& v = VersionBas();
+    return r.Version >= 1 && r.Version < int(v.VersionTable.size()) ? v.VersionTable[r.Version].Id : "";
+}
+
 QString NoteQuery(const WindowRec& r) {
     const QString q = "\"";
-    const VersionBasState& v = VersionBas();
-    const QString version = r.Version >= 1 && r.Version < int(v.VersionTable.size()) ? v.VersionTable[r.Version].Id : "";
+    const QString version = PaneVersionId(r);
     return "select * from NotePad where status = " + QString::number(NoteLayoutStatus(r)) + " and nature=" + q +
            r.Nature + q + " and volume=" + QString::number(r.Volume) + " and chapter=" + QString::number(r.Chapter) +
            " and version=" + q + version + q + " order by paraghid, wordid";
-}
-
-int FindNoteById(const WindowRec& r, const QString& id) {
-    if (id.isEmpty()) return 0;
-    for (int i = 1; i <= r.NoteCount && i < int(r.Notes.size()); ++i)
-        if (r.Notes[i].Id == id) return i;
-    return 0;
 }
 
 bool ShownPane(int position) { return position >= 1 && position <= WindowBas().WinCount; }
@@ -86,14 +85,20 @@ void RemoveNote(WindowRec& r, int index) {
     r.CurNote = 0;
 }
 
-// The highest identity stored, read as a number (a row whose identity is no
-// number is passed over), plus one.
+// The highest identity stored, read as a number, plus one. Identities are
+// written with six digits, so index "Id" ends with the highest of them: the
+// walk goes back from the last row to the first six-digit identity, taking
+// the numbers met on the way (identities written otherwise, by outside
+// damage; one that is no number is passed over), without reading the table.
 qint64 NextNoteId(dao::Recordset& table) {
+    static const QRegularExpression sixDigits("^[0-9]{6}$");
     qint64 highest = 0;
-    for (table.MoveFirst(); !table.Eof(); table.MoveNext()) {
+    for (table.MoveLast(); !table.Eof() && !table.Bof(); table.MovePrevious()) {
+        const QString text = table.Fields("id").Text();
         bool number = false;
-        const qint64 id = table.Fields("id").Text().trimmed().toLongLong(&number);
+        const qint64 id = text.trimmed().toLongLong(&number);
         if (number && id > highest) highest = id;
+        if (sixDigits.match(text).hasMatch()) break;
     }
     return highest + 1;
 }
@@ -117,8 +122,7 @@ void AppendNoteRow(dao::Recordset& table, const NoteRec& n) {
 
 NoteRec NewNoteOf(const WindowRec& r, const notepad::NoteAnchor& a) {
     NoteRec n;
-    const VersionBasState& v = VersionBas();
-    n.VersionId = r.Version >= 1 && r.Version < int(v.VersionTable.size()) ? v.VersionTable[r.Version].Id : "";
+    n.VersionId = PaneVersionId(r);
     n.VersionIndex = r.Version;
     n.Nature = r.Nature;
     n.Volume = r.Volume;
@@ -151,47 +155,211 @@ AddResult StoreNewNote(NoteRec& n) {
     return usedUp ? AddResult::IdsUsedUp : AddResult::Refused;
 }
 
-// A store that finds no row of the note fails like a refused write.
-bool StoreIntoNoteRow(const QString& id, const std::function<void(dao::Recordset&)>& set) {
-    return StoreInOneTransaction([&](dao::Database& db) {
-        auto table = OpenNoteTable(db);
-        table->Seek("=", id);
-        if (table->NoMatch()) throw dao::DaoError(db.Path(), "note " + id + " is not stored");
-        table->Edit();
-        set(*table);
-        table->Update();
-        table->Close();
-    });
+// Why a note's row was not found.
+struct NoteRowMissing {};
+struct NoteRowNotToldApart {};
+
+// Whether only one row has identity `id` (looked up through the index).
+bool IdentityIsUnique(dao::Database& db, const QString& id) {
+    if (id.contains('"')) return false;  // not to be quoted in a query: the rows are walked instead
+    auto query = db.CreateQueryDef("", "select * from NotePad where id=\"" + id + "\"");
+    auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
+    const bool unique = rows->RecordCount() == 1;
+    rows->Close();
+    query->Close();
+    return unique;
 }
 
-// The editor shows note `id` (or, without identity, note `index` of pane `position`).
-bool EditorShows(int position, int index, const QString& id) {
+// Puts the table (index "Id") on the row of note `n`: the only row of its
+// identity, else, when outside damage gave several rows that identity, the
+// only one of them at the note's place. Returns whether the identity is
+// shared. Throws NoteRowMissing or NoteRowNotToldApart.
+bool SeekNoteRow(dao::Database& db, dao::Recordset& table, const NoteRec& n) {
+    table.Seek("=", n.Id);
+    if (table.NoMatch()) throw NoteRowMissing{};
+    if (IdentityIsUnique(db, n.Id)) return false;  // the common case, told by the index alone
+    int rows = 0, atPlace = 0, found = 0;
+    for (; !table.Eof() && table.Fields("id").Text() == n.Id; table.MoveNext()) {
+        ++rows;
+        bool same = false;
+        try {
+            same = SameNote(notepad::ReadNoteRow(table), n);
+        } catch (const dao::DaoError&) {
+            // A row too damaged to read is no row the user sees.
+        }
+        if (same) {
+            ++atPlace;
+            found = rows;
+        }
+    }
+    if (rows == 1) found = 1;
+    else if (atPlace != 1) throw NoteRowNotToldApart{};
+    table.Seek("=", n.Id);
+    for (int step = 1; step < found; ++step) table.MoveNext();
+    return rows > 1;
+}
+
+// How a write into one note's row went.
+enum class RowStore { Stored, Refused, NotToldApart };
+
+void ReportRowStore(RowStore result, StoreFault refused) {
+    if (result == RowStore::Refused) ReportStoreFailure(refused);
+    if (result == RowStore::NotToldApart) ReportStoreFailure(StoreFault::NoteNotToldApart);
+}
+
+// Runs `write` (an edit or a deletion) on the row of note `n` in one
+// transaction. A row that is gone fails like a refused write, unless
+// `goneIsStored`; `shared` tells whether its identity is shared.
+RowStore StoreIntoNoteRow(const NoteRec& n, const std::function<void(dao::Recordset&)>& write, bool* shared = nullptr,
+                          bool goneIsStored = false) {
+    if (n.Id.isEmpty()) return RowStore::Refused;
+    bool notToldApart = false, isShared = false;
+    const bool stored = StoreInOneTransaction([&](dao::Database& db) {
+        auto table = OpenNoteTable(db);
+        try {
+            isShared = SeekNoteRow(db, *table, n);
+        } catch (const NoteRowMissing&) {
+            if (goneIsStored) {
+                table->Close();
+                return;
+            }
+            throw dao::DaoError(db.Path(), "note " + n.Id + " is not stored");
+        } catch (const NoteRowNotToldApart&) {
+            notToldApart = true;
+            throw dao::DaoError(db.Path(), "rows of note " + n.Id + " cannot be told apart");
+        }
+        write(*table);
+        table->Close();
+    });
+    if (shared) *shared = isShared;
+    if (stored) return RowStore::Stored;
+    return notToldApart ? RowStore::NotToldApart : RowStore::Refused;
+}
+
+// The editor shows note `i` of pane `position`: by identity, or, when the
+// identity is shared, by identity and place (without identity, by index).
+bool EditorShows(int position, int i, bool shared) {
     const NotePadBasState& n = NotePadBas();
-    if (!NotePadFrm::IsLoaded()) return false;
-    if (!n.NotePadId.isEmpty()) return n.NotePadId == id;
-    return n.NotePadPane == position && n.NotePadIndex == index;
+    if (!NotePadFrm::IsLoaded() || n.NotePadPane <= 0) return false;
+    if (n.NotePadId.isEmpty()) return n.NotePadPane == position && n.NotePadIndex == i;
+    const NoteRec& note = PaneAt(position).Notes[i];
+    if (!shared) return n.NotePadId == note.Id;
+    return n.NotePadPane == position ? EditorNoteIndex() == i : SameNote(note, n.NotePadNote);
 }
 
 }  // namespace
 
+int FindNoteCopy(const WindowRec& r, const NoteRec& n, bool placeMustMatch) {
+    if (n.Id.isEmpty()) return 0;
+    int byId = 0, idCount = 0;
+    for (int i = 1; i <= r.NoteCount && i < int(r.Notes.size()); ++i) {
+        if (r.Notes[i].Id != n.Id) continue;
+        if (SameNote(r.Notes[i], n)) return i;
+        byId = i;
+        ++idCount;
+    }
+    return !placeMustMatch && idCount == 1 ? byId : 0;
+}
+
+bool SameNote(const NoteRec& a, const NoteRec& b) {
+    return a.Id == b.Id && a.VersionId == b.VersionId && a.Nature == b.Nature && a.Volume == b.Volume &&
+           a.Chapter == b.Chapter && a.Status == b.Status && a.ParaghId == b.ParaghId && a.WordId == b.WordId &&
+           a.X == b.X && a.Y == b.Y;
+}
+
 namespace notepad {
 
-NoteRec ReadNoteRow(dao::Recordset& row) {
-    NoteRec n;
-    n.Id = row.Fields("id").Text();
-    n.VersionId = row.Fields("version").Text();
-    n.VersionIndex = FindVersionIndex(n.VersionId);
-    n.Nature = row.Fields("nature").Text();
-    n.Volume = int(row.Fields("volume").Long());
-    n.Chapter = int(row.Fields("chapter").Long());
-    n.Date = row.Fields("date").Text();
-    n.Content = row.Fields("content").Text();
-    n.Status = int(row.Fields("status").Long());
-    n.ParaghId = qint32(row.Fields("paraghid").Long());
-    n.WordId = qint32(row.Fields("wordid").Long());
-    n.X = int(row.Fields("X").Long());
-    n.Y = int(row.Fields("Y").Long());
-    return n;
+namespace {
+
+// The fields of a note's row, found once for every row of a read.
+struct NoteFields {
+    explicit NoteFields(dao::Recordset& rows)
+        : id(rows.Fields("id")), version(rows.Fields("version")), nature(rows.Fields("nature")),
+          volume(rows.Fields("volume")), chapter(rows.Fields("chapter")), date(rows.Fields("date")),
+          content(rows.Fields("content")), status(rows.Fields("status")), paraghId(rows.Fields("paraghid")),
+          wordId(rows.Fields("wordid")), x(rows.Fields("X")), y(rows.Fields("Y")) {}
+    NoteRec Read() const {
+        NoteRec n;
+        n.Id = id.Text();
+        n.VersionId = version.Text();
+        n.VersionIndex = FindVersionIndex(n.VersionId);
+        n.Nature = nature.Text();
+        n.Volume = int(volume.Long());
+        n.Chapter = int(chapter.Long());
+        n.Date = date.Text();
+        n.Content = content.Text();
+        n.Status = int(status.Long());
+        n.ParaghId = qint32(paraghId.Long());
+        n.WordId = qint32(wordId.Long());
+        n.X = int(x.Long());
+        n.Y = int(y.Long());
+        return n;
+    }
+    dao::FieldRef id, version, nature, volume, chapter, date, content, status, paraghId, wordId, x, y;
+};
+
+}  // namespace
+
+NoteRec ReadNoteRow(dao::Recordset& row) { return NoteFields(row).Read(); }
+
+void TellDamagedNotes() {
+    NotePadBasState& n = NotePadBas();
+    if (n.DamageTold) return;
+    n.DamageTold = true;
+    ReportStoreFailure(StoreFault::NoteRowsDamaged);
+}
+
+// Appends the row's note when it can be read; false when it cannot.
+bool TakeReadableRow(const NoteFields& fields, std::vector<NoteRec>& notes,
+                     const std::function<bool(const NoteRec&)>& wanted) {
+    try {
+        NoteRec n = fields.Read();
+        if (wanted(n)) notes.push_back(std::move(n));
+        return true;
+    } catch (const dao::DaoError&) {
+        return false;
+    }
+}
+
+std::optional<std::vector<NoteRec>> ReadNotesOneByOne(dao::Database& db,
+                                                      const std::function<bool(const NoteRec&)>& wanted) {
+    std::vector<NoteRec> notes;
+    std::unique_ptr<dao::Recordset> table;
+    try {
+        table = OpenNoteTable(db);
+    } catch (const dao::DaoError&) {
+        return std::nullopt;
+    }
+    try {
+        const NoteFields fields(*table);
+        for (; !table->Eof(); table->MoveNext())
+            if (!TakeReadableRow(fields, notes, wanted)) TellDamagedNotes();
+        table->Close();
+    } catch (const dao::DaoError&) {
+        TellDamagedNotes();  // the index itself is damaged: the notes read so far
+    }
+    return notes;
+}
+
+std::optional<std::vector<NoteRec>> ReadNotes(dao::Database& db, const QString& sql,
+                                              const std::function<bool(const NoteRec&)>& wanted,
+                                              const std::function<bool(const NoteRec&, const NoteRec&)>& before) {
+    std::vector<NoteRec> notes;
+    try {
+        auto query = db.CreateQueryDef("", sql);
+        auto rows = query->OpenRecordset(dao::dbOpenForwardOnly);
+        const NoteFields fields(*rows);
+        for (; !rows->Eof(); rows->MoveNext())
+            if (!TakeReadableRow(fields, notes, [](const NoteRec&) { return true; })) TellDamagedNotes();
+        rows->Close();
+        query->Close();
+        return notes;
+    } catch (const dao::DaoError&) {
+    }
+    // The query met a page it cannot read: every row that can be read still counts.
+    auto oneByOne = ReadNotesOneByOne(db, wanted);
+    if (oneByOne && before) std::stable_sort(oneByOne->begin(), oneByOne->end(), before);
+    return oneByOne;
 }
 
 }  // namespace notepad
@@ -202,19 +370,19 @@ void LoadWindowNotes(int position) {
     r.NoteCount = 0;
     r.CurNote = 0;
     r.Notes.assign(1, NoteRec());
-    dao::Database* db = NoteDb();
-    if (db) {
-        // A table that cannot be read leaves the pane with the notes read so far.
-        try {
-            auto query = db->CreateQueryDef("", NoteQuery(r));
-            auto rows = query->OpenRecordset(dao::dbOpenSnapshot);
-            for (; !rows->Eof(); rows->MoveNext()) {
-                r.Notes.push_back(notepad::ReadNoteRow(*rows));
-                ++r.NoteCount;
-            }
-            rows->Close();
-            query->Close();
-        } catch (const dao::DaoError&) {
+    if (dao::Database* db = NoteDb()) {
+        const int status = NoteLayoutStatus(r);
+        const QString version = PaneVersionId(r);
+        auto inPane = [&](const NoteRec& n) {
+            return n.Status == status && n.Nature == r.Nature && n.Volume == r.Volume && n.Chapter == r.Chapter &&
+                   n.VersionId == version;
+        };
+        auto before = [](const NoteRec& a, const NoteRec& b) {
+            return a.ParaghId != b.ParaghId ? a.ParaghId < b.ParaghId : a.WordId < b.WordId;
+        };
+        if (auto notes = notepad::ReadNotes(*db, NoteQuery(r), inPane, before)) {
+            r.Notes.insert(r.Notes.end(), notes->begin(), notes->end());
+            r.NoteCount = int(notes->size());
         }
     }
     r.NoteRects.assign(size_t(r.NoteCount) + 1, platform::RECT{0, 0, -1, 0});
@@ -244,7 +412,7 @@ int EditorNoteIndex() {
     if (!ShownPane(n.NotePadPane)) return 0;
     const WindowRec& r = PaneAt(n.NotePadPane);
     if (n.NotePadId.isEmpty()) return n.NotePadIndex >= 1 && n.NotePadIndex <= r.NoteCount ? n.NotePadIndex : 0;
-    n.NotePadIndex = FindNoteById(r, n.NotePadId);
+    n.NotePadIndex = FindNoteCopy(r, n.NotePadNote, false);
     return n.NotePadIndex;
 }
 
@@ -253,9 +421,12 @@ void SetEditorNote(int position, int index) {
     n.NotePadPane = position;
     n.NotePadIndex = index;
     n.NotePadId.clear();
+    n.NotePadNote = NoteRec();
     if (!ShownPane(position)) return;
     const WindowRec& r = PaneAt(position);
-    if (index >= 1 && index <= r.NoteCount && index < int(r.Notes.size())) n.NotePadId = r.Notes[index].Id;
+    if (index < 1 || index > r.NoteCount || index >= int(r.Notes.size())) return;
+    n.NotePadNote = r.Notes[index];
+    n.NotePadId = n.NotePadNote.Id;
 }
 
 void ClearEditorNote() {
@@ -263,19 +434,23 @@ void ClearEditorNote() {
     n.NotePadPane = 0;
     n.NotePadIndex = 0;
     n.NotePadId.clear();
+    n.NotePadNote = NoteRec();
 }
 
-std::optional<QString> StoredNoteText(const QString& id) {
+std::optional<QString> StoredNoteText(const NoteRec& note) {
     dao::Database* db = NoteDb();
-    if (!db || id.isEmpty()) return std::nullopt;
+    if (!db || note.Id.isEmpty()) return std::nullopt;
     try {
         auto table = OpenNoteTable(*db);
-        table->Seek("=", id);
-        std::optional<QString> text;
-        if (!table->NoMatch()) text = table->Fields("content").UnicodeText();
+        SeekNoteRow(*db, *table, note);
+        std::optional<QString> text = table->Fields("content").UnicodeText();
         table->Close();
         return text;
     } catch (const dao::DaoError&) {
+        return std::nullopt;
+    } catch (const NoteRowMissing&) {
+        return std::nullopt;
+    } catch (const NoteRowNotToldApart&) {
         return std::nullopt;
     }
 }
@@ -291,18 +466,24 @@ bool SaveNoteContent(const QString& text) {
     const QString content = codepage::ToProgramText(text);
     const NotePadBasState& n = NotePadBas();
     const int index = EditorNoteIndex();
-    QString id = n.NotePadId;
-    if (id.isEmpty() && index > 0) id = PaneAt(n.NotePadPane).Notes[index].Id;
-    if (id.isEmpty()) return index == 0;  // a note never stored: nothing to store into
+    NoteRec note = n.NotePadNote;
+    if (n.NotePadId.isEmpty() && index > 0) note = PaneAt(n.NotePadPane).Notes[index];
+    if (note.Id.isEmpty()) return index == 0;  // a note never stored: nothing to store into
+    bool shared = true;
+    const RowStore result =
+        StoreIntoNoteRow(note, [&](dao::Recordset& row) {
+            row.Edit();
+            row.Fields("content").SetUnicodeText(text);
+            row.Update();
+        }, &shared);
     // Every pane's copy takes the text, so that opening the note from another
     // pane never shows, and stores back, the text from before.
     for (int k = 1; k <= WindowBas().WinCount; ++k) {
         WindowRec& r = PaneAt(k);
-        if (const int i = FindNoteById(r, id)) r.Notes[i].Content = content;
+        if (const int i = FindNoteCopy(r, note, shared)) r.Notes[i].Content = content;
     }
-    const bool stored = StoreIntoNoteRow(id, [&](dao::Recordset& row) { row.Fields("content").SetUnicodeText(text); });
-    if (!stored) ReportStoreFailure(StoreFault::NoteText);
-    return stored;
+    ReportRowStore(result, StoreFault::NoteText);
+    return result == RowStore::Stored;
 }
 
 // ---- Placing, moving, deleting ------------------------------------------------
@@ -331,23 +512,28 @@ bool AddNote(int position, float x, float y) {
 void MoveNote(int position, int note, float x, float y) {
     WindowRec& r = PaneAt(position);
     if (note < 1 || note > r.NoteCount || note >= int(r.Notes.size())) return;
+    const NoteRec before = r.Notes[note];
     const auto anchor = notepad::AnchorOfPoint(position, x, y);
     if (anchor) {
-        NoteRec& n = r.Notes[note];
-        const bool stored = StoreIntoNoteRow(n.Id, [&](dao::Recordset& row) {
+        const RowStore result = StoreIntoNoteRow(before, [&](dao::Recordset& row) {
+            row.Edit();
             row.Fields("paraghid") = anchor->ParaghId;
             row.Fields("wordid") = anchor->WordId;
             row.Fields("X") = anchor->X;
             row.Fields("Y") = anchor->Y;
+            row.Update();
         });
-        if (stored) {
+        if (result == RowStore::Stored) {
+            NoteRec& n = r.Notes[note];
             n.ParaghId = anchor->ParaghId;
             n.WordId = anchor->WordId;
             n.X = anchor->X;
             n.Y = anchor->Y;
-        } else {
-            ReportStoreFailure(StoreFault::NoteMove);
+            // The editor follows its note to the new place.
+            NotePadBasState& editor = NotePadBas();
+            if (!editor.NotePadId.isEmpty() && SameNote(editor.NotePadNote, before)) editor.NotePadNote = n;
         }
+        ReportRowStore(result, StoreFault::NoteMove);
     }
     for (int k = 1; k <= WindowBas().WinCount; ++k) {
         if (k == position || PaneAt(k).CurNote <= 0) continue;
@@ -355,28 +541,25 @@ void MoveNote(int position, int note, float x, float y) {
         DrawWindowText(k, false);
     }
     r.CurNote = note;
-    ListMovedNote(r.Notes[note]);
+    ListMovedNote(before, r.Notes[note]);
     DrawWindowText(position, true);
 }
 
-bool DeleteNoteById(const QString& id) {
-    if (id.isEmpty()) return false;
+bool DeleteNote(const NoteRec& note) {
+    if (note.Id.isEmpty()) return false;
     // A row already gone is no failure: the note goes from the panes all the same.
-    const bool deleted = StoreInOneTransaction([&](dao::Database& db) {
-        auto table = OpenNoteTable(db);
-        table->Seek("=", id);
-        if (!table->NoMatch()) table->Delete();
-        table->Close();
-    });
-    if (!deleted) {
-        ReportStoreFailure(StoreFault::NoteDelete);
+    bool shared = false;
+    const RowStore result =
+        StoreIntoNoteRow(note, [](dao::Recordset& row) { row.Delete(); }, &shared, true);
+    if (result != RowStore::Stored) {
+        ReportRowStore(result, StoreFault::NoteDelete);
         return false;
     }
     for (int k = 1; k <= WindowBas().WinCount; ++k) {
         WindowRec& r = PaneAt(k);
-        const int i = FindNoteById(r, id);
+        const int i = FindNoteCopy(r, note, shared);
         if (i == 0) continue;
-        if (EditorShows(k, i, id)) {
+        if (EditorShows(k, i, shared)) {
             // Cleared first: the editor's unload must not store the deleted note's text.
             ClearEditorNote();
             if (MainFrm::IsLoaded()) MainFrm::Show();
@@ -394,13 +577,13 @@ void DeleteCurrentNote(int position) {
     WindowRec& r = PaneAt(position);
     const int current = r.CurNote;
     if (current < 1 || current > r.NoteCount || current >= int(r.Notes.size())) return;
-    const QString id = r.Notes[current].Id;
-    if (id.isEmpty()) {
+    const NoteRec note = r.Notes[current];
+    if (note.Id.isEmpty()) {
         RemoveNote(r, current);
         DrawWindowText(position, false);
     } else {
-        if (!DeleteNoteById(id)) return;
-        ForgetListedNote(id);
+        if (!DeleteNote(note)) return;
+        ForgetListedNote(note);
     }
     if (MainFrm::IsLoaded()) MainFrm::RefreshForm();
 }

@@ -9,40 +9,52 @@
 //    it, and every store is one transaction (a process killed at any moment
 //    leaves every other note as it was). A refused store shows one message
 //    (StoreFailure.h) and leaves the panes as they were;
+//  - an action on a note reaches exactly its row: the only row of its
+//    identity, else the only one of that identity at its place; when rows
+//    cannot be told apart it changes nothing and says so (one message);
 //  - the editor is tied to its note by the note's identity (NotePadId), so
 //    notes added, moved or deleted meanwhile never send its text to another
 //    note; NotePadIndex follows the note within its pane;
 //  - a note whose anchor row or character a pane does not hold stays stored
 //    and is not drawn (its NoteRects entry is empty).
+#include "panes/WindowBas.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
-
-struct WindowRec;
 
 struct NotePadBasState {
     int NotePadFrmOpen = 0;  // -1 from the editor's load to its unload
     int NotePadPane = 0;   // display position of the pane whose note the editor shows; 0 none
     int NotePadIndex = 0;  // index of that note in the pane's Notes; 0 none
     QString NotePadId;     // that note's identity: what the reference really follows
+    NoteRec NotePadNote;   // that note as opened (its place moves with it): tells it from a row sharing its identity
     // The editor's text as the user sees it (every character, whatever the
     // edition's program text holds): as it stands, and as the editor opened.
     QString EditorText;
     QString EditorOpenedText;
+    bool DamageTold = false;  // the user was told that stored notes cannot be read (once a run)
 };
 
 NotePadBasState& NotePadBas();
 void ResetNotePadBasForTests();
 
-// Identities are six-digit numbers: "000001" to "999999".
+// Identities are six-digit numbers: "000001" to "999999". Outside damage can
+// leave two rows with one identity; a note is then the row of its identity
+// at its place (version, kind, chapter, layout, anchor and icon offset).
+bool SameNote(const NoteRec& a, const NoteRec& b);
+// The pane's copy of note `n`: the one of its identity at its place, else
+// (unless the place must match) the only one of its identity, which may show
+// an older place; 0 when there is none or the identity alone cannot tell.
+int FindNoteCopy(const WindowRec& r, const NoteRec& n, bool placeMustMatch);
 constexpr int kLastNoteId = 999999;
 
 // 1 for a "BIBLE" pane laid out verse by verse, 2 by paragraph or any other kind.
 int NoteLayoutStatus(const WindowRec& r);
 
 // Reads the notes of the pane's chapter, kind, version and layout into its
-// Notes, in row and character order; CurNote becomes 0. A table that cannot
-// be read leaves the notes read so far.
+// Notes, in row and character order; CurNote becomes 0. Notes that cannot be
+// read (damaged rows or pages) are passed over, the user told once a run.
 void LoadWindowNotes(int position);
 // Whether table "NotePad" holds a note of version `version` (index into the
 // version table); false when the table cannot be read.
@@ -56,9 +68,10 @@ int EditorNoteIndex();
 void SetEditorNote(int position, int index);
 void ClearEditorNote();
 
-// The stored text of note `id` as the user sees it, every character kept
-// (program text may not hold them all); nothing when it cannot be read.
-std::optional<QString> StoredNoteText(const QString& id);
+// The stored text of the note's row (found as the actions on a note find it)
+// as the user sees it, every character kept (program text may not hold them
+// all); nothing when it cannot be read or told apart.
+std::optional<QString> StoredNoteText(const NoteRec& note);
 
 // Stores `text` (as the user sees it; line breaks kept, the empty text too)
 // as the text of the note the editor shows: in the table, then in every
@@ -81,10 +94,11 @@ void MoveNote(int position, int note, float x, float y);
 // Deletes the pane's current note from the table and from every pane showing
 // it (and from the notes list); an editor showing it closes without storing.
 void DeleteCurrentNote(int position);
-// Deletes note `id` from the table and from every pane holding it, each such
-// pane drawn; an editor showing it closes without storing. False, after one
-// message, when the table refused; then nothing changed.
-bool DeleteNoteById(const QString& id);
+// Deletes note `note` from the table and from every pane holding it, each
+// such pane drawn; an editor showing it closes without storing. False, after
+// one message, when the table refused or its row cannot be told apart; then
+// nothing changed.
+bool DeleteNote(const NoteRec& note);
 
 // Draws each note of the pane as an icon at its anchor character on MemDC
 // (picture 564 for the pane's current note, 563 for the others) and stores

@@ -261,7 +261,7 @@ QString OpenedText() {
     const int index = EditorNoteIndex();
     if (index <= 0) return QString();
     const NoteRec& note = PaneAt(NotePadBas().NotePadPane).Notes[index];
-    return StoredNoteText(note.Id).value_or(codepage::ToUnicode(note.Content));
+    return StoredNoteText(note).value_or(codepage::ToUnicode(note.Content));
 }
 
 // ---- Events ------------------------------------------------------------------------------

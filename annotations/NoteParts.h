@@ -5,11 +5,14 @@
 #include "platform/Gdi.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+#include <vector>
 
 struct NoteRec;
 struct WindowRec;
 namespace dao {
+class Database;
 class Recordset;
 }
 
@@ -53,5 +56,15 @@ std::optional<NoteAnchor> AnchorOfPoint(int position, float x, float y);
 // The note of the current row of table "NotePad" (a query of all fields),
 // identity included; VersionIndex is 0 for a version not installed.
 NoteRec ReadNoteRow(dao::Recordset& row);
+
+// The notes of `sql` (a query of table "NotePad") in its order. A row that
+// cannot be read is passed over; when the query cannot run (a damaged page of
+// the table), the notes are read one by one through index "Id" instead, those
+// `wanted` accepts, and put in the query's order by `before` (when given). Either way the
+// user is told once a run that notes were passed over (they stay stored as
+// they are). Nothing when the table cannot be read at all.
+std::optional<std::vector<NoteRec>> ReadNotes(dao::Database& db, const QString& sql,
+                                              const std::function<bool(const NoteRec&)>& wanted,
+                                              const std::function<bool(const NoteRec&, const NoteRec&)>& before);
 
 }  // namespace notepad

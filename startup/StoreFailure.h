@@ -16,6 +16,10 @@ enum class StoreFault {
     NoteText = 202,        // the text of a note (write refused or row gone)
     NoteMove = 203,        // a note's new anchor
     NoteDelete = 204,      // a note deleted
+    NoteNotToldApart = 215,  // a note's row shares its identity and place with another row
+    // Not a refused store: stored rows found damaged, kept as they are.
+    MarkRowDamaged = 216,    // a colour mark row (colour or layout no number)
+    NoteRowsDamaged = 217,   // notes that cannot be read (a row or a page of the table)
     ParaghInUse = 250,     // a paragraph command or its restore: another program reads the version
 };
 

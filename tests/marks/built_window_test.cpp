@@ -304,6 +304,68 @@ TEST_F(BuiltDataMarks, ADamagedRangeIsKeptAsStoredAndNeverDrawnElsewhere) {
     }
 }
 
+// The chapter's rows as "status range colour", the colour as the text stored
+// (a damaged one too).
+QStringList StoredRowsAsText() {
+    QStringList rows;
+    auto query = MainBas().MainDb->CreateQueryDef(
+        "", "select * from MarkColor where nature=\"BIBLE\" and volume=43 and chapter=3 and version=\"kjv\"");
+    auto rs = query->OpenRecordset(dao::dbOpenSnapshot);
+    for (; !rs->Eof(); rs->MoveNext())
+        rows << rs->Fields("status").Text() + " " + rs->Fields("markarea").Text() + " " + rs->Fields("color").Text();
+    rs->Close();
+    query->Close();
+    return rows;
+}
+
+// The interface text that says a stored colour mark is damaged.
+constexpr int kDamagedMarkText = 216;
+
+// A colour that is no number (outside damage): the row stays as it is, the
+// user is told once what is wrong, the chapter's other marks show, and new
+// marks of the chapter are stored.
+TEST_F(BuiltDataMarks, ARowWithADamagedColourIsKeptToldOnceAndNeverBlocksNewMarks) {
+    for (const bool paragraphs : {false, true}) {
+        SCOPED_TRACE(paragraphs ? "by paragraph" : "verse by verse");
+        InstallFresh();
+        StartTwoPanes(paragraphs, paragraphs, 14);
+        const int status = paragraphs ? 2 : 1;
+        // The damaged row is read first (the rows come in range order).
+        InsertStoredMark("1:0-3", Colour(), status);
+        auto rs = MainBas().MainDb->OpenRecordset("MarkColor", dao::dbOpenTable);
+        rs->MoveFirst();
+        rs->Edit();
+        rs->Fields("Color") = QString("red");
+        rs->Update();
+        rs->Close();
+        InsertStoredMark("1:0-4", ColorBas().MarkColors[6], status);
+        const QString damagedRow = QString("%1 1:0-3 red").arg(status);
+        ASSERT_TRUE(StoredRowsAsText().contains(damagedRow));
+        QuitAndStartAgain();
+        ASSERT_EQ(fixture::Messages().size(), 1u);
+        EXPECT_EQ(fixture::Messages()[0].text, UiString(kDamagedMarkText));
+        EXPECT_FALSE(UiString(kDamagedMarkText).isEmpty());
+        EXPECT_EQ(PaneAt(1).ColorMarkCount, 1) << "the readable mark shows";
+        EXPECT_EQ(PaneAt(2).ColorMarkCount, 1);
+        fixture::Messages().clear();
+
+        for (const int verse : {14, 15}) {
+            SelectWordsOfVerse(1, verse);
+            PressMarkButton();
+        }
+        EXPECT_TRUE(fixture::Messages().empty()) << fixture::Messages()[0].text.toStdString();
+        EXPECT_EQ(PaneAt(1).ColorMarkCount, 3) << "both new marks stored and shown";
+        EXPECT_EQ(PaneAt(2).ColorMarkCount, 3);
+        const QStringList stored = StoredRowsAsText();
+        EXPECT_TRUE(stored.contains(damagedRow)) << "kept as stored: " << stored.join("; ").toStdString();
+
+        QuitAndStartAgain();
+        EXPECT_EQ(PaneAt(1).ColorMarkCount, 3);
+        EXPECT_TRUE(StoredRowsAsText().contains(damagedRow));
+        fixture::UnloadMainWindow();
+    }
+}
+
 // ---- A main database that cannot be written ---------------------------------------------
 
 // The interface text that says a colour mark was not stored.

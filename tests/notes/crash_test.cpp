@@ -52,7 +52,7 @@ ChildReport ReadReport(fixture::KilledChild& child, ChildReport report, bool unt
     return report;
 }
 
-bool SameNote(const NoteRec& a, const NoteRec& b) {
+bool SameStoredNote(const NoteRec& a, const NoteRec& b) {
     return a.Id == b.Id && a.VersionId == b.VersionId && a.Nature == b.Nature && a.Volume == b.Volume &&
            a.Chapter == b.Chapter && a.ParaghId == b.ParaghId && a.WordId == b.WordId && a.X == b.X && a.Y == b.Y &&
            a.Status == b.Status && a.Date == b.Date && a.Content == b.Content;
@@ -83,7 +83,7 @@ TEST_F(NoteStoreKilled, LosesAtMostTheStoreUnderWayNeverAnotherNote) {
         for (int k = 2; k <= 5; ++k) {
             const QString id = QString("00000%1").arg(k);
             ASSERT_TRUE(found.count(id)) << "run " << run;
-            EXPECT_TRUE(SameNote(found.at(id), clean.at(id))) << "run " << run << ": note " << id.toStdString();
+            EXPECT_TRUE(SameStoredNote(found.at(id), clean.at(id))) << "run " << run << ": note " << id.toStdString();
         }
         const QString text = found.at("000001").Content;
         const int generation = text.section(' ', 1, 1).section('\n', 0, 0).toInt();

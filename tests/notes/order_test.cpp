@@ -1,0 +1,148 @@
+// The order of the notes list, held against the exchange sort it has always
+// been put in (written out here as the literal loop): notes equal in every
+// key keep the order that loop leaves them in, after a load and after a note
+// is placed or moved while the navigator is open.
+#include "tests/notes/NotesFixture.h"
+
+#include "annotations/NoteList.h"
+#include "annotations/NotePadBas.h"
+#include "annotations/SelNotePadFrm.h"
+#include "startup/MainBas.h"
+#include "tests/common/MainWindowFixture.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <random>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace note_order {
+
+bool Before(const NoteRec& a, const NoteRec& b) {
+    auto key = [](const NoteRec& n) {
+        return std::make_tuple(n.VersionIndex, n.Nature, n.Volume, n.Chapter, n.ParaghId, n.WordId, n.Y, n.X);
+    };
+    return key(a) < key(b);
+}
+
+// The exchange sort on entries 1..n: for each place i, every later entry that
+// comes before entry i is exchanged with it. Returns where the last entry went.
+int ExchangeSort(std::vector<NoteRec>& list) {
+    const int n = int(list.size()) - 1;
+    int last = n;
+    for (int i = 1; i <= n - 1; ++i)
+        for (int j = i + 1; j <= n; ++j)
+            if (Before(list[size_t(j)], list[size_t(i)])) {
+                if (last == j) last = i;
+                std::swap(list[size_t(i)], list[size_t(j)]);
+            }
+    return last;
+}
+
+QStringList Ids(const std::vector<NoteRec>& list) {
+    QStringList ids;
+    for (size_t e = 1; e < list.size(); ++e) ids << list[e].Id;
+    return ids;
+}
+
+std::vector<NoteRec> Listed() {
+    const NoteListState& s = NoteListBas();
+    return {s.NoteList.begin(), s.NoteList.begin() + s.NoteListCount + 1};
+}
+
+class NoteOrder : public fixture::NotesTest {
+protected:
+    void SetUp() override {
+        NotesTest::SetUp();
+        ResetNoteListForTests();
+    }
+    void TearDown() override {
+        if (SelNotePadFrm::IsLoaded()) SelNotePadFrm::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetNoteListForTests();
+        NotesTest::TearDown();
+    }
+};
+
+// Small key ranges make many entries equal in every key, in every mix.
+TEST_F(NoteOrder, EqualEntriesEndWhereTheExchangeSortLeavesThem) {
+    std::mt19937 random(47);
+    auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    for (int round = 0; round < 400; ++round) {
+        const int n = round < 300 ? 2 + pick(12) : 50 + pick(250);
+        std::vector<NoteRec> list(1);
+        for (int e = 1; e <= n; ++e) {
+            NoteRec note;
+            note.VersionIndex = 1 + pick(2);
+            note.Nature = pick(2) ? "BIBLE" : "INTRO";
+            note.Volume = 1 + pick(2);
+            note.Chapter = 1 + pick(2);
+            note.ParaghId = 1 + pick(3);
+            note.WordId = 1 + pick(2);
+            note.X = pick(2);
+            note.Y = pick(2);
+            note.Id = QString::number(e);
+            list.push_back(note);
+        }
+        NoteListState& s = NoteListBas();
+        s.NoteList = list;
+        s.NoteListCount = n;
+        const int last = SortNoteList();
+        const int expectedLast = ExchangeSort(list);
+        ASSERT_EQ(Ids(Listed()), Ids(list)) << "round " << round;
+        ASSERT_EQ(last, expectedLast) << "round " << round;
+    }
+}
+
+// Groups of notes at one place after the new note's place: appending and
+// sorting turns each such group; placing and moving keep that order.
+TEST_F(NoteOrder, PlacingAndMovingWhileTheNavigatorIsOpenGiveTheOrderOfAppendingAndSorting) {
+    Load(1, kKjv, 0, "BIBLE", "1:3:1");
+    Load(2, kKjv, 0, "BIBLE", "1:3:1");
+    int id = 0;
+    auto insert = [&](int chapter, int row, int character) {
+        InsertNote(QString("%1").arg(++id, 6, 10, QChar('0')), row, character, 1, "kjv", "BIBLE", chapter);
+    };
+    for (int copy = 0; copy < 3; ++copy) insert(3, 6, 2);
+    insert(3, 1, 1);
+    for (int copy = 0; copy < 4; ++copy) insert(3, 7, 1);
+    for (int copy = 0; copy < 2; ++copy) insert(4, 1, 1);
+    LoadWindowNotes(1);
+    LoadWindowNotes(2);
+    SelNotePadFrm::Show();
+    ASSERT_TRUE(SelNotePadFrm::IsLoaded());
+    ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+    std::vector<NoteRec> expected = Listed();
+    ExchangeSort(expected);
+    ASSERT_EQ(Ids(Listed()), Ids(expected)) << "as loaded";
+
+    const QPoint at = CharPoint(1, 2, 3);
+    ASSERT_GE(at.x(), 0);
+    std::vector<NoteRec> appended = Listed();
+    ASSERT_TRUE(AddNote(1, float(at.x()), float(at.y())));
+    WindowRec& r = PaneAt(1);
+    appended.push_back(r.Notes[size_t(r.NoteCount)]);
+    const int place = ExchangeSort(appended);
+    EXPECT_EQ(Ids(Listed()), Ids(appended)) << "placed";
+    EXPECT_EQ(NoteListBas().CurNoteNo, place);
+
+    // One of the group at row 6 moves before it.
+    int moving = 0;
+    for (int i = 1; i <= r.NoteCount; ++i)
+        if (r.Notes[size_t(i)].ParaghId == 6) moving = i;
+    ASSERT_GT(moving, 0);
+    const QString movedId = r.Notes[size_t(moving)].Id;
+    const QPoint to = CharPoint(1, 4, 2);
+    ASSERT_GE(to.x(), 0);
+    appended = Listed();
+    MoveNote(1, moving, float(to.x()), float(to.y()));
+    std::erase_if(appended, [&](const NoteRec& n) { return n.Id == movedId; });
+    appended.push_back(r.Notes[size_t(moving)]);
+    const int movedPlace = ExchangeSort(appended);
+    EXPECT_EQ(Ids(Listed()), Ids(appended)) << "moved";
+    EXPECT_EQ(NoteListBas().CurNoteNo, movedPlace);
+}
+
+}  // namespace note_order
