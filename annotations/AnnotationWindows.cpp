@@ -22,11 +22,11 @@ TwipsPlace FirstPlaceBesideButton19(int width, int height) {
     return p;
 }
 
-void PlaceWindow(platform::SkinForm& form, long& left, long& top, int width, int height) {
+void PlaceWindow(platform::SkinForm& form, qint32& left, qint32& top, int width, int height) {
     if (left == 0 && top == 0) {
         const TwipsPlace place = FirstPlaceBesideButton19(width, height);
-        left = place.left;
-        top = place.top;
+        left = qint32(place.left);
+        top = qint32(place.top);
     }
     form.MoveTo(MainFrm::TwipsToPixels(left), MainFrm::TwipsToPixels(top), width, height);
     if (form.BackImage().size() != form.size()) {

@@ -2,6 +2,7 @@
 // What the notes navigator and the mark palette share: reading the number box
 // and the place of their first opening in a run.
 #include <QString>
+#include <QtGlobal>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -37,7 +38,7 @@ TwipsPlace FirstPlaceBesideButton19(int width, int height);
 // Moves `form` (`width` x `height` pixels) to its place of this run, `left`
 // and `top` in twips; both 0 (the first opening) choose the place beside
 // button 19 and store it. The form's face then has the form's size.
-void PlaceWindow(platform::SkinForm& form, long& left, long& top, int width, int height);
+void PlaceWindow(platform::SkinForm& form, qint32& left, qint32& top, int width, int height);
 
 // The number box of both windows: Verdana 9.75, no frame, centred, on the
 // windows' grey-blue, empty and hidden until a list is shown. It takes digits

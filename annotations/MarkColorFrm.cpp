@@ -72,7 +72,8 @@ PaletteState& S() {
     return state;
 }
 
-TOOL_WINDOW_SHELL("MarkColorFrm", Place().MarkColorFrmOpen)
+TOOL_WINDOW_SHELL("MarkColorFrm", Place().MarkColorFrmOpen,
+                  ToolWindowPlace{&Place().MarkColorFrmLeft, &Place().MarkColorFrmTop})
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 void SetBusy(int flag) { MainBas().BusyFlag = flag; }
@@ -366,15 +367,9 @@ void FormMouseLeave() {
     if (!Busy()) LeaveAll();
 }
 
-void RememberPlace() {
-    if (!Shell().Form()) return;
-    Place().MarkColorFrmLeft = Host().x() * MainFrm::kTwipsPerPixel;
-    Place().MarkColorFrmTop = Host().y() * MainFrm::kTwipsPerPixel;
-}
-
 void FormMouseDown(int, int, int x, int y) {
     if (Busy()) return;
-    if (skin::InsideButton(S().DragRect, x, y)) DragForm(Shell().Form(), RememberPlace);
+    if (skin::InsideButton(S().DragRect, x, y)) Shell().DragByTitle();
 }
 
 void FormMouseUp(int button, int, int x, int y) {
@@ -466,27 +461,20 @@ void FormUnload() {
     s.CursorKind = 0;
     if (s.Text1) s.Text1.release()->deleteLater();
     EraseColorMarkList();
-    Shell().Release();
 }
 
-void FormMove(int left, int top) {
-    if (!IsLoaded()) return;
-    Place().MarkColorFrmLeft = left * MainFrm::kTwipsPerPixel;
-    Place().MarkColorFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
-void Wire(SkinForm& form) {
-    form.SetCaption("MarkColor");
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMove = FormMove;
-    form.onUnload = FormUnload;
+ToolWindowEvents Events() {
+    return {
+        .caption = "MarkColor",
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .mouseLeave = FormMouseLeave,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+    };
 }
 
 PaletteRect ToPaletteRect(const RECT& r) { return {int(r.left), int(r.top), int(r.right), int(r.bottom)}; }
@@ -496,10 +484,7 @@ PaletteRect ToPaletteRect(const RECT& r) { return {int(r.left), int(r.top), int(
 TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
 
-void ForgetPlace() {
-    Place().MarkColorFrmLeft = 0;
-    Place().MarkColorFrmTop = 0;
-}
+void ForgetPlace() { Shell().ForgetPlace(); }
 
 void MarkHighLightContent() {
     LogStep("MarkColorFrm.MarkHighLightContent");

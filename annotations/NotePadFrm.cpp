@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace platform;
 
@@ -54,6 +55,7 @@ struct NotePadFrmState {
     QPoint PressPoint;  // screen pixels
     RECT PressRect{};   // the window at the press, screen pixels
     RECT Outline{};     // wanted now
+    QString ClosingText;  // the note's text at the unload, stored once the window has gone
 };
 
 NotePadFrmState& S() {
@@ -332,7 +334,7 @@ void FormMouseUp(int, int, int x, int y) {
 
 void FormUnload() {
     NotePadFrmState& s = S();
-    const QString text = s.Text1 ? s.Text1->Text() : NotePadBas().EditorText;
+    s.ClosingText = s.Text1 ? s.Text1->Text() : NotePadBas().EditorText;
     s.TmpPict.Clear();
     if (s.Dragging) platform::EndDragFrame();
     s.Dragging = 0;
@@ -341,7 +343,10 @@ void FormUnload() {
     DeleteObject(s.DateFont);
     DeleteObject(s.TextFont);
     s.DateFont = s.TextFont = 0;
-    Shell().Release();
+}
+
+void StoreClosedNote() {
+    const QString text = std::exchange(S().ClosingText, QString());
     const NotePadBasState& n = NotePadBas();
     if (n.NotePadPane > 0 && (n.NotePadIndex > 0 || !n.NotePadId.isEmpty())) {
         const int pane = n.NotePadPane;
@@ -355,14 +360,16 @@ void FormUnload() {
     ClearEditorNote();
 }
 
-void Wire(SkinForm& form) {
-    form.SetBackColor(qRgb(255, 255, 255));
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseUp = FormMouseUp;
-    form.onUnload = FormUnload;
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .unload = FormUnload,
+        .afterRelease = StoreClosedNote,
+        .extra = [](SkinForm& form) { form.SetBackColor(qRgb(255, 255, 255)); },
+    };
 }
 
 }  // namespace

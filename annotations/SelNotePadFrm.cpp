@@ -66,7 +66,8 @@ NavigatorState& S() {
     return state;
 }
 
-TOOL_WINDOW_SHELL("SelNotePadFrm", Place().SelNotePadFrmOpen)
+TOOL_WINDOW_SHELL("SelNotePadFrm", Place().SelNotePadFrmOpen,
+                  ToolWindowPlace{&Place().SelNotePadFrmLeft, &Place().SelNotePadFrmTop})
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 void SetBusy(int flag) { MainBas().BusyFlag = flag; }
@@ -275,17 +276,11 @@ void FormMouseLeave() {
     SetCursorKind(skin::kCursorNone);
 }
 
-void RememberPlace() {
-    if (!Shell().Form()) return;
-    Place().SelNotePadFrmLeft = Host().x() * MainFrm::kTwipsPerPixel;
-    Place().SelNotePadFrmTop = Host().y() * MainFrm::kTwipsPerPixel;
-}
-
 void FormMouseDown(int, int, int x, int y) {
     NavigatorState& s = S();
     if (Busy()) return;
     if (skin::InsideButton(s.DragRect, x, y)) {
-        DragForm(Shell().Form(), RememberPlace);
+        Shell().DragByTitle();
         return;
     }
     if (s.CurButn == kDelete) {
@@ -374,7 +369,10 @@ void FormUnload() {
     s.CursorKind = 0;
     if (s.Text1) s.Text1.release()->deleteLater();
     EraseNoteList();
-    Shell().Release();
+}
+
+// Unless the note editor is open, no pane keeps a current note.
+void DropCurrentNotes() {
     if (NotePadBas().NotePadFrmOpen == -1) return;
     for (int k = 1; k <= WindowBas().WinCount; ++k) {
         if (PaneAt(k).CurNote <= 0) continue;
@@ -383,24 +381,19 @@ void FormUnload() {
     }
 }
 
-void FormMove(int left, int top) {
-    if (!IsLoaded()) return;
-    Place().SelNotePadFrmLeft = left * MainFrm::kTwipsPerPixel;
-    Place().SelNotePadFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
-void Wire(SkinForm& form) {
-    form.SetCaption("SelNotePad");
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMove = FormMove;
-    form.onUnload = FormUnload;
+ToolWindowEvents Events() {
+    return {
+        .caption = "SelNotePad",
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .mouseLeave = FormMouseLeave,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+        .afterRelease = DropCurrentNotes,
+    };
 }
 
 }  // namespace
@@ -408,10 +401,7 @@ void Wire(SkinForm& form) {
 TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
 
-void ForgetPlace() {
-    Place().SelNotePadFrmLeft = 0;
-    Place().SelNotePadFrmTop = 0;
-}
+void ForgetPlace() { Shell().ForgetPlace(); }
 
 void ResetNotePad() {
     if (!IsLoaded() || !S().Text1) return;

@@ -32,7 +32,10 @@ Place& ExportFrmPlace() {
     return place;
 }
 
-TOOL_WINDOW_SHELL("ExportFrm", State().ExportFrmOpen)
+// Its place is kept where a drag by the title strip ends, not at every move.
+TOOL_WINDOW_SHELL("ExportFrm", State().ExportFrmOpen,
+                  ToolWindowPlace{&ExportFrmPlace().ExportFrmLeft, &ExportFrmPlace().ExportFrmTop,
+                                  ToolWindowPlace::Kept::AtDragEnd})
 
 SkinForm* Frm() { return Shell().Form(); }
 HDC FrmDc() { return Shell().Dc(); }
@@ -179,7 +182,6 @@ void FormUnload() {
                           static_cast<Control*>(s.ToList.release()), static_cast<Control*>(s.Text1.release())})
         if (control) control->deleteLater();
     s.Timer1.reset();
-    Shell().Release();
 }
 
 // ---- Hover ------------------------------------------------------------------------------------
@@ -229,11 +231,7 @@ void FormMouseDown(int, int, int x, int y) {
     ExportFrmState& s = State();
     if (Busy() || !Frm()) return;
     if (Inside(s.face.DragRect, x, y)) {
-        SkinForm* form = Frm();
-        DragForm(form, [form] {
-            ExportFrmPlace().ExportFrmLeft = form->Left() * MainFrm::kTwipsPerPixel;
-            ExportFrmPlace().ExportFrmTop = form->Top() * MainFrm::kTwipsPerPixel;
-        });
+        Shell().DragByTitle();
         return;
     }
     if (s.face.CurButn >= kAddButn) {
@@ -404,19 +402,10 @@ std::unique_ptr<ComboBox> MakeList(SkinForm* form, bool editable) {
     return list;
 }
 
-}  // namespace
-
-void Wire(SkinForm& form) {
+// The white ground, the lists, the log box and its typing timer of a new host.
+void MakeControls(SkinForm& form) {
     ExportFrmState& s = State();
     form.SetBackColor(qRgb(255, 255, 255));
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onUnload = FormUnload;
     s.VersionList = MakeList(&form, false);
     s.VersionList->onClick = VersionListClick;
     s.FromList[1] = MakeList(&form, false);
@@ -440,6 +429,21 @@ void Wire(SkinForm& form) {
     ConnectLog();
 }
 
+}  // namespace
+
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+        .extra = MakeControls,
+    };
+}
+
 // ---- Public -------------------------------------------------------------------------------------
 
 TOOL_WINDOW_CALLS
@@ -458,7 +462,7 @@ const Face& CurrentFace() {
     return IsLoaded() ? State().face : empty;
 }
 
-void ForgetPlace() { ExportFrmPlace() = Place(); }
+void ForgetPlace() { Shell().ForgetPlace(); }
 
 void ResetForTests() {
     if (IsLoaded()) Unload();

@@ -101,7 +101,8 @@ DIYFrmState& State() {
     return state;
 }
 
-TOOL_WINDOW_SHELL("DIYFrm", TipsBas().DIYFrmOpen)
+TOOL_WINDOW_SHELL("DIYFrm", TipsBas().DIYFrmOpen,
+                  ToolWindowPlace{&TipsBas().DIYFrmLeft, &TipsBas().DIYFrmTop})
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 bool ValidBar(int bar) { return bar >= 1 && bar <= 3; }
@@ -616,12 +617,6 @@ void FormActivate() {
     MainBas().BusyFlag = 0;
 }
 
-void FormMove(int left, int top) {
-    if (!IsLoaded()) return;
-    TipsBas().DIYFrmLeft = left * MainFrm::kTwipsPerPixel;
-    TipsBas().DIYFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
 void FormUnload() {
     DIYFrmState& s = State();
     StopArrowTimer();
@@ -633,20 +628,19 @@ void FormUnload() {
     SelectObject(Shell().Dc(), s.OldFont);
     s.OldFont = 0;
     s.TmpPict.Clear();
-    Shell().Release();  // the next Show makes a new window
 }
 
-void Wire(SkinForm& form) {
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMove = FormMove;
-    form.onUnload = FormUnload;
-    State().ArrowTimer.onTick = ArrowTimerTick;
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .mouseLeave = FormMouseLeave,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+        .extra = [](SkinForm&) { State().ArrowTimer.onTick = ArrowTimerTick; },
+    };
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TipsFrmState& State() {
     return state;
 }
 
-TOOL_WINDOW_SHELL("TipsFrm", TipsBas().TipsFrmOpen)
+TOOL_WINDOW_SHELL("TipsFrm", TipsBas().TipsFrmOpen,
+                  ToolWindowPlace{&TipsBas().TipsFrmLeft, &TipsBas().TipsFrmTop})
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 
@@ -383,13 +384,6 @@ void FormDblClick() {
     if (at.x() > 0 && at.x() < 30 && at.y() > 0 && at.y() <= 24) CloseByUser();
 }
 
-// The window's place after a move by its title strip, kept for the run.
-void FormMove(int left, int top) {
-    if (!IsLoaded()) return;
-    TipsBas().TipsFrmLeft = left * MainFrm::kTwipsPerPixel;
-    TipsBas().TipsFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
 void FormUnload() {
     TipsFrmState& s = State();
     TipsBasState& t = TipsBas();
@@ -398,20 +392,19 @@ void FormUnload() {
     SelectObject(Shell().Dc(), s.OldFont);
     s.OldFont = 0;
     s.TmpPict.Clear();
-    Shell().Release();  // the next Show makes a new window
 }
 
-void Wire(SkinForm& form) {
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMove = FormMove;
-    form.onUnload = FormUnload;
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .mouseLeave = FormMouseLeave,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+    };
 }
 
 }  // namespace

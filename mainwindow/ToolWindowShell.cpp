@@ -3,18 +3,24 @@
 #include "mainwindow/MainFrm.h"
 #include "platform/SkinForm.h"
 #include "startup/Edition.h"
+#include "startup/Public.h"
 #include "startup/StepLog.h"
 
 #include <QFont>
 #include <QTimer>
 
-ToolWindowShell::ToolWindowShell(const char* name, int& openFlag, std::function<void(platform::SkinForm&)> wire,
-                                 std::function<void()> activate, Trace trace)
+ToolWindowShell::ToolWindowShell(const char* name, int& openFlag, std::function<ToolWindowEvents()> events,
+                                 std::function<void()> activate, ToolWindowPlace place, Trace trace)
     : name_(name),
       trace_(trace),
       openFlag_(openFlag),
-      wire_(std::move(wire)),
-      activate_(std::move(activate)) {}
+      events_(std::move(events)),
+      activate_(std::move(activate)),
+      place_(place) {}
+
+ToolWindowShell::ToolWindowShell(const char* name, int& openFlag, std::function<ToolWindowEvents()> events,
+                                 std::function<void()> activate, Trace trace)
+    : ToolWindowShell(name, openFlag, std::move(events), std::move(activate), ToolWindowPlace{}, trace) {}
 
 ToolWindowShell::~ToolWindowShell() = default;
 
@@ -24,7 +30,7 @@ void ToolWindowShell::Show() {
         form_->setObjectName(name_);  // how test actions find the window
         form_->setFont(QFont(CurrentEdition().toolFontName));
         dc_ = platform::DcFromImage(&form_->BackImage());
-        wire_(*form_);
+        Wire(*form_);
     }
     form_->Show();
     form_->BringToFront();
@@ -34,6 +40,30 @@ void ToolWindowShell::Show() {
     if (firstActivationPending_) QTimer::singleShot(0, form_.get(), [this] {
         if (IsLoaded()) activate_();
     });
+}
+
+void ToolWindowShell::Wire(platform::SkinForm& form) {
+    ToolWindowEvents events = events_();
+    if (events.caption) form.SetCaption(events.caption);
+    form.onLoad = events.load;
+    form.onActivate = activate_;
+    form.onKeyDown = events.keyDown;
+    form.onMouseDown = events.mouseDown;
+    form.onMouseMove = events.mouseMove;
+    form.onMouseUp = events.mouseUp;
+    form.onMouseLeave = events.mouseLeave;
+    form.onDblClick = events.dblClick;
+    if (place_.left && place_.kept == ToolWindowPlace::Kept::OnEveryMove) form.onMove = [this](int left, int top) {
+        if (!IsLoaded()) return;
+        *place_.left = left * MainFrm::kTwipsPerPixel;
+        *place_.top = top * MainFrm::kTwipsPerPixel;
+    };
+    form.onUnload = [this, unload = events.unload, afterRelease = events.afterRelease] {
+        if (unload) unload();
+        Release();  // the next Show makes a new window
+        if (afterRelease) afterRelease();
+    };
+    if (events.extra) events.extra(form);
 }
 
 void ToolWindowShell::Hide() {
@@ -71,4 +101,20 @@ void ToolWindowShell::Release() {
     // An unloaded window is gone (this may run inside the host's own close
     // event); the next Show makes a new one.
     if (form_) form_.release()->deleteLater();
+}
+
+void ToolWindowShell::RememberPlace() {
+    if (!form_ || !place_.left) return;
+    *place_.left = form_->x() * MainFrm::kTwipsPerPixel;
+    *place_.top = form_->y() * MainFrm::kTwipsPerPixel;
+}
+
+void ToolWindowShell::ForgetPlace() {
+    if (!place_.left) return;
+    *place_.left = 0;
+    *place_.top = 0;
+}
+
+void ToolWindowShell::DragByTitle() {
+    DragForm(form_.get(), [this] { RememberPlace(); });
 }
