@@ -12,9 +12,7 @@
 #include "platform/System.h"
 #include "startup/MainBas.h"
 
-#include <QCoreApplication>
 #include <QFrame>
-#include <QResizeEvent>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
@@ -183,11 +181,7 @@ void SizeFromText() {
     SkinForm* form = Shell().Form();
     form->SetWidth(s.Text1->Width() + 2);
     form->SetHeight(s.Text1->Height() + s.Text1->Top() + kBottomStrip);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (form->BackImage().size() != form->size()) {
-        QResizeEvent resized(form->size(), form->BackImage().size());
-        QCoreApplication::sendEvent(form, &resized);
-    }
+    form->FitFaceToSize();
 }
 
 // ---- The outline drag ------------------------------------------------------------------

@@ -11,9 +11,6 @@
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
-
 #include <memory>
 
 using namespace platform;
@@ -95,11 +92,7 @@ void FormLoad() {
     s.HoverButn = 0;
     s.DragFlag = false;
     Place();
-    // Hidden windows are resized only when shown: the picture needs the size now.
-    if (Host().BackImage().size() != Host().size()) {
-        QResizeEvent resized(Host().size(), Host().BackImage().size());
-        QCoreApplication::sendEvent(Shell().Form(), &resized);
-    }
+    Host().FitFaceToSize();
     Shell().BeginLoad();
     PaintPicture(kWholePicture, 0, 0);
 }

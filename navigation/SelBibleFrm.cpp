@@ -19,8 +19,6 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -383,13 +381,6 @@ void InitListRect() {
     s.SizingFlag = 0;
 }
 
-void FitFaceToWindow() {
-    SkinForm* form = Shell().Form();
-    if (form->BackImage().size() == form->size()) return;
-    QResizeEvent resized(form->size(), form->BackImage().size());
-    QCoreApplication::sendEvent(form, &resized);
-}
-
 void Place() {
     SelBibleBasState& c = C();
     SkinForm& form = Host();
@@ -402,7 +393,7 @@ void Place() {
         top = m.top() + (m.height() - H()) / 2;
     }
     form.MoveTo(left, top, W(), H());
-    FitFaceToWindow();
+    form.FitFaceToSize();
 }
 
 // ---- Scroll steps -------------------------------------------------------------------------
@@ -1068,7 +1059,7 @@ void AdjustFormSize() {
         list.Scroll.Max = list.ItemCount - list.ItemsPerPage + 1;
     }
     Host().SetHeight(H());
-    FitFaceToWindow();
+    Host().FitFaceToSize();
     DrawWholeFace();
     for (int k = 1; k <= 3; ++k) ShowList(k, false);
     ShowList(4, true);
