@@ -14,9 +14,7 @@
 #include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -706,27 +704,10 @@ void FormKeyDown(int& keyCode, int) {
 
 // ---- Load, activation, unload -------------------------------------------------------------------
 
-// Centred over the part of the main window right of its 70-pixel left strip.
+// First centred over the part of the main window right of its 70-pixel left strip.
 void Place() {
-    BookMarkState& b = B();
     const BookMarkFrmState& s = S();
-    if (b.BookMarkFrmLeft == 0 && b.BookMarkFrmTop == 0) {
-        constexpr int twips = MainFrm::kTwipsPerPixel;
-        QRect main(0, 0, 0, 0);
-        if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
-        else if (const auto screen = ScreenRect()) main = *screen;
-        b.BookMarkFrmLeft = main.left() * twips + 70 * twips +
-                            skin::RoundHalfEven((main.width() * twips - 70 * twips - s.FormW * twips) / 2.0);
-        b.BookMarkFrmTop = main.top() * twips + skin::RoundHalfEven((main.height() * twips - s.FormH * twips) / 2.0);
-    }
-    Host().MoveTo(MainFrm::TwipsToPixels(b.BookMarkFrmLeft), MainFrm::TwipsToPixels(b.BookMarkFrmTop), s.FormW,
-                       s.FormH);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    SkinForm* form = Shell().Form();
-    if (form->BackImage().size() != form->size()) {
-        QResizeEvent resized(form->size(), form->BackImage().size());
-        QCoreApplication::sendEvent(form, &resized);
-    }
+    Shell().PlaceHost(s.FormW, s.FormH, [&s] { return CentredRightOfStrip(s.FormW, s.FormH); });
 }
 
 void FormLoad() {

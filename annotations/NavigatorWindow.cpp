@@ -11,11 +11,24 @@
 using namespace platform;
 
 namespace annotation_windows {
+namespace {
+
+// The place of a navigator of `width` x `height` pixels opened for the first
+// time in a run: left of the main window's toolbar button 19, its bottom 20
+// twips above the main window's bottom.
+TwipsPoint FirstPlaceBesideButton19(int width, int height) {
+    constexpr int twips = MainFrm::kTwipsPerPixel;
+    QRect main(0, 0, 0, 0);
+    if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
+    const QRect button = MainFrm::ImgButnRect(19);
+    return {qint32(long(button.left()) * twips + long(main.left()) * twips - long(width) * twips - 40),
+            qint32(long(main.top()) * twips + long(main.height()) * twips - long(height) * twips - 20)};
+}
+
+}  // namespace
 
 Navigator::Navigator(NavigatorParts parts, int& openFlag, qint32& left, qint32& top)
     : parts_(std::move(parts)),
-      left_(left),
-      top_(top),
       shell_(parts_.name, openFlag, [this] { return Events(); }, [this] { Activate(); },
              ToolWindowPlace{&left, &top}) {}
 
@@ -39,7 +52,8 @@ void Navigator::DrawText(const QString& text, int x, int y) {
 }
 
 void Navigator::PlaceWindow() {
-    annotation_windows::PlaceWindow(*shell_.Form(), left_, top_, state_.FormW, state_.FormH);
+    const int width = state_.FormW, height = state_.FormH;
+    shell_.PlaceHost(width, height, [=] { return FirstPlaceBesideButton19(width, height); });
 }
 
 void Navigator::DrawFrame() {

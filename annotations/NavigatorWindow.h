@@ -108,8 +108,6 @@ private:
     void DblClick();
 
     NavigatorParts parts_;
-    qint32& left_;
-    qint32& top_;
     NavigatorState state_;
     ToolWindowShell shell_;
 };

@@ -12,10 +12,8 @@
 #include "startup/Public.h"
 #include "startup/StepLog.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QPlainTextEdit>
-#include <QResizeEvent>
 #include <QTimer>
 
 using namespace platform;
@@ -82,19 +80,6 @@ void StoreShownOptions() {
 
 // ---- Opening ------------------------------------------------------------------------------
 
-// Centred over the main window's area right of its 70-pixel left strip.
-void PlaceFirstTime() {
-    Place& p = ExportFrmPlace();
-    if (p.ExportFrmLeft != 0 || p.ExportFrmTop != 0) return;
-    constexpr int twips = MainFrm::kTwipsPerPixel;
-    QRect main(0, 0, 0, 0);
-    if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
-    else if (const auto screen = ScreenRect()) main = *screen;
-    p.ExportFrmLeft = skin::RoundHalfEven((main.width() * twips - 70 * twips - kFormW * twips) / 2.0) + 70 * twips +
-                      main.left() * twips;
-    p.ExportFrmTop = skin::RoundHalfEven((main.height() * twips - kFormH * twips) / 2.0) + main.top() * twips;
-}
-
 void FormLoad() {
     ExportFrmState& s = State();
     // The opener has set BusyFlag, so that the clicks the filling raises do
@@ -104,14 +89,7 @@ void FormLoad() {
     s.face = Face();
     s.TypingList = s.TypingTicks = 0;
     ComputeFormSize();
-    PlaceFirstTime();
-    Frm()->MoveTo(MainFrm::TwipsToPixels(ExportFrmPlace().ExportFrmLeft),
-                   MainFrm::TwipsToPixels(ExportFrmPlace().ExportFrmTop), kFormW, kFormH);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (Frm()->BackImage().size() != Frm()->size()) {
-        QResizeEvent resized(Frm()->size(), Frm()->BackImage().size());
-        QCoreApplication::sendEvent(Frm(), &resized);
-    }
+    Shell().PlaceHost(kFormW, kFormH, [] { return CentredRightOfStrip(kFormW, kFormH); });
     s.Text1->Move(-kFormW, kFormH, kFormW, kLogHeight);
     InitList();
     DrawForm();

@@ -16,8 +16,6 @@
 #include "startup/StepLog.h"
 #include "startup/TextTables.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -209,21 +207,6 @@ void DrawForm() {
     ShowTips(TipsBas().CurTipsId);
 }
 
-// ---- Placement -------------------------------------------------------------------
-
-// Centred over the part of the main window right of its 70-pixel left strip.
-void PlaceFirstTime() {
-    TipsBasState& t = TipsBas();
-    if (t.TipsFrmLeft != 0 || t.TipsFrmTop != 0) return;
-    constexpr int twips = MainFrm::kTwipsPerPixel;
-    QRect main(0, 0, 0, 0);
-    if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
-    else if (const auto screen = ScreenRect()) main = *screen;
-    t.TipsFrmLeft = skin::RoundHalfEven((main.width() * twips - 70 * twips - kWidth * twips) / 2.0) + 70 * twips +
-                    main.left() * twips;
-    t.TipsFrmTop = skin::RoundHalfEven((main.height() * twips - kHeight * twips) / 2.0) + main.top() * twips;
-}
-
 // ---- Closing -----------------------------------------------------------------------
 
 void CloseByUser() {
@@ -271,13 +254,7 @@ void FormLoad() {
     s.HoverButn = 0;
     s.CaptionHot = 0;
     ComputeFormSize();
-    PlaceFirstTime();
-    Host().MoveTo(MainFrm::TwipsToPixels(t.TipsFrmLeft), MainFrm::TwipsToPixels(t.TipsFrmTop), kWidth, kHeight);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (Host().BackImage().size() != Host().size()) {
-        QResizeEvent resized(Host().size(), Host().BackImage().size());
-        QCoreApplication::sendEvent(Shell().Form(), &resized);
-    }
+    Shell().PlaceHost(kWidth, kHeight, [] { return CentredRightOfStrip(kWidth, kHeight); });
     DrawForm();
 }
 

@@ -1,6 +1,8 @@
 #include "mainwindow/ToolWindowShell.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/SkinBas.h"
+#include "platform/System.h"
 #include "platform/SkinForm.h"
 #include "startup/Edition.h"
 #include "startup/Public.h"
@@ -8,6 +10,16 @@
 
 #include <QFont>
 #include <QTimer>
+
+TwipsPoint CentredRightOfStrip(int width, int height) {
+    constexpr int twips = MainFrm::kTwipsPerPixel;
+    QRect main(0, 0, 0, 0);
+    if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
+    else if (const auto screen = platform::ScreenRect()) main = *screen;
+    return {skin::RoundHalfEven((main.width() * twips - 70 * twips - width * twips) / 2.0) + 70 * twips +
+                main.left() * twips,
+            skin::RoundHalfEven((main.height() * twips - height * twips) / 2.0) + main.top() * twips};
+}
 
 ToolWindowShell::ToolWindowShell(const char* name, int& openFlag, std::function<ToolWindowEvents()> events,
                                  std::function<void()> activate, ToolWindowPlace place, Trace trace)
@@ -101,6 +113,17 @@ void ToolWindowShell::Release() {
     // An unloaded window is gone (this may run inside the host's own close
     // event); the next Show makes a new one.
     if (form_) form_.release()->deleteLater();
+}
+
+void ToolWindowShell::PlaceHost(int width, int height, const std::function<TwipsPoint()>& first) {
+    if (!form_ || !place_.left) return;
+    if (*place_.left == 0 && *place_.top == 0) {
+        const TwipsPoint place = first();
+        *place_.left = place.left;
+        *place_.top = place.top;
+    }
+    form_->MoveTo(MainFrm::TwipsToPixels(*place_.left), MainFrm::TwipsToPixels(*place_.top), width, height);
+    form_->FitFaceToSize();
 }
 
 void ToolWindowShell::RememberPlace() {

@@ -48,6 +48,17 @@ struct ToolWindowEvents {
     std::function<void(platform::SkinForm&)> extra;  // anything else a new host needs
 };
 
+// A window's place, in twips.
+struct TwipsPoint {
+    qint32 left = 0;
+    qint32 top = 0;
+};
+
+// The place of a window of `width` x `height` pixels centred over the part of
+// the main window right of its 70-pixel left strip (over the screen while
+// there is no main window).
+TwipsPoint CentredRightOfStrip(int width, int height);
+
 // Where a window opens next in this run, in twips (the window's own fields).
 struct ToolWindowPlace {
     // Kept on every move of the host, or only at the end of a drag by the
@@ -84,9 +95,12 @@ public:
     bool TakeFirstActivation();
     void Release();
 
-    // The window's place (for a window given one): the host's place now;
-    // 0, 0 (the next opening places it anew); a drag by the title strip that
-    // remembers where it ends.
+    // The window's place (for a window given one): moving the host there with
+    // the window's size in pixels, after storing `first()` as the place when
+    // there is none yet (both 0), the face taking the size at once; the
+    // host's place now; 0, 0 (the next opening places it anew); a drag by the
+    // title strip that remembers where it ends.
+    void PlaceHost(int width, int height, const std::function<TwipsPoint()>& first);
     void RememberPlace();
     void ForgetPlace();
     void DragByTitle();

@@ -4,6 +4,7 @@
 #include "search/FindFrmState.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/ToolWindowShell.h"
 #include "navigation/SelBibleFrm.h"
 #include "panes/CopyBas.h"
 #include "panes/WindowBas.h"
@@ -16,8 +17,6 @@
 #include "startup/VersionBas.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <QTimer>
 
 using namespace platform;
@@ -46,13 +45,9 @@ constexpr int kHistoryUnreadableText = 182;
 void PlaceFirstTime() {
     Place& p = FindFrmPlace();
     if (p.FindFrmLeft != 0 || p.FindFrmTop != 0) return;
-    constexpr int twips = MainFrm::kTwipsPerPixel;
-    QRect main(0, 0, 0, 0);
-    if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
-    else if (const auto screen = ScreenRect()) main = *screen;
-    p.FindFrmLeft = skin::RoundHalfEven((main.width() * twips - 70 * twips - kWidth * twips) / 2.0) + 70 * twips +
-                    main.left() * twips;
-    p.FindFrmTop = skin::RoundHalfEven((main.height() * twips - kHeight * twips) / 2.0) + main.top() * twips;
+    const TwipsPoint first = CentredRightOfStrip(kWidth, kHeight);
+    p.FindFrmLeft = first.left;
+    p.FindFrmTop = first.top;
 }
 
 // The version of the pane that holds the main window's selection, 0 when the
@@ -81,11 +76,7 @@ void FormLoad() {
     PlaceFirstTime();
     s.form->MoveTo(MainFrm::TwipsToPixels(FindFrmPlace().FindFrmLeft), MainFrm::TwipsToPixels(FindFrmPlace().FindFrmTop),
                    kWidth, kHeight);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (s.form->BackImage().size() != s.form->size()) {
-        QResizeEvent resized(s.form->size(), s.form->BackImage().size());
-        QCoreApplication::sendEvent(s.form.get(), &resized);
-    }
+    s.form->FitFaceToSize();
     InitFindCondition();
     s.PrefillText = GetSelectedPlainText();
     if (!s.PrefillText.isEmpty()) {
