@@ -33,16 +33,14 @@ PalettePlace& Place() {
 
 namespace {
 
+using annotation_windows::kLeftArrow;
+using annotation_windows::kRightArrow;
 using annotation_windows::Navigator;
 
 constexpr int kClose = annotation_windows::kCloseButton;
 constexpr int kPrevious = 2;
 constexpr int kNext = 3;
 constexpr int kCurrentColourText = 49;
-constexpr int kLeftArrow = 557;
-constexpr int kRightArrow = 558;
-constexpr int kLeftArrowHot = 559;
-constexpr int kRightArrowHot = 560;
 constexpr int kSwatchesPerRow = 7;
 constexpr int kWhite = 1;
 constexpr COLORREF kPaletteTextColor = RGB(0, 65, 115);
@@ -147,13 +145,7 @@ void ShowImgButn(int button, bool hover) {
                                   hover ? skin::kButtonHover : skin::kButtonNormal);
             break;
         case kPrevious:
-        case kNext: {
-            const RECT& r = s.ButnRects[size_t(button)];
-            const int picture = button == kPrevious ? (hover ? kLeftArrowHot : kLeftArrow)
-                                                    : (hover ? kRightArrowHot : kRightArrow);
-            skin::CopyPicture(dc, r.left + 5, r.top + 5, s.TmpPict, picture);
-            break;
-        }
+        case kNext: Nav().ShowArrow(button, button == kPrevious, hover); break;
         default: return;
     }
     RefreshWindow();

@@ -64,6 +64,12 @@ void Navigator::DrawFrame() {
     state_.CurButn = -1;
 }
 
+void Navigator::ShowArrow(int button, bool previous, bool hot) {
+    const RECT& r = state_.ButnRects[size_t(button)];
+    const int picture = previous ? (hot ? kLeftArrowHot : kLeftArrow) : (hot ? kRightArrowHot : kRightArrow);
+    skin::CopyPicture(shell_.Dc(), r.left + 5, r.top + 5, state_.TmpPict, picture);
+}
+
 int Navigator::BoxNumber() const { return TypedNumber(state_.Text1->Text()); }
 
 void Navigator::ShowNumber(int n) { state_.Text1->SetText(QString::number(n)); }

@@ -22,6 +22,11 @@ namespace annotation_windows {
 
 // Button 1 of both windows closes them.
 constexpr int kCloseButton = 1;
+// The pictures of the previous and next arrows, plain and hot.
+constexpr int kLeftArrow = 557;
+constexpr int kRightArrow = 558;
+constexpr int kLeftArrowHot = 559;
+constexpr int kRightArrowHot = 560;
 
 // Alive from load to unload.
 struct NavigatorState {
@@ -86,6 +91,8 @@ public:
     void ForgetPlace() { shell_.ForgetPlace(); }
     // The skinned frame: sets the close button and the title strip.
     void DrawFrame();
+    // The previous (or next) arrow inside button `button`, hot or plain.
+    void ShowArrow(int button, bool previous, bool hot);
 
     int BoxNumber() const;
     void ShowNumber(int n);

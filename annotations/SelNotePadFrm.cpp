@@ -33,6 +33,8 @@ NavigatorPlace& Place() {
 
 namespace {
 
+using annotation_windows::kLeftArrow;
+using annotation_windows::kRightArrow;
 using annotation_windows::Navigator;
 
 constexpr int kClose = annotation_windows::kCloseButton;
@@ -40,10 +42,6 @@ constexpr int kDelete = 2;
 constexpr int kPrevious = 3;
 constexpr int kNext = 4;
 constexpr int kDeleteText = 45;
-constexpr int kLeftArrow = 557;
-constexpr int kRightArrow = 558;
-constexpr int kLeftArrowHot = 559;
-constexpr int kRightArrowHot = 560;
 constexpr int kStripTop = 30;
 constexpr int kStripHeight = 20;
 
@@ -81,13 +79,7 @@ void ShowImgButn(int button, int state) {
                                  ProgramFonts().FontText);
             break;
         case kPrevious:
-        case kNext: {
-            const bool previous = button == kPrevious;
-            const int picture = state == skin::kButtonNormal ? (previous ? kLeftArrow : kRightArrow)
-                                                             : (previous ? kLeftArrowHot : kRightArrowHot);
-            skin::CopyPicture(dc, r.left + 5, r.top + 5, s.TmpPict, picture);
-            break;
-        }
+        case kNext: Nav().ShowArrow(button, button == kPrevious, state != skin::kButtonNormal); break;
         default: break;
     }
     RefreshWindow();
