@@ -60,6 +60,7 @@ void ToolWindowShell::Wire(platform::SkinForm& form) {
     form.onLoad = events.load;
     form.onActivate = activate_;
     form.onKeyDown = events.keyDown;
+    form.onKeyPress = events.keyPress;
     form.onMouseDown = events.mouseDown;
     form.onMouseMove = events.mouseMove;
     form.onMouseUp = events.mouseUp;

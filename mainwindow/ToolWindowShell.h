@@ -38,6 +38,7 @@ struct ToolWindowEvents {
     const char* caption = nullptr;  // none: the host keeps its default
     std::function<void()> load;
     std::function<void(int& keyCode, int shift)> keyDown;
+    std::function<void(int& keyAscii)> keyPress;
     std::function<void(int button, int shift, int x, int y)> mouseDown;
     std::function<void(int buttons, int shift, int x, int y)> mouseMove;
     std::function<void(int button, int shift, int x, int y)> mouseUp;
