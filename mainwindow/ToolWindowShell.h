@@ -12,7 +12,7 @@
 //    then Release, then whatever the window does once the host has gone;
 //  - a window with a place for the run (ToolWindowPlace, twips) gets it kept
 //    on every move of the host (unless it keeps it only at the end of a drag),
-//    RememberPlace, ForgetPlace and DragByTitle;
+//    PlaceHost, RememberPlace, ForgetPlace and DragByTitle;
 //  - its load calls BeginLoad (the open flag becomes -1, the first activation
 //    is pending); its activation handler (`activate`, which Show also runs from
 //    the event loop while the first activation is pending) does the first
