@@ -1,39 +1,12 @@
 #include "annotations/AnnotationWindows.h"
 
-#include "mainwindow/MainFrm.h"
 #include "platform/Controls.h"
 #include "platform/SkinForm.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
-#include <QResizeEvent>
 #include <QWidget>
 
 namespace annotation_windows {
-
-TwipsPlace FirstPlaceBesideButton19(int width, int height) {
-    constexpr int twips = MainFrm::kTwipsPerPixel;
-    QRect main(0, 0, 0, 0);
-    if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
-    const QRect button = MainFrm::ImgButnRect(19);
-    TwipsPlace p;
-    p.left = long(button.left()) * twips + long(main.left()) * twips - long(width) * twips - 40;
-    p.top = long(main.top()) * twips + long(main.height()) * twips - long(height) * twips - 20;
-    return p;
-}
-
-void PlaceWindow(platform::SkinForm& form, long& left, long& top, int width, int height) {
-    if (left == 0 && top == 0) {
-        const TwipsPlace place = FirstPlaceBesideButton19(width, height);
-        left = place.left;
-        top = place.top;
-    }
-    form.MoveTo(MainFrm::TwipsToPixels(left), MainFrm::TwipsToPixels(top), width, height);
-    if (form.BackImage().size() != form.size()) {
-        QResizeEvent resized(form.size(), form.BackImage().size());
-        QCoreApplication::sendEvent(&form, &resized);
-    }
-}
 
 std::unique_ptr<platform::TextBox> MakeNumberBox(platform::SkinForm& form, std::function<void()> onEnter) {
     auto box = std::make_unique<platform::TextBox>(&form, false);

@@ -1,6 +1,6 @@
 #pragma once
-// What the notes navigator and the mark palette share: reading the number box
-// and the place of their first opening in a run.
+// What the notes navigator and the mark palette share: their number box and
+// reading it.
 #include <QString>
 #include <climits>
 #include <functional>
@@ -24,20 +24,6 @@ inline int TypedNumber(const QString& text) {
     }
     return int(value);
 }
-
-// The place (twips) of a window of `width` x `height` pixels opened for the
-// first time in a run: left of the main window's toolbar button 19, its
-// bottom 20 twips above the main window's bottom.
-struct TwipsPlace {
-    long left = 0;
-    long top = 0;
-};
-TwipsPlace FirstPlaceBesideButton19(int width, int height);
-
-// Moves `form` (`width` x `height` pixels) to its place of this run, `left`
-// and `top` in twips; both 0 (the first opening) choose the place beside
-// button 19 and store it. The form's face then has the form's size.
-void PlaceWindow(platform::SkinForm& form, long& left, long& top, int width, int height);
 
 // The number box of both windows: Verdana 9.75, no frame, centred, on the
 // windows' grey-blue, empty and hidden until a list is shown. It takes digits

@@ -14,9 +14,7 @@
 #include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,7 +65,8 @@ FormResources& Res() {
 BookMarkFrmState& S() { return FrmState(); }
 BookMarkState& B() { return BookMarkBas(); }
 
-TOOL_WINDOW_SHELL("BookMarkFrm", B().BookMarkFrmOpen)
+TOOL_WINDOW_SHELL("BookMarkFrm", B().BookMarkFrmOpen,
+                  ToolWindowPlace{&B().BookMarkFrmLeft, &B().BookMarkFrmTop})
 bool Busy() { return MainBas().BusyFlag == -1; }
 void SetBusy(int flag) { MainBas().BusyFlag = flag; }
 
@@ -529,13 +528,6 @@ void FormMouseLeave() {
     if (!Busy()) LeaveWindow();
 }
 
-// The window's place for its next opening in this run (twips).
-void RememberPlace() {
-    if (!Shell().Form()) return;
-    B().BookMarkFrmLeft = Host().x() * MainFrm::kTwipsPerPixel;
-    B().BookMarkFrmTop = Host().y() * MainFrm::kTwipsPerPixel;
-}
-
 void PressOnScrollBar(int x, int y) {
     BookMarkFrmState& s = S();
     const BookMarkState& b = B();
@@ -568,7 +560,7 @@ void FormMouseDown(int, int, int x, int y) {
     BookMarkFrmState& s = S();
     if (Busy()) return;
     if (Inside(s.DragRect, x, y)) {
-        DragForm(Shell().Form(), RememberPlace);
+        Shell().DragByTitle();
         return;
     }
     if (B().HoverButton > 0) {
@@ -712,27 +704,10 @@ void FormKeyDown(int& keyCode, int) {
 
 // ---- Load, activation, unload -------------------------------------------------------------------
 
-// Centred over the part of the main window right of its 70-pixel left strip.
+// First centred over the part of the main window right of its 70-pixel left strip.
 void Place() {
-    BookMarkState& b = B();
     const BookMarkFrmState& s = S();
-    if (b.BookMarkFrmLeft == 0 && b.BookMarkFrmTop == 0) {
-        constexpr int twips = MainFrm::kTwipsPerPixel;
-        QRect main(0, 0, 0, 0);
-        if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
-        else if (const auto screen = ScreenRect()) main = *screen;
-        b.BookMarkFrmLeft = main.left() * twips + 70 * twips +
-                            skin::RoundHalfEven((main.width() * twips - 70 * twips - s.FormW * twips) / 2.0);
-        b.BookMarkFrmTop = main.top() * twips + skin::RoundHalfEven((main.height() * twips - s.FormH * twips) / 2.0);
-    }
-    Host().MoveTo(MainFrm::TwipsToPixels(b.BookMarkFrmLeft), MainFrm::TwipsToPixels(b.BookMarkFrmTop), s.FormW,
-                       s.FormH);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    SkinForm* form = Shell().Form();
-    if (form->BackImage().size() != form->size()) {
-        QResizeEvent resized(form->size(), form->BackImage().size());
-        QCoreApplication::sendEvent(form, &resized);
-    }
+    Shell().PlaceHost(s.FormW, s.FormH, [&s] { return CentredRightOfStrip(s.FormW, s.FormH); });
 }
 
 void FormLoad() {
@@ -790,29 +765,21 @@ void FormUnload() {
     r.OldFont = 0;
     B().HoverButton = 0;
     B().HoverLine = 0;
-    Shell().Release();  // the next Show makes a new window
 }
 
-// The window's place after a move by its title strip, kept for the run.
-void FormMove(int left, int top) {
-    if (!IsLoaded()) return;
-    B().BookMarkFrmLeft = left * MainFrm::kTwipsPerPixel;
-    B().BookMarkFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
-void Wire(SkinForm& form) {
-    form.SetCaption("BookMark");
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMove = FormMove;
-    form.onUnload = FormUnload;
-    S().ArrowTimer.onTick = ArrowTimerTick;
+ToolWindowEvents Events() {
+    return {
+        .caption = "BookMark",
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .mouseLeave = FormMouseLeave,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+        .extra = [](SkinForm&) { S().ArrowTimer.onTick = ArrowTimerTick; },
+    };
 }
 
 }  // namespace
@@ -822,10 +789,7 @@ void Wire(SkinForm& form) {
 TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
 
-void ForgetPlace() {
-    BookMarkBas().BookMarkFrmLeft = 0;
-    BookMarkBas().BookMarkFrmTop = 0;
-}
+void ForgetPlace() { Shell().ForgetPlace(); }
 
 SkinForm* Form() { return IsLoaded() ? Shell().Form() : nullptr; }
 

@@ -3,12 +3,11 @@
 // the current colour and steps through its marks.
 #include "annotations/MarkColorFrm.h"
 
-#include "annotations/AnnotationWindows.h"
 #include "annotations/ColorBas.h"
 #include "annotations/MarkList.h"
+#include "annotations/NavigatorWindow.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/SkinBas.h"
-#include "mainwindow/ToolWindowShell.h"
 #include "panes/WindowDraw.h"
 #include "platform/Controls.h"
 #include "platform/SkinForm.h"
@@ -34,14 +33,14 @@ PalettePlace& Place() {
 
 namespace {
 
-constexpr int kClose = 1;
+using annotation_windows::kLeftArrow;
+using annotation_windows::kRightArrow;
+using annotation_windows::Navigator;
+
+constexpr int kClose = annotation_windows::kCloseButton;
 constexpr int kPrevious = 2;
 constexpr int kNext = 3;
 constexpr int kCurrentColourText = 49;
-constexpr int kLeftArrow = 557;
-constexpr int kRightArrow = 558;
-constexpr int kLeftArrowHot = 559;
-constexpr int kRightArrowHot = 560;
 constexpr int kSwatchesPerRow = 7;
 constexpr int kWhite = 1;
 constexpr COLORREF kPaletteTextColor = RGB(0, 65, 115);
@@ -49,51 +48,33 @@ constexpr COLORREF kSwatchOutline = RGB(127, 127, 127);
 constexpr COLORREF kLightEdge = RGB(180, 180, 180);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-// Alive from load to unload.
+// The palette's own state, alive from load to unload (the rest is the navigator's).
 struct PaletteState {
-    std::array<RECT, 4> ButnRects{};
-    int ButnCount = 1;
-    int CurButn = -1;
     std::array<RECT, 21> SwatchRects{};
     int CurSwatch = 0;
     int SwatchTop = 0;
-    RECT DragRect{};
     RECT ColorRect{};
-    int FormW = 0, FormH = 0;
-    HGDIOBJ OldFont = 0;
-    int CursorKind = 0;
-    int MouseX = 0, MouseY = 0;
-    std::unique_ptr<TextBox> Text1;
-    skin::TmpPict TmpPict;
 };
 
-PaletteState& S() {
+PaletteState& P() {
     static PaletteState state;
     return state;
 }
 
-TOOL_WINDOW_SHELL("MarkColorFrm", Place().MarkColorFrmOpen)
+Navigator& Nav();
+annotation_windows::NavigatorState& S() { return Nav().S(); }
+ToolWindowShell& Shell() { return Nav().Shell(); }
 
-bool Busy() { return MainBas().BusyFlag == -1; }
-void SetBusy(int flag) { MainBas().BusyFlag = flag; }
+bool Busy() { return Nav().Busy(); }
+void SetBusy(int flag) { Nav().SetBusy(flag); }
 ColorBasState& C() { return ColorBas(); }
 int MarkCount() { return MarkListBas().PaletteMarkCount; }
 int& NavPos() { return C().MarkNavPos[size_t(C().CurMarkColor)]; }
 
-void RefreshWindow() {
-    if (Shell().Form()) Host().Refresh();
-}
-
-void SetCursorKind(int kind) { skin::SetCursorKind(Host(), S().CursorKind, kind); }
-
-SIZE Extent(const QString& text) { return GetTextExtentPoint32(Shell().Dc(), text); }
-
-void DrawText(const QString& text, int x, int y) {
-    const HDC dc = Shell().Dc();
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kPaletteTextColor);
-    TextOut(dc, x, y, text);
-}
+void RefreshWindow() { Nav().RefreshWindow(); }
+void SetCursorKind(int kind) { Nav().SetCursorKind(kind); }
+SIZE Extent(const QString& text) { return Nav().Extent(text); }
+void DrawText(const QString& text, int x, int y) { Nav().DrawText(text, x, y); }
 
 void Fill(const RECT& area, COLORREF colour) {
     const HBRUSH brush = CreateSolidBrush(colour);
@@ -111,7 +92,7 @@ void DrawSwatchIn(const RECT& hit, int colour) {
 
 // The current colour's swatch on a sunken white plate (show) or plain.
 void SetCurMarkColor(bool show) {
-    const RECT& r = S().SwatchRects[size_t(C().CurMarkColor)];
+    const RECT& r = P().SwatchRects[size_t(C().CurMarkColor)];
     if (show) {
         Fill(r, skin::kWhiteColor);
         skin::DrawPolyline(Shell().Dc(), kBlack, {{r.right - 1, r.top}, {r.left, r.top}, {r.left, r.bottom}});
@@ -124,7 +105,7 @@ void SetCurMarkColor(bool show) {
 }
 
 void ShowSwatchHover(int colour, bool hover) {
-    const RECT& r = S().SwatchRects[size_t(colour)];
+    const RECT& r = P().SwatchRects[size_t(colour)];
     if (hover) {
         skin::DrawPolyline(Shell().Dc(), kLightEdge, {{r.right - 1, r.top}, {r.left, r.top}, {r.left, r.bottom}});
         skin::DrawPolyline(Shell().Dc(), kBlack,
@@ -137,7 +118,7 @@ void ShowSwatchHover(int colour, bool hover) {
 }
 
 void DrawColorRect() {
-    PaletteState& s = S();
+    PaletteState& s = P();
     int x = 8, y = s.SwatchTop;
     for (int i = 1; i <= C().MarkColorCount; ++i) {
         skin::FrameRect(Shell().Dc(), RECT{x, y, x + 14, y + 14}, kSwatchOutline);
@@ -156,7 +137,7 @@ void DrawColorRect() {
 // ---- The current colour's display and the strip over the list ------------------------
 
 void ShowImgButn(int button, bool hover) {
-    PaletteState& s = S();
+    annotation_windows::NavigatorState& s = S();
     const HDC dc = Shell().Dc();
     switch (button) {
         case kClose:
@@ -164,13 +145,7 @@ void ShowImgButn(int button, bool hover) {
                                   hover ? skin::kButtonHover : skin::kButtonNormal);
             break;
         case kPrevious:
-        case kNext: {
-            const RECT& r = s.ButnRects[size_t(button)];
-            const int picture = button == kPrevious ? (hover ? kLeftArrowHot : kLeftArrow)
-                                                    : (hover ? kRightArrowHot : kRightArrow);
-            skin::CopyPicture(dc, r.left + 5, r.top + 5, s.TmpPict, picture);
-            break;
-        }
+        case kNext: Nav().ShowArrow(button, button == kPrevious, hover); break;
         default: return;
     }
     RefreshWindow();
@@ -189,8 +164,8 @@ QString FittedCaption(int width) {
 }
 
 void DrawNavigation() {
-    PaletteState& s = S();
-    RECT& cr = s.ColorRect;
+    annotation_windows::NavigatorState& s = S();
+    RECT& cr = P().ColorRect;
     const int t = cr.top, b = cr.bottom;
     auto centred = [&](int height) { return skin::RoundHalfEven((b - t - height) / 2.0) + t; };
     const QString total = QString::number(MarkCount());
@@ -216,8 +191,8 @@ void DrawNavigation() {
 }
 
 void DrawTextRect() {
-    PaletteState& s = S();
-    RECT& cr = s.ColorRect;
+    annotation_windows::NavigatorState& s = S();
+    RECT& cr = P().ColorRect;
     skin::ClearFormBkg(Shell().Dc(), s.TmpPict, 8, 30, s.FormW - 9, cr.bottom - 30);
     if (MarkCount() < 2 || C().CurMarkColor == kWhite) {
         cr.right = 90;
@@ -235,24 +210,15 @@ void DrawTextRect() {
     DrawText(caption, skin::RoundHalfEven((r - l - Extent(caption).cx) / 2.0) + l + 3, t + 3);
 }
 
-void DrawForm() {
-    PaletteState& s = S();
-    const skin::ToolFrame frame = skin::ToolFrameOf(skin::ToolWindow::MarkColorFrm, s.FormW, s.FormH);
-    const skin::FrameRects rects = skin::DrawToolFrame(Shell().Dc(), s.TmpPict, frame);
-    s.ButnRects[kClose] = rects.closeButton;
-    s.DragRect = rects.dragArea;
-    s.CurButn = -1;
-}
-
 // The height of one Chinese character in FontText sets the rows.
 void ComputeFormSize() {
-    PaletteState& s = S();
+    annotation_windows::NavigatorState& s = S();
     s.OldFont = SelectObject(Shell().Dc(), ProgramFonts().FontText);
     SetBkMode(Shell().Dc(), TRANSPARENT);
     SetTextColor(Shell().Dc(), kPaletteTextColor);
     const int h = int(Extent(QString::fromUtf8("\u795e")).cy);
-    s.ColorRect = RECT{8, 30, 90, h + 33};
-    s.SwatchTop = h + 41;
+    P().ColorRect = RECT{8, 30, 90, h + 33};
+    P().SwatchTop = h + 41;
     s.FormW = 22 * kSwatchesPerRow + 8;
     s.FormH = h + 85;
 }
@@ -260,19 +226,14 @@ void ComputeFormSize() {
 // ---- Applying and stepping ---------------------------------------------------------------
 
 void ShowNumber(int n) {
-    S().Text1->SetText(QString::number(n));
+    Nav().ShowNumber(n);
     NavPos() = n;
 }
 
-int BoxNumber() { return annotation_windows::TypedNumber(S().Text1->Text()); }
+int BoxNumber() { return Nav().BoxNumber(); }
 
 void Step(int button) {
-    const int count = MarkCount();
-    const int v = BoxNumber();
-    // The box may hold any number: wrapping round is decided without v + 1.
-    int target = 0;
-    if (button == kPrevious) target = v > count ? count : (v - 1 < 1 ? count : v - 1);
-    else target = v < 1 ? 1 : (v >= count ? 1 : v + 1);
+    const int target = Navigator::StepTarget(button == kPrevious, BoxNumber(), MarkCount());
     SetBusy(-1);
     ShowNumber(target);
     GotoThatMarkColor();
@@ -281,7 +242,7 @@ void Step(int button) {
 }
 
 void ChooseSwatch() {
-    PaletteState& s = S();
+    PaletteState& s = P();
     SetBusy(-1);
     if (s.CurSwatch != C().CurMarkColor) {
         SetCurMarkColor(false);
@@ -295,16 +256,6 @@ void ChooseSwatch() {
     SetBusy(0);
 }
 
-void CloseByUser() {
-    SetBusy(-1);
-    SetCursorKind(skin::kCursorNone);
-    if (MainFrm::IsLoaded()) MainFrm::Show();
-    Hide();
-    RefreshWindow();
-    SetBusy(0);
-    Unload();
-}
-
 // ---- Input ----------------------------------------------------------------------------
 
 bool InsideInclusive(const RECT& r, int x, int y) {
@@ -313,7 +264,7 @@ bool InsideInclusive(const RECT& r, int x, int y) {
 
 int SwatchAt(int x, int y) {
     for (int i = 1; i <= C().MarkColorCount; ++i)
-        if (InsideInclusive(S().SwatchRects[size_t(i)], x, y)) return i;
+        if (InsideInclusive(P().SwatchRects[size_t(i)], x, y)) return i;
     return 0;
 }
 
@@ -323,7 +274,7 @@ void PlainSwatch(int colour) {
 }
 
 void TrackSwatch(int hit) {
-    PaletteState& s = S();
+    PaletteState& s = P();
     if (hit == s.CurSwatch) return;
     PlainSwatch(s.CurSwatch);
     s.CurSwatch = hit;
@@ -331,7 +282,7 @@ void TrackSwatch(int hit) {
 }
 
 void TrackButton(int hit) {
-    PaletteState& s = S();
+    annotation_windows::NavigatorState& s = S();
     const skin::HoverChange change = skin::TrackHover(s.CurButn, hit);
     if (!change.changed) return;
     if (change.previous > 0) ShowImgButn(change.previous, false);
@@ -344,55 +295,30 @@ void LeaveAll() {
     TrackSwatch(0);
 }
 
-void FormMouseMove(int, int, int x, int y) {
-    PaletteState& s = S();
-    if (Busy()) return;
-    MainFrm::PassedMouseMove();
-    s.MouseX = x;
-    s.MouseY = y;
-    if (x < 0 || y < 0 || x > s.FormW || y > s.FormH) {
-        LeaveAll();
-        return;
-    }
+void Hover(int x, int y) {
+    const annotation_windows::NavigatorState& s = S();
     const int button = skin::HitButton(s.ButnRects.data(), s.ButnCount, x, y);
     const int swatch = button ? 0 : SwatchAt(x, y);
-    const bool display = !button && !swatch && skin::InsideButton(s.ColorRect, x, y);
+    const bool display = !button && !swatch && skin::InsideButton(P().ColorRect, x, y);
     TrackButton(button);
     TrackSwatch(swatch);
     SetCursorKind(button || swatch || display ? skin::kCursorHand : skin::kCursorNone);
 }
 
-void FormMouseLeave() {
-    if (!Busy()) LeaveAll();
-}
-
-void RememberPlace() {
-    if (!Shell().Form()) return;
-    Place().MarkColorFrmLeft = Host().x() * MainFrm::kTwipsPerPixel;
-    Place().MarkColorFrmTop = Host().y() * MainFrm::kTwipsPerPixel;
-}
-
-void FormMouseDown(int, int, int x, int y) {
-    if (Busy()) return;
-    if (skin::InsideButton(S().DragRect, x, y)) DragForm(Shell().Form(), RememberPlace);
-}
-
-void FormMouseUp(int button, int, int x, int y) {
-    PaletteState& s = S();
-    if (Busy() || button != kLeftButton) return;
-    if (s.Text1->Visible()) s.Text1->SetFocus();
-    if (skin::InsideButton(s.ColorRect, x, y)) {
+void LeftRelease(int x, int y) {
+    const annotation_windows::NavigatorState& s = S();
+    if (skin::InsideButton(P().ColorRect, x, y)) {
         SetBusy(-1);
         MarkHighLightContent();
         SetBusy(0);
         return;
     }
     switch (s.CurButn) {
-        case kClose: CloseByUser(); break;
+        case kClose: Nav().CloseByUser(); break;
         case kPrevious:
         case kNext: Step(s.CurButn); break;
         default:
-            if (s.CurSwatch > 0) ChooseSwatch();
+            if (P().CurSwatch > 0) ChooseSwatch();
             break;
     }
 }
@@ -406,87 +332,40 @@ void Text1Enter() {
     SetBusy(0);
 }
 
-void FormKeyDown(int& keyCode, int) {
-    if (Busy() || keyCode != VK_ESCAPE) return;
-    if (MainFrm::IsLoaded()) MainFrm::Show();
-    Hide();
-    RefreshWindow();
-    Unload();
-}
+// ---- Load and unload -------------------------------------------------------------------
 
-void FormDblClick() {
-    const PaletteState& s = S();
-    if (Busy()) return;
-    if (0 < s.MouseX && s.MouseX < 30 && 0 < s.MouseY && s.MouseY < 25) CloseByUser();
-}
-
-// ---- Load, activation, unload ---------------------------------------------------------
-
-void PlaceWindow() {
-    PalettePlace& p = Place();
-    const PaletteState& s = S();
-    annotation_windows::PlaceWindow(Host(), p.MarkColorFrmLeft, p.MarkColorFrmTop, s.FormW, s.FormH);
-}
-
-void FormLoad() {
-    PaletteState& s = S();
-    SetBusy(-1);
-    s.ButnCount = 1;
-    s.CurButn = -1;
-    s.CurSwatch = 0;
-    Shell().BeginLoad();
-    s.Text1 = annotation_windows::MakeNumberBox(Host(), Text1Enter);
+void LoadPalette() {
+    P().CurSwatch = 0;
     ComputeFormSize();
     ReadColorMark();
-    PlaceWindow();
-    DrawForm();
+    Nav().PlaceWindow();
+    Nav().DrawFrame();
     DrawColorRect();
     DrawTextRect();
 }
 
-void FormActivate() {
-    PaletteState& s = S();
-    if (!Shell().TakeFirstActivation()) return;
-    RefreshWindow();
-    CurMark().PointerWin = 0;  // a pane number left from an earlier opening
-    DoEvents();
-    if (s.Text1 && s.Text1->Visible()) s.Text1->SetFocus();
-    Host().SetFormCursor(0);
-    SetHourglass(false);
-    SetBusy(0);
-}
-
-void FormUnload() {
-    PaletteState& s = S();
+void UnloadPalette() {
     if (MainBas().Exiting != -1) ClearFingerMark(true);
-    s.TmpPict.Clear();
-    s.SwatchRects = {};
-    SelectObject(Shell().Dc(), s.OldFont);
-    s.OldFont = 0;
-    s.CursorKind = 0;
-    if (s.Text1) s.Text1.release()->deleteLater();
-    EraseColorMarkList();
-    Shell().Release();
+    P().SwatchRects = {};
 }
 
-void FormMove(int left, int top) {
-    if (!IsLoaded()) return;
-    Place().MarkColorFrmLeft = left * MainFrm::kTwipsPerPixel;
-    Place().MarkColorFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
-void Wire(SkinForm& form) {
-    form.SetCaption("MarkColor");
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMove = FormMove;
-    form.onUnload = FormUnload;
+Navigator& Nav() {
+    static Navigator nav(
+        {
+            .name = "MarkColorFrm",
+            .caption = "MarkColor",
+            .frame = skin::ToolWindow::MarkColorFrm,
+            .textColor = kPaletteTextColor,
+            .enter = Text1Enter,
+            .load = LoadPalette,
+            .hover = Hover,
+            .leave = LeaveAll,
+            .release = LeftRelease,
+            .unload = UnloadPalette,
+            .eraseList = EraseColorMarkList,
+        },
+        Place().MarkColorFrmOpen, Place().MarkColorFrmLeft, Place().MarkColorFrmTop);
+    return nav;
 }
 
 PaletteRect ToPaletteRect(const RECT& r) { return {int(r.left), int(r.top), int(r.right), int(r.bottom)}; }
@@ -495,11 +374,7 @@ PaletteRect ToPaletteRect(const RECT& r) { return {int(r.left), int(r.top), int(
 
 TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
-
-void ForgetPlace() {
-    Place().MarkColorFrmLeft = 0;
-    Place().MarkColorFrmTop = 0;
-}
+void ForgetPlace() { Nav().ForgetPlace(); }
 
 void MarkHighLightContent() {
     LogStep("MarkColorFrm.MarkHighLightContent");
@@ -518,21 +393,21 @@ void MarkHighLightContent() {
     RefreshWindow();
 }
 
-SkinForm* Form() { return IsLoaded() ? Shell().Form() : nullptr; }
-TextBox* Text1() { return IsLoaded() ? S().Text1.get() : nullptr; }
+SkinForm* Form() { return Nav().Form(); }
+TextBox* Text1() { return Nav().Text1(); }
 
 PaletteRect ButtonRect(int button) {
     if (!IsLoaded() || button < 1 || button > 3) return {};
     return ToPaletteRect(S().ButnRects[size_t(button)]);
 }
 
-int ButtonCount() { return IsLoaded() ? S().ButnCount : 0; }
+int ButtonCount() { return Nav().ButtonCount(); }
 
 PaletteRect SwatchRect(int colour) {
     if (!IsLoaded() || colour < 1 || colour > C().MarkColorCount) return {};
-    return ToPaletteRect(S().SwatchRects[size_t(colour)]);
+    return ToPaletteRect(P().SwatchRects[size_t(colour)]);
 }
 
-PaletteRect ColorRect() { return IsLoaded() ? ToPaletteRect(S().ColorRect) : PaletteRect{}; }
+PaletteRect ColorRect() { return IsLoaded() ? ToPaletteRect(P().ColorRect) : PaletteRect{}; }
 
 }  // namespace MarkColorFrm

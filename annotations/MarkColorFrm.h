@@ -22,6 +22,8 @@
 //    clears the selection, redraws that pane, and shows the new list;
 //  - its unload removes the pointer it painted (not while the program exits)
 //    and erases the list; the current colour stays current.
+#include <QtGlobal>
+
 namespace platform {
 class SkinForm;
 class TextBox;
@@ -44,8 +46,8 @@ void MarkHighLightContent();
 // in twips; both 0 until it is first placed.
 struct PalettePlace {
     int MarkColorFrmOpen = 0;
-    long MarkColorFrmLeft = 0;
-    long MarkColorFrmTop = 0;
+    qint32 MarkColorFrmLeft = 0;
+    qint32 MarkColorFrmTop = 0;
 };
 PalettePlace& Place();
 

@@ -13,13 +13,12 @@
 #include "platform/System.h"
 #include "startup/MainBas.h"
 
-#include <QCoreApplication>
 #include <QFrame>
-#include <QResizeEvent>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace platform;
 
@@ -182,11 +181,7 @@ void SizeFromText() {
     SkinForm* form = Shell().Form();
     form->SetWidth(s.Text1->Width() + 2);
     form->SetHeight(s.Text1->Height() + s.Text1->Top() + kBottomStrip);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (form->BackImage().size() != form->size()) {
-        QResizeEvent resized(form->size(), form->BackImage().size());
-        QCoreApplication::sendEvent(form, &resized);
-    }
+    form->FitFaceToSize();
 }
 
 // ---- The outline drag ------------------------------------------------------------------
@@ -350,7 +345,9 @@ void FormUnload() {
     DeleteObject(s.DateFont);
     DeleteObject(s.TextFont);
     s.DateFont = s.TextFont = 0;
-    Shell().Release();
+}
+
+void StoreClosedNote() {
     const NotePadBasState& n = NotePadBas();
     if (n.NotePadPane > 0 && (n.NotePadIndex > 0 || !n.NotePadId.isEmpty())) {
         const int pane = n.NotePadPane;
@@ -364,14 +361,16 @@ void FormUnload() {
     ClearEditorNote();
 }
 
-void Wire(SkinForm& form) {
-    form.SetBackColor(qRgb(255, 255, 255));
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseUp = FormMouseUp;
-    form.onUnload = FormUnload;
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .unload = FormUnload,
+        .afterRelease = StoreClosedNote,
+        .extra = [](SkinForm& form) { form.SetBackColor(qRgb(255, 255, 255)); },
+    };
 }
 
 }  // namespace

@@ -2,13 +2,11 @@
 // the input that moves through the list and deletes from it.
 #include "annotations/SelNotePadFrm.h"
 
-#include "annotations/AnnotationWindows.h"
-#include "annotations/ColorBas.h"
+#include "annotations/NavigatorWindow.h"
 #include "annotations/NoteList.h"
 #include "annotations/NotePadBas.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/SkinBas.h"
-#include "mainwindow/ToolWindowShell.h"
 #include "panes/WindowDraw.h"
 #include "platform/Controls.h"
 #include "platform/SkinForm.h"
@@ -35,57 +33,32 @@ NavigatorPlace& Place() {
 
 namespace {
 
-constexpr int kClose = 1;
+using annotation_windows::kLeftArrow;
+using annotation_windows::kRightArrow;
+using annotation_windows::Navigator;
+
+constexpr int kClose = annotation_windows::kCloseButton;
 constexpr int kDelete = 2;
 constexpr int kPrevious = 3;
 constexpr int kNext = 4;
 constexpr int kDeleteText = 45;
-constexpr int kLeftArrow = 557;
-constexpr int kRightArrow = 558;
-constexpr int kLeftArrowHot = 559;
-constexpr int kRightArrowHot = 560;
 constexpr int kStripTop = 30;
 constexpr int kStripHeight = 20;
 
-// Alive from load to unload.
-struct NavigatorState {
-    std::array<RECT, 5> ButnRects{};
-    int ButnCount = 1;
-    int CurButn = -1;
-    RECT DragRect{};
-    int FormW = 0, FormH = 0;
-    HGDIOBJ OldFont = 0;
-    int CursorKind = 0;
-    int MouseX = 0, MouseY = 0;
-    std::unique_ptr<TextBox> Text1;
-    skin::TmpPict TmpPict;
-};
+using annotation_windows::NavigatorState;
 
-NavigatorState& S() {
-    static NavigatorState state;
-    return state;
-}
+Navigator& Nav();
+NavigatorState& S() { return Nav().S(); }
+ToolWindowShell& Shell() { return Nav().Shell(); }
 
-TOOL_WINDOW_SHELL("SelNotePadFrm", Place().SelNotePadFrmOpen)
-
-bool Busy() { return MainBas().BusyFlag == -1; }
-void SetBusy(int flag) { MainBas().BusyFlag = flag; }
+bool Busy() { return Nav().Busy(); }
+void SetBusy(int flag) { Nav().SetBusy(flag); }
 NoteListState& L() { return NoteListBas(); }
 
-void RefreshWindow() {
-    if (Shell().Form()) Host().Refresh();
-}
-
-void SetCursorKind(int kind) { skin::SetCursorKind(Host(), S().CursorKind, kind); }
-
-SIZE Extent(const QString& text) { return GetTextExtentPoint32(Shell().Dc(), text); }
-
-void DrawText(const QString& text, int x, int y) {
-    const HDC dc = Shell().Dc();
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, skin::kTextColor);
-    TextOut(dc, x, y, text);
-}
+void RefreshWindow() { Nav().RefreshWindow(); }
+void SetCursorKind(int kind) { Nav().SetCursorKind(kind); }
+SIZE Extent(const QString& text) { return Nav().Extent(text); }
+void DrawText(const QString& text, int x, int y) { Nav().DrawText(text, x, y); }
 
 int CentredTop(int height) { return skin::RoundHalfEven((kStripHeight - height) / 2.0) + kStripTop; }
 
@@ -106,13 +79,7 @@ void ShowImgButn(int button, int state) {
                                  ProgramFonts().FontText);
             break;
         case kPrevious:
-        case kNext: {
-            const bool previous = button == kPrevious;
-            const int picture = state == skin::kButtonNormal ? (previous ? kLeftArrow : kRightArrow)
-                                                             : (previous ? kLeftArrowHot : kRightArrowHot);
-            skin::CopyPicture(dc, r.left + 5, r.top + 5, s.TmpPict, picture);
-            break;
-        }
+        case kNext: Nav().ShowArrow(button, button == kPrevious, state != skin::kButtonNormal); break;
         default: break;
     }
     RefreshWindow();
@@ -161,21 +128,16 @@ void DrawNotePadSum() {
 }
 
 void DrawForm() {
-    NavigatorState& s = S();
-    const skin::ToolFrame frame = skin::ToolFrameOf(skin::ToolWindow::SelNotePadFrm, s.FormW, s.FormH);
-    const skin::FrameRects rects = skin::DrawToolFrame(Shell().Dc(), s.TmpPict, frame);
-    s.ButnRects[kClose] = rects.closeButton;
-    s.DragRect = rects.dragArea;
-    s.CurButn = -1;
+    Nav().DrawFrame();
     ShowImgButn(kDelete, skin::kButtonNormal);
     DrawNotePadSum();
 }
 
 // ---- Moving through the list and deleting -------------------------------------------
 
-int BoxNumber() { return annotation_windows::TypedNumber(S().Text1->Text()); }
+int BoxNumber() { return Nav().BoxNumber(); }
 
-void ShowNumber(int n) { S().Text1->SetText(QString::number(n)); }
+void ShowNumber(int n) { Nav().ShowNumber(n); }
 
 void GoTo(int n) {
     L().CurNoteNo = n;
@@ -211,23 +173,10 @@ void RunDelete(int n) {
 }
 
 void Step(int button, int n) {
-    const int count = L().NoteListCount;
-    int target = 0;
-    if (button == kPrevious) target = n > count ? count : (n - 1 < 1 ? count : n - 1);
-    else target = n < 1 ? 1 : (n >= count ? 1 : n + 1);
+    const int target = Navigator::StepTarget(button == kPrevious, n, L().NoteListCount);
     SetBusy(-1);
     GoTo(target);
     SetBusy(0);
-}
-
-void CloseByUser() {
-    SetBusy(-1);
-    SetCursorKind(skin::kCursorNone);
-    if (MainFrm::IsLoaded()) MainFrm::Show();
-    Hide();
-    RefreshWindow();
-    SetBusy(0);
-    Unload();
 }
 
 // ---- Input --------------------------------------------------------------------------
@@ -248,17 +197,8 @@ void Unhover() {
     s.CurButn = 0;
 }
 
-void FormMouseMove(int, int, int x, int y) {
+void Hover(int x, int y) {
     NavigatorState& s = S();
-    if (Busy()) return;
-    MainFrm::PassedMouseMove();
-    s.MouseX = x;
-    s.MouseY = y;
-    if (x < 0 || y < 0 || x > s.FormW || y > s.FormH) {
-        Unhover();
-        SetCursorKind(skin::kCursorNone);
-        return;
-    }
     const int hit = ButtonAt(x, y);
     if (hit == 0) Unhover();
     else if (hit != s.CurButn) {
@@ -269,39 +209,24 @@ void FormMouseMove(int, int, int x, int y) {
     SetCursorKind(hit ? skin::kCursorHand : skin::kCursorNone);
 }
 
-void FormMouseLeave() {
-    if (Busy()) return;
+void Leave() {
     Unhover();
     SetCursorKind(skin::kCursorNone);
 }
 
-void RememberPlace() {
-    if (!Shell().Form()) return;
-    Place().SelNotePadFrmLeft = Host().x() * MainFrm::kTwipsPerPixel;
-    Place().SelNotePadFrmTop = Host().y() * MainFrm::kTwipsPerPixel;
-}
-
-void FormMouseDown(int, int, int x, int y) {
-    NavigatorState& s = S();
-    if (Busy()) return;
-    if (skin::InsideButton(s.DragRect, x, y)) {
-        DragForm(Shell().Form(), RememberPlace);
-        return;
-    }
-    if (s.CurButn == kDelete) {
+void Press() {
+    if (S().CurButn == kDelete) {
         SetBusy(-1);
         ShowImgButn(kDelete, skin::kButtonPressed);
         SetBusy(0);
     }
 }
 
-void FormMouseUp(int button, int, int, int) {
-    NavigatorState& s = S();
-    if (Busy() || button != kLeftButton) return;
-    if (s.Text1->Visible()) s.Text1->SetFocus();
+void LeftRelease(int, int) {
+    const NavigatorState& s = S();
     const int n = BoxNumber();
     switch (s.CurButn) {
-        case kClose: CloseByUser(); break;
+        case kClose: Nav().CloseByUser(); break;
         case kDelete: RunDelete(n); break;
         case kPrevious:
         case kNext: Step(s.CurButn, n); break;
@@ -315,66 +240,22 @@ void Text1Enter() {
     SetBusy(0);
 }
 
-void FormKeyDown(int& keyCode, int) {
-    if (Busy() || keyCode != VK_ESCAPE) return;
-    if (MainFrm::IsLoaded()) MainFrm::Show();
-    Hide();
-    RefreshWindow();
-    Unload();
-}
+// ---- Load and unload -------------------------------------------------------------------
 
-void FormDblClick() {
-    const NavigatorState& s = S();
-    if (Busy()) return;
-    if (0 < s.MouseX && s.MouseX < 30 && 0 < s.MouseY && s.MouseY < 25) CloseByUser();
-}
-
-// ---- Load, activation, unload ---------------------------------------------------------
-
-void PlaceWindow() {
-    NavigatorPlace& p = Place();
-    const NavigatorState& s = S();
-    annotation_windows::PlaceWindow(Host(), p.SelNotePadFrmLeft, p.SelNotePadFrmTop, s.FormW, s.FormH);
-}
-
-void FormLoad() {
+void LoadNavigator() {
     NavigatorState& s = S();
-    SetBusy(-1);
-    s.ButnCount = 1;
-    s.CurButn = -1;
-    Shell().BeginLoad();
-    s.Text1 = annotation_windows::MakeNumberBox(Host(), Text1Enter);
     LoadNoteList();
     s.OldFont = SelectObject(Shell().Dc(), ProgramFonts().FontText);
     SetBkMode(Shell().Dc(), TRANSPARENT);
     s.ButnRects[kDelete] = RECT{8, kStripTop, 60, kStripTop + kStripHeight};
     s.FormW = 60 + 5 + 8 + 8 + int(Extent("9999 / 9999").cx) + 5;
     s.FormH = 50 + 5;
-    PlaceWindow();
+    Nav().PlaceWindow();
     DrawForm();
 }
 
-void FormActivate() {
-    NavigatorState& s = S();
-    if (!Shell().TakeFirstActivation()) return;
-    RefreshWindow();
-    CurMark().PointerWin = 0;  // the mark pointer belongs to no pane any more
-    DoEvents();
-    if (s.Text1 && s.Text1->Visible()) s.Text1->SetFocus();
-    Host().SetFormCursor(0);
-    SetHourglass(false);
-    SetBusy(0);
-}
-
-void FormUnload() {
-    NavigatorState& s = S();
-    s.TmpPict.Clear();
-    SelectObject(Shell().Dc(), s.OldFont);
-    s.OldFont = 0;
-    s.CursorKind = 0;
-    if (s.Text1) s.Text1.release()->deleteLater();
-    EraseNoteList();
-    Shell().Release();
+// Unless the note editor is open, no pane keeps a current note.
+void DropCurrentNotes() {
     if (NotePadBas().NotePadFrmOpen == -1) return;
     for (int k = 1; k <= WindowBas().WinCount; ++k) {
         if (PaneAt(k).CurNote <= 0) continue;
@@ -383,24 +264,24 @@ void FormUnload() {
     }
 }
 
-void FormMove(int left, int top) {
-    if (!IsLoaded()) return;
-    Place().SelNotePadFrmLeft = left * MainFrm::kTwipsPerPixel;
-    Place().SelNotePadFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
-void Wire(SkinForm& form) {
-    form.SetCaption("SelNotePad");
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMove = FormMove;
-    form.onUnload = FormUnload;
+Navigator& Nav() {
+    static Navigator nav(
+        {
+            .name = "SelNotePadFrm",
+            .caption = "SelNotePad",
+            .frame = skin::ToolWindow::SelNotePadFrm,
+            .textColor = skin::kTextColor,
+            .enter = Text1Enter,
+            .load = LoadNavigator,
+            .hover = Hover,
+            .leave = Leave,
+            .press = Press,
+            .release = LeftRelease,
+            .eraseList = EraseNoteList,
+            .afterRelease = DropCurrentNotes,
+        },
+        Place().SelNotePadFrmOpen, Place().SelNotePadFrmLeft, Place().SelNotePadFrmTop);
+    return nav;
 }
 
 }  // namespace
@@ -408,10 +289,7 @@ void Wire(SkinForm& form) {
 TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
 
-void ForgetPlace() {
-    Place().SelNotePadFrmLeft = 0;
-    Place().SelNotePadFrmTop = 0;
-}
+void ForgetPlace() { Nav().ForgetPlace(); }
 
 void ResetNotePad() {
     if (!IsLoaded() || !S().Text1) return;
@@ -421,8 +299,8 @@ void ResetNotePad() {
     RefreshWindow();
 }
 
-SkinForm* Form() { return IsLoaded() ? Shell().Form() : nullptr; }
-TextBox* Text1() { return IsLoaded() ? S().Text1.get() : nullptr; }
+SkinForm* Form() { return Nav().Form(); }
+TextBox* Text1() { return Nav().Text1(); }
 
 NavigatorButtons ButtonRect(int button) {
     if (!IsLoaded() || button < 1 || button > 4) return {};
@@ -430,6 +308,6 @@ NavigatorButtons ButtonRect(int button) {
     return {int(r.left), int(r.top), int(r.right), int(r.bottom)};
 }
 
-int ButtonCount() { return IsLoaded() ? S().ButnCount : 0; }
+int ButtonCount() { return Nav().ButtonCount(); }
 
 }  // namespace SelNotePadFrm

@@ -15,6 +15,8 @@
 //  - its unload erases the list and, unless the note editor is open, leaves
 //    no pane with a current note;
 //  - ResetNotePad shows the list's new count and current number.
+#include <QtGlobal>
+
 namespace platform {
 class SkinForm;
 class TextBox;
@@ -37,8 +39,8 @@ void ResetNotePad();
 // in twips; both 0 until it is first placed.
 struct NavigatorPlace {
     int SelNotePadFrmOpen = 0;
-    long SelNotePadFrmLeft = 0;
-    long SelNotePadFrmTop = 0;
+    qint32 SelNotePadFrmLeft = 0;
+    qint32 SelNotePadFrmTop = 0;
 };
 NavigatorPlace& Place();
 

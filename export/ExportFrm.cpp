@@ -12,10 +12,8 @@
 #include "startup/Public.h"
 #include "startup/StepLog.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QPlainTextEdit>
-#include <QResizeEvent>
 #include <QTimer>
 
 using namespace platform;
@@ -32,7 +30,10 @@ Place& ExportFrmPlace() {
     return place;
 }
 
-TOOL_WINDOW_SHELL("ExportFrm", State().ExportFrmOpen)
+// Its place is kept where a drag by the title strip ends, not at every move.
+TOOL_WINDOW_SHELL("ExportFrm", State().ExportFrmOpen,
+                  ToolWindowPlace{&ExportFrmPlace().ExportFrmLeft, &ExportFrmPlace().ExportFrmTop,
+                                  ToolWindowPlace::Kept::AtDragEnd})
 
 SkinForm* Frm() { return Shell().Form(); }
 HDC FrmDc() { return Shell().Dc(); }
@@ -79,19 +80,6 @@ void StoreShownOptions() {
 
 // ---- Opening ------------------------------------------------------------------------------
 
-// Centred over the main window's area right of its 70-pixel left strip.
-void PlaceFirstTime() {
-    Place& p = ExportFrmPlace();
-    if (p.ExportFrmLeft != 0 || p.ExportFrmTop != 0) return;
-    constexpr int twips = MainFrm::kTwipsPerPixel;
-    QRect main(0, 0, 0, 0);
-    if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
-    else if (const auto screen = ScreenRect()) main = *screen;
-    p.ExportFrmLeft = skin::RoundHalfEven((main.width() * twips - 70 * twips - kFormW * twips) / 2.0) + 70 * twips +
-                      main.left() * twips;
-    p.ExportFrmTop = skin::RoundHalfEven((main.height() * twips - kFormH * twips) / 2.0) + main.top() * twips;
-}
-
 void FormLoad() {
     ExportFrmState& s = State();
     // The opener has set BusyFlag, so that the clicks the filling raises do
@@ -101,14 +89,7 @@ void FormLoad() {
     s.face = Face();
     s.TypingList = s.TypingTicks = 0;
     ComputeFormSize();
-    PlaceFirstTime();
-    Frm()->MoveTo(MainFrm::TwipsToPixels(ExportFrmPlace().ExportFrmLeft),
-                   MainFrm::TwipsToPixels(ExportFrmPlace().ExportFrmTop), kFormW, kFormH);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (Frm()->BackImage().size() != Frm()->size()) {
-        QResizeEvent resized(Frm()->size(), Frm()->BackImage().size());
-        QCoreApplication::sendEvent(Frm(), &resized);
-    }
+    Shell().PlaceHost(kFormW, kFormH, [] { return CentredRightOfStrip(kFormW, kFormH); });
     s.Text1->Move(-kFormW, kFormH, kFormW, kLogHeight);
     InitList();
     DrawForm();
@@ -179,7 +160,6 @@ void FormUnload() {
                           static_cast<Control*>(s.ToList.release()), static_cast<Control*>(s.Text1.release())})
         if (control) control->deleteLater();
     s.Timer1.reset();
-    Shell().Release();
 }
 
 // ---- Hover ------------------------------------------------------------------------------------
@@ -229,11 +209,7 @@ void FormMouseDown(int, int, int x, int y) {
     ExportFrmState& s = State();
     if (Busy() || !Frm()) return;
     if (Inside(s.face.DragRect, x, y)) {
-        SkinForm* form = Frm();
-        DragForm(form, [form] {
-            ExportFrmPlace().ExportFrmLeft = form->Left() * MainFrm::kTwipsPerPixel;
-            ExportFrmPlace().ExportFrmTop = form->Top() * MainFrm::kTwipsPerPixel;
-        });
+        Shell().DragByTitle();
         return;
     }
     if (s.face.CurButn >= kAddButn) {
@@ -404,19 +380,10 @@ std::unique_ptr<ComboBox> MakeList(SkinForm* form, bool editable) {
     return list;
 }
 
-}  // namespace
-
-void Wire(SkinForm& form) {
+// The white ground, the lists, the log box and its typing timer of a new host.
+void MakeControls(SkinForm& form) {
     ExportFrmState& s = State();
     form.SetBackColor(qRgb(255, 255, 255));
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onUnload = FormUnload;
     s.VersionList = MakeList(&form, false);
     s.VersionList->onClick = VersionListClick;
     s.FromList[1] = MakeList(&form, false);
@@ -440,6 +407,21 @@ void Wire(SkinForm& form) {
     ConnectLog();
 }
 
+}  // namespace
+
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+        .extra = MakeControls,
+    };
+}
+
 // ---- Public -------------------------------------------------------------------------------------
 
 TOOL_WINDOW_CALLS
@@ -458,7 +440,7 @@ const Face& CurrentFace() {
     return IsLoaded() ? State().face : empty;
 }
 
-void ForgetPlace() { ExportFrmPlace() = Place(); }
+void ForgetPlace() { Shell().ForgetPlace(); }
 
 void ResetForTests() {
     if (IsLoaded()) Unload();

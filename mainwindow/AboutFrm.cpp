@@ -11,9 +11,6 @@
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
-
 #include <memory>
 
 using namespace platform;
@@ -94,11 +91,7 @@ void FormLoad() {
     s.HoverButn = 0;
     s.DragFlag = false;
     Place();
-    // Hidden windows are resized only when shown: the picture needs the size now.
-    if (Host().BackImage().size() != Host().size()) {
-        QResizeEvent resized(Host().size(), Host().BackImage().size());
-        QCoreApplication::sendEvent(Shell().Form(), &resized);
-    }
+    Host().FitFaceToSize();
     Shell().BeginLoad();
     PaintPicture(kWholePicture, 0, 0);
 }
@@ -234,22 +227,26 @@ void FormUnload() {
     if (s.DragFlag) EndDragFrame();
     s.DragFlag = false;
     s.TmpPict.Clear();
-    // The next Show makes a new window, with the main window as its owner once there is one.
-    Shell().Release();
+    // The shell then drops the window: the next Show makes a new one, with the
+    // main window as its owner once there is one.
 }
 
-void Wire(SkinForm& form) {
-    // As the start-up logo it has no owner yet, and still no task-bar entry.
-    if (!MainFrm::Widget()) form.SetSplashWindow(true);
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onUnload = FormUnload;
-    State().Timer1.onTick = EndLogo;
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .mouseLeave = FormMouseLeave,
+        .unload = FormUnload,
+        .extra =
+            [](SkinForm& form) {
+                // As the start-up logo it has no owner yet, and still no task-bar entry.
+                if (!MainFrm::Widget()) form.SetSplashWindow(true);
+                State().Timer1.onTick = EndLogo;
+            },
+    };
 }
 
 }  // namespace

@@ -17,9 +17,7 @@
 #include "startup/StepLog.h"
 #include "startup/TextTables.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -101,7 +99,8 @@ DIYFrmState& State() {
     return state;
 }
 
-TOOL_WINDOW_SHELL("DIYFrm", TipsBas().DIYFrmOpen)
+TOOL_WINDOW_SHELL("DIYFrm", TipsBas().DIYFrmOpen,
+                  ToolWindowPlace{&TipsBas().DIYFrmLeft, &TipsBas().DIYFrmTop})
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 bool ValidBar(int bar) { return bar >= 1 && bar <= 3; }
@@ -552,19 +551,16 @@ void FormDblClick() {
 
 // The right edge 40 twips left of the main window's colour-tool button, the
 // bottom 20 twips above the main window's bottom.
-void PlaceFirstTime() {
-    TipsBasState& t = TipsBas();
-    if (t.DIYFrmLeft != 0 || t.DIYFrmTop != 0) return;
+TwipsPoint FirstPlace() {
     constexpr int twips = MainFrm::kTwipsPerPixel;
     if (const QWidget* main = MainFrm::Widget()) {
         const int buttonLeft = MainFrm::ImgButnRect(19).left();
-        t.DIYFrmLeft = buttonLeft * twips + main->x() * twips - kWidth * twips - 40;
-        t.DIYFrmTop = main->height() * twips + main->y() * twips - kHeight * twips - 20;
-        return;
+        return {buttonLeft * twips + main->x() * twips - kWidth * twips - 40,
+                main->height() * twips + main->y() * twips - kHeight * twips - 20};
     }
     const QRect screen = ScreenRect().value_or(QRect(0, 0, 800, 600));
-    t.DIYFrmLeft = (screen.left() + (screen.width() - kWidth) / 2) * twips;
-    t.DIYFrmTop = (screen.top() + (screen.height() - kHeight) / 2) * twips;
+    return {(screen.left() + (screen.width() - kWidth) / 2) * twips,
+            (screen.top() + (screen.height() - kHeight) / 2) * twips};
 }
 
 void CreateNumberBoxes() {
@@ -583,7 +579,6 @@ void CreateNumberBoxes() {
 
 void FormLoad() {
     DIYFrmState& s = State();
-    TipsBasState& t = TipsBas();
     MainBas().BusyFlag = -1;
     Shell().BeginLoad();
     s.HoverButn = 0;
@@ -593,13 +588,7 @@ void FormLoad() {
     s.PagePress = false;
     s.ArrowDir = -1;
     s.ArrowTimer.SetEnabled(false);
-    PlaceFirstTime();
-    Host().MoveTo(MainFrm::TwipsToPixels(t.DIYFrmLeft), MainFrm::TwipsToPixels(t.DIYFrmTop), kWidth, kHeight);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (Host().BackImage().size() != Host().size()) {
-        QResizeEvent resized(Host().size(), Host().BackImage().size());
-        QCoreApplication::sendEvent(Shell().Form(), &resized);
-    }
+    Shell().PlaceHost(kWidth, kHeight, FirstPlace);
     CreateNumberBoxes();
     PlaceNumberBoxes();
     DrawForm();
@@ -616,12 +605,6 @@ void FormActivate() {
     MainBas().BusyFlag = 0;
 }
 
-void FormMove(int left, int top) {
-    if (!IsLoaded()) return;
-    TipsBas().DIYFrmLeft = left * MainFrm::kTwipsPerPixel;
-    TipsBas().DIYFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
 void FormUnload() {
     DIYFrmState& s = State();
     StopArrowTimer();
@@ -633,20 +616,19 @@ void FormUnload() {
     SelectObject(Shell().Dc(), s.OldFont);
     s.OldFont = 0;
     s.TmpPict.Clear();
-    Shell().Release();  // the next Show makes a new window
 }
 
-void Wire(SkinForm& form) {
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMove = FormMove;
-    form.onUnload = FormUnload;
-    State().ArrowTimer.onTick = ArrowTimerTick;
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .mouseLeave = FormMouseLeave,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+        .extra = [](SkinForm&) { State().ArrowTimer.onTick = ArrowTimerTick; },
+    };
 }
 
 }  // namespace

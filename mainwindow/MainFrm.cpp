@@ -37,8 +37,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QApplication>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QSocketNotifier>
 
@@ -252,14 +250,6 @@ void DrawBottomBar() {
 
 // ---- Load, activation, unload ---------------------------------------------------
 
-// A hidden window gets its resize event only when shown; the frame is painted
-// before that, so the back image must take the new size now.
-void FitFaceToWindow(SkinForm* form) {
-    if (form->BackImage().size() == form->size()) return;
-    QResizeEvent resized(form->size(), form->BackImage().size());
-    QCoreApplication::sendEvent(form, &resized);
-}
-
 }  // namespace
 
 void PlaceWindow() {
@@ -279,7 +269,7 @@ void PlaceWindow() {
         s.FormW = set.NormalWidth;
         s.FormH = set.NormalHeight;
     }
-    FitFaceToWindow(s.form.get());
+    s.form->FitFaceToSize();
 }
 
 namespace {

@@ -16,8 +16,6 @@
 #include "startup/StepLog.h"
 #include "startup/TextTables.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -76,7 +74,8 @@ TipsFrmState& State() {
     return state;
 }
 
-TOOL_WINDOW_SHELL("TipsFrm", TipsBas().TipsFrmOpen)
+TOOL_WINDOW_SHELL("TipsFrm", TipsBas().TipsFrmOpen,
+                  ToolWindowPlace{&TipsBas().TipsFrmLeft, &TipsBas().TipsFrmTop})
 
 bool Busy() { return MainBas().BusyFlag == -1; }
 
@@ -208,21 +207,6 @@ void DrawForm() {
     ShowTips(TipsBas().CurTipsId);
 }
 
-// ---- Placement -------------------------------------------------------------------
-
-// Centred over the part of the main window right of its 70-pixel left strip.
-void PlaceFirstTime() {
-    TipsBasState& t = TipsBas();
-    if (t.TipsFrmLeft != 0 || t.TipsFrmTop != 0) return;
-    constexpr int twips = MainFrm::kTwipsPerPixel;
-    QRect main(0, 0, 0, 0);
-    if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
-    else if (const auto screen = ScreenRect()) main = *screen;
-    t.TipsFrmLeft = skin::RoundHalfEven((main.width() * twips - 70 * twips - kWidth * twips) / 2.0) + 70 * twips +
-                    main.left() * twips;
-    t.TipsFrmTop = skin::RoundHalfEven((main.height() * twips - kHeight * twips) / 2.0) + main.top() * twips;
-}
-
 // ---- Closing -----------------------------------------------------------------------
 
 void CloseByUser() {
@@ -270,13 +254,7 @@ void FormLoad() {
     s.HoverButn = 0;
     s.CaptionHot = 0;
     ComputeFormSize();
-    PlaceFirstTime();
-    Host().MoveTo(MainFrm::TwipsToPixels(t.TipsFrmLeft), MainFrm::TwipsToPixels(t.TipsFrmTop), kWidth, kHeight);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (Host().BackImage().size() != Host().size()) {
-        QResizeEvent resized(Host().size(), Host().BackImage().size());
-        QCoreApplication::sendEvent(Shell().Form(), &resized);
-    }
+    Shell().PlaceHost(kWidth, kHeight, [] { return CentredRightOfStrip(kWidth, kHeight); });
     DrawForm();
 }
 
@@ -383,13 +361,6 @@ void FormDblClick() {
     if (at.x() > 0 && at.x() < 30 && at.y() > 0 && at.y() <= 24) CloseByUser();
 }
 
-// The window's place after a move by its title strip, kept for the run.
-void FormMove(int left, int top) {
-    if (!IsLoaded()) return;
-    TipsBas().TipsFrmLeft = left * MainFrm::kTwipsPerPixel;
-    TipsBas().TipsFrmTop = top * MainFrm::kTwipsPerPixel;
-}
-
 void FormUnload() {
     TipsFrmState& s = State();
     TipsBasState& t = TipsBas();
@@ -398,20 +369,19 @@ void FormUnload() {
     SelectObject(Shell().Dc(), s.OldFont);
     s.OldFont = 0;
     s.TmpPict.Clear();
-    Shell().Release();  // the next Show makes a new window
 }
 
-void Wire(SkinForm& form) {
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseLeave = FormMouseLeave;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMove = FormMove;
-    form.onUnload = FormUnload;
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .mouseLeave = FormMouseLeave,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+    };
 }
 
 }  // namespace

@@ -13,9 +13,7 @@
 #include "startup/MainBas.h"
 #include "startup/StepLog.h"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -54,10 +52,7 @@ void SetSize(int width, int height) {
     SkinForm& f = *State().form;
     f.SetWidth(std::max(1, width));
     f.SetHeight(std::max(1, height));
-    if (f.BackImage().size() != f.size()) {
-        QResizeEvent resized(f.size(), f.BackImage().size());
-        QCoreApplication::sendEvent(&f, &resized);
-    }
+    f.FitFaceToSize();
 }
 
 // Beside the marker: right of and one pane line below the point, else left

@@ -15,8 +15,6 @@
 #include "startup/Public.h"
 #include "startup/TextTables.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <QTimer>
 
 #include <memory>
@@ -87,10 +85,7 @@ void SetSize(int width, int height) {
     SkinForm& f = *State().form;
     f.SetWidth(width);
     f.SetHeight(height);
-    if (f.BackImage().size() != f.size()) {
-        QResizeEvent resized(f.size(), f.BackImage().size());
-        QCoreApplication::sendEvent(&f, &resized);
-    }
+    f.FitFaceToSize();
 }
 
 // At the mouse; left of it near the right edge, above it near the bottom.

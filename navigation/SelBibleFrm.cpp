@@ -19,8 +19,6 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -65,7 +63,11 @@ FormResources& Res() {
 SelBibleFrmState& S() { return FrmState(); }
 SelBibleBasState& C() { return SelBibleBas(); }
 
-TOOL_WINDOW_SHELL("SelBibleFrm", C().SelBibleFrmOpen)
+// Its place is kept where a drag by the title strip ends and at its unload,
+// not at every move.
+TOOL_WINDOW_SHELL("SelBibleFrm", C().SelBibleFrmOpen,
+                  ToolWindowPlace{&C().SelBibleFrmLeft, &C().SelBibleFrmTop,
+                                  ToolWindowPlace::Kept::AtDragEnd})
 int W() { return C().SelBibleFrmW; }
 int H() { return C().SelBibleFrmH; }
 int Busy() { return MainBas().BusyFlag; }
@@ -379,13 +381,6 @@ void InitListRect() {
     s.SizingFlag = 0;
 }
 
-void FitFaceToWindow() {
-    SkinForm* form = Shell().Form();
-    if (form->BackImage().size() == form->size()) return;
-    QResizeEvent resized(form->size(), form->BackImage().size());
-    QCoreApplication::sendEvent(form, &resized);
-}
-
 void Place() {
     SelBibleBasState& c = C();
     SkinForm& form = Host();
@@ -398,7 +393,7 @@ void Place() {
         top = m.top() + (m.height() - H()) / 2;
     }
     form.MoveTo(left, top, W(), H());
-    FitFaceToWindow();
+    form.FitFaceToSize();
 }
 
 // ---- Scroll steps -------------------------------------------------------------------------
@@ -743,13 +738,6 @@ void FormMouseMove(int, int, int x, int y) {
     else NormalPointer();
 }
 
-// The window's place for its next opening in this run (twips).
-void RememberPlace() {
-    if (!Shell().Form()) return;
-    C().SelBibleFrmLeft = Host().x() * MainFrm::kTwipsPerPixel;
-    C().SelBibleFrmTop = Host().y() * MainFrm::kTwipsPerPixel;
-}
-
 void FormMouseDown(int button, int, int x, int y) {
     SelBibleFrmState& s = S();
     Res().lastPointer = QPoint(x, y);
@@ -760,7 +748,7 @@ void FormMouseDown(int button, int, int x, int y) {
         return;
     }
     if (0 < x && x < W() - 46 && 0 < y && y < 50) {
-        DragForm(Shell().Form(), RememberPlace);
+        Shell().DragByTitle();
         return;
     }
     s.CurList = ListAt(x, y);
@@ -968,27 +956,32 @@ void FormUnload() {
     r.WhiteBrush = 0;
     r.TmpPict.Clear();
     Host().SetFormCursor(0);
-    RememberPlace();
-    Shell().Release();  // the next Show makes a new window
-    // However the chooser closes, a range box it was picking for turns white.
+    Shell().RememberPlace();
+}
+
+// However the chooser closes, a range box it was picking for turns white.
+void EndPicking() {
     const int picked = FindBas().PickerMode;
     FindBas().PickerMode = 0;
     if (picked == 1 || picked == 2) FindFrm::ShowFromTo(picked);
 }
 
-void Wire(SkinForm& form) {
-    form.onLoad = FormLoad;
-    form.onActivate = FormActivate;
-    form.onKeyDown = FormKeyDown;
-    form.onMouseDown = FormMouseDown;
-    form.onMouseMove = FormMouseMove;
-    form.onMouseUp = FormMouseUp;
-    form.onDblClick = FormDblClick;
-    form.onMouseLeave = [] {
-        if (Busy() != -1) LeaveWindow();
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .mouseLeave =
+            [] {
+                if (Busy() != -1) LeaveWindow();
+            },
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+        .afterRelease = EndPicking,
+        .extra = [](SkinForm&) { S().ArrowTimer.onTick = ArrowTimerTick; },
     };
-    form.onUnload = FormUnload;
-    S().ArrowTimer.onTick = ArrowTimerTick;
 }
 
 }  // namespace
@@ -1066,7 +1059,7 @@ void AdjustFormSize() {
         list.Scroll.Max = list.ItemCount - list.ItemsPerPage + 1;
     }
     Host().SetHeight(H());
-    FitFaceToWindow();
+    Host().FitFaceToSize();
     DrawWholeFace();
     for (int k = 1; k <= 3; ++k) ShowList(k, false);
     ShowList(4, true);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -207,6 +208,12 @@ QImage& SkinForm::BackImage() {
 }
 
 void SkinForm::SetBackColor(QRgb color) { backColor_ = color; }
+
+void SkinForm::FitFaceToSize() {
+    if (BackImage().size() == size()) return;
+    QResizeEvent resized(size(), BackImage().size());
+    QCoreApplication::sendEvent(this, &resized);
+}
 
 void SkinForm::Refresh() { update(); }
 

@@ -128,6 +128,10 @@ public:
     void Refresh();                          // repaint the whole face
     void Refresh(int x, int y, int w, int h);  // repaint one rectangle
     void SetBackColor(QRgb color);           // fills new image areas
+    // A hidden window gets its resize event only when shown: after a resize
+    // or placement call, this gives it now (the face takes the new size, and
+    // onResize runs) so that what is drawn before the window shows is kept.
+    void FitFaceToSize();
 
     // ---- Placement (pixels, screen coordinates) ----
     int Left() const { return x(); }

@@ -4,6 +4,7 @@
 #include "search/FindFrmState.h"
 
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/ToolWindowShell.h"
 #include "navigation/SelBibleFrm.h"
 #include "panes/CopyBas.h"
 #include "panes/WindowBas.h"
@@ -11,14 +12,10 @@
 #include "platform/System.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
-#include "startup/StepLog.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QResizeEvent>
-#include <QTimer>
 
 using namespace platform;
 
@@ -34,6 +31,14 @@ Place& FindFrmPlace() {
     return place;
 }
 
+// Its place is kept where a drag by the title strip ends, not at every move.
+TOOL_WINDOW_SHELL("FindFrm", State().FindFrmOpen,
+                  ToolWindowPlace{&FindFrmPlace().FindFrmLeft, &FindFrmPlace().FindFrmTop,
+                                  ToolWindowPlace::Kept::AtDragEnd})
+
+SkinForm* Frm() { return Shell().Form(); }
+HDC FrmDc() { return Shell().Dc(); }
+
 namespace {
 
 constexpr int kCornerWidth = 30;
@@ -41,19 +46,6 @@ constexpr int kCornerHeight = 25;
 constexpr int kHistoryUnreadableText = 182;
 
 // ---- Opening -----------------------------------------------------------------------------
-
-// Centred over the main window's area right of its 70-pixel left strip.
-void PlaceFirstTime() {
-    Place& p = FindFrmPlace();
-    if (p.FindFrmLeft != 0 || p.FindFrmTop != 0) return;
-    constexpr int twips = MainFrm::kTwipsPerPixel;
-    QRect main(0, 0, 0, 0);
-    if (const QWidget* w = MainFrm::Widget()) main = w->geometry();
-    else if (const auto screen = ScreenRect()) main = *screen;
-    p.FindFrmLeft = skin::RoundHalfEven((main.width() * twips - 70 * twips - kWidth * twips) / 2.0) + 70 * twips +
-                    main.left() * twips;
-    p.FindFrmTop = skin::RoundHalfEven((main.height() * twips - kHeight * twips) / 2.0) + main.top() * twips;
-}
 
 // The version of the pane that holds the main window's selection, 0 when the
 // selection lies in no shown pane.
@@ -75,17 +67,10 @@ void FormLoad() {
     const FindBasState& f = FindBas();
     // The opener has set BusyFlag; the first activation clears it.
     ClearFindRange();
-    s.FirstActivateFlag = -1;
-    s.FindFrmOpen = -1;
+    Shell().BeginLoad();
     s.face = Face();
-    PlaceFirstTime();
-    s.form->MoveTo(MainFrm::TwipsToPixels(FindFrmPlace().FindFrmLeft), MainFrm::TwipsToPixels(FindFrmPlace().FindFrmTop),
-                   kWidth, kHeight);
-    // A hidden window gets its resize event only when shown: the face needs the size now.
-    if (s.form->BackImage().size() != s.form->size()) {
-        QResizeEvent resized(s.form->size(), s.form->BackImage().size());
-        QCoreApplication::sendEvent(s.form.get(), &resized);
-    }
+    // First centred over the main window's area right of its 70-pixel left strip.
+    Shell().PlaceHost(kWidth, kHeight, [] { return CentredRightOfStrip(kWidth, kHeight); });
     InitFindCondition();
     s.PrefillText = GetSelectedPlainText();
     if (!s.PrefillText.isEmpty()) {
@@ -110,23 +95,26 @@ void FillQueryBox() {
     else if (!s.PrefillText.isEmpty()) box.SetSelection(int(box.Text().size()), 0);
 }
 
+}  // namespace
+
 void FormActivate() {
     FindFrmState& s = State();
-    if (s.FirstActivateFlag != -1) return;
-    s.FirstActivateFlag = 0;
+    if (!Shell().TakeFirstActivation()) return;
     RefreshWindow();
     DoEvents();
-    if (!s.form) return;  // closed while the events ran
+    if (!Frm()) return;  // closed while the events ran
     const bool historyRead = LoadFindHistory();
     FillQueryBox();
     s.Combo1->SetFocus();  // the reader types at once
-    s.form->SetFormCursor(0);
+    Frm()->SetFormCursor(0);
     SetHourglass(false);
     // A history that cannot be read is reported once (it is read once per
     // run); the window works on without it.
     if (!historyRead) MsgBox(UiString(kHistoryUnreadableText), MainBas().WindowTitle);
     MainBas().BusyFlag = 0;
 }
+
+namespace {
 
 // ---- Query box ----------------------------------------------------------------------------
 
@@ -155,7 +143,7 @@ void Combo1KeyPress(int& keyAscii) {
     BeginFind();
     MainBas().BusyFlag = 0;
     SetHourglass(false);
-    if (State().form) State().form->SetFormCursor(0);
+    if (Frm()) Frm()->SetFormCursor(0);
 }
 
 // ---- Keys and double click -------------------------------------------------------------------
@@ -178,8 +166,8 @@ void FormKeyPress(int& keyAscii) {
 
 void FormDblClick() {
     FindFrmState& s = State();
-    if (Busy() || !s.form) return;
-    const QPoint at = s.form->mapFromGlobal(CursorPos());
+    if (Busy() || !Frm()) return;
+    const QPoint at = Frm()->mapFromGlobal(CursorPos());
     if (at.x() <= 0 || at.x() >= kCornerWidth || at.y() <= 0 || at.y() >= kCornerHeight) return;
     MainBas().BusyFlag = -1;
     if (MainFrm::IsLoaded()) MainFrm::Show();
@@ -195,36 +183,21 @@ void FormDblClick() {
 // closes with it, as Esc in the chooser would end the pick.
 void FormUnload() {
     FindFrmState& s = State();
-    s.FindFrmOpen = 0;
+    s.FindFrmOpen = 0;  // the end of a range pick below finds the window closed
     if (FindBas().PickerMode != 0 && SelBibleFrm::IsLoaded()) CloseRangePicker();
     FindBas().PickerMode = 0;
     s.face = Face();
     s.TmpPict.Clear();
-    s.form->SetFormCursor(0);
-    // The window and its box may be inside one of their own handlers: both go
-    // once the event loop is back.
+    Frm()->SetFormCursor(0);
+    // The box may be inside one of its own handlers: it goes once the event
+    // loop is back (as the window does, which the shell then drops).
     if (s.Combo1) s.Combo1.release()->deleteLater();
-    DeleteDC(s.formDc);
-    s.formDc = 0;
-    s.form.release()->deleteLater();
 }
 
-void CreateForm() {
+// The query box of a new host.
+void MakeQueryBox(SkinForm& form) {
     FindFrmState& s = State();
-    s.form = std::make_unique<SkinForm>(MainFrm::Widget());
-    s.form->setObjectName("FindFrm");  // how test actions find the window
-    s.form->setFont(QFont(CurrentEdition().toolFontName));
-    s.formDc = DcFromImage(&s.form->BackImage());
-    s.form->onLoad = FormLoad;
-    s.form->onActivate = FormActivate;
-    s.form->onKeyDown = FormKeyDown;
-    s.form->onKeyPress = FormKeyPress;
-    s.form->onMouseDown = FormMouseDown;
-    s.form->onMouseMove = FormMouseMove;
-    s.form->onMouseUp = FormMouseUp;
-    s.form->onDblClick = FormDblClick;
-    s.form->onUnload = FormUnload;
-    s.Combo1 = std::make_unique<ComboBox>(s.form.get(), true);
+    s.Combo1 = std::make_unique<ComboBox>(&form, true);
     QFont font(QStringLiteral("Verdana"));
     font.setPointSizeF(9.75);
     s.Combo1->SetFont(font);
@@ -236,38 +209,26 @@ void CreateForm() {
 
 }  // namespace
 
+ToolWindowEvents Events() {
+    return {
+        .load = FormLoad,
+        .keyDown = FormKeyDown,
+        .keyPress = FormKeyPress,
+        .mouseDown = FormMouseDown,
+        .mouseMove = FormMouseMove,
+        .mouseUp = FormMouseUp,
+        .dblClick = FormDblClick,
+        .unload = FormUnload,
+        .extra = MakeQueryBox,
+    };
+}
+
 // ---- Public -------------------------------------------------------------------------------------
 
-void Show() {
-    FindFrmState& s = State();
-    if (!s.form) CreateForm();
-    s.form->Show();
-    s.form->BringToFront();
-    // A window manager may withhold focus from the new window: the first
-    // activation's work (which ends the opener's busy span) must not wait for
-    // an activation that never comes. It runs once, whichever comes first.
-    if (s.FirstActivateFlag == -1) QTimer::singleShot(0, s.form.get(), [] {
-        if (IsLoaded()) FormActivate();
-    });
-}
-
-void Hide() {
-    LogStep("FindFrm.Hide");
-    if (State().form) State().form->Hide();
-}
-
+TOOL_WINDOW_CALLS
 void Refresh() { RefreshWindow(); }
 
-void Unload() {
-    LogStep("FindFrm.Unload");
-    if (State().form) State().form->Unload();
-}
-
-bool IsLoaded() { return State().FindFrmOpen == -1; }
-
-bool IsShown() { return IsLoaded() && State().form && State().form->isVisible(); }
-
-SkinForm* Form() { return IsLoaded() ? State().form.get() : nullptr; }
+SkinForm* Form() { return IsLoaded() ? Frm() : nullptr; }
 
 ComboBox* QueryBox() { return IsLoaded() ? State().Combo1.get() : nullptr; }
 

@@ -45,9 +45,9 @@ int Int(double value) { return skin::RoundHalfEven(value); }
 // the one before it again afterwards.
 class FontScope {
 public:
-    explicit FontScope(HFONT font) : old_(SelectObject(State().formDc, font)) {}
+    explicit FontScope(HFONT font) : old_(SelectObject(FrmDc(), font)) {}
     ~FontScope() {
-        if (old_) SelectObject(State().formDc, old_);
+        if (old_) SelectObject(FrmDc(), old_);
     }
     FontScope(const FontScope&) = delete;
     FontScope& operator=(const FontScope&) = delete;
@@ -56,10 +56,10 @@ private:
     HGDIOBJ old_;
 };
 
-SIZE Measure(const QString& text) { return GetTextExtentPoint32(State().formDc, text); }
+SIZE Measure(const QString& text) { return GetTextExtentPoint32(FrmDc(), text); }
 
 void DrawText(const QString& text, int x, int y, COLORREF color) {
-    const HDC dc = State().formDc;
+    const HDC dc = FrmDc();
     SetBkMode(dc, TRANSPARENT);
     const COLORREF old = SetTextColor(dc, color);
     TextOut(dc, x, y, text);
@@ -74,15 +74,15 @@ void DrawCaption(const QString& text, int x, int y, COLORREF color) {
     FindFrmState& s = State();
     const int face = skin::ToolFrameOf(skin::ToolWindow::FindFrm, kWidth, kHeight).backgroundPicture;
     const SIZE extent = Measure(text);
-    if (s.TmpPict.Load(face)) BitBlt(s.formDc, x - 1, y - 1, extent.cx + 2, extent.cy + 1, s.TmpPict.Dc(), x - 1, y - 1, SRCCOPY);
+    if (s.TmpPict.Load(face)) BitBlt(FrmDc(), x - 1, y - 1, extent.cx + 2, extent.cy + 1, s.TmpPict.Dc(), x - 1, y - 1, SRCCOPY);
     DrawText(text, x, y, color);
 }
 
-void CopyPicture(int x, int y, int number) { skin::CopyPicture(State().formDc, x, y, State().TmpPict, number); }
+void CopyPicture(int x, int y, int number) { skin::CopyPicture(FrmDc(), x, y, State().TmpPict, number); }
 
 void FillBox(const RECT& box, COLORREF color) {
     const HBRUSH brush = CreateSolidBrush(color);
-    FillRect(State().formDc, box, brush);
+    FillRect(FrmDc(), box, brush);
     DeleteObject(brush);
 }
 
@@ -120,7 +120,7 @@ RECT DrawRangeLabelAndBox(int labelCode, int x) {
     box.top = Int((extent.cy - kRangeBoxHeight) / 2.0 + kRangeY);
     box.bottom = box.top + kRangeBoxHeight;
     FillBox(box, kBoxGround);
-    skin::FrameRect(State().formDc, RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, kNormalText);
+    skin::FrameRect(FrmDc(), RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, kNormalText);
     return box;
 }
 
@@ -129,7 +129,7 @@ RECT DrawRangeLabelAndBox(int labelCode, int x) {
 bool Busy() { return MainBas().BusyFlag == -1; }
 
 void RefreshWindow() {
-    if (State().form) State().form->Refresh();
+    if (Frm()) Frm()->Refresh();
 }
 
 // ---- Buttons -----------------------------------------------------------------------------
@@ -139,13 +139,13 @@ void ShowImgButn(int button, int state) {
     if (button >= 1 && button <= kButnSum) {
         const RECT& r = s.face.FindButtons[button];
         if (button == kCloseButn) {
-            skin::ShowImageButton(s.formDc, s.TmpPict, r, skin::kCloseButton, skin::kCloseButtonHot, state);
+            skin::ShowImageButton(FrmDc(), s.TmpPict, r, skin::kCloseButton, skin::kCloseButtonHot, state);
         } else if (button == kFindButn) {
-            skin::ShowTextButton(s.formDc, s.TmpPict, r, skin::kTextButton74, state, UiString(73),
+            skin::ShowTextButton(FrmDc(), s.TmpPict, r, skin::kTextButton74, state, UiString(73),
                                  ProgramFonts().FontText, true);
         } else {
             // The operator labels stand one pixel higher than the find button's.
-            skin::ShowTextButton(s.formDc, s.TmpPict, r, skin::kTextButton35, state, OperatorTag(button).mid(1).chopped(1),
+            skin::ShowTextButton(FrmDc(), s.TmpPict, r, skin::kTextButton35, state, OperatorTag(button).mid(1).chopped(1),
                                  ProgramFonts().FontText, false);
         }
     }
@@ -200,7 +200,7 @@ void ShowVersionItem(int version, bool hot) {
 // ---- Scope -------------------------------------------------------------------------------
 
 void ShowSelFindTick(int k) {
-    if (!State().form || k < 1 || k > kSelFindCount) return;
+    if (!Frm() || k < 1 || k > kSelFindCount) return;
     const TickItem& item = FindBas().SelFind[k];
     CopyPicture(item.PictX, item.PictY, item.Ticked == -1 ? kTickOn : kTickOff);
 }
@@ -247,7 +247,7 @@ void ShowSelFind(int k, bool hot) {
 
 void ShowFromTo(int which) {
     LogStep(QString("FindFrm.ShowFromTo %1").arg(which));
-    if (!State().form || !IsLoaded()) return;
+    if (!Frm() || !IsLoaded()) return;
     if (which == 1 || which == 2) PaintRangeBox(which);
     RefreshWindow();
 }
@@ -264,7 +264,7 @@ void PaintMatchCaseTick() {
 void DrawForm() {
     FindFrmState& s = State();
     const skin::FrameRects frame =
-        skin::DrawToolFrame(s.formDc, s.TmpPict, skin::ToolFrameOf(skin::ToolWindow::FindFrm, kWidth, kHeight));
+        skin::DrawToolFrame(FrmDc(), s.TmpPict, skin::ToolFrameOf(skin::ToolWindow::FindFrm, kWidth, kHeight));
     s.face.FindButtons[kCloseButn] = frame.closeButton;
     s.face.TitleDragRect = frame.dragArea;
     if (s.Combo1) s.Combo1->Move(22, 90, 303, 24);
@@ -343,7 +343,7 @@ void PaintButtonHover(int button, bool hot) { ShowImgButn(button, hot ? skin::kB
 
 void FormMouseMove(int, int, int x, int y) {
     FindFrmState& s = State();
-    if (Busy() || !s.form) return;
+    if (Busy() || !Frm()) return;
     MainFrm::PassedMouseMove();
     Candidates c;
     const bool outside = x < 0 || x > kWidth || y < 0 || y > kHeight;
@@ -351,18 +351,14 @@ void FormMouseMove(int, int, int x, int y) {
     TrackHover(s.face.CurButn, c.button, PaintButtonHover);
     TrackHover(s.face.CurSelFind, c.scope, ShowSelFind);
     TrackHover(s.face.CurVersionItem, c.version, ShowVersionItem);
-    s.form->SetFormCursor(c.hand ? kHandCursor : 0);
+    Frm()->SetFormCursor(c.hand ? kHandCursor : 0);
 }
 
 void FormMouseDown(int, int, int x, int y) {
     FindFrmState& s = State();
-    if (Busy() || !s.form) return;
+    if (Busy() || !Frm()) return;
     if (Inside(s.face.TitleDragRect, x, y)) {
-        SkinForm* form = s.form.get();
-        DragForm(form, [form] {
-            FindFrmPlace().FindFrmLeft = form->Left() * MainFrm::kTwipsPerPixel;
-            FindFrmPlace().FindFrmTop = form->Top() * MainFrm::kTwipsPerPixel;
-        });
+        Shell().DragByTitle();
         return;
     }
     if (s.face.CurButn >= kFindButn && s.face.CurButn <= kNotButn) {

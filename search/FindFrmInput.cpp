@@ -60,7 +60,7 @@ void FindButton() {
     BeginFind();
     SetBusy(0);
     SetHourglass(false);
-    if (State().form) State().form->SetFormCursor(0);
+    if (Frm()) Frm()->SetFormCursor(0);
 }
 
 // The tag goes at the end of the text whatever the caret or selection, and
@@ -124,12 +124,12 @@ void RangeBox(int mode) {
     FindBas().PickerMode = mode;
     const RECT box = mode == 1 ? s.face.FromBox : s.face.ToBox;
     const HBRUSH picking = CreateSolidBrush(RGB(152, 252, 202));
-    FillRect(s.formDc, box, picking);
+    FillRect(FrmDc(), box, picking);
     DeleteObject(picking);
     RefreshWindow();
     // The chooser clears BusyFlag at its first activation.
     SelBibleFrm::Show();
-    if (auto* chooser = qobject_cast<SkinForm*>(SelBibleFrm::Widget())) chooser->SetOwner(s.form.get());
+    if (auto* chooser = qobject_cast<SkinForm*>(SelBibleFrm::Widget())) chooser->SetOwner(Frm());
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ void RangeBox(int mode) {
 
 void FormMouseUp(int button, int, int x, int y) {
     FindFrmState& s = State();
-    if (button != kLeftButton || Busy() || !s.form) return;
+    if (button != kLeftButton || Busy() || !Frm()) return;
     const Face& face = s.face;
     const TickItem& matchCase = face.MatchCaseItem;
     if (matchCase.Left < x && x < matchCase.Right && matchCase.Top < y && y < matchCase.Bottom) {
@@ -163,7 +163,7 @@ void FormMouseUp(int button, int, int x, int y) {
 void CloseByUser() {
     FindFrmState& s = State();
     SetBusy(-1);
-    if (s.form) s.form->SetFormCursor(0);
+    if (Frm()) Frm()->SetFormCursor(0);
     if (MainFrm::IsLoaded()) MainFrm::Show();
     Hide();
     Refresh();

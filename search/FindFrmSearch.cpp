@@ -53,7 +53,7 @@ void EnsureSomeScope() {
 }
 
 void Tell(const QString& text) {
-    if (State().form) State().form->SetFormCursor(0);
+    if (Frm()) Frm()->SetFormCursor(0);
     MsgBox(text, MainBas().WindowTitle);
 }
 
@@ -89,7 +89,7 @@ void ShowResults() {
 
 void BeginFind() {
     FindFrmState& s = State();
-    if (!s.form || !s.Combo1) return;
+    if (!Frm() || !s.Combo1) return;
     EnsureOneVersionChosen();
     FindBasState& f = FindBas();
     f.FindItemCount = 1;
@@ -109,7 +109,7 @@ void BeginFind() {
         return;
     }
     ShowResults();
-    if (s.form) s.form->SetFormCursor(0);
+    if (Frm()) Frm()->SetFormCursor(0);
     SetHourglass(false);
     if (MainFrm::IsLoaded()) MainFrm::Show();
     Hide();

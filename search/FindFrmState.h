@@ -2,6 +2,7 @@
 // The search window's own state, shared by the files of the window (lifetime
 // and keys, face and hover, input, starting a search). Not for other modules.
 #include "mainwindow/SkinBas.h"
+#include "mainwindow/ToolWindowShell.h"
 #include "platform/Controls.h"
 #include "platform/SkinForm.h"
 #include "search/FindFrm.h"
@@ -25,17 +26,19 @@ constexpr int kTickOff = 581;
 constexpr int kTickOn = 582;
 
 struct FindFrmState {
-    std::unique_ptr<platform::SkinForm> form;
     std::unique_ptr<platform::ComboBox> Combo1;
-    platform::HDC formDc = 0;
     skin::TmpPict TmpPict;
     Face face;
     QString PrefillText;
-    int FirstActivateFlag = 0;  // -1 from the load until the first activation
-    int FindFrmOpen = 0;        // -1 from the load to the unload
+    int FindFrmOpen = 0;  // -1 from the load to the unload
 };
 
 FindFrmState& State();
+// The window's shell, and its host and the surface over the host's face
+// while there is one (nullptr / 0 otherwise).
+ToolWindowShell& Shell();
+platform::SkinForm* Frm();
+platform::HDC FrmDc();
 
 bool Busy();
 
