@@ -1,5 +1,6 @@
 #include "tests/common/ProgramRun.h"
 
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -95,6 +96,19 @@ int ProgramRun::Run(const QString& actions, const QStringList& args) const {
         return -1;
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+Ink InkIn(const QImage& face, const QRect& area) {
+    Ink ink;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int row = 0;
+        for (int x = area.left(); x <= area.right(); ++x) row += qGray(face.pixel(x, y)) < 150;
+        ink.pixels += row;
+        if (row > 0 && !inBand) ++ink.bands;
+        inBand = row > 0;
+    }
+    return ink;
 }
 
 }  // namespace fixture

@@ -20,6 +20,8 @@
 #include "tests/panes_set/VersionDbFixture.h"
 #include "tests/startup/StartupFixture.h"
 
+#include <QImage>
+#include <QRect>
 #include <QList>
 #include <QPair>
 #include <QProcess>
@@ -67,5 +69,13 @@ private:
     QString userData_;
     QList<QPair<QString, QString>> environment_;
 };
+
+// Separate bands of ink rows (text lines) and the ink pixels (gray below 150)
+// inside a rectangle of a white-backed pane of a program's screenshot.
+struct Ink {
+    int bands = 0;
+    int pixels = 0;
+};
+Ink InkIn(const QImage& face, const QRect& area);
 
 }  // namespace fixture

@@ -14,6 +14,9 @@
 
 namespace {
 
+using fixture::Ink;
+using fixture::InkIn;
+
 // The settings of the four panes (version numbers in "version.txt" order:
 // 1 cunpshen, 3 kjv, 4 gnt).
 const char* const kFourPaneSettings = R"([Lumora%201.0]
@@ -45,25 +48,6 @@ Volume4=43
 Chapter4=3
 ParaghFlag4_4=True
 )";
-
-// Separate bands of ink rows (text lines) and the ink pixels inside a rectangle
-// of a white-backed pane.
-struct Ink {
-    int bands = 0;
-    int pixels = 0;
-};
-Ink InkIn(const QImage& face, const QRect& area) {
-    Ink ink;
-    bool inBand = false;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        int row = 0;
-        for (int x = area.left(); x <= area.right(); ++x) row += qGray(face.pixel(x, y)) < 150;
-        ink.pixels += row;
-        if (row > 0 && !inBand) ++ink.bands;
-        inBand = row > 0;
-    }
-    return ink;
-}
 
 TEST(FourPanes, EveryPaneOfTheRealProgramShowsItsText) {
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";

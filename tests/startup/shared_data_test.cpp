@@ -26,6 +26,9 @@
 
 namespace {
 
+using fixture::Ink;
+using fixture::InkIn;
+
 constexpr int kWaitMs = 30000;
 
 bool WaitForFile(const QString& path) {
@@ -49,25 +52,6 @@ QStringList LoggedMessages(const fixture::ProgramRun& run) {
     QFile log(run.MessageBoxLog());
     if (!log.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-
-// Separate bands of ink rows (text lines) and the ink pixels of an area.
-struct Ink {
-    int bands = 0;
-    int pixels = 0;
-};
-
-Ink InkIn(const QImage& face, const QRect& area) {
-    Ink ink;
-    bool inBand = false;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        int row = 0;
-        for (int x = area.left(); x <= area.right(); ++x) row += qGray(face.pixel(x, y)) < 150;
-        ink.pixels += row;
-        if (row > 0 && !inBand) ++ink.bands;
-        inBand = row > 0;
-    }
-    return ink;
 }
 
 // The text area of the one pane shown, clear of its title strip.
