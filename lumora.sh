@@ -92,6 +92,9 @@ stage() {
 run_tests() {
   local temp rc=0
   temp=$(mktemp -d) || return 1
+  # Searchable by others (not readable): a few tests run the program as an
+  # unprivileged user on folders inside it.
+  chmod 711 "$temp"
   (cd "$1" && TMPDIR="$temp" ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
   if [ -n "$(ls -A "$temp")" ]; then
     echo "The tests of $1 left these in their temporary folder:" >&2

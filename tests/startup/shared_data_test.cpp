@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -124,6 +125,16 @@ bool GiveTree(const QString& top, uid_t uid, gid_t gid) {
     return true;
 }
 
+// Whether a user other than the owner may pass through every folder above
+// `path` (a test folder inside a private temporary folder is out of reach).
+bool FoldersAboveSearchable(const QString& path) {
+    for (QDir dir(QFileInfo(path).absolutePath()); !dir.isRoot(); dir.setPath(QFileInfo(dir.path()).absolutePath())) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dir.path()).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    }
+    return true;
+}
+
 // ---- The lock on a read-only data folder ------------------------------------------
 
 // Root passes every permission check: there the program runs under the id of
@@ -138,6 +149,8 @@ protected:
         const passwd* nobody = getpwnam("nobody");
         if (setpriv.isEmpty() || !nobody)
             GTEST_SKIP() << "run by root without setpriv or a \"nobody\" user: no folder is read-only to the program";
+        if (!FoldersAboveSearchable(QDir::cleanPath(run.Folder().Config() + "..")))
+            GTEST_SKIP() << "the test's folder lies in a folder \"nobody\" cannot pass through (TMPDIR)";
         ASSERT_TRUE(GiveTree(QDir::cleanPath(run.Folder().Config() + ".."), nobody->pw_uid, nobody->pw_gid));
         wrapper = {setpriv, QString("--reuid=%1").arg(nobody->pw_uid), QString("--regid=%1").arg(nobody->pw_gid),
                    "--clear-groups"};
@@ -226,6 +239,8 @@ TEST(HomeUnset, TheDataFolderLiesInTheUserDatabasesHomeAndNeverAtTheRoot) {
     const QString home = QFile::decodeName(nobody->pw_dir);
     if (QFileInfo::exists(home + "/.local/share/Lumora")) GTEST_SKIP() << "nobody's home holds data already";
     fixture::ProgramRun run;
+    if (!FoldersAboveSearchable(QDir::cleanPath(run.Folder().Config() + "..")))
+        GTEST_SKIP() << "the test's folder lies in a folder \"nobody\" cannot pass through (TMPDIR)";
     ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
     ASSERT_TRUE(GiveTree(QDir::cleanPath(run.Folder().Config() + ".."), nobody->pw_uid, nobody->pw_gid));
     const bool rootHadLocal = QFileInfo::exists("/.local");
