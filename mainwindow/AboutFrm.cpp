@@ -197,6 +197,7 @@ void FormMouseUp(int, int, int, int) {
         OpenDocument(m.HelpFile);
         m.BusyFlag = 0;
         SetHourglass(false);
+        if (Public().ApiResult == 0) TellHelpNotShown(m.HelpFile);
         return;
     }
     if (s.LogoFlag) {

@@ -302,7 +302,7 @@ void ImgButnClick(int index) {
     }
     switch (index) {
         case 1:
-            if (!m.HelpFile.isEmpty()) ShowHelp(s.form.get(), m.HelpFile);
+            if (!m.HelpFile.isEmpty() && !ShowHelp(s.form.get(), m.HelpFile)) TellHelpNotShown(m.HelpFile);
             break;
         case 2:
             ClearHoverLook(2);

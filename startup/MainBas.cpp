@@ -167,6 +167,9 @@ void DecideLogo() {
 
 namespace {
 
+// "The browser could not be started; the guide is at:", before the page's path.
+constexpr int kHelpViewerNotStartedText = 370;
+
 // The user guide's page in the interface's language: traditional Chinese
 // for locale kind 1, simplified for every other kind, whose interface reads
 // the simplified texts (the English page is one link away on it). Else a
@@ -181,6 +184,10 @@ QString FindHelpFile() {
 }
 
 }  // namespace
+
+void TellHelpNotShown(const QString& helpFile) {
+    platform::MsgBox(UiString(kHelpViewerNotStartedText) + helpFile, MainBas().WindowTitle);
+}
 
 bool InitData() {
     MainBasState& s = MainBas();

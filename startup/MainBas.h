@@ -77,6 +77,11 @@ bool InitData();
 void LoadTextTables();
 void LoadWindowTables();
 
+// Says that the desktop's viewer could not be started to show the guide and
+// names the page, which the user can still open by hand (UI text 370 and the
+// path, in a message box).
+void TellHelpNotShown(const QString& helpFile);
+
 // Ends the program after a start-up failure: closes the main database when it
 // is open and leaves the event loop (or keeps it from starting).
 void EndProgram();

@@ -204,9 +204,10 @@ QString GetWindowsFolder() {
     return WithSlash(folder);
 }
 
-void ShowHelp(QWidget*, const QString& helpFile) {
-    if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile()) return;
+bool ShowHelp(QWidget*, const QString& helpFile) {
+    if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile()) return true;
     Public().ApiResult = platform::OpenUrlOrFile(helpFile) ? 1 : 0;
+    return Public().ApiResult == 1;
 }
 
 void OpenDocument(const QString& pathOrAddress) {

@@ -72,8 +72,8 @@ QString CutAtNull(const QString& text);
 QString TwoDigits(int n);
 
 // Shows the help file with the desktop's viewer when it exists; nothing
-// otherwise. Failures are ignored.
-void ShowHelp(QWidget* window, const QString& helpFile);
+// otherwise. False only when the viewer could not be started.
+bool ShowHelp(QWidget* window, const QString& helpFile);
 // Opens a file or web address with the desktop, then lets pending events
 // through 100 times. ApiResult: 1 opened, 0 not.
 void OpenDocument(const QString& pathOrAddress);

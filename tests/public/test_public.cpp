@@ -286,8 +286,24 @@ TEST_F(PublicTest, ShowHelpOpensOnlyAnExistingFile) {
     QFile f(help);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    ShowHelp(nullptr, help);
+    EXPECT_TRUE(ShowHelp(nullptr, help));
     EXPECT_EQ(opened, QStringList{help});
+}
+
+// The caller tells the user only when the viewer could not be started.
+TEST_F(PublicTest, ShowHelpIsFalseOnlyWhenTheViewerCannotStart) {
+    bool starts = false;
+    platform::SetDesktopOpenerForTests([&](const QString&) { return starts; });
+    QTemporaryDir dir;
+    const QString help = dir.path() + "/help.html";
+    EXPECT_TRUE(ShowHelp(nullptr, help)) << "no file: nothing to show";
+    QFile f(help);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_FALSE(ShowHelp(nullptr, help));
+    starts = true;
+    EXPECT_TRUE(ShowHelp(nullptr, help));
+    platform::SetDesktopOpenerForTests(nullptr);
 }
 
 TEST_F(PublicTest, OpenDocumentRecordsTheResult) {

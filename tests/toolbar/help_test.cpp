@@ -5,6 +5,7 @@
 #include "mainwindow/MainFrm.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
+#include "startup/TextTables.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
 
@@ -25,7 +26,7 @@ protected:
         ASSERT_TRUE(data.Install());
         platform::SetDesktopOpenerForTests([this](const QString& path) {
             opened << path;
-            return true;
+            return viewerStarts;
         });
     }
     void TearDown() override {
@@ -35,6 +36,7 @@ protected:
     }
     fixture::BuiltDataWindow data;
     QStringList opened;
+    bool viewerStarts = true;
 };
 
 TEST_F(BuiltDataHelp, TheHelpButtonOpensTheGuideInTheInterfacesLanguage) {
@@ -91,6 +93,55 @@ TEST_F(BuiltDataHelp, TheAboutBoxLinkOpensTheGuideThatShipsWithTheProgram) {
         EXPECT_EQ(MainBas().BusyFlag, 0);
         AboutFrm::Unload();
     }
+}
+
+// A desktop without a viewer: each way to the guide says so and names the
+// page, which the user can still open by hand; the window stays usable.
+TEST_F(BuiltDataHelp, EachWayToTheGuideSaysSoWhenTheViewerCannotStart) {
+    enum class Way { HelpButton, F1, F8, AboutLink };
+    for (Way way : {Way::HelpButton, Way::F1, Way::F8, Way::AboutLink}) {
+        const int at = int(way);
+        fixture::UnloadMainWindow();
+        ASSERT_TRUE(data.Install());
+        platform::SetSystemLcidForTests(2052);
+        data.Start({{"DisplayMode", "1"}});
+        viewerStarts = false;
+        QWidget* window = MainFrm::Widget();
+        if (way == Way::AboutLink) {
+            fixture::UserClick(window, MainFrm::ImgButnRect(0).center());
+            ASSERT_TRUE(fixture::WaitFor([] { return AboutFrm::IsShown() && MainBas().BusyFlag == 0; }));
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != MainFrm::Widget() && top->isVisible() && top->size() == QSize(385, 247)) window = top;
+            ASSERT_NE(window, MainFrm::Widget());
+        }
+        fixture::Messages().clear();
+        opened.clear();
+        switch (way) {
+            case Way::HelpButton: fixture::UserClick(window, MainFrm::ImgButnRect(1).center()); break;
+            case Way::F1: fixture::UserKey(window, Qt::Key_F1); break;
+            case Way::F8: fixture::UserKey(window, Qt::Key_F8); break;
+            case Way::AboutLink: fixture::UserClick(window, QPoint(26 + 137, 209 + 11)); break;
+        }
+        ASSERT_EQ(opened.size(), 1) << at;
+        ASSERT_EQ(fixture::Messages().size(), 1u) << at;
+        const QString text = fixture::Messages()[0].text;
+        EXPECT_EQ(text, UiString(370) + MainBas().HelpFile) << at;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("无法启动浏览器"))) << at;
+        EXPECT_TRUE(text.endsWith("help/guide.zh-Hans.html")) << at;
+        EXPECT_EQ(MainBas().BusyFlag, 0) << at;
+        if (AboutFrm::IsLoaded()) AboutFrm::Unload();
+        viewerStarts = true;
+    }
+}
+
+// A viewer that starts says nothing more.
+TEST_F(BuiltDataHelp, AViewerThatStartsBringsNoMessage) {
+    platform::SetSystemLcidForTests(2052);
+    data.Start({{"DisplayMode", "1"}});
+    fixture::Messages().clear();
+    fixture::UserKey(MainFrm::Widget(), Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(fixture::Messages().empty());
 }
 
 }  // namespace
