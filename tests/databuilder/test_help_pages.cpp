@@ -10,6 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +42,9 @@ TEST(GuideMarkdown, TheSmallMarkdownOfTheGuide) {
         {"a guide's link leads to its page", "[繁體](guide.zh-Hant.md) [x](http://example.org/a.md)",
          "<p><a href=\"guide.zh-Hant.html\">繁體</a> <a href=\"http://example.org/a.md\">x</a></p>\n"},
         {"labels from the UI texts", "press {{ui 8}} or {{ui 73}}", "<p>press [ui8] or [ui73]</p>\n"},
+        {"a block of commands", "before\n```\ncp -a a b\n\n  x <y>\n```\nafter\n",
+         "<p>before</p>\n<pre><code>cp -a a b\n\n  x &lt;y&gt;\n</code></pre>\n<p>after</p>\n"},
+        {"a kept text stands as it is", "`{{keep 愛}}` or {{keep 爱}}", "<p><code>愛</code> or 爱</p>\n"},
     };
     for (const MarkdownCase& c : cases)
         EXPECT_EQ(GuideBodyHtml(QString::fromUtf8(c.markdown), Ui), QString::fromUtf8(c.html)) << c.name;
@@ -94,6 +101,60 @@ TEST(GuidePages, TheDataBuildWritesThreePagesWithTheInterfacesLabels) {
     }
     EXPECT_FALSE(ReadPage(QDir(dir.path()).filePath("help/guide.zh-Hans.html")).contains(QString::fromUtf8("視窗")))
         << "the simplified page is in simplified words";
+}
+
+// The glossary's words replaced in one pass, the longest word at each place
+// first; a word put in is not looked at again.
+TEST(GuideMainlandWords, LongestWordFirstAndOnePass) {
+    std::vector<std::pair<QString, QString>> words = {
+        {"加底线", "带下划线"}, {"目前的", "当前"}, {"底线", "下划线"}, {"目前", "当前"}, {"当前", "X"}};
+    EXPECT_EQ(databuilder::WithMainlandWords(QString::fromUtf8("目前的窗口，目前加底线的字有底线。"), words),
+              QString::fromUtf8("当前窗口，当前带下划线的字有下划线。"));
+    EXPECT_EQ(databuilder::WithMainlandWords(QString::fromUtf8("当前"), words), "X")
+        << "a glossary word that stood in the text is replaced";
+}
+
+// The glossary file as the data build reads it: longer words first, whatever
+// the file's order.
+TEST(GuideMainlandWords, TheGlossaryFileIsReadLongestFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("words.tsv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# comment\ntaiwan\tmainland\twhy\n\xe5\xba\x95\xe7\xba\xbf\tA\tx\n"
+               "\xe5\x8a\xa0\xe5\xba\x95\xe7\xba\xbf\tB\ty\n");  // 底线, 加底线
+    file.close();
+    const auto words = databuilder::MainlandWords(path);
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], std::make_pair(QString::fromUtf8("加底线"), QString("B")));
+    EXPECT_EQ(databuilder::WithMainlandWords(QString::fromUtf8("加底线"), words), "B");
+}
+
+// The simplified page of the repository's guide: none of the glossary's
+// Taiwan words is left, the words the interface uses stand in their place,
+// and a kept traditional example stays traditional.
+TEST(GuidePages, TheSimplifiedPageUsesMainlandWords) {
+    databuilder_test::EnsureGuiApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const databuilder::BuildContext ctx = databuilder_test::ContextFor(dir.path());
+    databuilder::WriteHelpPages(ctx);
+    const QString page = ReadPage(QDir(dir.path()).filePath("help/guide.zh-Hans.html"));
+    const QString body = page.mid(page.indexOf("<body>"));
+    const auto words = databuilder::MainlandWords(QDir(ctx.sourceDir).filePath("help/mainland-words.tsv"));
+    ASSERT_GE(words.size(), 10u);
+    // A word the simplified interface uses itself is the label, not Taiwan usage.
+    const databuilder::TsvTable strings = databuilder::ReadTsv(QDir(ctx.sourceDir).filePath("main/string.tsv"));
+    for (const databuilder::TsvRow& row : strings.Rows())
+        for (const auto& [taiwan, mainland] : words)
+            EXPECT_FALSE(strings.Text(row, "gbstring").contains(taiwan))
+                << taiwan.toStdString() << " in UI text " << strings.Long(row, "code");
+    for (const auto& [taiwan, mainland] : words) EXPECT_FALSE(body.contains(taiwan)) << taiwan.toStdString();
+    for (const char* word : {"当前窗口", "复制", "滚动", "列表", "标题栏", "鼠标指针", "没有选中文字时", "界面"})
+        EXPECT_TRUE(body.contains(QString::fromUtf8(word))) << word;
+    EXPECT_TRUE(body.contains(QString::fromUtf8("<code>愛</code>"))) << "the traditional example is kept";
+    EXPECT_TRUE(body.contains(QString::fromUtf8("<code>爱</code>")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <map>
 
 namespace databuilder {
@@ -68,7 +69,9 @@ bool IsTableRule(const QString& line) {
 
 // The {{ui N}} labels replaced by the texts; an unknown number is a fault of
 // the source.
-QString WithUiTexts(const QString& markdown, const std::function<QString(int)>& uiText) {
+QString WithUiTexts(const QString& raw, const std::function<QString(int)>& uiText) {
+    static const QRegularExpression keep("\\{\\{keep ([^}]*)\\}\\}");
+    const QString markdown = QString(raw).replace(keep, "\\1");
     static const QRegularExpression label("\\{\\{ui (\\d+)\\}\\}");
     QString out;
     qsizetype at = 0;
@@ -80,7 +83,7 @@ QString WithUiTexts(const QString& markdown, const std::function<QString(int)>& 
     return out + markdown.mid(at);
 }
 
-enum class Block { None, Paragraph, List, Table };
+enum class Block { None, Paragraph, List, Table, Code };
 
 class BodyWriter {
 public:
@@ -94,6 +97,11 @@ public:
         static const QRegularExpression bullet("^-\\s+(.*)$");
         static const QRegularExpression numbered("^\\d+\\.\\s+(.*)$");
         const QString trimmed = line.trimmed();
+        if (trimmed.startsWith("```")) return Fence();
+        if (block_ == Block::Code) {
+            html_ += Escaped(line) + "\n";  // commands to copy: taken line by line as they stand
+            return;
+        }
         if (trimmed.isEmpty()) return Close();
         if (const auto m = heading.match(line); m.hasMatch()) {
             Close();
@@ -115,6 +123,17 @@ public:
     }
 
 private:
+    void Fence() {
+        if (block_ == Block::Code) {
+            html_ += "</code></pre>\n";
+            block_ = Block::None;
+            return;
+        }
+        Close();
+        block_ = Block::Code;
+        html_ += "<pre><code>";
+    }
+
     void Item(const QString& list, const QString& text) {
         if (block_ != Block::List || list_ != list) {
             Close();
@@ -157,6 +176,7 @@ private:
                 html_ += "</" + list_ + ">\n";
                 break;
             case Block::Table: html_ += "</table>\n"; break;
+            case Block::Code: html_ += "</code></pre>\n"; break;
             case Block::None: break;
         }
         pending_.clear();
@@ -179,7 +199,7 @@ constexpr char kStyle[] =
     "body{max-width:46em;margin:1.5em auto;padding:0 1em;font-family:sans-serif;line-height:1.6;color:#082034}"
     "h1,h2,h3{color:#3a6b95}table{border-collapse:collapse;margin:.5em 0}"
     "th,td{border:1px solid #8c9fad;padding:.25em .6em;text-align:left;vertical-align:top}"
-    "th{background:#d6dde3}code{background:#eef1f4;padding:0 .2em}";
+    "th{background:#d6dde3}code{background:#eef1f4;padding:0 .2em}pre{background:#eef1f4;padding:.5em;overflow-x:auto}";
 
 QByteArray ReadSource(const QString& path) {
     QFile file(path);
@@ -208,6 +228,57 @@ std::function<QString(int)> UiTexts(const QString& stringTable, const QString& c
 
 }  // namespace
 
+std::vector<std::pair<QString, QString>> MainlandWords(const QString& path) {
+    const TsvTable table = ReadTsv(path);
+    std::vector<std::pair<QString, QString>> words;
+    for (const TsvRow& row : table.Rows()) words.emplace_back(table.Text(row, "taiwan"), table.Text(row, "mainland"));
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    return words;
+}
+
+QString WithMainlandWords(QString text, const std::vector<std::pair<QString, QString>>& words) {
+    // One pass over the text: a word put in is never looked at again.
+    QString out;
+    for (qsizetype at = 0; at < text.size();) {
+        const auto word = std::find_if(words.begin(), words.end(), [&](const auto& w) {
+            return !w.first.isEmpty() && QStringView(text).mid(at).startsWith(w.first);
+        });
+        if (word == words.end()) {
+            out += text[at++];
+            continue;
+        }
+        out += word->second;
+        at += word->first.size();
+    }
+    return out;
+}
+
+QString SimplifiedGuide(const QString& traditional, const std::vector<std::pair<QString, QString>>& words) {
+    // {{keep ...}} texts are set aside as numbered marks opencc passes through.
+    static const QRegularExpression kept("\\{\\{keep ([^}]*)\\}\\}");
+    QStringList keptTexts;
+    QString marked;
+    qsizetype at = 0;
+    for (auto it = kept.globalMatch(traditional); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        marked += traditional.mid(at, m.capturedStart() - at) + "{{keep " + QString::number(keptTexts.size()) + "}}";
+        keptTexts << m.captured(1);
+        at = m.capturedEnd();
+    }
+    marked += traditional.mid(at);
+    const QString converted = WithMainlandWords(ToSimplifiedWith(marked.split('\n'), "tw2sp.json").join('\n'), words);
+    static const QRegularExpression mark("\\{\\{keep (\\d+)\\}\\}");
+    QString out;
+    at = 0;
+    for (auto it = mark.globalMatch(converted); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += converted.mid(at, m.capturedStart() - at) + keptTexts.value(m.captured(1).toInt());
+        at = m.capturedEnd();
+    }
+    return out + converted.mid(at);
+}
+
 QString GuideBodyHtml(const QString& markdown, const std::function<QString(int)>& uiText) {
     BodyWriter writer;
     for (const QString& line : WithUiTexts(markdown, uiText).split('\n')) writer.Line(QString(line).remove('\r'));
@@ -235,9 +306,9 @@ void WriteHelpPages(const BuildContext& ctx) {
     WritePage(QDir(helpDir).filePath("guide.zh-Hant.html"),
               GuidePageHtml(traditionalText, "zh-Hant", UiTexts(strings, "big5string", traditional)));
     // The simplified page speaks as the simplified interface does (窗口, 菜单).
-    const QString simplified = ToSimplifiedWith(traditionalText.split('\n'), "tw2sp.json").join('\n');
     WritePage(QDir(helpDir).filePath("guide.zh-Hans.html"),
-              GuidePageHtml(simplified, "zh-Hans", UiTexts(strings, "gbstring", traditional)));
+              GuidePageHtml(SimplifiedGuide(traditionalText, MainlandWords(sources.filePath("help/mainland-words.tsv"))),
+                            "zh-Hans", UiTexts(strings, "gbstring", traditional)));
 }
 
 }  // namespace databuilder
