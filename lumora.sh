@@ -19,10 +19,20 @@ PACKAGES=(
   xvfb xauth
   # Recorded readings: spoken and encoded at build time, played through Qt Multimedia.
   espeak-ng libespeak-ng-dev lame qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+
+  # Small choices for dependencies that offer alternatives: apt takes the first
+  # one unless another is asked for. python3-fonttools needs python3-scipy or
+  # python3-munkres; scipy brings numpy, OpenBLAS, pythran and Boost (360 MB).
+  python3-munkres
 )
 
 install_missing() {
   local missing=() status p
+  # The stamp of an earlier check still holds while dpkg's database is the
+  # same file (any install or removal replaces it) and the list is the same.
+  local stamp=build/.packages-checked want
+  want="$(stat -c '%i %Y %s' /var/lib/dpkg/status 2>/dev/null) ${PACKAGES[*]}"
+  [ -f "$stamp" ] && [ "$(<"$stamp")" = "$want" ] && return 0
   # One query for the whole list: a start with nothing to install stays quick.
   status=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
   for p in "${PACKAGES[@]}"; do
@@ -35,7 +45,9 @@ install_missing() {
     # Through env: sudo drops the caller's environment, and no question may stop the install.
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    want="$(stat -c '%i %Y %s' /var/lib/dpkg/status 2>/dev/null) ${PACKAGES[*]}"
   fi
+  mkdir -p build && printf '%s' "$want" >"$stamp"
 }
 
 # Steps joined with &&: a stage's failure must stop it even where the caller
@@ -51,8 +63,24 @@ build() {
 }
 
 # Only what running needs: the editions, the data set, the skin, the recordings.
+# A build that ended well leaves a stamp; while no file of the tree (outside
+# the build folders and .git) is newer than it, nor any folder (a file added,
+# removed or renamed), the reader is as built and the build is not started:
+# even a build with nothing to do re-checks every globbed folder first.
+READER_STAMP=build/.reader-built
+reader_is_current() {
+  [ -f "$READER_STAMP" ] && [ -x build/Ketrin ] && [ -f build/data/vorla.idx ] || return 1
+  [ -z "$(find . \( -path ./.git -o -path './build*' \) -prune -o -newer "$READER_STAMP" -print -quit)" ]
+}
+
 build_reader() {
-  configure && cmake --build build -j"$(nproc)" --target reader
+  reader_is_current && return 0
+  # Stamped with the time the build started: a file saved during the build
+  # is newer than the stamp, and the next run builds again.
+  rm -f "$READER_STAMP"
+  configure && touch build/.reader-building &&
+    cmake --build build -j"$(nproc)" --target reader &&
+    mv build/.reader-building "$READER_STAMP"
 }
 
 # Every finding of the checked build is fatal. Leaks are reported, except the
@@ -95,7 +123,11 @@ run_tests() {
   # Searchable by others (not readable): a few tests run the program as an
   # unprivileged user on folders inside it.
   chmod 711 "$temp"
-  (cd "$1" && TMPDIR="$temp" ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
+  # GStreamer's plugin registry, made once for the run, not in the user's home.
+  local gst
+  gst=$(mktemp -d) || return 1
+  (cd "$1" && TMPDIR="$temp" GST_REGISTRY="$gst/registry.bin" ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
+  rm -rf "$gst"
   if [ -n "$(ls -A "$temp")" ]; then
     echo "The tests of $1 left these in their temporary folder:" >&2
     find "$temp" -mindepth 1 -maxdepth 3 >&2
@@ -111,9 +143,21 @@ case "${1:-}" in
     build_reader
     shift
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-      echo "No display found: start it from a desktop session, or see" >&2
-      echo "docs/DEVELOPING.md for running it under Xvfb." >&2
+      echo "No display found: start it from a desktop session, or without one" >&2
+      echo "under a virtual X server: xvfb-run -a ./lumora.sh run (see README.md)." >&2
       exit 1
+    fi
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+      # A shell without a login session (su, sudo, a container) has no
+      # runtime folder: the program gets a private one, removed at its end.
+      XDG_RUNTIME_DIR=$(mktemp -d) || exit 1
+      export XDG_RUNTIME_DIR
+      trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+      trap 'exit 130' INT
+      trap 'exit 143' TERM
+      status=0
+      ./build/Ketrin "$@" || status=$?
+      exit "$status"
     fi
     exec ./build/Ketrin "$@"
     ;;

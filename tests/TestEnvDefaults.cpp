@@ -3,6 +3,7 @@
 // by hand rather than by ctest. Values already set are kept, but for the
 // user's data folder: every test process gets a fresh one of its own (removed
 // at its end), so that no test ever reads or writes the real user's data.
+// GStreamer's plugin registry goes there too when the caller names none.
 // Without a desktop session (no XDG_RUNTIME_DIR) the process gets a runtime
 // folder of its own too, removed at its end: the toolkit would otherwise make
 // one in the temporary folder that every test leaves behind.
@@ -20,6 +21,8 @@ struct TestEnvDefaults {
         setenv("LUMORA_SOURCE_DIR", LUMORA_SOURCE_DIR_DEFAULT, 0);
         if (MakeFolder("lumora-test-home-XXXXXX", userData)) {
             setenv("LUMORA_DATA_DIR", userData.c_str(), 1);
+            // GStreamer keeps its plugin registry in the user's home otherwise.
+            setenv("GST_REGISTRY", (userData + "/gstreamer-registry.bin").c_str(), 0);
         } else {
             // Never the real user's folder: a folder that cannot be made fails loudly.
             setenv("LUMORA_DATA_DIR", "/nonexistent/lumora-test-home", 1);

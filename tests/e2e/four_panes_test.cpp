@@ -112,7 +112,10 @@ TEST(FourPanes, TheRealProgramOnAnXServerEndsCleanAndWritesItsSettings) {
 
         QProcess ketrin;
         ketrin.setProcessChannelMode(QProcess::MergedChannels);
-        program.StartUnder(ketrin, {xvfbRun, "-a", "-s", "-screen 0 1600x1000x24"}, c.actions, {"nologo"}, "xcb");
+        // No socket file: the server listens on the abstract socket only, so it
+        // leaves no /tmp/.X11-unix behind (the program's connection finds it).
+        program.StartUnder(ketrin, {xvfbRun, "-a", "-s", "-nolisten unix -screen 0 1600x1000x24"}, c.actions,
+                           {"nologo"}, "xcb");
         ASSERT_TRUE(ketrin.waitForFinished(90000));
         const QString output = QString::fromLocal8Bit(ketrin.readAll());
         EXPECT_EQ(ketrin.exitStatus(), QProcess::NormalExit) << output.toStdString();
