@@ -153,10 +153,16 @@ case "${1:-}" in
       XDG_RUNTIME_DIR=$(mktemp -d) || exit 1
       export XDG_RUNTIME_DIR
       trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-      trap 'exit 130' INT
-      trap 'exit 143' TERM
+      ./build/Ketrin "$@" &
+      child=$!
+      # Ctrl+C, or a stop request to this script, reaches the program as the
+      # quit request it handles (it saves its settings on the way out).
+      trap 'kill -TERM "$child" 2>/dev/null' INT TERM HUP
       status=0
-      ./build/Ketrin "$@" || status=$?
+      while :; do
+        wait "$child" && status=0 || status=$?
+        kill -0 "$child" 2>/dev/null || break
+      done
       exit "$status"
     fi
     exec ./build/Ketrin "$@"
