@@ -327,7 +327,8 @@ void SaveSettings() {
 
 void TellSettingsNotKept() {
     const QString file = settings::SettingsFile();
-    const QString text = file.isEmpty() ? UiString(kNoSettingsFolderText) + codepage::ToProgramText(settings::ConfigFolderProblem())
-                                        : UiString(kSettingsNotWrittenText) + codepage::ToProgramText(file);
+    const QString text =
+        file.isEmpty() ? UiString(kNoSettingsFolderText) + codepage::ToProgramText(settings::ConfigFolderProblem())
+                       : UiString(kSettingsNotWrittenText) + codepage::ToProgramText(file);
     platform::MsgBox(text, MainBas().WindowTitle);
 }

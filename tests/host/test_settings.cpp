@@ -160,7 +160,8 @@ TEST_F(SettingsFolderTest, WithoutAFolderTheRunsValuesAreHeldButNotKept) {
     settings::SetConfigFolderForTests("");
     EXPECT_EQ(settings::ConfigFolder(), QString());
     EXPECT_EQ(settings::SettingsFile(), QString());
-    EXPECT_TRUE(settings::ConfigFolderProblem().contains("LUMORA_CONFIG_DIR")) << settings::ConfigFolderProblem().toStdString();
+    const QString problem = settings::ConfigFolderProblem();
+    EXPECT_TRUE(problem.contains("LUMORA_CONFIG_DIR")) << problem.toStdString();
     EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "DisplayMode", "<default>"), "<default>");
     EXPECT_TRUE(settings::FlushSettings()) << "nothing set yet";
     settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");

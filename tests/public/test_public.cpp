@@ -300,6 +300,14 @@ TEST_F(PublicTest, GetWindowsFolderIsTheConfigFolder) {
     EXPECT_EQ(GetWindowsFolder(), dir.path() + "/");
     EXPECT_EQ(Public().ApiResult, dir.path().size() + 1);
     settings::SetConfigFolderForTests("");
+
+    // With no settings folder there is none for "system.ini" either: never
+    // the root, nor a folder of another name.
+    const bool wasSet = qEnvironmentVariableIsSet("LUMORA_CONFIG_DIR");
+    const QByteArray before = qgetenv("LUMORA_CONFIG_DIR");
+    qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir.path()) + "/caf\xe9");
+    EXPECT_EQ(GetWindowsFolder(), QString());
+    wasSet ? qputenv("LUMORA_CONFIG_DIR", before) : qunsetenv("LUMORA_CONFIG_DIR");
 }
 
 TEST_F(PublicTest, ShowHelpOpensOnlyAnExistingFile) {

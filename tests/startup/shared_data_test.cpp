@@ -222,7 +222,8 @@ TEST(HomeUnset, TheDataFolderLiesInTheUserDatabasesHomeAndNeverAtTheRoot) {
                         "would make its data in that user's real home";
     const QString home = QFile::decodeName(fixture::Nobody()->pw_dir);
     const bool homeIsRoot = QDir::cleanPath(home) == "/";
-    if (!homeIsRoot && QFileInfo::exists(home + "/.local/share/Lumora")) GTEST_SKIP() << "nobody's home holds data already";
+    if (!homeIsRoot && QFileInfo::exists(home + "/.local/share/Lumora"))
+        GTEST_SKIP() << "nobody's home holds data already";
     fixture::ProgramRun run;
     if (!FoldersAboveSearchable(QDir::cleanPath(run.Folder().Config() + "..")))
         GTEST_SKIP() << "the test's folder lies in a folder \"nobody\" cannot pass through (TMPDIR)";
