@@ -42,7 +42,9 @@ void CloseMainMci() {
 
 void RegisterMp3MciDriver() {
     // The Windows folder's stand-in is the program's own configuration folder.
-    settings::WritePrivateProfileString("MCI", "mp3audio", "mciqtz.drv", GetWindowsFolder() + "system.ini");
+    const QString folder = GetWindowsFolder();
+    if (folder.isEmpty()) return;  // no settings folder: nowhere to keep it
+    settings::WritePrivateProfileString("MCI", "mp3audio", "mciqtz.drv", folder + "system.ini");
 }
 
 qint64 UnitsToMs(qint64 units) { return (units * 10 + 1) / 3; }

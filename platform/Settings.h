@@ -5,20 +5,31 @@
 
 namespace settings {
 
-// The per-user configuration folder (ends in "/"): $LUMORA_CONFIG_DIR when
-// set (tests), else <user config dir>/Lumora/. It also stands in for the
-// Windows folder (its "system.ini"). Naming it creates nothing: the folder is
-// made when a setting or an INI entry is first written, so that a program or
-// build tool that only reads settings leaves nothing in the user's home.
+// The per-user configuration folder (ends in "/"), chosen by the rule of the
+// user's folders (platform/System.h kUserConfigRule): $LUMORA_CONFIG_DIR,
+// else $XDG_CONFIG_HOME/Lumora, else <home>/.config/Lumora; never the
+// filesystem root. "" when there is none (ConfigFolderProblem says why):
+// settings are then read as their defaults and not kept. It also stands in
+// for the Windows folder (its "system.ini"). Naming it creates nothing: the
+// folder is made when a setting or an INI entry is first written, so that a
+// program or build tool that only reads settings leaves nothing in the
+// user's home.
 QString ConfigFolder();
+QString ConfigFolderProblem();
+// The settings file: ConfigFolder() + "Lumora.ini", "" when there is no folder.
+QString SettingsFile();
 // Tests point the store somewhere else; an empty path goes back to the default.
 void SetConfigFolderForTests(const QString& folder);
 
 QString GetSetting(const QString& app, const QString& section, const QString& key,
                    const QString& defaultValue);
+// A value equal to the stored one changes nothing (a read-only file the
+// user keeps as it is stays quiet).
 void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
-// Writes pending changes to disk (also done when the program ends).
-void FlushSettings();
+// Writes pending changes to disk (also done when the program ends). False
+// when a changed setting could not be kept (the file or its folder cannot be
+// written, or there is no folder); later changes try again.
+bool FlushSettings();
 
 // Writes key=value into [section] of an INI file (stand-in for
 // WritePrivateProfileString). Returns false on failure. Where the entry

@@ -199,7 +199,7 @@ void SetSystemLcidForTests(int lcid) { SystemModule().lcidOverride = lcid; }
 
 QString SystemTempPath() {
     if (SystemModule().tempPathOverride) return *SystemModule().tempPathOverride;
-    return qEnvironmentVariable("TMPDIR");
+    return EnvironmentFileName("TMPDIR").value_or(QString());
 }
 
 QString FallbackTempPath() {
@@ -219,9 +219,9 @@ bool CanCreateFileIn(const QString& folder) {
 
 namespace {
 
-QString PasswdHome() {
+QByteArray PasswdHome() {
     const passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
+    return entry && entry->pw_dir ? QByteArray(entry->pw_dir) : QByteArray();
 }
 
 QString WithSlash(QString folder) {
@@ -229,25 +229,69 @@ QString WithSlash(QString folder) {
     return folder.endsWith('/') ? folder : folder + '/';
 }
 
+// A value's bytes as a name; nullopt when the toolkit would name another file.
+std::optional<QString> AsFileName(const QByteArray& bytes) {
+    const QString decoded = QFile::decodeName(bytes);
+    if (QFile::encodeName(decoded) != bytes) return std::nullopt;
+    return decoded;
+}
+
+// The filesystem root is no one's home: the user's files never go there.
+bool IsHome(const QByteArray& folder) {
+    const QString name = QFile::decodeName(folder);
+    return QDir::isAbsolutePath(name) && QDir::cleanPath(name) != "/";
+}
+
+UserFolder Unnamable(const QString& source, const QByteArray& bytes) {
+    return {QString(), source + " names a folder whose name is not UTF-8 text (" + QFile::decodeName(bytes) + ")"};
+}
+
 }  // namespace
+
+std::optional<QString> EnvironmentFileName(const char* name) { return AsFileName(qgetenv(name)); }
+
+UserFolder UserFolderFrom(const UserFolderRule& rule, const UserFolderSources& sources) {
+    if (!sources.own.isEmpty()) {
+        const auto own = AsFileName(sources.own);
+        return own ? UserFolder{WithSlash(*own), QString()} : Unnamable(rule.ownVariable, sources.own);
+    }
+    if (QDir::isAbsolutePath(QFile::decodeName(sources.xdg))) {
+        const auto xdg = AsFileName(sources.xdg);
+        if (!xdg) return Unnamable(rule.xdgVariable, sources.xdg);
+        return {WithSlash(QDir::cleanPath(*xdg + "/Lumora")), QString()};
+    }
+    const bool fromEnvironment = IsHome(sources.home);
+    const QByteArray& homeBytes = fromEnvironment ? sources.home : sources.passwdHome;
+    if (!IsHome(homeBytes))
+        return {QString(), QString("no home folder: set HOME or %1").arg(rule.ownVariable)};
+    const auto home = AsFileName(homeBytes);
+    if (!home) return Unnamable(fromEnvironment ? "HOME" : "the user database's home", homeBytes);
+    return {WithSlash(QDir::cleanPath(*home + "/" + rule.underHome)), QString()};
+}
+
+UserFolder ChooseUserFolder(const UserFolderRule& rule) {
+    UserFolderSources sources{qgetenv(rule.ownVariable), qgetenv(rule.xdgVariable), qgetenv("HOME"), {}};
+    // The user database is asked only when the environment names no home
+    // (settings are looked up many times a run).
+    if (!IsHome(sources.home)) sources.passwdHome = PasswdHome();
+    return UserFolderFrom(rule, sources);
+}
 
 QString UserDataFolderFrom(const QString& lumoraDataDir, const QString& xdgDataHome, const QString& home,
                            const QString& passwdHome) {
-    if (!lumoraDataDir.isEmpty()) return WithSlash(lumoraDataDir);
-    if (QDir::isAbsolutePath(xdgDataHome)) return WithSlash(QDir::cleanPath(xdgDataHome + "/Lumora"));
-    // The filesystem root is no one's home: the data never goes there.
-    const auto isHome = [](const QString& folder) {
-        return QDir::isAbsolutePath(folder) && QDir::cleanPath(folder) != "/";
-    };
-    const QString from = isHome(home) ? home : passwdHome;
-    if (!isHome(from)) return QString();
-    return WithSlash(QDir::cleanPath(from + "/.local/share/Lumora"));
+    return UserFolderFrom(kUserDataRule, {QFile::encodeName(lumoraDataDir), QFile::encodeName(xdgDataHome),
+                                          QFile::encodeName(home), QFile::encodeName(passwdHome)})
+        .path;
 }
 
 QString UserDataFolder() {
     if (SystemModule().userDataOverride) return WithSlash(*SystemModule().userDataOverride);
-    return UserDataFolderFrom(qEnvironmentVariable("LUMORA_DATA_DIR"), qEnvironmentVariable("XDG_DATA_HOME"),
-                              qEnvironmentVariable("HOME"), PasswdHome());
+    return ChooseUserFolder(kUserDataRule).path;
+}
+
+QString UserDataFolderProblem() {
+    if (SystemModule().userDataOverride) return QString();
+    return ChooseUserFolder(kUserDataRule).problem;
 }
 
 void SetUserDataFolderForTests(const std::optional<QString>& folder) { SystemModule().userDataOverride = folder; }

@@ -31,7 +31,9 @@ void SetSystemLcidForTests(int lcid);  // 0: back to the process locale
 // ---- Folders ----
 // The temporary folder the user names ($TMPDIR; "" when unset), as given: it
 // may be missing, relative or not writable (startup/Public.h GetTempFolder
-// chooses).
+// chooses). "" too when its bytes are no UTF-8 text: file names pass through
+// the toolkit as UTF-8, so such a folder cannot be named, and a name made up
+// in its place would be another folder.
 QString SystemTempPath();
 // The system's own temporary folder ("/tmp"), for when the user's cannot serve.
 QString FallbackTempPath();
@@ -39,15 +41,45 @@ void SetTempPathForTests(const std::optional<QString>& path);
 void SetFallbackTempPathForTests(const std::optional<QString>& path);
 // Whether a new file can be made in a folder now: one is made and removed.
 bool CanCreateFileIn(const QString& folder);
-// The user's data folder, ending in "/": $LUMORA_DATA_DIR when set, else
-// $XDG_DATA_HOME/Lumora (an absolute path), else ~/.local/share/Lumora, the
-// home being $HOME or, when that is unset, the user's entry in the system's
-// user database. Everything the program keeps of the user's (the main
-// database, the lock) lives there, never in the program folder, which may be
-// read-only. "" when there is no home to put it in (none, or the filesystem
-// root): the user's data is never written at the root. Not created here.
+
+// The value of environment variable `name` as a file name: "" when unset or
+// empty; nullopt when its bytes are no UTF-8 text (see SystemTempPath).
+std::optional<QString> EnvironmentFileName(const char* name);
+
+// The user's per-user folders (data, settings) follow one rule: the
+// program's own variable when set, else <the XDG variable>/Lumora when that
+// is an absolute path, else <home>/<underHome>, the home being $HOME when it
+// is an absolute path other than the root, else the user's entry in the
+// system's user database. An empty variable counts as unset. Never the
+// filesystem root: with no home to put it in, there is no folder.
+struct UserFolderRule {
+    const char* ownVariable;  // "LUMORA_DATA_DIR"
+    const char* xdgVariable;  // "XDG_DATA_HOME"
+    const char* underHome;    // ".local/share/Lumora"
+};
+inline constexpr UserFolderRule kUserDataRule{"LUMORA_DATA_DIR", "XDG_DATA_HOME", ".local/share/Lumora"};
+inline constexpr UserFolderRule kUserConfigRule{"LUMORA_CONFIG_DIR", "XDG_CONFIG_HOME", ".config/Lumora"};
+// The values the rule reads: the variables' bytes ("" = unset) and the home
+// the user database names.
+struct UserFolderSources {
+    QByteArray own, xdg, home, passwdHome;
+};
+struct UserFolder {
+    QString path;     // ends in "/"; "" when there is none
+    QString problem;  // when there is none, why (English, for messages)
+};
+UserFolder UserFolderFrom(const UserFolderRule& rule, const UserFolderSources& sources);
+// The rule over this process's environment and user.
+UserFolder ChooseUserFolder(const UserFolderRule& rule);
+
+// The user's data folder, ending in "/" (kUserDataRule). Everything the
+// program keeps of the user's (the main database, the lock) lives there,
+// never in the program folder, which may be read-only. "" when there is no
+// home to put it in or its name cannot be used (UserDataFolderProblem says
+// why). Not created here.
 QString UserDataFolder();
-// The same rule over given values (`passwdHome`: the user database's home).
+QString UserDataFolderProblem();
+// The rule's folder over given values (`passwdHome`: the user database's home).
 QString UserDataFolderFrom(const QString& lumoraDataDir, const QString& xdgDataHome, const QString& home,
                            const QString& passwdHome);
 void SetUserDataFolderForTests(const std::optional<QString>& folder);

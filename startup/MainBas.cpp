@@ -281,6 +281,6 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     s.SelectingFont = 0;
     if (s.ProgramEnded) return 1;
     const int code = app.exec();
-    settings::FlushSettings();
+    if (!settings::FlushSettings()) TellSettingsNotKept();  // a setting changed after the orderly shutdown
     return s.ProgramEnded ? 1 : code;
 }

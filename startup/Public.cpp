@@ -199,9 +199,9 @@ QString TempFolderTried() {
 }
 
 QString GetWindowsFolder() {
-    QString folder = settings::ConfigFolder();
+    const QString folder = settings::ConfigFolder();
     Public().ApiResult = static_cast<long>(folder.size());
-    return WithSlash(folder);
+    return folder;  // "" when there is none: never the root
 }
 
 bool ShowHelp(QWidget*, const QString& helpFile) {

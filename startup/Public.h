@@ -64,7 +64,7 @@ QString GetTempFolder();
 // For messages: GetTempFolder(), or, when it is "", the folders it tried.
 QString TempFolderTried();
 // The program's per-user configuration folder, ending in "/" (it stands in
-// for the Windows folder).
+// for the Windows folder); "" when there is none (settings::ConfigFolder).
 QString GetWindowsFolder();
 // The text before its first zero character.
 QString CutAtNull(const QString& text);

@@ -13,10 +13,12 @@
 #include "phonetics/PinyinBas.h"
 #include "phonetics/SoundBas.h"
 #include "platform/CodePage.h"
+#include "platform/MsgBox.h"
 #include "platform/Settings.h"
 #include "search/FindBas.h"
 #include "startup/Edition.h"
 #include "startup/MainBas.h"
+#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
 #include <QGuiApplication>
@@ -26,6 +28,12 @@
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+
+// Say that this run's changed settings were not kept: the settings file
+// could not be written (its path follows), or there is no folder to keep it
+// in (the reason follows).
+constexpr int kSettingsNotWrittenText = 340;
+constexpr int kNoSettingsFolderText = 341;
 
 QString Stored(const QString& key) {
     const MainBasState& m = MainBas();
@@ -314,5 +322,13 @@ void SaveSettings() {
     for (int n = 0; n <= 4; ++n) WritePaneKeys(n);
     WriteNumberSetting("CurMarkColor", ColorBas().CurMarkColor);
     WriteBoolSetting("LoopPlayFlag", SoundBas().LoopPlayFlag);
-    settings::FlushSettings();
+    if (!settings::FlushSettings()) TellSettingsNotKept();
+}
+
+void TellSettingsNotKept() {
+    const QString file = settings::SettingsFile();
+    const QString text =
+        file.isEmpty() ? UiString(kNoSettingsFolderText) + codepage::ToProgramText(settings::ConfigFolderProblem())
+                       : UiString(kSettingsNotWrittenText) + codepage::ToProgramText(file);
+    platform::MsgBox(text, MainBas().WindowTitle);
 }

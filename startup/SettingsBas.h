@@ -26,7 +26,11 @@ SettingsBasState& SettingsBas();
 void ResetSettingsBasForTests();
 
 void LoadSettings();
+// Writes the arrangement; when it could not be kept, says so (TellSettingsNotKept).
 void SaveSettings();
+// Tells the user that this run's changed settings were not kept, naming the
+// settings file (or, with no settings folder, why there is none).
+void TellSettingsNotKept();
 
 // The font heights a pane takes (pixels), the font dialog's range: a stored
 // height outside it, in the settings or in a bookmark, gives the default.

@@ -46,7 +46,7 @@ QString UserMainDbPath() { return platform::UserDataFolder() + kMainDbName; }
 
 QString CreateUserDatabase(const QString& bundledPath) {
     const QString folder = platform::UserDataFolder();
-    if (folder.isEmpty()) FailToCreate("the user's data folder", "no home folder: set HOME or LUMORA_DATA_DIR");
+    if (folder.isEmpty()) FailToCreate("the user's data folder", platform::UserDataFolderProblem());
     if (!platform::MakeUserDataFolder()) FailToCreate(folder, QString());
     const QString path = folder + kMainDbName;
     if (QFileInfo::exists(path)) return path;

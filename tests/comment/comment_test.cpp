@@ -1,5 +1,6 @@
 // The commentary pop-up: its layout at three widths, styles and hanging
 // rules, the window's placement, refill, drag and click, and its menu.
+#include "tests/common/FileModeMask.h"
 #include "tests/comment/CommentFixture.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/startup/StartupFixture.h"
@@ -432,6 +433,7 @@ TEST_F(Menu, TheViewerCommandWritesNumberedCopyFilesWithOneLineEnd) {
 // temporary folder when $TMPDIR cannot serve; a message naming the folders
 // when none serves or the folder is full, and no viewer.
 TEST_F(Menu, TheViewerCommandToldWhenNoCopyFileCanBeMade) {
+    const fixture::FileModeMask permissive(022);  // the file's mode is the code's, not the mask's
     TextTables().UiStrings.resize(240);
     TextTables().UiStrings[237] = "text237";
     QTemporaryDir system;

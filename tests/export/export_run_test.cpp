@@ -4,6 +4,7 @@
 // after the run without a half-written item, per-version tables for more
 // than ten versions, the psalm rule in every chapter of a range.
 #include "tests/export/ExportFixture.h"
+#include "tests/common/FileModeMask.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
@@ -236,6 +237,7 @@ TEST_F(ExportRun, AViewerThatCannotStartIsReportedWithThePath) {
 // system's temporary folder, readable by the user alone; when neither serves,
 // or the folder is full, the message names the folder and nothing is left.
 TEST_F(ExportRun, TheFileGoesWhereTheTemporaryFolderServesOrTheFailureNamesTheFolder) {
+    const fixture::FileModeMask permissive(022);  // the file's mode is the code's, not the mask's
     WriteGoodGnt();
     ASSERT_TRUE(folder.Open());
     QTemporaryDir system;

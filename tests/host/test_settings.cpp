@@ -84,6 +84,33 @@ TEST_F(SettingsStoreTest, WritePrivateProfileStringLeavesTheFileAloneWhenTheValu
     EXPECT_TRUE(text.contains("[Other]")) << "the same key in another section is another entry";
 }
 
+// Whether the changes were kept: a settings file that cannot be written (here
+// a folder in its place, which stops root too) fails the flush that carried
+// changes, not one that had none; a value equal to the stored one is no
+// change and leaves the file as it is.
+TEST_F(SettingsStoreTest, AFlushSaysWhetherTheChangesWereKept) {
+    settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");
+    EXPECT_TRUE(settings::FlushSettings());
+    EXPECT_TRUE(settings::FlushSettings()) << "nothing pending";
+    const ino_t written = FileIdentity(dir_.path() + "/Lumora.ini");
+    settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");
+    EXPECT_TRUE(settings::FlushSettings());
+    EXPECT_EQ(FileIdentity(dir_.path() + "/Lumora.ini"), written) << "the same value: the file is not rewritten";
+
+    QTemporaryDir blocked;
+    ASSERT_TRUE(blocked.isValid());
+    ASSERT_TRUE(QDir(blocked.path()).mkdir("Lumora.ini"));
+    settings::SetConfigFolderForTests(blocked.path());
+    EXPECT_EQ(settings::SettingsFile(), blocked.path() + "/Lumora.ini");
+    EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "DisplayMode", "<default>"), "<default>");
+    EXPECT_TRUE(settings::FlushSettings()) << "only read: nothing was lost";
+    settings::SaveSetting("Lumora", "1.0", "DisplayMode", "3");
+    EXPECT_FALSE(settings::FlushSettings());
+    EXPECT_TRUE(QFileInfo(blocked.path() + "/Lumora.ini").isDir());
+    settings::SaveSetting("Lumora", "1.0", "DisplayMode", "4");
+    EXPECT_FALSE(settings::FlushSettings()) << "each later change is lost too";
+}
+
 // The settings folder is made when a setting is first written, not when the
 // store is named or read: a run or a build tool that only reads settings
 // leaves nothing behind in the user's home.
@@ -122,6 +149,26 @@ TEST_F(SettingsFolderTest, AppearsOnlyWhenASettingIsWritten) {
         settings::FlushSettings();
         EXPECT_TRUE(QFileInfo::exists(Folder() + "/Lumora.ini")) << "written, by environment: " << byEnvironment;
     }
+}
+
+// A folder the program cannot name (its bytes no UTF-8 text) is no settings
+// folder: values set in the run hold for the run only, the flush says they
+// were not kept, and no folder of a made-up name appears.
+TEST_F(SettingsFolderTest, WithoutAFolderTheRunsValuesAreHeldButNotKept) {
+    const QByteArray named = QFile::encodeName(home_.path()) + "/caf\xe9";
+    qputenv("LUMORA_CONFIG_DIR", named);
+    settings::SetConfigFolderForTests("");
+    EXPECT_EQ(settings::ConfigFolder(), QString());
+    EXPECT_EQ(settings::SettingsFile(), QString());
+    const QString problem = settings::ConfigFolderProblem();
+    EXPECT_TRUE(problem.contains("LUMORA_CONFIG_DIR")) << problem.toStdString();
+    EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "DisplayMode", "<default>"), "<default>");
+    EXPECT_TRUE(settings::FlushSettings()) << "nothing set yet";
+    settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");
+    EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "DisplayMode", "<default>"), "2");
+    EXPECT_FALSE(settings::FlushSettings());
+    EXPECT_EQ(QDir(home_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "no folder of another name";
 }
 
 TEST_F(SettingsFolderTest, AnIniEntryMakesItsFolder) {

@@ -193,6 +193,55 @@ TEST_F(SystemTest, TheUserDataFolderComesFromTheEnvironmentOrTheUserDatabaseAndN
     }
 }
 
+// The settings folder follows the same rule as the data folder, an empty
+// variable counting as unset; a value whose bytes are no UTF-8 text gives no
+// folder and says which variable named it, never a folder of another name.
+TEST_F(SystemTest, BothUserFoldersFollowOneRuleOverTheEnvironmentsBytes) {
+    struct Case {
+        const UserFolderRule& rule;
+        QByteArray own, xdg, home, passwd;
+        const char* folder;
+        const char* problem;  // a part of it
+    };
+    const QByteArray latin1 = "/h/caf\xe9";
+    const Case cases[] = {
+        {kUserConfigRule, "/c", "/x", "/h", "/p", "/c/", ""},
+        {kUserConfigRule, "", "/x", "/h", "/p", "/x/Lumora/", ""},
+        {kUserConfigRule, "", "", "/h", "/p", "/h/.config/Lumora/", ""},
+        {kUserConfigRule, "", "", "", "/p", "/p/.config/Lumora/", ""},
+        {kUserConfigRule, "", "", "/", "/p", "/p/.config/Lumora/", ""},
+        {kUserConfigRule, "", "", "/", "/", "", "no home folder: set HOME or LUMORA_CONFIG_DIR"},
+        {kUserConfigRule, "", "", "", "", "", "no home folder: set HOME or LUMORA_CONFIG_DIR"},
+        {kUserDataRule, "", "", "", "/", "", "no home folder: set HOME or LUMORA_DATA_DIR"},
+        {kUserConfigRule, "/h/d\xc3\xa9j\xc3\xa0", "", "", "", "/h/d\xc3\xa9j\xc3\xa0/", ""},  // UTF-8 stays
+        {kUserConfigRule, latin1, "/x", "/h", "/p", "", "LUMORA_CONFIG_DIR names a folder whose name is not UTF-8"},
+        {kUserDataRule, latin1, "/x", "/h", "/p", "", "LUMORA_DATA_DIR names a folder whose name is not UTF-8"},
+        {kUserConfigRule, "", latin1, "/h", "/p", "", "XDG_CONFIG_HOME names"},
+        {kUserDataRule, "", latin1, "/h", "/p", "", "XDG_DATA_HOME names"},
+        {kUserDataRule, "", "", latin1, "/p", "", "HOME names"},
+        {kUserDataRule, "", "", "", latin1, "", "the user database's home names"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.rule.ownVariable + QString("|%1|%2|%3|%4").arg(c.own, c.xdg, c.home, c.passwd)).toStdString());
+        const UserFolder chosen = UserFolderFrom(c.rule, {c.own, c.xdg, c.home, c.passwd});
+        EXPECT_EQ(QFile::encodeName(chosen.path), QByteArray(c.folder));
+        if (*c.folder) EXPECT_EQ(chosen.problem, QString());
+        else EXPECT_TRUE(chosen.problem.contains(c.problem)) << chosen.problem.toStdString();
+    }
+}
+
+// The process's own environment and user, read as bytes.
+TEST_F(SystemTest, TheSettingsFolderComesFromTheEnvironmentAndAnEmptyVariableIsUnset) {
+    EnvironmentGuard guard{"HOME", "XDG_CONFIG_HOME", "LUMORA_CONFIG_DIR"};
+    qputenv("HOME", "/h");
+    qputenv("XDG_CONFIG_HOME", "");
+    qputenv("LUMORA_CONFIG_DIR", "");
+    EXPECT_EQ(ChooseUserFolder(kUserConfigRule).path, "/h/.config/Lumora/");
+    qputenv("LUMORA_CONFIG_DIR", "/c/caf\xe9");
+    EXPECT_EQ(ChooseUserFolder(kUserConfigRule).path, QString());
+    EXPECT_TRUE(ChooseUserFolder(kUserConfigRule).problem.contains("LUMORA_CONFIG_DIR")) << "never /c/caf\uFFFD";
+}
+
 TEST_F(SystemTest, WithoutHomeInTheEnvironmentTheUserDatabasesHomeHoldsTheData) {
     EnvironmentGuard guard{"HOME", "XDG_DATA_HOME", "LUMORA_DATA_DIR"};
     SetUserDataFolderForTests(std::nullopt);

@@ -2,6 +2,7 @@
 // versions (1 "kjv", 2 "gnt" with introductions): where it opens, which items
 // it offers for which pane, selection and note, the highlight that follows the
 // pointer, what a release runs (and where it runs nothing), and what hides it.
+#include "tests/common/FileModeMask.h"
 #include "tests/mainwindow_input/InputFixture.h"
 #include "tests/common/FileSizeLimit.h"
 
@@ -587,6 +588,7 @@ TEST_F(PaneMenu, TheCopyItemsTakeTheSelectionInTheirPaneElseTheWholePane) {
 // made (no folder serves, the folder is full) a message names the folder and
 // no viewer starts.
 TEST_F(PaneMenu, ACopyToATextFileThatCannotBeMadeIsToldAndOneThatCanIsPrivate) {
+    const fixture::FileModeMask permissive(022);  // the file's mode is the code's, not the mask's
     Show(1);
     TextTables().UiStrings.resize(240);
     TextTables().UiStrings[237] = "text237";

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Program text of the edition that holds a Chinese character as two byte characters.
@@ -264,12 +267,47 @@ TEST_F(PublicTest, GetTempFolderTakesTmpdirWhenItServesElseTheSystemsNeverTheRoo
         << "the try leaves no file behind";
 }
 
+// A $TMPDIR whose bytes are no UTF-8 text cannot be named through the
+// toolkit: the system's folder serves, never a folder whose name differs
+// (here one named with the replacement character, made to catch that).
+TEST_F(PublicTest, ATmpdirThatIsNoUtf8TextGivesTheSystemsFolderNeverAnother) {
+    QTemporaryDir users, system;
+    ASSERT_TRUE(users.isValid() && system.isValid());
+    const QByteArray named = QFile::encodeName(users.path()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(named.constData(), 0700), 0);
+    struct RemoveNamed {  // by its bytes: the temporary folder's clean-up cannot name it
+        QByteArray path;
+        ~RemoveNamed() { ::rmdir(path.constData()); }
+    } removeNamed{named};
+    ASSERT_TRUE(QDir(users.path()).mkdir(QString::fromUtf8("caf\xef\xbf\xbd")));
+    struct RestoreTmpdir {
+        const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray before = qgetenv("TMPDIR");
+        ~RestoreTmpdir() { wasSet ? qputenv("TMPDIR", before) : qunsetenv("TMPDIR"); }
+    } restore;
+    platform::SetTempPathForTests(std::nullopt);
+    platform::SetFallbackTempPathForTests(system.path());
+    qputenv("TMPDIR", named);
+    EXPECT_EQ(platform::SystemTempPath(), QString());
+    EXPECT_EQ(GetTempFolder(), system.path() + "/");
+    qputenv("TMPDIR", QFile::encodeName(users.path()));
+    EXPECT_EQ(platform::SystemTempPath(), users.path()) << "a name of UTF-8 text is taken as it is";
+}
+
 TEST_F(PublicTest, GetWindowsFolderIsTheConfigFolder) {
     QTemporaryDir dir;
     settings::SetConfigFolderForTests(dir.path());
     EXPECT_EQ(GetWindowsFolder(), dir.path() + "/");
     EXPECT_EQ(Public().ApiResult, dir.path().size() + 1);
     settings::SetConfigFolderForTests("");
+
+    // With no settings folder there is none for "system.ini" either: never
+    // the root, nor a folder of another name.
+    const bool wasSet = qEnvironmentVariableIsSet("LUMORA_CONFIG_DIR");
+    const QByteArray before = qgetenv("LUMORA_CONFIG_DIR");
+    qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir.path()) + "/caf\xe9");
+    EXPECT_EQ(GetWindowsFolder(), QString());
+    wasSet ? qputenv("LUMORA_CONFIG_DIR", before) : qunsetenv("LUMORA_CONFIG_DIR");
 }
 
 TEST_F(PublicTest, ShowHelpOpensOnlyAnExistingFile) {

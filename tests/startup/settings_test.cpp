@@ -13,10 +13,12 @@
 #include "search/FindBas.h"
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
+#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 #include "platform/CodePage.h"
 #include "startup/Edition.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
@@ -43,6 +45,29 @@ protected:
     QString Stored(const QString& key) { return settings::GetSetting("Lumora", "1.0", key, "<none>"); }
     QTemporaryDir config;
 };
+
+// The shutdown's write of the arrangement, when the file cannot take it (a
+// folder in its place), ends in one message: the interface's text and the
+// file; a file that takes it, in none.
+TEST_F(SettingsTest, AnArrangementThatCannotBeWrittenIsToldNamingTheFile) {
+    TextTables().UiStrings.resize(342);
+    TextTables().UiStrings[340] = "text340";
+    TextTables().UiStrings[341] = "text341";
+    ASSERT_TRUE(QDir(config.path()).mkdir("Lumora.ini"));
+    LoadSettings();
+    SaveSettings();
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "text340" + config.path() + "/Lumora.ini");
+    EXPECT_EQ(fixture::Messages()[0].title, MainBas().WindowTitle);
+
+    ASSERT_TRUE(QDir(config.path()).rmdir("Lumora.ini"));
+    NextRun();
+    fixture::Messages().clear();
+    LoadSettings();
+    SaveSettings();
+    EXPECT_TRUE(fixture::Messages().empty());
+    EXPECT_TRUE(QFile::exists(config.path() + "/Lumora.ini"));
+}
 
 TEST_F(SettingsTest, FirstRunWithAnEmptyStoreGivesOnePaneAtTheStart) {
     LoadSettings();

@@ -7,6 +7,7 @@
 // data folder lies in the home the user database names, never at the root.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/startup/Unprivileged.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -114,26 +115,8 @@ TEST(SharedProgramData, TwoProgramsWithTwoDataFoldersBothShowTheTextAndTheFindTo
     }
 }
 
-// Gives every file and folder under `top` (itself too) to `uid`:`gid`.
-bool GiveTree(const QString& top, uid_t uid, gid_t gid) {
-    QStringList paths{top};
-    QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) paths << it.next();
-    for (const QString& path : paths)
-        if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0) return false;
-    return true;
-}
-
-// Whether a user other than the owner may pass through every folder above
-// `path` (a test folder inside a private temporary folder is out of reach).
-bool FoldersAboveSearchable(const QString& path) {
-    for (QDir dir(QFileInfo(path).absolutePath()); !dir.isRoot(); dir.setPath(QFileInfo(dir.path()).absolutePath())) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(dir.path()).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
-    }
-    return true;
-}
+using fixture::FoldersAboveSearchable;
+using fixture::GiveTree;
 
 // ---- The lock on a read-only data folder ------------------------------------------
 
@@ -229,32 +212,35 @@ TEST_F(ReadOnlyDataFolder, WithoutALockFileASecondCopyStillEndsQuietly) {
 // Without HOME (nor LUMORA_DATA_DIR, nor XDG_DATA_HOME) the program takes the
 // home the user database names for its user. Run as "nobody", whose home
 // cannot be made: the message names the folder the program wanted, and
-// nothing is written at the filesystem root.
+// nothing is written at the filesystem root. Where nobody's home is the root
+// itself (as on some systems), there is no data folder at all, and the
+// message says to set one.
 TEST(HomeUnset, TheDataFolderLiesInTheUserDatabasesHomeAndNeverAtTheRoot) {
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    const passwd* nobody = getpwnam("nobody");
-    if (::geteuid() != 0 || setpriv.isEmpty() || !nobody)
+    const QStringList asNobody = fixture::AsNobody();
+    if (::geteuid() != 0 || asNobody.isEmpty())
         GTEST_SKIP() << "needs root and setpriv to run as \"nobody\": as the test's own user the program "
                         "would make its data in that user's real home";
-    const QString home = QFile::decodeName(nobody->pw_dir);
-    if (QFileInfo::exists(home + "/.local/share/Lumora")) GTEST_SKIP() << "nobody's home holds data already";
+    const QString home = QFile::decodeName(fixture::Nobody()->pw_dir);
+    const bool homeIsRoot = QDir::cleanPath(home) == "/";
+    if (!homeIsRoot && QFileInfo::exists(home + "/.local/share/Lumora"))
+        GTEST_SKIP() << "nobody's home holds data already";
     fixture::ProgramRun run;
     if (!FoldersAboveSearchable(QDir::cleanPath(run.Folder().Config() + "..")))
         GTEST_SKIP() << "the test's folder lies in a folder \"nobody\" cannot pass through (TMPDIR)";
     ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
-    ASSERT_TRUE(GiveTree(QDir::cleanPath(run.Folder().Config() + ".."), nobody->pw_uid, nobody->pw_gid));
+    ASSERT_TRUE(GiveTree(QDir::cleanPath(run.Folder().Config() + ".."), fixture::Nobody()->pw_uid,
+                         fixture::Nobody()->pw_gid));
     const bool rootHadLocal = QFileInfo::exists("/.local");
 
     QProcess process;
-    run.StartUnder(process,
-                   {"env", "-u", "HOME", "-u", "XDG_DATA_HOME", "-u", "LUMORA_DATA_DIR", setpriv,
-                    QString("--reuid=%1").arg(nobody->pw_uid), QString("--regid=%1").arg(nobody->pw_gid),
-                    "--clear-groups"},
+    run.StartUnder(process, QStringList{"env", "-u", "HOME", "-u", "XDG_DATA_HOME", "-u", "LUMORA_DATA_DIR"} + asNobody,
                    "key:Escape", {"nologo"}, "offscreen");
     EXPECT_EQ(Finish(process), 1);
     const QStringList said = LoggedMessages(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-    EXPECT_TRUE(said[0].endsWith("Can't create " + home + "/.local/share/Lumora/")) << said[0].toStdString();
+    const QString wanted = homeIsRoot ? "the user's data folder (no home folder: set HOME or LUMORA_DATA_DIR)"
+                                      : QDir::cleanPath(home + "/.local/share/Lumora") + "/";
+    EXPECT_TRUE(said[0].endsWith("Can't create " + wanted)) << said[0].toStdString();
     EXPECT_EQ(QFileInfo::exists("/.local"), rootHadLocal) << "nothing at the root";
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+// Running the real program as a user whom file modes bind. Root passes every
+// permission check, so a test run by root starts the program under the id of
+// "nobody" (through setpriv), the owner of the test's folders; a test run by
+// another user starts it as that user.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fixture {
+
+// Gives every file and folder under `top` (itself too) to `uid`:`gid`.
+inline bool GiveTree(const QString& top, uid_t uid, gid_t gid) {
+    QStringList paths{top};
+    QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) paths << it.next();
+    for (const QString& path : paths)
+        if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0) return false;
+    return true;
+}
+
+// Whether a user other than the owner may pass through every folder above
+// `path` (a test folder inside a private temporary folder is out of reach).
+inline bool FoldersAboveSearchable(const QString& path) {
+    for (QDir dir(QFileInfo(path).absolutePath()); !dir.isRoot(); dir.setPath(QFileInfo(dir.path()).absolutePath())) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dir.path()).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    }
+    return true;
+}
+
+// The "nobody" user's entry; null when there is none.
+inline const passwd* Nobody() { return getpwnam("nobody"); }
+
+// The command that runs a program as "nobody" (setpriv and its arguments);
+// empty when setpriv or the user is missing.
+inline QStringList AsNobody() {
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    const passwd* nobody = Nobody();
+    if (setpriv.isEmpty() || !nobody) return {};
+    return {setpriv, QString("--reuid=%1").arg(nobody->pw_uid), QString("--regid=%1").arg(nobody->pw_gid),
+            "--clear-groups"};
+}
+
+}  // namespace fixture
