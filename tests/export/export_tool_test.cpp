@@ -1,5 +1,6 @@
 // lumora-export over every bundled version in both editions, its refusal of a
-// malformed item, where its file goes when TMPDIR cannot serve or is full, and the
+// malformed item, ranges across chapters and ends past a chapter's last
+// verse, where its file goes when TMPDIR cannot serve or is full, and the
 // real program's export run end to end: the file is made in the program's
 // own folder where the copy files go, the viewer gets its path as one
 // argument, and the exit removes the export files of that folder and
@@ -168,6 +169,57 @@ TEST(LumoraExportCommand, ABadVerseIsNamedWithWhatIsWrongWithIt) {
         EXPECT_EQ(run.exitCode, 2) << c.item;
         EXPECT_EQ(run.errors.trimmed().toStdString(),
                   QString("lumora-export: %1 in the item \"%2\"").arg(c.says, c.item).toStdString());
+    }
+}
+
+// A range runs across chapters and books as given; an end past its chapter's
+// last verse is taken back to that verse, as the window's list takes a number
+// typed past its end, and said.
+TEST(LumoraExportCommand, RangesRunAcrossChaptersAndAnEndPastItsChapterIsTakenBackAndSaid) {
+    const QString built = fixture::BuiltDataDir();
+    if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    QTemporaryDir program, exports;
+    ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
+    auto exported = [&](const QString& item, ToolRun* run = nullptr) {
+        const ToolRun made = RunExportTool(program.path() + "/", exports.path(), {item});
+        if (run) *run = made;
+        QFile file(made.out.trimmed());
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.remove();
+        return QString::fromUtf8(text);
+    };
+
+    ToolRun run;
+    const QString across = exported("kjv,verse,43:3:16,44:1:1", &run);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+    EXPECT_TRUE(across.startsWith("John 3:16  For God so loved the world")) << across.left(60).toStdString();
+    EXPECT_TRUE(across.contains("\r\nJohn 21:25  ")) << "the rest of John";
+    EXPECT_TRUE(across.endsWith("\r\nActs 1:1  " + across.section("Acts 1:1  ", 1))) << "Acts 1:1 last";
+    EXPECT_FALSE(across.contains("Acts 1:2  "));
+
+    struct Case {
+        const char* item;
+        const char* same;  // the item it gives the same file as
+        QString says;      // on standard error; "" for nothing
+    } cases[] = {
+        {"kjv,verse,43:3:16,43:3:99", "kjv,verse,43:3:16,43:3:36",
+         "lumora-export: the verse \"43:3:99\" is past the end of 43:3 (36 verses): taken as 43:3:36 in the item "
+         "\"kjv,verse,43:3:16,43:3:99\"\n"},
+        {"kjv,verse,43:3:99", "kjv,verse,43:3:36",
+         "lumora-export: the verse \"43:3:99\" is past the end of 43:3 (36 verses): taken as 43:3:36 in the item "
+         "\"kjv,verse,43:3:99\"\n"},
+        {"kjv,verse,43:21:25,43:30:2", "kjv,verse,43:21:25",
+         "lumora-export: the verse \"43:30:2\" is past the end of book 43 (21 chapters): taken as 43:21:25 in the "
+         "item \"kjv,verse,43:21:25,43:30:2\"\n"},
+        {"kjv,verse,43:3:36", "kjv,verse,43:3:36,43:3:36", ""},
+    };
+    for (const Case& c : cases) {
+        const QString text = exported(c.item, &run);
+        EXPECT_EQ(run.exitCode, 0) << c.item;
+        EXPECT_EQ(run.errors.toStdString(), c.says.toStdString()) << c.item;
+        EXPECT_FALSE(text.isEmpty()) << c.item;
+        EXPECT_EQ(text, exported(c.same)) << c.item;
     }
 }
 
