@@ -241,8 +241,9 @@ TEST(LumoraExportCommand, AnUnusableTmpdirSendsTheFileToTmpAndAFullOneIsNamed) {
     const QStringList atTheRoot = ExportFilesAtTheRoot();
     if (PrivateMountsWork()) {
         const QStringList wrapper = WithPrivateTmp(privateTmp.path());
-        for (const QString& tmpdir : {temp.path() + "/nonexistent", temp.path() + "/plain",
-                                      temp.path() + "/plain/sub", QString("/proc"), QString("/"), QString("relative")}) {
+        const QStringList tmpdirs = {temp.path() + "/nonexistent", temp.path() + "/plain", temp.path() + "/plain/sub",
+                                     QString("/proc"), QString("/"), QString("relative")};
+        for (const QString& tmpdir : tmpdirs) {
             const ToolRun run = RunExportTool(program.path() + "/", tmpdir,
                                               wrapper.mid(1) + QStringList{ExportTool(), "kjv,verse,1:1:1,1:1:3"},
                                               wrapper[0], temp.path());
@@ -371,9 +372,9 @@ TEST(ExportProgramRun, TheExitCleansWhereTheExportWentThoughTheFolderFilledUpMea
     const QString left = temp.path() + "/left";
     ASSERT_TRUE(QDir().mkdir(small));
     program.SetEnvironment("TMPDIR", small);
-    program.SetEnvironment("LUMORA_TEXT_VIEWER",
-                           WriteViewer(temp.path(), "i=0\nwhile true > \"$TMPDIR/fill$i\" 2>/dev/null; do i=$((i+1)); done\n"
-                                                    "echo $i > '" + temp.path() + "/filled'"));
+    const QString fill = "i=0\nwhile true > \"$TMPDIR/fill$i\" 2>/dev/null; do i=$((i+1)); done\n"
+                         "echo $i > '" + temp.path() + "/filled'";
+    program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path(), fill));
     // /tmp private, a small file system of its own as TMPDIR; after the run,
     // the export files left in it are listed.
     const QStringList wrapper = WithPrivateTmp(privateTmp.path(),
