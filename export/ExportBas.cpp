@@ -2,12 +2,15 @@
 
 #include "export/ExportWriters.h"
 #include "platform/MsgBox.h"
+#include "platform/PrivateFolder.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <utility>
@@ -160,7 +163,8 @@ QString MakeExportFile() {
     QByteArray bytes = platform::TextFileBytes(s.RunText);
     bytes.chop(2);
     int number = 0;
-    const QString path = platform::WriteNewNumberedFile(series, bytes, &number);
+    const QString path =
+        platform::MakePrivateFolder(series.folder) ? platform::WriteNewNumberedFile(series, bytes, &number) : QString();
     if (path.isEmpty()) {
         s.RunFileProblem = UiString(kFileNotMadeText) + (series.folder.isEmpty() ? TempFolderTried() : series.folder);
         return {};
@@ -192,12 +196,19 @@ void ResetExportBasForTests() { ExportBas() = ExportBasState(); }
 
 platform::NumberedFileSeries ExportFileSeries() {
     platform::NumberedFileSeries series;
-    series.folder = GetTempFolder();
+    series.folder = GetOwnTempFolder();
     series.prefix = "Export";
     return series;
 }
 
-void RemoveExportFiles() { platform::RemoveNumberedFiles(ExportFileSeries()); }
+void RemoveExportFiles() {
+    const platform::NumberedFileSeries series = ExportFileSeries();
+    // A folder in its place that is not the user's own (planted, a link) is
+    // not where this program's files went: nothing there is touched.
+    if (!platform::IsPrivateFolder(series.folder)) return;
+    platform::RemoveNumberedFiles(series);
+    QDir().rmdir(series.folder);  // only when nothing else (a copy file) is left in it
+}
 
 void InitExportVolume() {
     ExportBasState& s = ExportBas();

@@ -89,12 +89,14 @@ ExportBasState& ExportBas();
 void ResetExportBasForTests();
 
 // Where export files go and how they are named: the copy files' folder
-// (GetTempFolder), "Export" + at least three digits + ".txt". With no
-// temporary folder that serves, the folder is "": no file is made and the
-// clean-up looks nowhere.
+// (GetOwnTempFolder, made private to the user before the first file),
+// "Export" + at least three digits + ".txt". With no temporary folder that
+// serves, the folder is "": no file is made and the clean-up looks nowhere.
 platform::NumberedFileSeries ExportFileSeries();
-// Removes the export files of that folder: only names "Export" + digits +
-// ".txt" (a user's "Export notes.txt" stays). Run at the main window's first
+// Removes the export files of that folder, only when it is the user's own
+// (platform::IsPrivateFolder): only names "Export" + digits + ".txt" (a
+// user's "Export notes.txt" stays), never a file outside it; the folder goes
+// too when nothing else is left in it. Run at the main window's first
 // activation and at exit.
 void RemoveExportFiles();
 

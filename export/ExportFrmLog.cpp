@@ -72,8 +72,11 @@ std::vector<ShownLine> LinesBefore(const QString& shownBefore, const std::vector
 }
 
 // Removes the items whose lines lost a character to the edit (line ends
-// alone do not count: joining two lines takes neither).
+// alone do not count: joining two lines takes neither). An edit that only
+// puts characters in takes nothing, even inside a line: typing, Enter or a
+// paste there is taken out again by the rewrite.
 void TakeDeletedLines(const std::vector<ShownLine>& before, const platform::TextBox::Change& change) {
+    if (change.removed <= 0) return;
     const int from = change.position, to = change.position + change.removed;
     for (const ShownLine& line : before)
         if (line.item != 0 && from < line.start + line.length && to > line.start) Item(line.item).Removed = -1;
@@ -141,19 +144,24 @@ void RewriteLog(const QString& log, int caret) {
     s.Text1->SetCaret(caret);
 }
 
+void TakeAllLines() {
+    for (int i = 1; i <= ItemCount(); ++i) Item(i).Removed = -1;
+}
+
 void Text1Change() {
     ExportFrmState& s = State();
     if (Busy() || !s.Text1) return;
     const platform::TextBox::Change change = s.Text1->LastChange();
     if (change.before == codepage::ToUnicode(s.Text1->Text())) return;  // no character changed
     const QString text = s.Text1->Text().trimmed();
-    if (text.isEmpty()) {
-        EmptyList();
-        return;
-    }
     const std::vector<QString> shownItems = ShownItemLines();
     const std::vector<ShownLine> before = LinesBefore(change.before, shownItems);
-    TakeDeletedLines(before, change);
+    // A box emptied (select all, Delete) is an emptied list: it goes the
+    // same way as the last line deleted, so the clear button goes too.
+    if (text.isEmpty())
+        TakeAllLines();
+    else
+        TakeDeletedLines(before, change);
     const int broughtBack = BringBackPastedLines(LinesOf(text));
     MainBas().BusyFlag = -1;
     ExportBasState& e = ExportBas();

@@ -1,9 +1,11 @@
 #include "export/ExportItemText.h"
 
 #include "export/ExportBas.h"
+#include "startup/BibleBas.h"
 #include "startup/VersionBas.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -41,6 +43,32 @@ bool ReadExportKind(const QString& text, ExportItemText& item) {
     return true;
 }
 
+QString VerseText(int book, int chapter, int verse) {
+    return QString("%1:%2:%3").arg(book).arg(chapter).arg(verse);
+}
+
+// Takes a verse past the end of its book back to the book's last verse, one
+// past the end of its chapter back to the chapter's last; what was done, ""
+// when the verse stands.
+QString TakeVerseBackInside(int version, int book, int& chapter, int& verse) {
+    const QString given = VerseText(book, chapter, verse);
+    QString pastTheEndOf;
+    const int chapters = book >= 1 && book <= 66 ? BibleBas().VolChapterSum[size_t(book)] : 0;
+    const bool pastTheBook = chapters > 0 && chapter > chapters;
+    if (pastTheBook) {
+        pastTheEndOf = QString("book %1 (%2 chapters)").arg(book).arg(chapters);
+        chapter = chapters;
+    }
+    const std::optional<int> verses = FindVerseSum(version, book, chapter);
+    if (verses && *verses > 0 && (pastTheBook || verse > *verses)) {
+        if (pastTheEndOf.isEmpty()) pastTheEndOf = QString("%1:%2 (%3 verses)").arg(book).arg(chapter).arg(*verses);
+        verse = *verses;
+    }
+    if (pastTheEndOf.isEmpty()) return {};
+    return "the verse \"" + given + "\" is past the end of " + pastTheEndOf + ": taken as " +
+           VerseText(book, chapter, verse);
+}
+
 }  // namespace
 
 bool ParseExportItemText(const QString& text, ExportItemText& item, QString& error) {
@@ -66,6 +94,16 @@ bool ParseExportItemText(const QString& text, ExportItemText& item, QString& err
     if (error.isEmpty()) return true;
     error += " in the item \"" + text + "\"";
     return false;
+}
+
+QStringList KeepExportItemInsideItsBooks(ExportItemText& item) {
+    const int version = FindVersionIndex(item.version);
+    if (version < 1 || item.kind == ContentNotes) return {};
+    QStringList taken = {TakeVerseBackInside(version, item.fromBook, item.fromChapter, item.fromVerse),
+                         TakeVerseBackInside(version, item.toBook, item.toChapter, item.toVerse)};
+    taken.removeAll(QString());
+    taken.removeDuplicates();  // one verse given as both ends
+    return taken;
 }
 
 bool AddExportItemText(const ExportItemText& item, QString& error) {

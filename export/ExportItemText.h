@@ -5,7 +5,8 @@
 //
 // An item is "ID,KIND,FROM[,TO]": the version identifier (as in
 // "version.txt"), the content kind, and the first and last verse as
-// BOOK:CHAPTER:VERSE (TO defaults to FROM; notes take no range). KIND is
+// BOOK:CHAPTER:VERSE (TO defaults to FROM, and may lie in a later chapter or
+// book; notes take no range). KIND is
 // scripture, verse, paragraph (optionally followed by +titles and/or
 // +numbers), notes, intro or footnotes.
 #include <QString>
@@ -23,7 +24,15 @@ struct ExportItemText {
 // False with `error` set for a malformed item.
 bool ParseExportItemText(const QString& text, ExportItemText& item, QString& error);
 
-// Puts the item on the pending list with its kind and range (the window's
-// first-use defaults prepared first). False with `error` set for a version
-// that is not installed.
+// Puts the item on the pending list with its kind and range as given (the
+// window's first-use defaults prepared first); the range may run across
+// chapters and books. False with `error` set for a version that is not
+// installed.
 bool AddExportItemText(const ExportItemText& item, QString& error);
+
+// Takes a verse of the item past the end of its book or chapter (by the
+// version's verse counts, once the program's data is open) back to the
+// book's or the chapter's last verse, as the export window's lists take a
+// number typed past their end. A line for each verse so taken, naming it and
+// what it became; nothing for notes or a version that is not installed.
+QStringList KeepExportItemInsideItsBooks(ExportItemText& item);

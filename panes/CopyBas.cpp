@@ -4,6 +4,7 @@
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
 #include "platform/MsgBox.h"
+#include "platform/PrivateFolder.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
 #include "startup/BibleBas.h"
@@ -19,7 +20,7 @@ constexpr int kCopyFileNotMadeText = 237;
 
 platform::NumberedFileSeries CopyFiles() {
     platform::NumberedFileSeries series;
-    series.folder = GetTempFolder();
+    series.folder = GetOwnTempFolder();
     series.prefix = "txt";
     return series;
 }
@@ -190,7 +191,8 @@ QString DeliverCopyText(const QString& text, int mode) {
     }
     if (mode != CopyToNotepad) return {};
     const platform::NumberedFileSeries series = CopyFiles();
-    const QString path = platform::WriteNewNumberedTextFile(series, text);
+    const QString path =
+        platform::MakePrivateFolder(series.folder) ? platform::WriteNewNumberedTextFile(series, text) : QString();
     if (path.isEmpty()) {
         // Said, or the user would take the copy for a click that did nothing.
         const QString folder = series.folder.isEmpty() ? TempFolderTried() : series.folder;

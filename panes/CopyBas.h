@@ -8,7 +8,9 @@
 //  - lines end in CR LF; the clipboard gets the text as it is, a copy file
 //    the text and one CR LF (see platform/TextFile.h for the bytes);
 //  - copy files are "txt" + number (at least three digits, 1..5000) + ".txt"
-//    in GetTempFolder(), created exclusively under the lowest free number:
+//    in GetOwnTempFolder() (a folder private to the user, made when missing;
+//    one that is not the user's own is not used), created exclusively under
+//    the lowest free number:
 //    an existing file is never overwritten; the program never deletes them;
 //  - a copy file that cannot be made (no temporary folder serves, the folder
 //    is full, all numbers are taken) is told in a message naming the folder

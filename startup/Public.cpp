@@ -1,6 +1,7 @@
 #include "startup/Public.h"
 
 #include "platform/CodePage.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
 
@@ -196,6 +197,26 @@ QString TempFolderTried() {
     for (const QString& candidate : TempFolderCandidates()) tried << WithSlash(candidate);
     tried.removeDuplicates();
     return tried.join(", ");
+}
+
+QString GetOwnTempFolder() {
+    PublicState& s = Public();
+    const QString dataFolder = platform::UserDataFolder();
+    const QStringList decidedFor = {platform::SystemTempPath(), platform::FallbackTempPath(), dataFolder};
+    if (!s.OwnTempFolder.isEmpty() && s.OwnTempFolderFor == decidedFor) return s.OwnTempFolder;
+    const QString temp = GetTempFolder();
+    if (temp.isEmpty()) return "";
+    s.OwnTempFolder = temp + OwnTempFolderName() + '/';
+    s.OwnTempFolderFor = decidedFor;
+    return s.OwnTempFolder;
+}
+
+QString OwnTempFolderName() {
+    // The data folder as the file system knows it: two spellings of one
+    // folder share one lock, and so one folder of files.
+    const QString dataFolder = platform::UserDataFolder();
+    const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
+    return platform::UserKeyedFolderName("lumora", canonical.isEmpty() ? QDir::cleanPath(dataFolder) : canonical);
 }
 
 QString GetWindowsFolder() {

@@ -4,6 +4,7 @@
 // angle brackets, and thin wrappers over platform services (folders, the help
 // viewer, the desktop opener, moving a borderless window).
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,6 +17,10 @@ struct PublicState {
     int TagScanPos = 1;
     // The result of the last platform call made through these wrappers.
     long ApiResult = 0;
+    // GetOwnTempFolder's decision and what it was decided for (the user's and
+    // the system's temporary folders, the user's data folder).
+    QString OwnTempFolder;
+    QStringList OwnTempFolderFor;
 };
 PublicState& Public();
 void ResetPublicState();
@@ -63,6 +68,19 @@ QString NextTextPiece(const QString& text);
 QString GetTempFolder();
 // For messages: GetTempFolder(), or, when it is "", the folders it tried.
 QString TempFolderTried();
+// Where the copy and export files go, ending in "/": a folder of their own in
+// GetTempFolder(), named for the user and the user's data folder (the one the
+// single-instance lock guards), so that copies running on other data folders
+// and other users keep to theirs and the clean-up finds only what a run on
+// this data folder made. Decided at the first call that finds a temporary
+// folder and kept for the run: the clean-up at exit looks where the files
+// went, without probing again (a new decision only when the folders that
+// decide it are set anew, as tests do). "" while no temporary folder serves.
+// Not made here: platform::MakePrivateFolder before the first file.
+QString GetOwnTempFolder();
+// That folder's name alone (without a final "/"), whichever temporary folder
+// holds it.
+QString OwnTempFolderName();
 // The program's per-user configuration folder, ending in "/" (it stands in
 // for the Windows folder); "" when there is none (settings::ConfigFolder).
 QString GetWindowsFolder();

@@ -10,8 +10,10 @@
 #include "navigation/CommentFrm.h"
 #include "navigation/CommentPopUp.h"
 #include "navigation/MenuFrm.h"
+#include "platform/PrivateFolder.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
 #include "startup/TextTables.h"
 
 #include <QApplication>
@@ -411,14 +413,17 @@ TEST_F(Menu, AReleaseWithNoItemHotRunsNothing) {
 }
 
 TEST_F(Menu, TheViewerCommandWritesNumberedCopyFilesWithOneLineEnd) {
-    QFile taken(temp->path() + "/txt001.txt");
+    const QString copies = GetOwnTempFolder();
+    ASSERT_TRUE(copies.startsWith(temp->path() + "/"));
+    ASSERT_TRUE(platform::MakePrivateFolder(copies));
+    QFile taken(copies + "txt001.txt");
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.write("someone else's");
     taken.close();
     for (const char* expected : {"txt002.txt", "txt003.txt"}) {
         OpenMenuAt({200, 200});
         Choose(2);
-        QFile f(temp->path() + "/" + expected);
+        QFile f(copies + expected);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << expected;
         EXPECT_EQ(f.readAll(), QByteArray("Footnote text\r\nsecond line\r\n"));
         EXPECT_EQ(CommentPopUp().NotepadSent, -1);
@@ -441,12 +446,13 @@ TEST_F(Menu, TheViewerCommandToldWhenNoCopyFileCanBeMade) {
         ~Restore() { platform::SetFallbackTempPathForTests(std::nullopt); }
     } restore;
     const QString missing = temp->path() + "/missing";
+    const QString systemCopies = system.path() + "/" + OwnTempFolderName() + "/";
     platform::SetTempPathForTests(missing);
     platform::SetFallbackTempPathForTests(system.path());
     OpenMenuAt({200, 200});
     Choose(2);
-    EXPECT_TRUE(QFile::exists(system.path() + "/txt001.txt"));
-    EXPECT_EQ(QFile::permissions(system.path() + "/txt001.txt") & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_TRUE(QFile::exists(systemCopies + "txt001.txt"));
+    EXPECT_EQ(QFile::permissions(systemCopies + "txt001.txt") & (QFile::ReadOther | QFile::ReadGroup), 0);
     ASSERT_EQ(launched.size(), 1);
 
     platform::SetFallbackTempPathForTests(system.path() + "/missing");
@@ -464,8 +470,8 @@ TEST_F(Menu, TheViewerCommandToldWhenNoCopyFileCanBeMade) {
         Choose(2);
     }
     ASSERT_EQ(fixture::Messages().size(), 1u);
-    EXPECT_EQ(fixture::Messages()[0].text, "text237" + system.path() + "/");
-    EXPECT_EQ(QDir(system.path()).entryList(QDir::Files), QStringList{"txt001.txt"}) << "no part of a file is left";
+    EXPECT_EQ(fixture::Messages()[0].text, "text237" + systemCopies);
+    EXPECT_EQ(QDir(systemCopies).entryList(QDir::Files), QStringList{"txt001.txt"}) << "no part of a file is left";
     EXPECT_EQ(launched.size(), 1) << "no viewer for a file not made";
 }
 

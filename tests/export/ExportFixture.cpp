@@ -11,6 +11,7 @@
 #include "platform/System.h"
 #include "startup/Edition.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,9 @@ QByteArray ExportFolder::Export(const QStringList& items, QString* path) {
 
 QString ExportFolder::Data() const { return app_.path() + "/data/"; }
 
-QString ExportFolder::Exports() const { return exports_.path() + "/"; }
+QString ExportFolder::Temp() const { return exports_.path() + "/"; }
+
+QString ExportFolder::Exports() const { return Temp() + OwnTempFolderName() + "/"; }
 
 QByteArray FileLines(const QStringList& lines) {
     QByteArray bytes;

@@ -36,7 +36,10 @@ public:
     bool Open(bool palvo = false);
     QByteArray Export(const QStringList& items, QString* path = nullptr);
     QString Data() const;     // ends in "/"
-    QString Exports() const;  // where export files go, ends in "/"
+    QString Temp() const;     // the temporary folder the program is given, ends in "/"
+    // Where export files go, ends in "/": the program's own folder in Temp()
+    // (made by the first export).
+    QString Exports() const;
 
 private:
     // In memory where the system offers it: writing the test's version

@@ -15,9 +15,11 @@
 #include "panes/WindowBas.h"
 #include "platform/Controls.h"
 #include "platform/Dao.h"
+#include "platform/PrivateFolder.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
 #include "startup/Passwords.h"
+#include "startup/Public.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -178,6 +180,7 @@ TEST_F(ExportRun, TheRunDropsRemovedItemsAndNumbersTheRestAfresh) {
 TEST_F(ExportRun, FilesTakeTheLowestFreeNumberAndLaterRunsGoOnCounting) {
     WriteGoodGnt();
     ASSERT_TRUE(folder.Open());
+    ASSERT_TRUE(platform::MakePrivateFolder(folder.Exports()));
     for (const char* taken : {"Export001.txt", "Export002.txt"}) {
         QFile file(folder.Exports() + taken);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -233,9 +236,10 @@ TEST_F(ExportRun, AViewerThatCannotStartIsReportedWithThePath) {
     EXPECT_EQ(MessageText(), Shown(UiString(236)) + path + "\n");
 }
 
-// The file goes to $TMPDIR when a file can be made there, else to the
-// system's temporary folder, readable by the user alone; when neither serves,
-// or the folder is full, the message names the folder and nothing is left.
+// The file goes to the program's own folder in $TMPDIR when a file can be
+// made there, else in the system's temporary folder, both readable by the
+// user alone; when neither serves, or the folder is full, the message names
+// the folder and nothing is left.
 TEST_F(ExportRun, TheFileGoesWhereTheTemporaryFolderServesOrTheFailureNamesTheFolder) {
     const fixture::FileModeMask permissive(022);  // the file's mode is the code's, not the mask's
     WriteGoodGnt();
@@ -245,18 +249,21 @@ TEST_F(ExportRun, TheFileGoesWhereTheTemporaryFolderServesOrTheFailureNamesTheFo
         ~Restore() { platform::SetFallbackTempPathForTests(std::nullopt); }
     } restore;
     const QString systemFolder = system.path() + "/";
-    const QString missing = folder.Exports() + "gone/";
+    const QString systemExports = systemFolder + OwnTempFolderName() + "/";
+    const QString missing = folder.Temp() + "gone/";
     platform::SetFallbackTempPathForTests(systemFolder);
-    for (const QString& tmpdir : {missing, folder.Exports() + "Export-plain", QString("/proc")}) {
-        QFile plain(folder.Exports() + "Export-plain");
+    for (const QString& tmpdir : {missing, folder.Temp() + "Export-plain", QString("/proc")}) {
+        QFile plain(folder.Temp() + "Export-plain");
         ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
         plain.close();
         platform::SetTempPathForTests(tmpdir);
         fixture::Messages().clear();
         QString path;
         folder.Export({"gnt,verse,1:1:1"}, &path);
-        EXPECT_EQ(QFileInfo(path).path() + "/", systemFolder) << tmpdir.toStdString();
+        EXPECT_EQ(QFileInfo(path).path() + "/", systemExports) << tmpdir.toStdString();
         EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        EXPECT_EQ(QFile::permissions(systemExports), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
         EXPECT_TRUE(fixture::Messages().empty()) << MessageText().toStdString();
         ASSERT_TRUE(QFile::remove(path));
     }
@@ -282,8 +289,8 @@ TEST_F(ExportRun, TheFileGoesWhereTheTemporaryFolderServesOrTheFailureNamesTheFo
     }
     EXPECT_TRUE(path.isEmpty());
     EXPECT_EQ(MessageText().toStdString(),
-              (Shown(UiString(234)) + systemFolder + "\r\n" + Shown(UiString(235)) + "\n").toStdString());
-    EXPECT_EQ(QDir(systemFolder).entryList(QDir::Files), QStringList()) << "no part of a file is left";
+              (Shown(UiString(234)) + systemExports + "\r\n" + Shown(UiString(235)) + "\n").toStdString());
+    EXPECT_EQ(QDir(systemExports).entryList(QDir::Files), QStringList()) << "no part of a file is left";
 }
 
 // ---- Failures of the items -------------------------------------------------------------

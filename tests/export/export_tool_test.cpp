@@ -1,8 +1,11 @@
 // lumora-export over every bundled version in both editions, its refusal of a
-// malformed item, where its file goes when TMPDIR cannot serve or is full,
-// and the real program's export run end to end: the file is made where the
-// copy files go, the viewer gets its path as one argument, and the exit
-// removes the export files and nothing else.
+// malformed item, ranges across chapters and ends past a chapter's last
+// verse, where its file goes when TMPDIR cannot serve or is full, and the
+// real program's export run end to end: the file is made in the program's
+// own folder where the copy files go, the viewer gets its path as one
+// argument, and the exit removes the export files of that folder and
+// nothing else. What would go to the system's /tmp goes to a private folder
+// mounted in its place for the run.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/export/ExportFixture.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,6 +49,50 @@ ToolRun RunExportTool(const QString& programFolder, const QString& exports, cons
     return run;
 }
 
+// Whether a program can be run in a mount namespace of its own (user
+// namespaces allowed) where a folder stands in for /tmp; the tests' own
+// temporary folder must then be below /tmp, not /tmp itself, to be kept.
+bool PrivateMountsWork() {
+    static const bool works =
+        QDir::tempPath() != "/tmp" && QProcess::execute("unshare", {"-rm", "true"}) == 0;
+    return works;
+}
+
+// The wrapper that runs a program (its path and arguments following) with
+// `privateTmp` mounted over /tmp, in a mount namespace of its own; the tests'
+// own temporary folder, when below /tmp, is mounted back at its place. The
+// shell commands `then` run after that, with `thenArgs` as $1..., the
+// program's command line following them.
+QStringList WithPrivateTmp(const QString& privateTmp, const QString& then = "exec \"$@\"",
+                           const QStringList& thenArgs = {}) {
+    const QString script = "priv=$0; t=$1; shift\n"
+                           "case $t in /tmp/?*) mkdir -p \"$priv/${t#/tmp/}\" && "
+                           "mount --bind \"$t\" \"$priv/${t#/tmp/}\" || exit 90;; esac\n"
+                           "mount --rbind \"$priv\" /tmp || exit 91\n" +
+                           then;
+    return QStringList{"unshare", "-rm", "sh", "-c", script, privateTmp, QDir::tempPath()} + thenArgs;
+}
+
+// A path the program named inside such a run ("/tmp/...") as the test sees it.
+QString SeenOutside(const QString& privateTmp, const QString& path) {
+    return path.startsWith("/tmp/") ? privateTmp + path.mid(4) : path;
+}
+
+// Whether a file lies in a program's own folder ("lumora-" + user + "-" +
+// data folder key) directly in `temp`.
+bool InOwnFolderOf(const QString& temp, const QString& path) {
+    const QString folder = QFileInfo(path).path();
+    return QFileInfo(folder).path() == temp && QFileInfo(folder).fileName().startsWith("lumora-");
+}
+
+// The files below a folder, as paths relative to it.
+QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+    return files;
+}
+
 class LumoraExport : public ::testing::TestWithParam<bool> {};
 
 // Every version with every kind it offers, in one file; each item's first
@@ -62,8 +110,9 @@ TEST_P(LumoraExport, WritesEveryKindOfEveryBundledVersion) {
     if (GetParam()) args.prepend("--palvo");
     const ToolRun run = RunExportTool(program.path() + "/", exports.path(), args);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    const QString path = exports.path() + "/Export001.txt";
-    EXPECT_EQ(run.out, path + "\n");
+    const QString path = run.out.trimmed();
+    EXPECT_TRUE(InOwnFolderOf(exports.path(), path)) << path.toStdString();
+    EXPECT_EQ(QFileInfo(path).fileName(), "Export001.txt");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
@@ -123,33 +172,90 @@ TEST(LumoraExportCommand, ABadVerseIsNamedWithWhatIsWrongWithIt) {
     }
 }
 
+// A range runs across chapters and books as given; an end past its chapter's
+// last verse is taken back to that verse, as the window's list takes a number
+// typed past its end, and said.
+TEST(LumoraExportCommand, RangesRunAcrossChaptersAndAnEndPastItsChapterIsTakenBackAndSaid) {
+    const QString built = fixture::BuiltDataDir();
+    if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    QTemporaryDir program, exports;
+    ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
+    auto exported = [&](const QString& item, ToolRun* run = nullptr) {
+        const ToolRun made = RunExportTool(program.path() + "/", exports.path(), {item});
+        if (run) *run = made;
+        QFile file(made.out.trimmed());
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.remove();
+        return QString::fromUtf8(text);
+    };
+
+    ToolRun run;
+    const QString across = exported("kjv,verse,43:3:16,44:1:1", &run);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+    EXPECT_TRUE(across.startsWith("John 3:16  For God so loved the world")) << across.left(60).toStdString();
+    EXPECT_TRUE(across.contains("\r\nJohn 21:25  ")) << "the rest of John";
+    EXPECT_TRUE(across.endsWith("\r\nActs 1:1  " + across.section("Acts 1:1  ", 1))) << "Acts 1:1 last";
+    EXPECT_FALSE(across.contains("Acts 1:2  "));
+
+    struct Case {
+        const char* item;
+        const char* same;  // the item it gives the same file as
+        QString says;      // on standard error; "" for nothing
+    } cases[] = {
+        {"kjv,verse,43:3:16,43:3:99", "kjv,verse,43:3:16,43:3:36",
+         "lumora-export: the verse \"43:3:99\" is past the end of 43:3 (36 verses): taken as 43:3:36 in the item "
+         "\"kjv,verse,43:3:16,43:3:99\"\n"},
+        {"kjv,verse,43:3:99", "kjv,verse,43:3:36",
+         "lumora-export: the verse \"43:3:99\" is past the end of 43:3 (36 verses): taken as 43:3:36 in the item "
+         "\"kjv,verse,43:3:99\"\n"},
+        {"kjv,verse,43:21:25,43:30:2", "kjv,verse,43:21:25",
+         "lumora-export: the verse \"43:30:2\" is past the end of book 43 (21 chapters): taken as 43:21:25 in the "
+         "item \"kjv,verse,43:21:25,43:30:2\"\n"},
+        {"kjv,verse,43:3:36", "kjv,verse,43:3:36,43:3:36", ""},
+    };
+    for (const Case& c : cases) {
+        const QString text = exported(c.item, &run);
+        EXPECT_EQ(run.exitCode, 0) << c.item;
+        EXPECT_EQ(run.errors.toStdString(), c.says.toStdString()) << c.item;
+        EXPECT_FALSE(text.isEmpty()) << c.item;
+        EXPECT_EQ(text, exported(c.same)) << c.item;
+    }
+}
+
 // Export files found in the root folder.
 QStringList ExportFilesAtTheRoot() { return QDir("/").entryList({"Export*.txt"}, QDir::Files); }
 
-// A TMPDIR that cannot serve sends the file to /tmp, never to the root; a
-// full one fails the run with a message naming it and leaves no file.
+// A TMPDIR that cannot serve sends the file to the program's own folder in
+// /tmp, never to the root; a full one fails the run with a message naming it
+// and leaves no file.
 TEST(LumoraExportCommand, AnUnusableTmpdirSendsTheFileToTmpAndAFullOneIsNamed) {
     const QString built = fixture::BuiltDataDir();
     if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
-    QTemporaryDir program, temp;
+    QTemporaryDir program, temp, privateTmp;
     ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
     QFile plain(temp.path() + "/plain");
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     ASSERT_TRUE(QDir(temp.path()).mkdir("relative"));
     const QStringList atTheRoot = ExportFilesAtTheRoot();
-    for (const QString& tmpdir : {temp.path() + "/nonexistent", temp.path() + "/plain", temp.path() + "/plain/sub",
-                                  QString("/proc"), QString("/"), QString("relative")}) {
-        const ToolRun run = RunExportTool(program.path() + "/", tmpdir, {"kjv,verse,1:1:1,1:1:3"}, ExportTool(),
-                                          temp.path());
-        EXPECT_EQ(run.exitCode, 0) << tmpdir.toStdString() << ": " << run.errors.toStdString();
-        const QString path = run.out.trimmed();
-        EXPECT_EQ(QFileInfo(path).path(), "/tmp") << tmpdir.toStdString();
-        EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Export")) << path.toStdString();
-        QFile::remove(path);
+    if (PrivateMountsWork()) {
+        const QStringList wrapper = WithPrivateTmp(privateTmp.path());
+        const QStringList tmpdirs = {temp.path() + "/nonexistent", temp.path() + "/plain", temp.path() + "/plain/sub",
+                                     QString("/proc"), QString("/"), QString("relative")};
+        for (const QString& tmpdir : tmpdirs) {
+            const ToolRun run = RunExportTool(program.path() + "/", tmpdir,
+                                              wrapper.mid(1) + QStringList{ExportTool(), "kjv,verse,1:1:1,1:1:3"},
+                                              wrapper[0], temp.path());
+            EXPECT_EQ(run.exitCode, 0) << tmpdir.toStdString() << ": " << run.errors.toStdString();
+            const QString path = run.out.trimmed();
+            EXPECT_TRUE(InOwnFolderOf("/tmp", path)) << tmpdir.toStdString() << ": " << path.toStdString();
+            EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Export")) << path.toStdString();
+            EXPECT_TRUE(QFile::remove(SeenOutside(privateTmp.path(), path))) << path.toStdString();
+        }
     }
     EXPECT_EQ(ExportFilesAtTheRoot(), atTheRoot) << "nothing was written at the root";
-    EXPECT_EQ(QDir(temp.path() + "/relative").entryList(QDir::Files), QStringList());
+    EXPECT_EQ(FilesBelow(temp.path() + "/relative"), QStringList());
 
     // Full: no file may grow past 4 KB, the whole Bible is 4 MB.
     const QString full = temp.path() + "/full";
@@ -160,37 +266,64 @@ TEST(LumoraExportCommand, AnUnusableTmpdirSendsTheFileToTmpAndAFullOneIsNamed) {
                                       "/bin/sh");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_TRUE(run.errors.contains(full + "/")) << run.errors.toStdString();
-    EXPECT_EQ(QDir(full).entryList(QDir::Files), QStringList()) << "no part of a file is left";
+    EXPECT_TRUE(run.errors.contains(full + "/lumora-")) << run.errors.toStdString();
+    EXPECT_EQ(FilesBelow(full), QStringList()) << "no part of a file is left";
+    if (!PrivateMountsWork()) GTEST_SKIP() << "no mount namespace here: the runs without a usable TMPDIR were left out";
 }
 
-// The real program: the export run of a test action writes the file where
-// the copy files go (a folder whose name holds a blank), the viewer gets
-// its path as its one argument, and the exit removes it but no other file.
-TEST(ExportProgramRun, TheFileOpensInTheViewerAndTheExitRemovesOnlyExportFiles) {
+// A viewer for the program's runs: a script that writes the number of its
+// arguments and the path it got into `folder`, then copies the file; `more`
+// runs after that.
+QString WriteViewer(const QString& folder, const QString& more = QString()) {
+    const QString viewer = folder + "/viewer.sh";
+    QFile script(viewer);
+    if (!script.open(QIODevice::WriteOnly)) return {};
+    script.write(QString("#!/bin/sh\necho \"$#\" > '%1/arguments'\necho \"$1\" > '%1/path'\n"
+                         "cp \"$1\" '%1/viewed.txt'\n%2\n")
+                     .arg(folder, more)
+                     .toUtf8());
+    script.close();
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return viewer;
+}
+
+QString ViewedPath(const QString& folder) {
+    QFile path(folder + "/path");
+    return path.open(QIODevice::ReadOnly) ? QString::fromUtf8(path.readAll()).trimmed() : QString();
+}
+
+// Runs the program under `wrapper` to its end; its exit code, -1 when it
+// did not end by itself.
+int RunUnder(const fixture::ProgramRun& program, const QStringList& wrapper, const QString& actions) {
+    QProcess process;
+    program.StartUnder(process, wrapper, actions, {"nologo"}, "offscreen");
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+constexpr const char* kExportAndQuit = "export:kjv,verse,1:1:1,1:1:2;wait:3000;quit";
+
+// The real program: the export run of a test action writes the file into the
+// program's own folder where the copy files go (a folder whose name holds a
+// blank), the viewer gets its path as its one argument, and the exit removes
+// it but no other file: not the user's own Export2024.txt beside that folder.
+TEST(ExportProgramRun, TheFileOpensInTheViewerAndTheExitRemovesOnlyItsOwnExportFiles) {
     fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
     QTemporaryDir temp;
     const QString exports = temp.path() + "/export files/";
     ASSERT_TRUE(QDir().mkpath(exports));
-    for (const char* name : {"Export notes.txt", "txt001.txt"}) {
+    for (const char* name : {"Export notes.txt", "txt001.txt", "Export2024.txt"}) {
         QFile file(exports + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    const QString viewer = temp.path() + "/viewer.sh";
-    {
-        QFile script(viewer);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\necho \"$#\" > '%1/arguments'\ncp \"$1\" '%1/viewed.txt'\n")
-                         .arg(temp.path())
-                         .toUtf8());
-    }
-    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("TMPDIR", exports.toUtf8());
-    qputenv("LUMORA_TEXT_VIEWER", viewer.toUtf8());
-    const int code = program.Run("export:kjv,verse,1:1:1,1:1:2;wait:3000;quit");
-    qunsetenv("LUMORA_TEXT_VIEWER");
-    qunsetenv("TMPDIR");
-    ASSERT_EQ(code, 0);
+    const QString viewer = WriteViewer(temp.path());
+    program.SetEnvironment("TMPDIR", exports);
+    program.SetEnvironment("LUMORA_TEXT_VIEWER", viewer);
+    ASSERT_EQ(program.Run(kExportAndQuit), 0);
     EXPECT_FALSE(program.MessageBoxShown());
     QFile arguments(temp.path() + "/arguments");
     ASSERT_TRUE(arguments.open(QIODevice::ReadOnly)) << "the viewer did not run";
@@ -198,38 +331,69 @@ TEST(ExportProgramRun, TheFileOpensInTheViewerAndTheExitRemovesOnlyExportFiles) 
     QFile viewed(temp.path() + "/viewed.txt");
     ASSERT_TRUE(viewed.open(QIODevice::ReadOnly));
     EXPECT_EQ(viewed.readAll(), fixture::FileLines({"Book 1 1:1  word1x1 word1x2", "Book 1 1:2  word2x1 word2x2", ""}));
-    EXPECT_FALSE(QFile::exists(exports + "Export001.txt")) << "the exit removes the export file";
-    EXPECT_TRUE(QFile::exists(exports + "Export notes.txt"));
-    EXPECT_TRUE(QFile::exists(exports + "txt001.txt"));
+    const QString path = ViewedPath(temp.path());
+    EXPECT_TRUE(InOwnFolderOf(exports.chopped(1), path)) << path.toStdString();
+    EXPECT_EQ(QFileInfo(path).fileName(), "Export001.txt");
+    EXPECT_FALSE(QFile::exists(path)) << "the exit removes the export file";
+    for (const char* name : {"Export notes.txt", "txt001.txt", "Export2024.txt"})
+        EXPECT_TRUE(QFile::exists(exports + name)) << name;
 }
 
 // The real program with a TMPDIR that does not exist: the export goes to
-// /tmp, and the exit's clean-up takes it from there.
+// the program's own folder in /tmp, and the exit's clean-up takes it from
+// there.
 TEST(ExportProgramRun, AMissingTmpdirSendsTheFileToTmpAndTheExitTakesItFromThere) {
+    if (!PrivateMountsWork()) GTEST_SKIP() << "no mount namespace here to stand in for /tmp";
     fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
-    QTemporaryDir temp;
-    const QString viewer = temp.path() + "/viewer.sh";
-    {
-        QFile script(viewer);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\necho \"$1\" > '%1/viewed'\n").arg(temp.path()).toUtf8());
-    }
-    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTemporaryDir temp, privateTmp;
     const QStringList atTheRoot = ExportFilesAtTheRoot();
-    qputenv("TMPDIR", (temp.path() + "/nonexistent").toUtf8());
-    qputenv("LUMORA_TEXT_VIEWER", viewer.toUtf8());
-    const int code = program.Run("export:kjv,verse,1:1:1,1:1:2;wait:3000;quit");
-    qunsetenv("LUMORA_TEXT_VIEWER");
-    qunsetenv("TMPDIR");
-    ASSERT_EQ(code, 0);
+    program.SetEnvironment("TMPDIR", temp.path() + "/nonexistent");
+    program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
+    ASSERT_EQ(RunUnder(program, WithPrivateTmp(privateTmp.path()), kExportAndQuit), 0);
     EXPECT_FALSE(program.MessageBoxShown());
-    QFile viewed(temp.path() + "/viewed");
-    ASSERT_TRUE(viewed.open(QIODevice::ReadOnly)) << "the viewer did not run";
-    const QString path = QString::fromUtf8(viewed.readAll()).trimmed();
-    EXPECT_EQ(QFileInfo(path).path(), "/tmp");
+    const QString path = ViewedPath(temp.path());
+    ASSERT_FALSE(path.isEmpty()) << "the viewer did not run";
+    EXPECT_TRUE(InOwnFolderOf("/tmp", path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Export")) << path.toStdString();
-    EXPECT_FALSE(QFile::exists(path)) << "the exit removes the export file";
+    EXPECT_FALSE(QFile::exists(SeenOutside(privateTmp.path(), path))) << "the exit removes the export file";
+    EXPECT_EQ(FilesBelow(privateTmp.path()), QStringList());
     EXPECT_EQ(ExportFilesAtTheRoot(), atTheRoot);
+}
+
+// The temporary folder fills up while the program runs (here: the viewer
+// takes its last free entries): the exit still cleans up where the export
+// went, without a new look for a temporary folder that would send it to
+// /tmp and leave the file behind.
+TEST(ExportProgramRun, TheExitCleansWhereTheExportWentThoughTheFolderFilledUpMeanwhile) {
+    if (!PrivateMountsWork()) GTEST_SKIP() << "no mount namespace here to give the run a small folder";
+    fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
+    QTemporaryDir temp, privateTmp;
+    const QString small = temp.path() + "/small";
+    const QString left = temp.path() + "/left";
+    ASSERT_TRUE(QDir().mkdir(small));
+    program.SetEnvironment("TMPDIR", small);
+    const QString fill = "i=0\nwhile true > \"$TMPDIR/fill$i\" 2>/dev/null; do i=$((i+1)); done\n"
+                         "echo $i > '" + temp.path() + "/filled'";
+    program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path(), fill));
+    // /tmp private, a small file system of its own as TMPDIR; after the run,
+    // the export files left in it are listed.
+    const QStringList wrapper = WithPrivateTmp(privateTmp.path(),
+                                               "small=$1; left=$2; shift 2\n"
+                                               "mount -t tmpfs -o size=1m,nr_inodes=64 lumora \"$small\" || exit 92\n"
+                                               "\"$@\"; rc=$?\n"
+                                               "(cd \"$small\" && find . -name 'Export*') > \"$left\"\n"
+                                               "exit $rc",
+                                               {small, left});
+    ASSERT_EQ(RunUnder(program, wrapper, kExportAndQuit), 0);
+    EXPECT_FALSE(program.MessageBoxShown());
+    QFile filled(temp.path() + "/filled");
+    ASSERT_TRUE(filled.open(QIODevice::ReadOnly)) << "the viewer did not fill the folder";
+    EXPECT_GT(filled.readAll().trimmed().toInt(), 0);
+    EXPECT_TRUE(ViewedPath(temp.path()).startsWith(small + "/")) << ViewedPath(temp.path()).toStdString();
+    QFile listing(left);
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listing.readAll(), "") << "export files left behind";
+    EXPECT_EQ(FilesBelow(privateTmp.path()), QStringList());
 }
 
 }  // namespace

@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using databuilder::VersionText;
@@ -424,8 +427,8 @@ TEST_P(ExportWindow, EditsOfTheLogKeepTheLogAndTheItemsInStep) {
     EXPECT_EQ(Face().ButnCount, 3);
     EXPECT_EQ(Face(160, 290, 52, 20), Picture(593).copy(0, 0, 52, 20));
 
-    // Added again: numbered from 1. Select all and delete: the list empties,
-    // the clear button stays.
+    // Added again: numbered from 1. Select all and delete: the list empties
+    // and the clear button goes with it.
     ClickButton(kAdd);
     EXPECT_TRUE(Shown(ItemLines().value(0)).startsWith("(1)"));
     EXPECT_EQ(Face().ButnCount, 4);
@@ -433,7 +436,45 @@ TEST_P(ExportWindow, EditsOfTheLogKeepTheLogAndTheItemsInStep) {
     fixture::UserKey(Window(), Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
     fixture::UserKey(Window(), Qt::Key_Delete);
     EXPECT_EQ(ExportBas().ExportCount, 0);
-    EXPECT_EQ(Face().ButnCount, 4);
+    EXPECT_EQ(Face().ButnCount, 3);
+}
+
+// The log emptied by select all and Delete leaves the window as the clear
+// button leaves it: the same face (no clear button), nothing pending, and
+// the export button writes the current choice as it does on an empty list.
+TEST_P(ExportWindow, ALogEmptiedByTheUserIsTheEmptyListTheClearButtonLeaves) {
+    OpenWindow();
+    ChooseVersion("kjv");
+    ChoosePassage(43, 3, 16, 16);
+    ClickButton(kAdd);
+    ClickButton(kAdd);
+    ClickButton(kClear);
+    ASSERT_EQ(Face().ButnCount, 3);
+    const QImage cleared = ExportFrm::Form()->BackImage();
+
+    ClickButton(kAdd);
+    ClickButton(kAdd);
+    ASSERT_EQ(Face().ButnCount, 4);
+    Click(BlockStart(1));
+    fixture::UserKey(Window(), Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+    fixture::UserKey(Window(), Qt::Key_Delete);
+    EXPECT_EQ(ExportBas().ExportCount, 0);
+    EXPECT_TRUE(ExportBas().ExportLog.isEmpty());
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_EQ(Face().ButnCount, 3);
+    EXPECT_TRUE(ExportFrm::Form()->BackImage() == cleared) << "the face differs from the cleared list's";
+    MoveTo(Inside(Face().ButnRects[kClear]));
+    fixture::UserClick(Window(), Inside(Face().ButnRects[kClear]));
+    EXPECT_EQ(Face().ButnCount, 3) << "no clear button to press";
+
+    ClickButton(kExport);
+    ASSERT_EQ(ExportFiles(folder.Exports()).size(), 1);
+    EXPECT_EQ(ExportBas().ExportCount, 1) << "the current choice, once";
+    const QByteArray written = ReadFile(folder.Exports() + ExportFiles(folder.Exports())[0]);
+    CloseWindow();
+    ExportBas().ExportCount = 0;
+    ExportBas().ExportLog.clear();
+    EXPECT_EQ(written, folder.Export({"kjv,verse,43:3:16"}));
 }
 
 int Caret() { return LogEdit()->textCursor().position(); }
@@ -525,6 +566,44 @@ TEST_P(ExportWindow, TypingNeverTakesAnItemOnlyALineTheUserDeletesGoes) {
     EXPECT_EQ(ExportBas().ExportCount, 0);
     ClickButton(kAdd);
     EXPECT_TRUE(Shown(ItemLines().value(0)).startsWith("(1)"));
+}
+
+// Characters put in inside a line (two characters in), on the first, the
+// middle and the last line, by typing, Enter or a paste: every item stays
+// and the caret stays where it was, at that column of that line.
+TEST_P(ExportWindow, TypingEnterOrAPasteInsideALineTakesNoItem) {
+    OpenWindow();
+    ChooseVersion("kjv");
+    for (int i = 0; i < 3; ++i) ClickButton(kAdd);
+    const QStringList three = ItemLines();
+    ASSERT_EQ(three.size(), 3);
+    struct Edit {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Edit edits[] = {
+        {"typing x", [] { fixture::UserType(Window(), "x"); }},
+        {"Enter", [] { fixture::UserKey(Window(), Qt::Key_Return, "\r"); }},
+        {"a paste of zz", [] { Paste("zz"); }},
+        {"a paste of a line end", [] { Paste("\n"); }},
+    };
+    for (int line = 0; line < 3; ++line) {
+        for (const Edit& edit : edits) {
+            const std::string what = std::string(edit.what) + " in line " + std::to_string(line + 1);
+            Click(BlockStart(line));
+            fixture::UserKey(Window(), Qt::Key_Right);
+            fixture::UserKey(Window(), Qt::Key_Right);
+            const int at = Caret();
+            ASSERT_EQ(at, (line == 0 ? 0 : EndOfLine(line - 1) + 1) + 2) << what;
+            edit.make();
+            EXPECT_EQ(LogLines(), three) << what;
+            EXPECT_EQ(ItemLines(), three) << what;
+            ASSERT_EQ(ExportBas().ExportCount, 3) << what;
+            for (int i = 1; i <= 3; ++i) EXPECT_EQ(ExportBas().ExportList[size_t(i)].Removed, 0) << what;
+            EXPECT_EQ(Caret(), at) << what;
+        }
+    }
+    EXPECT_EQ(Face().ButnCount, 4);
 }
 
 TEST_P(ExportWindow, ExchangedLinesKeepTheLaterItemOnly) {

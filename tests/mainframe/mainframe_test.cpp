@@ -6,10 +6,12 @@
 #include "navigation/SelBibleBas.h"
 #include "mainwindow/TipsBas.h"
 #include "platform/Gdi.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "startup/ExitBas.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
 #include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
 #include "platform/Settings.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -102,8 +105,10 @@ protected:
 
     QImage Face() const { return MainFrm::Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    QString ExportFile(int n) const { return app_.path() + QString("/Export%1.txt").arg(n, 3, 10, QChar('0')); }
+    // In the program's own folder of the temporary folder, where exports go.
+    QString ExportFile(int n) const { return GetOwnTempFolder() + QString("Export%1.txt").arg(n, 3, 10, QChar('0')); }
     void Touch(const QString& path) const {
+        platform::MakePrivateFolder(QFileInfo(path).path());
         QFile f(path);
         f.open(QIODevice::WriteOnly);
     }

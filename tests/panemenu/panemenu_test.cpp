@@ -21,6 +21,7 @@
 #include "search/FindBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
 #include "startup/SettingsBas.h"
 #include "startup/StepLog.h"
 #include "startup/TextTables.h"
@@ -583,8 +584,9 @@ TEST_F(PaneMenu, TheCopyItemsTakeTheSelectionInTheirPaneElseTheWholePane) {
     }
 }
 
-// A copy to a text file goes to the user's temporary folder when it serves,
-// else to the system's, made readable by the user alone; when no file can be
+// A copy to a text file goes to the program's own folder in the user's
+// temporary folder when it serves, else in the system's, both made readable
+// by the user alone; when no file can be
 // made (no folder serves, the folder is full) a message names the folder and
 // no viewer starts.
 TEST_F(PaneMenu, ACopyToATextFileThatCannotBeMadeIsToldAndOneThatCanIsPrivate) {
@@ -642,7 +644,11 @@ TEST_F(PaneMenu, ACopyToATextFileThatCannotBeMadeIsToldAndOneThatCanIsPrivate) {
         }
         EXPECT_TRUE(fixture::Messages().empty()) << c.what;
         ASSERT_EQ(opened.size(), 1) << c.what;
-        EXPECT_EQ(QFileInfo(opened[0]).path() + "/", c.folder) << c.what;
+        EXPECT_EQ(QFileInfo(opened[0]).path() + "/", c.folder + OwnTempFolderName() + "/") << c.what;
+        EXPECT_EQ(QFile::permissions(QFileInfo(opened[0]).path()),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                      QFile::ExeUser)
+            << c.what;
         EXPECT_EQ(QFile::permissions(opened[0]), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
             << c.what;
         QFile::remove(opened[0]);
@@ -657,8 +663,8 @@ TEST_F(PaneMenu, ACopyToATextFileThatCannotBeMadeIsToldAndOneThatCanIsPrivate) {
     }
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(fixture::Messages().size(), 1u);
-    EXPECT_EQ(fixture::Messages()[0].text, "text237" + usersFolder);
-    EXPECT_EQ(QDir(usersFolder).entryList({"txt*.txt"}, QDir::Files), QStringList());
+    EXPECT_EQ(fixture::Messages()[0].text, "text237" + usersFolder + OwnTempFolderName() + "/");
+    EXPECT_EQ(QDir(usersFolder + OwnTempFolderName()).entryList({"txt*.txt"}, QDir::Files), QStringList());
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 

@@ -2,15 +2,19 @@
 #include "startup/Public.h"
 
 #include "platform/CodePage.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@ protected:
         codepage::SetCharsPerHanzi(1);
         platform::SetTempPathForTests(std::nullopt);
         platform::SetFallbackTempPathForTests(std::nullopt);
+        platform::SetUserDataFolderForTests(std::nullopt);
         platform::SetDesktopOpenerForTests(nullptr);
     }
 };
@@ -217,6 +222,89 @@ TEST_F(PublicTest, CutAtNull) {
     EXPECT_EQ(CutAtNull("abc"), "abc");
     EXPECT_EQ(CutAtNull(QString("ab") + QChar(0) + "cd"), "ab");
     EXPECT_EQ(CutAtNull(QString(QChar(0)) + "cd"), "");
+}
+
+// A private folder is made for the user alone, or taken when it is one
+// already; what stands in its place otherwise (a link, a file, a folder open
+// to others or of another owner) is refused and left as it was.
+TEST_F(PublicTest, APrivateFolderIsTheUsersAloneAndNothingElseIsTakenForOne) {
+    QTemporaryDir temp, elsewhere;
+    const QString target = elsewhere.path() + "/target";
+    ASSERT_TRUE(QDir().mkdir(target));
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& path)> plant;
+        bool taken;
+        bool rootOnly = false;  // set up only where files can be given away
+    } cases[] = {
+        {"nothing there", [](const QString&) { return true; }, true},
+        {"the user's own folder", [](const QString& path) { return ::mkdir(path.toUtf8(), 0700) == 0; }, true},
+        {"a link to a private folder", [&](const QString& path) { return QFile::link(target, path); }, false},
+        {"a link to nowhere", [&](const QString& path) { return QFile::link(target + "/none", path); }, false},
+        {"a plain file",
+         [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly);
+         },
+         false},
+        {"a folder others may enter",
+         [](const QString& path) { return ::mkdir(path.toUtf8(), 0700) == 0 && ::chmod(path.toUtf8(), 0711) == 0; },
+         false},
+        {"another's folder",
+         [](const QString& path) {
+             return ::mkdir(path.toUtf8(), 0700) == 0 && ::chown(path.toUtf8(), 65534, 65534) == 0;
+         },
+         false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = temp.path() + "/f" + QString::number(++n);
+        if (c.rootOnly && ::geteuid() != 0) continue;
+        ASSERT_TRUE(c.plant(path)) << c.what;
+        const bool wasThere = QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+        EXPECT_EQ(platform::MakePrivateFolder(path + "/"), c.taken) << c.what;
+        EXPECT_EQ(platform::IsPrivateFolder(path), c.taken) << c.what;
+        if (c.taken) {
+            EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadUser | QFile::WriteUser | QFile::ExeUser)
+                << c.what;
+        } else {
+            EXPECT_TRUE(wasThere) << c.what;
+        }
+    }
+    EXPECT_TRUE(QDir(target).isEmpty()) << "nothing was made through a link";
+    EXPECT_FALSE(QFileInfo::exists(target + "/none"));
+    EXPECT_FALSE(platform::MakePrivateFolder(temp.path() + "/missing/sub")) << "under a missing folder";
+    EXPECT_FALSE(platform::MakePrivateFolder(""));
+}
+
+// Copy and export files go into a folder of their own in the temporary
+// folder, one per user and data folder (two spellings of one data folder
+// share it), decided once for the run: a temporary folder that stops serving
+// later does not move it elsewhere.
+TEST_F(PublicTest, TheOwnTempFolderIsOnePerDataFolderAndKeptForTheRun) {
+    QTemporaryDir temp, system, data, otherData;
+    ASSERT_TRUE(QFile::link(data.path(), otherData.path() + "/same"));
+    platform::SetTempPathForTests(temp.path());
+    platform::SetFallbackTempPathForTests(system.path());
+    platform::SetUserDataFolderForTests(data.path() + "/");
+    const QString own = GetOwnTempFolder();
+    const QString name = OwnTempFolderName();
+    EXPECT_EQ(own, temp.path() + "/" + name + "/");
+    EXPECT_TRUE(name.startsWith("lumora-" + QString::number(::geteuid()) + "-")) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(own)) << "not made before a file needs it";
+
+    platform::SetUserDataFolderForTests(otherData.path() + "/");
+    EXPECT_NE(OwnTempFolderName(), name) << "another data folder";
+    EXPECT_NE(GetOwnTempFolder(), own);
+    platform::SetUserDataFolderForTests(otherData.path() + "/same/");
+    EXPECT_EQ(GetOwnTempFolder(), own) << "the same data folder by another name";
+
+    platform::SetUserDataFolderForTests(data.path() + "/");
+    ASSERT_EQ(GetOwnTempFolder(), own);
+    temp.remove();  // the temporary folder no longer serves
+    ASSERT_EQ(GetTempFolder(), system.path() + "/");
+    EXPECT_EQ(GetOwnTempFolder(), own) << "decided once: the clean-up looks where the files went";
 }
 
 // $TMPDIR when it names a folder where a file can be made, else the system's

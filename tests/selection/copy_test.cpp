@@ -4,6 +4,7 @@
 
 #include "panes/CopyBas.h"
 #include "panes/TextSelection.h"
+#include "platform/PrivateFolder.h"
 #include "platform/System.h"
 #include "startup/BibleBas.h"
 #include "startup/TextTables.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace seltest {
@@ -79,6 +81,7 @@ TEST_F(Copy, AWholeEnglishPaneInVerseLayout) {
 }
 
 TEST_F(Copy, ACopyFileTakesTheNextFreeNumberEndsInCrLfAndOpensInTheViewer) {
+    ASSERT_TRUE(platform::MakePrivateFolder(QFileInfo(CopyFileName(1)).path()));
     for (int n : {1, 2, 3, 4}) {
         QFile f(CopyFileName(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -6,9 +6,11 @@
 #include "mainwindow/AboutFrm.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/TipsBas.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
 #include "startup/TextTables.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -63,8 +66,10 @@ protected:
         fixture::UnloadMainWindow();
         platform::SetTempPathForTests(std::nullopt);
     }
-    QString ExportFile(int n) const { return app_.path() + QString("/Export%1.txt").arg(n, 3, 10, QChar('0')); }
+    // In the program's own folder of the temporary folder, where exports go.
+    QString ExportFile(int n) const { return GetOwnTempFolder() + QString("Export%1.txt").arg(n, 3, 10, QChar('0')); }
     void Touch(const QString& path) const {
+        platform::MakePrivateFolder(QFileInfo(path).path());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }

@@ -14,12 +14,14 @@
 #include "navigation/CommentFrm.h"
 #include "navigation/SelBibleFrm.h"
 #include "panes/WindowBas.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
 #include "search/FindBas.h"
 #include "search/FindFrm.h"
 #include "startup/ExitBas.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
 #include "startup/SettingsBas.h"
 #include "startup/StepLog.h"
 #include "startup/TextTables.h"
@@ -30,6 +32,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -162,33 +166,96 @@ TEST_F(PopUpGroup, TheAboutBoxGoesWithEveryNumberButZeroAndFirstOnEsc) {
                                           "FindFrm.Unload -"}));
 }
 
-// Export files go where the copy files go (the temporary folder), which
-// other programs share: only "Export" + digits + ".txt" is the program's.
-TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyNumberedExportFilesOfTheExportFolder) {
-    QTemporaryDir temp;
+bool Touch(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// Export files go into the program's own folder in the temporary folder, one
+// per user and data folder: only "Export" + digits + ".txt" there is the
+// program's. The same names beside it (the user's Export2024.txt), in the
+// folder of a copy on another data folder, or in the program folder stay.
+TEST_F(PopUpGroup, DeleteExportFilesTakesOnlyNumberedExportFilesOfItsOwnFolder) {
+    QTemporaryDir temp, otherData;
     platform::SetTempPathForTests(temp.path());
-    const QString exports = temp.path() + "/";
+    const QString bare = temp.path() + "/";
     MainBas().AppPath = folder.App();
-    auto touch = [](const QString& path) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-    };
-    const QStringList gone = {"Export001.txt", "Export002.txt", "Export010.txt", "Export1000.txt", "Export5.txt"};
+    const QString dataFolder = platform::UserDataFolder();
+    platform::SetUserDataFolderForTests(otherData.path() + "/");
+    const QString otherCopys = GetOwnTempFolder();
+    ASSERT_TRUE(platform::MakePrivateFolder(otherCopys));
+    platform::SetUserDataFolderForTests(dataFolder);
+    const QString exports = GetOwnTempFolder();
+    ASSERT_NE(exports, otherCopys);
+    ASSERT_TRUE(exports.startsWith(bare));
+    ASSERT_TRUE(platform::MakePrivateFolder(exports));
+    const QStringList gone = {"Export001.txt", "Export002.txt", "Export010.txt", "Export1000.txt", "Export5.txt",
+                              "Export2024.txt"};
     const QStringList kept = {"Export notes.txt", "Export.txt", "Export12a.txt", "Export-3.txt", "Export5.doc",
                               "Export001.txt.bak", "notes.txt", "exports.txt", "EXPORT004.TXT", "txt001.txt"};
-    for (const QString& name : gone + kept) touch(exports + name);
-    touch(folder.App() + "Export003.txt");
+    for (const QString& name : gone + kept) ASSERT_TRUE(Touch(exports + name));
+    for (const QString& name : gone) ASSERT_TRUE(Touch(bare + name) && Touch(otherCopys + name));
+    ASSERT_TRUE(Touch(folder.App() + "Export003.txt"));
     QDir(exports).mkdir("Export9.txt");
     DeleteExportFiles();
     platform::SetTempPathForTests(std::nullopt);
     for (const QString& name : gone) EXPECT_FALSE(QFile::exists(exports + name)) << name.toStdString();
     for (const QString& name : kept) EXPECT_TRUE(QFile::exists(exports + name)) << name.toStdString();
+    for (const QString& name : gone) {
+        EXPECT_TRUE(QFile::exists(bare + name)) << "the user's own " << name.toStdString();
+        EXPECT_TRUE(QFile::exists(otherCopys + name)) << "another copy's " << name.toStdString();
+    }
     EXPECT_TRUE(QFile::exists(folder.App() + "Export003.txt")) << "the program folder is not where exports go";
     EXPECT_TRUE(QFileInfo(exports + "Export9.txt").isDir());
 }
 
+// What stands in the own folder's place and is not the user's own folder is
+// not where the program's files went: nothing in it is removed. Emptied of
+// export files, the own folder goes too.
+TEST_F(PopUpGroup, DeleteExportFilesTouchesNoFolderThatIsNotTheUsersOwn) {
+    QTemporaryDir temp, elsewhere;
+    platform::SetTempPathForTests(temp.path());
+    struct Restore {
+        ~Restore() { platform::SetTempPathForTests(std::nullopt); }
+    } restore;
+    const QString own = GetOwnTempFolder();
+    const QString ownPath = own.chopped(1);
+    const QString target = elsewhere.path() + "/files";
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a link to a folder", [&] { return QDir().mkdir(target) && QFile::link(target, ownPath); }},
+        {"a folder open to others",
+         [&] {
+             return QDir().mkdir(ownPath) && QFile::setPermissions(ownPath, QFile::ReadOwner | QFile::WriteOwner |
+                                                                              QFile::ExeOwner | QFile::ReadOther |
+                                                                              QFile::WriteOther | QFile::ExeOther);
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.plant()) << c.what;
+        ASSERT_TRUE(Touch(own + "Export001.txt")) << c.what;
+        DeleteExportFiles();
+        EXPECT_TRUE(QFile::exists(own + "Export001.txt")) << c.what;
+        ASSERT_TRUE(QFile::remove(own + "Export001.txt"));
+        QFile::remove(ownPath);
+        QDir().rmdir(ownPath);
+        QDir().rmdir(target);
+    }
+    ASSERT_TRUE(platform::MakePrivateFolder(own));
+    ASSERT_TRUE(Touch(own + "Export001.txt"));
+    DeleteExportFiles();
+    EXPECT_FALSE(QFileInfo::exists(ownPath)) << "an empty own folder is not left behind";
+    ASSERT_TRUE(platform::MakePrivateFolder(own));
+    ASSERT_TRUE(Touch(own + "txt001.txt"));
+    DeleteExportFiles();
+    EXPECT_TRUE(QFile::exists(own + "txt001.txt")) << "a copy file stays, and its folder with it";
+}
+
 // When $TMPDIR cannot serve, the clean-up looks where the export files went
-// instead (the system's temporary folder), never at the filesystem's root.
+// instead (the own folder in the system's temporary folder), never at the
+// filesystem's root.
 TEST_F(PopUpGroup, DeleteExportFilesLooksWhereExportsGoWhenTmpdirCannotServe) {
     QTemporaryDir users, system;
     struct Restore {
@@ -197,20 +264,18 @@ TEST_F(PopUpGroup, DeleteExportFilesLooksWhereExportsGoWhenTmpdirCannotServe) {
             platform::SetFallbackTempPathForTests(std::nullopt);
         }
     } restore;
-    auto touch = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    };
-    ASSERT_TRUE(touch(users.path() + "/plain"));
+    ASSERT_TRUE(Touch(users.path() + "/plain"));
     platform::SetFallbackTempPathForTests(system.path());
+    const QString exports = system.path() + "/" + OwnTempFolderName() + "/";
     for (const QString& tmpdir : {users.path() + "/missing", users.path() + "/plain", users.path() + "/plain/sub",
                                   QString("/proc"), QString("/"), QString()}) {
-        ASSERT_TRUE(touch(system.path() + "/Export001.txt"));
-        ASSERT_TRUE(touch(system.path() + "/txt001.txt"));
+        ASSERT_TRUE(platform::MakePrivateFolder(exports));
+        ASSERT_TRUE(Touch(exports + "Export001.txt"));
+        ASSERT_TRUE(Touch(exports + "txt001.txt"));
         platform::SetTempPathForTests(tmpdir);
         DeleteExportFiles();
-        EXPECT_FALSE(QFile::exists(system.path() + "/Export001.txt")) << tmpdir.toStdString();
-        EXPECT_TRUE(QFile::exists(system.path() + "/txt001.txt")) << tmpdir.toStdString();
+        EXPECT_FALSE(QFile::exists(exports + "Export001.txt")) << tmpdir.toStdString();
+        EXPECT_TRUE(QFile::exists(exports + "txt001.txt")) << tmpdir.toStdString();
     }
 }
 
@@ -243,9 +308,11 @@ TEST_F(ShutdownTest, StepsRunInOrderAndTheSettingsAreWritten) {
     PaneAt(3).Nature = "SEARCH";
     UndoBas().UndoStack = {UndoSnapshot{3}};
     UndoBas().UndoTop = 0;
-    QTemporaryDir exports;
-    platform::SetTempPathForTests(exports.path());
-    QFile(exports.path() + "/Export001.txt").open(QIODevice::WriteOnly);
+    QTemporaryDir temp;
+    platform::SetTempPathForTests(temp.path());
+    const QString exports = GetOwnTempFolder();
+    ASSERT_TRUE(platform::MakePrivateFolder(exports));
+    ASSERT_TRUE(Touch(exports + "Export001.txt"));
 
     ExitProgram();
     platform::SetTempPathForTests(std::nullopt);
@@ -262,7 +329,7 @@ TEST_F(ShutdownTest, StepsRunInOrderAndTheSettingsAreWritten) {
     EXPECT_FALSE(MainBas().MainDb);
     EXPECT_TRUE(TextTables().UiStrings.isEmpty());
     EXPECT_EQ(VersionBas().VersionCount, 0);
-    EXPECT_FALSE(QFile::exists(exports.path() + "/Export001.txt"));
+    EXPECT_FALSE(QFile::exists(exports + "Export001.txt"));
     settings::FlushSettings();
     EXPECT_EQ(settings::GetSetting("Lumora", "1.0", "WinClosed1", ""), "False")
         << "written before the panes were closed";

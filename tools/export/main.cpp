@@ -3,7 +3,9 @@
 // export run and prints the file's path. An item is ID,KIND,FROM[,TO]
 // (see export/ExportItemText.h), for example
 //   lumora-export kjv,verse,43:3:16,43:3:18 gnt,paragraph+titles+numbers,19:23:1,19:24:2
-// --show opens the file in the desktop's text viewer. Items not written are
+// --show opens the file in the desktop's text viewer. A range may run across
+// chapters and books; a verse past the end of its chapter (or book) is taken
+// back to the last one and said on standard error. Items not written are
 // reported on standard error; the exit code is then 1.
 #include "tools/common/ToolData.h"
 
@@ -14,10 +16,15 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
+void Note(const QString& text) { QTextStream(stderr) << "lumora-export: " << text << '\n'; }
+
 int Fail(const QString& text, int code) {
-    QTextStream(stderr) << "lumora-export: " << text << '\n';
+    Note(text);
     return code;
 }
 
@@ -33,18 +40,21 @@ int main(int argc, char** argv) {
     SetCurrentEdition(HasOption(argc, argv, "--palvo") ? PalvoEdition() : KetrinEdition());
     QCoreApplication app(argc, argv);
     const bool show = HasOption(argc, argv, "--show");
-    std::vector<ExportItemText> items;
+    std::vector<std::pair<QString, ExportItemText>> items;
     QString error;
     for (const QString& arg : app.arguments().mid(1)) {
         if (arg == "--palvo" || arg == "--show") continue;
         ExportItemText item;
         if (!ParseExportItemText(arg, item, error)) return Fail(error, 2);
-        items.push_back(item);
+        items.emplace_back(arg, item);
     }
     if (items.empty()) return Fail("no item given\nusage: lumora-export [--palvo] [--show] ID,KIND,FROM[,TO]...", 2);
     if (!tooldata::OpenProgramData(error)) return Fail(error, 1);
-    for (const ExportItemText& item : items)
+    for (auto& [text, item] : items) {
+        // Written all the same, as the window writes a number typed past its list's end.
+        for (const QString& note : KeepExportItemInsideItsBooks(item)) Note(note + " in the item \"" + text + "\"");
         if (!AddExportItemText(item, error)) return Fail(error, 2);
+    }
     const QString path = WriteExportFile(show);
     if (!path.isEmpty()) QTextStream(stdout) << path << '\n';
     return path.isEmpty() || !ExportBas().RunFailures.isEmpty() || !ExportBas().RunFileProblem.isEmpty() ? 1 : 0;

@@ -1,0 +1,44 @@
+#include "platform/PrivateFolder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+QByteArray Native(const QString& folder) {
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    return QFile::encodeName(path);
+}
+
+}  // namespace
+
+bool IsPrivateFolder(const QString& folder) {
+    if (folder.isEmpty()) return false;
+    struct stat info {};
+    // lstat: a link in the folder's place is never taken for the folder.
+    if (::lstat(Native(folder).constData(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+bool MakePrivateFolder(const QString& folder) {
+    if (folder.isEmpty()) return false;
+    const QByteArray path = Native(folder);
+    if (::mkdir(path.constData(), 0700) == 0) {
+        // The umask may have taken the owner's own rights.
+        return ::chmod(path.constData(), 0700) == 0 && IsPrivateFolder(folder);
+    }
+    return errno == EEXIST && IsPrivateFolder(folder);
+}
+
+QString UserKeyedFolderName(const QString& prefix, const QString& key) {
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return prefix + '-' + QString::number(::geteuid()) + '-' + QString::fromLatin1(hash);
+}
+
+}  // namespace platform
