@@ -17,6 +17,7 @@ PACKAGES=(
   libchewing3-data  # phrase readings of the phonetic text (py.dll)
   xdg-utils  # xdg-open: the web link, the help file and the text viewer
   xvfb xauth
+  evilwm xdotool  # a small window manager and its driver: windows resized from outside, in the tests
   # Recorded readings: spoken and encoded at build time, played through Qt Multimedia.
   espeak-ng libespeak-ng-dev lame qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
