@@ -17,6 +17,7 @@
 #include "startup/Passwords.h"
 #include "tests/startup/StartupFixture.h"
 #include "tests/common/MainWindowFixture.h"
+#include "tests/comment/CommentFixture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -222,30 +223,14 @@ TEST_F(WebFootnote, AHebrewWordInANoteIsDrawnWholeAndInReadingOrder) {
 
     // The piece's parts from the left, each drawn on its own in the plain look.
     const qsizetype at = w.Text.indexOf(word);
-    const QStringList parts{w.Text.left(at), word, w.Text.mid(at + word.size())};
     const QImage face = CommentFrm::Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (qEnvironmentVariableIsSet("DEBUG_POPUP")) face.scaled(face.size() * 3).save(qEnvironmentVariable("DEBUG_POPUP"));
     const QRect area(c.MarginLeft + w.X, c.MarginTop + (line - 1) * (c.CharCellHeight + c.LineGap), w.Width,
                      c.CharCellHeight);
-    platform::HDC dc = platform::CreateCompatibleDC();
-    const platform::HBITMAP bitmap = platform::CreateCompatibleBitmap(dc, area.width(), area.height());
-    platform::SelectObject(dc, bitmap);
-    platform::HBRUSH ground = platform::CreateSolidBrush(c.CommentBkgColor);
-    platform::FillRect(dc, platform::RECT{0, 0, area.width(), area.height()}, ground);
-    platform::DeleteObject(ground);
-    const platform::HGDIOBJ before = platform::SelectObject(dc, c.PlainFont);
-    platform::SetTextColor(dc, c.CommentTextColor);
-    platform::SetBkMode(dc, platform::TRANSPARENT);
-    int x = 0;
-    for (const QString& part : parts) {
-        platform::TextOut(dc, x, 0, part);
-        x += platform::GetTextExtentPoint32(dc, part).cx;
-    }
-    EXPECT_EQ(x, w.Width) << "the piece measures as its parts";
-    EXPECT_EQ(face.copy(area), platform::DcImage(dc)) << "the pop-up draws the parts in reading order";
-    platform::SelectObject(dc, before);
-    platform::DeleteDC(dc);
-    platform::DeleteObject(bitmap);
+    int width = 0;
+    const QImage parts = commenttest::PartsDrawn(
+        {w.Text.left(at), word, w.Text.mid(at + word.size())}, area.size(), width);
+    EXPECT_EQ(width, w.Width) << "the piece measures as its parts";
+    EXPECT_EQ(face.copy(area), parts) << "the pop-up draws the parts in reading order";
 }
 
 }  // namespace
