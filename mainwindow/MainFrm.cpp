@@ -259,15 +259,15 @@ void PlaceWindow() {
         const std::optional<QRect> work = ScreenWorkArea();
         const std::optional<QRect> screen = ScreenRect();
         s.maxPlace = MaxPlacement(work.value_or(QRect()), screen ? screen->size() : QSize(800, 600));
-        s.form->MoveTo(TwipsToPixels(s.maxPlace.left), TwipsToPixels(s.maxPlace.top),
-                       TwipsToPixels(s.maxPlace.width), TwipsToPixels(s.maxPlace.height));
+        // The size is known before the window takes it, so that its resize
+        // event is not taken for one from outside.
         s.FormW = TwipsToPixels(s.maxPlace.width);
         s.FormH = TwipsToPixels(s.maxPlace.height);
+        s.form->MoveTo(TwipsToPixels(s.maxPlace.left), TwipsToPixels(s.maxPlace.top), s.FormW, s.FormH);
     } else {
-        s.form->MoveTo(TwipsToPixels(set.NormalLeft), TwipsToPixels(set.NormalTop), set.NormalWidth,
-                       set.NormalHeight);
         s.FormW = set.NormalWidth;
         s.FormH = set.NormalHeight;
+        s.form->MoveTo(TwipsToPixels(set.NormalLeft), TwipsToPixels(set.NormalTop), s.FormW, s.FormH);
     }
     s.form->FitFaceToSize();
 }
@@ -479,6 +479,7 @@ void Show() {
         s.form->onMouseMove = FormMouseMove;
         s.form->onMouseDown = FormMouseDown;
         s.form->onMouseUp = FormMouseUp;
+        s.form->onResize = FormResize;
         s.ArrowTimer.onTick = ArrowTimerTick;
         // Leaving the window drops the hover marks too: a highlight must not stay
         // behind where the pointer no longer is.

@@ -13,12 +13,14 @@
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
 #include "phonetics/SoundBas.h"
+#include "platform/SkinForm.h"
 #include "platform/System.h"
 #include "search/FindBas.h"
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
 #include "startup/VersionBas.h"
 
+#include <QTimer>
 #include <array>
 #include <vector>
 
@@ -420,6 +422,45 @@ void ResizeAllWindows() {
     RefreshForm();
     w.KeepSelection = 0;
     PrepareSoundUnits();
+}
+
+namespace {
+
+constexpr int kBusyRetryMs = 50;
+
+void LayOutSizeFromOutside() {
+    MainFrmState& s = State();
+    s.RelayoutQueued = false;
+    if (!s.form || !IsLoaded()) return;
+    // Never in the middle of work that yields to events (a search, a load).
+    if (MainBas().BusyFlag) {
+        s.RelayoutQueued = true;
+        QTimer::singleShot(kBusyRetryMs, s.form.get(), LayOutSizeFromOutside);
+        return;
+    }
+    const int width = s.form->width(), height = s.form->height();
+    if (width == s.FormW && height == s.FormH) return;
+    s.FormW = width;
+    s.FormH = height;
+    // As an edge drag: the size the window is restored to next time.
+    SettingsBasState& set = SettingsBas();
+    if (set.Maximized == 0) {
+        set.NormalWidth = width;
+        set.NormalHeight = height;
+    }
+    ResizeAllWindows();
+}
+
+}  // namespace
+
+void FormResize(int width, int height) {
+    MainFrmState& s = State();
+    if (width == s.FormW && height == s.FormH) return;
+    // Later: the relayout yields to events, and a window manager sends sizes
+    // in bursts; the last one is what gets laid out.
+    if (s.RelayoutQueued || !s.form) return;
+    s.RelayoutQueued = true;
+    QTimer::singleShot(0, s.form.get(), LayOutSizeFromOutside);
 }
 
 }  // namespace MainFrm

@@ -41,6 +41,7 @@ struct MainFrmState {
     QString HoverTag;
     int LeftBarWidth = 75;
     bool FirstActivate = false;
+    bool RelayoutQueued = false;  // a size given from outside waits to be laid out
     int FormW = 0;
     int FormH = 0;
     int HotButn = -1;
@@ -97,6 +98,11 @@ bool PictHelpVisible();
 void HidePictHelp();
 // Places the window by the normal placement, or maximised, and fits its face.
 void PlaceWindow();
+// The window's resize event: a size given from outside (a window manager's
+// maximise, tiling or shortcut) is laid out as the program's own resize lays
+// out, once the event has passed and the program is idle; the program's own
+// placements (which set FormW and FormH first) end here at once.
+void FormResize(int width, int height);
 // Connects the timers above to their handlers (at the window's load).
 void ConnectInputTimers();
 // Image button `index` (0 .. LastButn); nullptr when it does not exist.

@@ -111,17 +111,14 @@ void SwitchFromUndoRedo() {
 
 void UndoView() {
     UndoBasState& u = UndoBas();
-    const int resultsPane = FindResultPanePosition();
     const bool leftResults = LeaveFindResults(true);
     const int n = PopUndo();
     if (n == -1) return;
     const UndoSnapshot snap = u.UndoStack[size_t(n)];
-    // Leaving the results, the view kept for redo is the one on the screen
-    // with the results pane reading its own kind again: the pane is loaded
-    // so first, so that the passage and top line recorded are its text's.
-    const WindowBasState& w = WindowBas();
-    if (leftResults && resultsPane >= w.FirstWin && resultsPane <= w.WinCount) LoadWindowContent(resultsPane);
-    PushRedo();
+    // The results view cannot come back (its results are freed), and the
+    // panes behind it with the results pane reading its own kind again were
+    // never on the screen: leaving the results keeps nothing for redo.
+    if (!leftResults) PushRedo();
     u.CurSnapshot = snap;
     SwitchFromUndoRedo();
 }

@@ -5,6 +5,7 @@
 #include "navigation/CommentFrm.h"
 
 #include "mainwindow/MainFrm.h"
+#include "platform/Gdi.h"
 #include "panes/ParseBas.h"
 #include "panes/WindowBas.h"
 #include "startup/BibleBas.h"
@@ -203,6 +204,18 @@ bool EnglishCharStays(QString& ch, int w, const QString& pending) {
     return false;
 }
 
+// A cut near the middle of `text` that leaves whole what the drawing keeps
+// together (a letter with its marks, a right-to-left word); 0 when the text
+// is one such piece, which then breaks as one character does.
+qsizetype MiddleCut(const QString& text) {
+    const int chars = CharCount(text);
+    for (int k = chars / 2; k >= 1; --k)
+        if (const qsizetype at = CharsToPositions(text, k); platform::TextCutAllowed(text, at)) return at;
+    for (int k = chars / 2 + 1; k < chars; ++k)
+        if (const qsizetype at = CharsToPositions(text, k); platform::TextCutAllowed(text, at)) return at;
+    return 0;
+}
+
 void PlaceRun(const TextRun& run, bool chinese) {
     CommentLayoutRec& c = Layout();
     SelectLayoutFont(RunFont(run.Tags));
@@ -217,9 +230,7 @@ void PlaceRun(const TextRun& run, bool chinese) {
             pending.clear();
             continue;
         }
-        const int chars = CharCount(text);
-        if (chars > 1) {
-            const qsizetype keep = CharsToPositions(text, chars / 2);
+        if (const qsizetype keep = MiddleCut(text); keep > 0) {
             pending.prepend(text.mid(keep));
             text.truncate(keep);
             continue;

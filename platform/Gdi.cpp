@@ -16,6 +16,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FontMap.h"
+#include "platform/GdiText.h"
 
 namespace platform {
 namespace {
@@ -613,7 +614,11 @@ bool TextOut(HDC dc, int x, int y, const QString& text) {
   QPainter painter(image);
   painter.setFont(font.font);
   painter.setPen(QColor::fromRgb(ToRgb(d->textColor)));
-  painter.drawText(QPoint(x, y + font.ascent), codepage::ToUnicode(text));
+  const QString unicode = codepage::ToUnicode(text);
+  // Left to right on the line whatever the text begins with (Qt's own guess
+  // would turn a text that begins with a Hebrew letter right to left).
+  if (gditext::NeedsOrdering(unicode)) gditext::DrawOrdered(painter, font.font, x, y + font.ascent, unicode);
+  else painter.drawText(QPoint(x, y + font.ascent), unicode);
   return true;
 }
 
@@ -621,7 +626,10 @@ SIZE GetTextExtentPoint32(HDC dc, const QString& text) {
   DcData* d = FindDc(dc);
   if (!d) return {};
   const FontData& font = DcFont(*d);
-  int width = text.isEmpty() ? 0 : font.metrics->horizontalAdvance(codepage::ToUnicode(text));
+  const QString unicode = codepage::ToUnicode(text);
+  const int width = unicode.isEmpty()                  ? 0
+                    : gditext::NeedsOrdering(unicode) ? gditext::OrderedWidth(font.font, unicode)
+                                                      : font.metrics->horizontalAdvance(unicode);
   return {width, font.cellHeight};
 }
 

@@ -211,10 +211,22 @@ int SetBkMode(HDC dc, int mode);
 bool TextOut(HDC dc, int x, int y, const QString& text);
 inline bool TextOutA(HDC dc, int x, int y, const QString& text) { return TextOut(dc, x, y, text); }
 
+// A text holding right-to-left letters is ordered as the Unicode
+// bidirectional algorithm orders it on a left-to-right line, and a letter with
+// its combining marks, or a right-to-left word, is drawn in one face that has
+// all of it (the first of the font's chain), as the Windows text calls do.
+
 // Width and cell height in pixels of `text` in the selected font; cy is the
-// cell height even for empty text. {0, 0} for an invalid DC.
+// cell height even for empty text. {0, 0} for an invalid DC. Left-to-right
+// text without combining marks measures as the sum of its characters.
 SIZE GetTextExtentPoint32(HDC dc, const QString& text);
 inline SIZE GetTextExtentPoint32A(HDC dc, const QString& text) { return GetTextExtentPoint32(dc, text); }
+
+// Whether program text may be cut at code unit `position` between two drawing
+// calls and still be drawn as a whole would: not within a character and its
+// combining marks, nor within a right-to-left word (its letters are ordered
+// as one). 0 and text.size() always may.
+bool TextCutAllowed(const QString& text, qsizetype position);
 
 // ---- For tests ----------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "tests/comment/CommentFixture.h"
 
+#include "platform/Gdi.h"
+
 #include "mainwindow/MainFrm.h"
 #include "navigation/CommentBas.h"
 #include "navigation/CommentFrm.h"
@@ -97,6 +99,28 @@ QStringList CommentTest::Lines() {
 QImage CommentTest::Face() {
     QWidget* w = CommentFrm::Widget();
     return w ? w->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+QImage PartsDrawn(const QStringList& parts, QSize size, int& width) {
+    const CommentLayoutRec& c = CommentBas().CommentLayout;
+    platform::HDC dc = platform::CreateCompatibleDC();
+    const platform::HBITMAP bitmap = platform::CreateCompatibleBitmap(dc, size.width(), size.height());
+    platform::SelectObject(dc, bitmap);
+    const platform::HBRUSH ground = platform::CreateSolidBrush(c.CommentBkgColor);
+    platform::FillRect(dc, platform::RECT{0, 0, size.width(), size.height()}, ground);
+    platform::DeleteObject(ground);
+    platform::SelectObject(dc, c.PlainFont);
+    platform::SetTextColor(dc, c.CommentTextColor);
+    platform::SetBkMode(dc, platform::TRANSPARENT);
+    width = 0;
+    for (const QString& part : parts) {
+        platform::TextOut(dc, width, 0, part);
+        width += platform::GetTextExtentPoint32(dc, part).cx;
+    }
+    const QImage drawn = platform::DcImage(dc);
+    platform::DeleteDC(dc);
+    platform::DeleteObject(bitmap);
+    return drawn;
 }
 
 }  // namespace commenttest

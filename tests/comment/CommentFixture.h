@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -28,5 +29,9 @@ protected:
 
     QTemporaryDir config;
 };
+
+// `parts` drawn one after another from the left in the pop-up's plain look on
+// its ground, in an image of `size`; `width` gets their summed width.
+QImage PartsDrawn(const QStringList& parts, QSize size, int& width);
 
 }  // namespace commenttest

@@ -11,16 +11,19 @@
 #include "navigation/CommentPopUp.h"
 #include "panes/WindowBas.h"
 #include "platform/Dao.h"
+#include "platform/Gdi.h"
 #include "platform/System.h"
 #include "startup/MainBas.h"
 #include "startup/Passwords.h"
 #include "tests/startup/StartupFixture.h"
 #include "tests/common/MainWindowFixture.h"
+#include "tests/comment/CommentFixture.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QThread>
 #include <QWidget>
 
@@ -177,6 +180,57 @@ TEST_F(TwoWebFootnotes, RestingThePointerOnMarkersOpensAndRefillsThePopUp) {
     MoveOver(popup, QPoint(5, 5));
     EXPECT_TRUE(MainFrm::State().HoverTag.isEmpty());
     EXPECT_EQ(PaneAt(1).HotSpotIndex, 0);
+}
+
+// The first word of Hebrew letters and marks in `text`; empty when none.
+QString FirstHebrewWord(const QString& text) {
+    const QRegularExpressionMatch m = QRegularExpression(QString::fromUtf8("[\u0591-\u05F4]+")).match(text);
+    return m.hasMatch() ? m.captured() : QString();
+}
+
+// Genesis 1:1's note on "God" gives the Hebrew word with its points and
+// cantillation. Resting on its marker shows the word whole on one line of the
+// pop-up, between its quotation marks, right to left, and the English after it
+// left to right: the line's piece looks as its parts drawn one after another
+// from the left.
+TEST_F(WebFootnote, AHebrewWordInANoteIsDrawnWholeAndInReadingOrder) {
+    QString word;
+    HotSpot marker{};
+    for (int i : MarkersOf(1)) {
+        word = FirstHebrewWord(FootnoteInData(KeyOf(PaneAt(1).HotSpots[i])));
+        if (!word.isEmpty()) {
+            marker = PaneAt(1).HotSpots[i];
+            break;
+        }
+    }
+    ASSERT_FALSE(word.isEmpty()) << "a note of Genesis 1 holds Hebrew";
+    MoveOver(MainFrm::Widget(), CentreOf(marker));
+    ASSERT_TRUE(WaitFor([] { return CommentFrm::IsShown() && MainBas().BusyFlag == 0; }, 5000));
+    ASSERT_EQ(CommentBas().CommentHotSpot, marker.Tag);
+
+    const CommentLayoutRec& c = CommentBas().CommentLayout;
+    int line = 0, piece = 0;
+    for (int n = 1; n <= c.TextLineCount && !piece; ++n)
+        for (int k = std::max(1, int(c.TextLines[n].FirstWord)); k <= c.TextLines[n].LastWord; ++k)
+            if (c.Pieces[k].Text.contains(word)) {
+                line = n;
+                piece = k;
+                break;
+            }
+    ASSERT_GT(piece, 0) << "the word stands whole in one piece of one line";
+    const WordEntry& w = c.Pieces[piece];
+    ASSERT_TRUE(w.Tags.isEmpty()) << "a piece in the plain look";
+
+    // The piece's parts from the left, each drawn on its own in the plain look.
+    const qsizetype at = w.Text.indexOf(word);
+    const QImage face = CommentFrm::Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area(c.MarginLeft + w.X, c.MarginTop + (line - 1) * (c.CharCellHeight + c.LineGap), w.Width,
+                     c.CharCellHeight);
+    int width = 0;
+    const QImage parts = commenttest::PartsDrawn(
+        {w.Text.left(at), word, w.Text.mid(at + word.size())}, area.size(), width);
+    EXPECT_EQ(width, w.Width) << "the piece measures as its parts";
+    EXPECT_EQ(face.copy(area), parts) << "the pop-up draws the parts in reading order";
 }
 
 }  // namespace

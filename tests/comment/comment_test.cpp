@@ -121,6 +121,42 @@ TEST_F(CommentTest, EnglishWordsMoveWholeAndOverlongOnesBreak) {
     EXPECT_EQ(Lines().join(""), QString(60, 'x'));
 }
 
+// A Hebrew word with its points and cantillation, moved along the line one
+// letter at a time: it is never cut between lines, and where it begins a
+// line the open pop-up shows it right to left with the English after it
+// left to right, as its parts drawn one after another.
+TEST_F(CommentTest, AHebrewWordIsNeverCutAndALineBeginningWithItReadsInOrder) {
+    const QString word = QString::fromUtf8("אֱלֹהִ֑ים");
+    QString opened;
+    for (int k = 0; k < 40; ++k) {
+        const QString key = QString("he%1").arg(k);
+        const QString content = QString(k, 'x') + QString::fromUtf8(" is “") + word + QString::fromUtf8("” (Elohim).");
+        AddEntry(key, content);
+        Fill(key);
+        const QStringList lines = Lines();
+        EXPECT_EQ(lines.join("").remove(' '), QString(content).remove(' ')) << k;
+        int holding = 0;
+        for (const QString& line : lines) {
+            holding += line.contains(word) ? 1 : 0;
+            if (line.startsWith(word) && opened.isEmpty()) opened = key;
+        }
+        EXPECT_EQ(holding, 1) << k << ": " << lines.join(" | ").toStdString();
+    }
+    ASSERT_FALSE(opened.isEmpty()) << "some place puts the word at a line's start";
+    Open(opened);
+    const CommentLayoutRec& c = L();
+    for (qint32 n = 1; n <= c.TextLineCount; ++n) {
+        const WordEntry& w = c.Pieces[c.TextLines[n].FirstWord];
+        if (!w.Text.startsWith(word)) continue;
+        const QRect area(c.MarginLeft + w.X, c.MarginTop + (n - 1) * (c.CharCellHeight + c.LineGap), w.Width,
+                         c.CharCellHeight);
+        int width = 0;
+        const QImage parts = PartsDrawn({word, w.Text.mid(word.size())}, area.size(), width);
+        EXPECT_EQ(width, w.Width);
+        EXPECT_EQ(Face().copy(area), parts) << "the word right to left, then the English";
+    }
+}
+
 TEST_F(CommentTest, LayoutEndsWhateverTheMarks) {
     // More marks and runs than the shared work tables once held.
     QString text;

@@ -87,7 +87,10 @@ protected:
         if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
         ASSERT_TRUE(data.Install());
         FindFrm::ResetFindFrmForTests();
-        data.Start({{"DisplayMode", "1"}, {"Version1", "3"}, {"Code1", "43:3:16"}, {"ParaghFlag3_1", "False"}});
+        data.Start(StartSettings());
+    }
+    virtual fixture::Settings StartSettings() const {
+        return {{"DisplayMode", "1"}, {"Version1", "3"}, {"Code1", "43:3:16"}, {"ParaghFlag3_1", "False"}};
     }
     void TearDown() override {
         if (FindFrm::IsLoaded()) FindFrm::Unload();
@@ -347,6 +350,40 @@ TEST_F(BuiltDataSearch, ASecondSearchReplacesTheHitsShownInTheReadingPanes) {
     EXPECT_FALSE(Highlighted(1).contains("Nicodemus")) << Highlighted(1).toStdString();
     EXPECT_TRUE(Highlighted(1).contains("kingdom")) << Highlighted(1).toStdString();
     EXPECT_EQ(PaneAt(1).Scroll.Value > 1, true) << "the pane stays at its place";
+    EXPECT_TRUE(fixture::Messages().empty());
+}
+
+// Two unlinked panes on John 3, the KJV and the WEB verse by verse.
+class BuiltDataTwoPanes : public BuiltDataSearch {
+protected:
+    fixture::Settings StartSettings() const override {
+        return {{"DisplayMode", "2"}, {"WinClosed2", "False"}, {"Version1", "3"}, {"Code1", "43:3:1"},
+                {"ParaghFlag3_1", "False"}, {"Version2", "4"}, {"Code2", "43:3:1"}, {"ParaghFlag4_2", "False"},
+                {"LockFlag1", "False"}, {"LockFlag2", "False"}};
+    }
+};
+
+// Undo after two searches gives the two panes back; redo then has no view to
+// bring back: the results are gone, and the panes behind them with pane 3
+// reading its own text again were never on the screen.
+TEST_F(BuiltDataTwoPanes, RedoAfterUndoingASearchBringsBackNoPaneTheUserNeverHad) {
+    ASSERT_EQ(WindowBas().WinCount, 2);
+    ASSERT_EQ(VersionBas().VersionTable[4].Id, "gnt");
+    const QStringList reading = fixture::PanePlaces();
+    SearchFromTheWindow("Nicodemus");
+    SearchFromTheWindow("kingdom of God");
+    ASSERT_EQ(FindBas().FindResultShown, -1);
+    ASSERT_EQ(WindowBas().WinCount, 3);
+    QWidget* main = MainFrm::Widget();
+
+    fixture::UserClick(main, MainFrm::ImgButnRect(5).center());  // undo
+    EXPECT_EQ(FindBas().FindResultShown, 0);
+    EXPECT_EQ(fixture::PanePlaces(), reading);
+    EXPECT_FALSE(MainFrm::ImgButnVisible(6)) << "nothing to redo";
+
+    fixture::UserClick(main, MainFrm::ImgButnRect(6).center());  // where redo stood
+    EXPECT_EQ(WindowBas().WinCount, 2);
+    EXPECT_EQ(fixture::PanePlaces(), reading);
     EXPECT_TRUE(fixture::Messages().empty());
 }
 

@@ -642,4 +642,97 @@ TEST_F(GdiTest, ChineseCellHeightIsTheFontHeight) {
   }
 }
 
+// ---- right-to-left text and marks ----
+
+// A text holding Hebrew draws as its pieces drawn one by one from the left, in
+// the order the bidirectional algorithm gives on a left-to-right line: a
+// Hebrew word right to left, the text around it left to right, whatever the
+// text begins with.
+TEST_F(GdiTest, HebrewIsOrderedRightToLeftOnALeftToRightLine) {
+  const QString alef = QString::fromUtf8("א"), bet = QString::fromUtf8("ב");
+  struct Case {
+    QString text;
+    QStringList shownFromTheLeft;
+  };
+  const Case cases[] = {
+      {alef + bet, {bet, alef}},
+      {alef + bet + " (Elohim).", {bet, alef, " (Elohim)."}},
+      {QString::fromUtf8("“") + alef + bet + QString::fromUtf8("” (Elohim)."),
+       {QString::fromUtf8("“"), bet, alef, QString::fromUtf8("” (Elohim).")}},
+      {"God is " + alef + bet + ".", {"God is ", bet, alef, "."}},
+  };
+  for (const char* face : {"Verdana", "Times New Roman"}) {
+    for (const Case& c : cases) {
+      HDC whole = MakeSurface(300, 40);
+      HDC pieces = MakeSurface(300, 40);
+      for (HDC dc : {whole, pieces}) SelectObject(dc, MakeFont(face, 18));
+      TextOut(whole, 4, 8, c.text);
+      int x = 4, sum = 0;
+      for (const QString& piece : c.shownFromTheLeft) {
+        TextOut(pieces, x, 8, piece);
+        x += GetTextExtentPoint32(pieces, piece).cx;
+        sum += GetTextExtentPoint32(pieces, piece).cx;
+      }
+      EXPECT_EQ(GetTextExtentPoint32(whole, c.text).cx, sum) << face << " " << c.text.toStdString();
+      EXPECT_EQ(DcImage(whole), DcImage(pieces)) << face << " " << c.text.toStdString();
+    }
+  }
+}
+
+// Every point and cantillation mark is drawn on its letter in a face that has
+// it: the marks below the letter reach lower than the bare letter, and all the
+// ink stays within the text's extent (a missing glyph's box, or a mark drawn
+// in another face beside its letter, would not).
+TEST_F(GdiTest, HebrewMarksAreDrawnOnTheirLetter) {
+  const QString he = QString::fromUtf8("ה");
+  const QString marks[] = {QString::fromUtf8("\u05B4"), QString::fromUtf8("\u0591"), QString::fromUtf8("\u05B4\u0591")};
+  for (const char* face : {"Verdana", "Times New Roman", "Arial"}) {
+    for (int weight : {400, 700}) {
+      HDC bare = MakeSurface(80, 60);
+      SelectObject(bare, MakeFont(face, 28, weight));
+      TextOut(bare, 20, 10, he);
+      const QRect letter = InkBox(bare, kWhite);
+      ASSERT_FALSE(letter.isEmpty()) << face;
+      for (const QString& mark : marks) {
+        HDC marked = MakeSurface(80, 60);
+        SelectObject(marked, MakeFont(face, 28, weight));
+        TextOut(marked, 20, 10, he + mark);
+        const QRect ink = InkBox(marked, kWhite);
+        const SIZE extent = GetTextExtentPoint32(marked, he + mark);
+        const std::string what =
+            std::string(face) + " " + std::to_string(weight) + " " + QString::number(mark.back().unicode(), 16).toStdString();
+        EXPECT_GT(ink.bottom(), letter.bottom() + 1) << what << ": the mark is drawn below";
+        EXPECT_GE(ink.left(), 20) << what;
+        EXPECT_LE(ink.right(), 20 + extent.cx) << what;
+        EXPECT_LE(extent.cx, GetTextExtentPoint32(bare, he).cx + 2) << what << ": marks take no width";
+      }
+    }
+  }
+}
+
+// Cuts between drawing calls: never within a letter and its marks, nor
+// within a right-to-left word; anywhere in plain text, and never within a
+// Chinese character's byte pair.
+TEST_F(GdiTest, TextIsCutOnlyWhereItDrawsTheSameInPieces) {
+  const QString elohim = QString::fromUtf8("אֱלֹהִ֑ים");
+  struct Case {
+    int charsPerHanzi;
+    QString text;
+    QList<qsizetype> allowed, refused;
+  };
+  const Case cases[] = {
+      {1, "God", {0, 1, 2, 3}, {}},
+      {1, QString::fromUtf8("e\u0301x"), {0, 2, 3}, {1}},
+      {1, elohim, {0, elohim.size()}, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {1, QString::fromUtf8("“") + elohim + QString::fromUtf8("” (E"), {1, 1 + elohim.size(), 2 + elohim.size()}, {2, 6}},
+      {1, QString::fromUtf8("אב גד"), {2, 3}, {1, 4}},
+      {2, codepage::ToProgramText(QString::fromUtf8("神a")), {0, 2, 3}, {1}},
+  };
+  for (const Case& c : cases) {
+    codepage::SetCharsPerHanzi(c.charsPerHanzi);
+    for (qsizetype at : c.allowed) EXPECT_TRUE(TextCutAllowed(c.text, at)) << c.text.toStdString() << " at " << at;
+    for (qsizetype at : c.refused) EXPECT_FALSE(TextCutAllowed(c.text, at)) << c.text.toStdString() << " at " << at;
+  }
+}
+
 }  // namespace

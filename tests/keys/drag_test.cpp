@@ -1,6 +1,7 @@
 // Drag frames: limits while the frame follows the mouse, and what the release
 // changes (or leaves alone).
 #include "tests/keys/WindowFixture.h"
+#include "tests/common/MainWindowFixture.h"
 
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/MainFrmState.h"
@@ -10,6 +11,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 #include <cmath>
 
@@ -117,6 +119,45 @@ TEST_F(Drags, ASplitterDraggedWithTheMouseOnTheRealWindow) {
     drag(-2);
     EXPECT_NE(SettingsBas().WinRate1, rate);
     EXPECT_EQ(PaneAt(1).Width, width - 2);
+}
+
+// The panes' places and the window's size as the layout holds them.
+QStringList Layout() {
+    const MainFrm::MainFrmState& s = MainFrm::State();
+    QStringList layout{QString("window %1x%2").arg(s.FormW).arg(s.FormH)};
+    for (int k = WindowBas().FirstWin; k <= WindowBas().WinCount; ++k) {
+        const WindowRec& p = PaneAt(k);
+        layout << QString("pane %1 at %2,%3 %4x%5").arg(k).arg(p.Left).arg(p.Top).arg(p.Width).arg(p.Height);
+    }
+    return layout;
+}
+
+// A size the window is given from outside (as a window manager's maximise or
+// tiling gives it) is laid out exactly as the program's own resize to that
+// size: the same panes, the same face.
+TEST_F(Drags, ASizeGivenFromOutsideIsLaidOutAsTheProgramsOwnResize) {
+    ShowAndActivate({{"DisplayMode", "3"}, {"WinClosed2", "False"}, {"WinClosed3", "False"}});
+    ASSERT_EQ(WindowBas().WinCount, 3);
+    SettingsBas().Maximized = 0;
+    const MainFrm::MainFrmState& s = MainFrm::State();
+    const int W = s.FormW, H = s.FormH;
+    ASSERT_GT(W, 700);
+    ASSERT_GT(H, 560);
+    const QStringList before = Layout();
+    // The program's own resize: the bottom-right corner dragged in.
+    Drag(7, {W - 2, H - 2}, {700 - 2, 560 - 2});
+    ASSERT_EQ(Window()->size(), QSize(700, 560));
+    const QStringList own = Layout();
+    const QImage ownFace = Face();
+    Drag(7, {700 - 2, 560 - 2}, {W - 2, H - 2});
+    ASSERT_EQ(Layout(), before);
+
+    Window()->resize(700, 560);
+    ASSERT_TRUE(fixture::WaitFor([&] { return Layout() != before; })) << "laid out for the new size";
+    EXPECT_EQ(Layout(), own);
+    EXPECT_EQ(Face(), ownFace);
+    EXPECT_EQ(SettingsBas().NormalWidth, 700) << "the size a restore comes back to";
+    EXPECT_EQ(SettingsBas().NormalHeight, 560);
 }
 
 TEST_F(Drags, ANoteIconStaysLeftOfTheScrollColumnAndBelowTheTitle) {

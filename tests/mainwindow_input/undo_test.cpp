@@ -137,10 +137,8 @@ TEST_F(UndoRedo, WithSearchResultsShownNothingIsPushedAndUndoLeavesThem) {
     EXPECT_EQ(UndoBas().UndoTop, undoTop) << "no snapshot while results are shown";
     MainFrm::ImgButnClick(5);
     EXPECT_EQ(FindBas().FindResultShown, 0);
-    ASSERT_EQ(UndoBas().RedoTop, 0) << "leaving the results keeps the view left for redo";
-    const UndoSnapshot& left = UndoBas().RedoStack[0];
-    EXPECT_EQ(left.Wins[size_t(RecordIndexAt(1))].Chapter, 2) << "the view as it was shown";
-    EXPECT_EQ(left.Wins[size_t(RecordIndexAt(1))].Nature, "BIBLE");
+    EXPECT_EQ(UndoBas().RedoTop, -1) << "leaving the results keeps nothing for redo";
+    EXPECT_FALSE(MainFrm::ImgButnVisible(6)) << "redo stays disabled";
     EXPECT_EQ(PaneAt(1).Chapter, 1);
 }
 

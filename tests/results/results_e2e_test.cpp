@@ -139,40 +139,36 @@ TEST_P(KjvResults, TheOverTheWholeTextOpensItsLargestBookAndFollowsAVerse) {
     EXPECT_EQ(FindBas().FindResultShown, 0);
 }
 
-// Undo leaves the results and keeps the view it leaves for redo: the three
-// panes, the results pane reading its own kind again at its own place; redo
-// brings that view back and undo the single pane once more.
-TEST_P(KjvResults, UndoLeavingTheResultsKeepsTheViewForRedo) {
-    // Pane 3's record, hidden, last read Genesis 1 from verse 10.
-    data.Start({{"DisplayMode", "1"}, {"Version1", "3"}, {"Code1", "43:3:1"}, {"ParaghFlag3_1", "False"},
-                {"Version3", "1"}, {"Code3", "1:1:10"}, {"ParaghFlag1_3", "False"}});
-    const QStringList before = fixture::PanePlaces();
-    Search(3, "love");
-    ASSERT_EQ(PaneAt(3).Nature, "SEARCH");
-    const QStringList readingPanes = fixture::PanePlaces().mid(0, 2);
-    const WindowRec& third = PaneAt(3);
-    const QString thirdPlace = QString("v%1 %2:%3").arg(third.Version).arg(third.Volume).arg(third.Chapter);
+// Undo that leaves the results keeps nothing for redo: a redo step taken
+// before the search stays the next one, and redo restores that view, which
+// the user had, with no results pane.
+TEST_P(KjvResults, UndoLeavingTheResultsKeepsTheEarlierRedoStep) {
+    Start(3, "43:3:1");
+    const QStringList john3 = fixture::PanePlaces();
     QWidget* main = MainFrm::Widget();
     auto clickButton = [main](int butn) { fixture::UserClick(main, MainFrm::ImgButnRect(butn).center()); };
+    const ShortRect next = PaneAt(1).TitleArrows[6];
+    ASSERT_GT(next.W, 0) << "the pane's next-chapter arrow is laid out";
+    fixture::UserClick(main, QPoint(next.X + next.W / 2, next.Y + next.H / 2));
+    ASSERT_EQ(PaneAt(1).Chapter, 4);
+    const QStringList john4 = fixture::PanePlaces();
+    clickButton(5);  // undo: John 3, with John 4 kept for redo
+    ASSERT_EQ(fixture::PanePlaces(), john3);
+    ASSERT_EQ(UndoBas().RedoTop, 0);
 
-    clickButton(5);  // undo
+    Search(3, "love");
+    ASSERT_EQ(PaneAt(3).Nature, "SEARCH");
+    clickButton(5);  // undo: the results are left
     EXPECT_EQ(FindBas().FindResultShown, 0);
-    EXPECT_EQ(fixture::PanePlaces(), before);
-    ASSERT_EQ(UndoBas().RedoTop, 0) << "the view left is kept for redo";
+    EXPECT_EQ(fixture::PanePlaces(), john3);
+    EXPECT_EQ(UndoBas().RedoTop, 0) << "the step from before the search is still the next";
     ASSERT_TRUE(MainFrm::ImgButnVisible(6)) << "redo enabled";
 
     clickButton(6);  // redo
-    ASSERT_EQ(WindowBas().WinCount, 3);
-    EXPECT_EQ(FindBas().FindResultShown, 0);
-    EXPECT_EQ(fixture::PanePlaces().mid(0, 2), readingPanes);
-    const WindowRec& back = PaneAt(3);
-    EXPECT_EQ(back.Nature, "BIBLE") << "the pane reads its own kind";
-    EXPECT_EQ(QString("v%1 %2:%3").arg(back.Version).arg(back.Volume).arg(back.Chapter), thirdPlace);
-    EXPECT_GT(back.RowCount, 0);
-    EXPECT_EQ(GetTopVerse(3), 10) << "at the verse its record holds";
-
-    clickButton(5);  // undo again
-    EXPECT_EQ(fixture::PanePlaces(), before);
+    EXPECT_EQ(fixture::PanePlaces(), john4);
+    EXPECT_EQ(WindowBas().WinCount, 1);
+    EXPECT_EQ(UndoBas().RedoTop, -1);
+    EXPECT_FALSE(MainFrm::ImgButnVisible(6));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ketrin, KjvResults, ::testing::Values(1));
