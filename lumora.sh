@@ -19,6 +19,7 @@ PACKAGES=(
   xvfb xauth
   # Recorded readings: spoken and encoded at build time, played through Qt Multimedia.
   espeak-ng libespeak-ng-dev lame qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  pulseaudio  # the tests' own sound server (a null output) that the real player plays to
 )
 
 install_missing() {

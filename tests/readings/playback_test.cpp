@@ -5,33 +5,14 @@
 #include "phonetics/SoundFind.h"
 #include "platform/Gdi.h"
 #include "startup/TextTables.h"
+#include "tests/common/SoundServer.h"
 #include "tests/readings/ReadingWindow.h"
 
 #include <QAudioDevice>
-#include <QDir>
 #include <QFile>
 #include <QMediaDevices>
 
 namespace readings {
-
-int ReadingWindow::LitPixels(int unit) {
-    const WindowRec& r = PaneAt(SoundBas().SoundPane);
-    if (unit < 1 || unit > r.SoundUnitCount) return 0;
-    const SoundUnit& u = r.SoundUnits[size_t(unit)];
-    const QImage* form = platform::DcSurface(MainFrm::FormDc());
-    const qint32 line = GetSoundUnitLine(SoundBas().SoundPane, unit);
-    if (!form || line < r.FirstDrawnLine || line > r.LastDrawnLine) return 0;
-    const int x0 = r.TextRect.X + (u.Upper.isEmpty() ? u.HanziX : u.UpperX);
-    const int width = u.Upper.isEmpty() ? u.HanziWidth : u.UpperWidth;
-    const int y0 = r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing);
-    int lit = 0;
-    for (int y = y0; y < y0 + r.LineHeight; ++y)
-        for (int x = x0; x < x0 + width; ++x) {
-            const QRgb p = form->pixel(x, y);
-            lit += qRed(p) > 220 && qGreen(p) > 100 && qGreen(p) < 190 && qBlue(p) < 140;
-        }
-    return lit;
-}
 
 namespace {
 
@@ -46,14 +27,6 @@ void ExpectStopped() {
     EXPECT_EQ(SoundBas().Playing, 0);
     EXPECT_FALSE(MainFrm::FollowTimerOn());
     EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(57));
-}
-
-// A playback device of the kernel, or the socket of a sound server.
-bool SoundDeviceOrServer() {
-    if (!QDir("/dev/snd").entryList({"pcm*p"}, QDir::System).isEmpty()) return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !qEnvironmentVariableIsEmpty("PULSE_SERVER") ||
-           (!runtime.isEmpty() && (QFile::exists(runtime + "/pulse/native") || QFile::exists(runtime + "/pipewire-0")));
 }
 
 using Playback = ReadingWindow;
@@ -459,16 +432,11 @@ TEST_F(Playback, UnderRelease10NothingOfTheReadingsRuns) {
     EXPECT_FALSE(HasClock()) << "no multimedia control was made";
 }
 
-// The real player, where the machine offers a sound output.
+// The real player, playing to the test program's own sound server.
 TEST_F(Playback, TheRealPlayerPlaysARecording) {
-    // Asked in this order so that a machine without sound never starts the
-    // media framework at all.
-    if (!SoundDeviceOrServer())
-        GTEST_SKIP() << "this machine has no sound device (no playback device in /dev/snd) and no sound server, "
-                        "so the real player cannot play here; the stand-in player covers the reading";
-    if (QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "Qt Multimedia lists no audio output on this machine, so the real player cannot play "
-                        "here; the stand-in player covers the reading";
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty()) << "Qt Multimedia lists no output of the sound server";
     std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
     player->FileName = AppDir() + "sound/kjv/01/01001.mp3";
     player->Command("Open");
