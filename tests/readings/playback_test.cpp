@@ -405,6 +405,46 @@ TEST_F(Playback, PlayFromAPointerDeepInTheChapterStartsThereOnceTheFileIsLoaded)
     EXPECT_EQ(Clock().Position(), StartMs(r, unit));
 }
 
+// A pinyin pane opened at a verse in the middle of a paragraph: the page
+// begins with a phonetic line over its characters, and every verse number on
+// the page is a hot spot that reads from its verse, the top row's too.
+TEST_F(Playback, APinyinPaneOpenedAtAVerseBeginsWithAWholePairWhoseVerseNumbersPlay) {
+    StartKjv("43:3:10", {{"Version1", "1"}, {"Nature1_1", "PINYIN"}, {"ParaghFlag1_1", "True"}});
+    const WindowRec& r = Pane();
+    ASSERT_EQ(r.Nature, QString("PINYIN"));
+    ASSERT_NE(r.HasScroll, 0) << "John 3 is longer than a page";
+    const qint32 top = r.Scroll.Value;
+    ASSERT_GT(top, 1) << "the page is not at the chapter's start";
+    bool topIsPhonetic = false;
+    for (qint32 k = 1; k <= r.CellCount; ++k) topIsPhonetic = topIsPhonetic || r.Cells[size_t(k)].PhoneticLine == top;
+    EXPECT_TRUE(topIsPhonetic) << "line " << top << " at the top is a character line";
+    std::vector<qint32> versesOnTop;  // the verse-number cells of the first character line shown
+    for (qint32 k = 1; k <= r.CellCount; ++k) {
+        const PinyinCellRec& cell = r.Cells[size_t(k)];
+        if (cell.CellTag == "VERSE" && cell.CharLine == (topIsPhonetic ? top + 1 : top)) versesOnTop.push_back(k);
+    }
+    ASSERT_FALSE(versesOnTop.empty()) << "the verse opened at begins on the top row";
+    for (qint32 k = 1; k <= r.CellCount; ++k) {
+        const PinyinCellRec& cell = r.Cells[size_t(k)];
+        if (cell.CellTag != "VERSE" || cell.CharLine < r.FirstDrawnLine || cell.CharLine > r.LastDrawnLine) continue;
+        bool hot = false;
+        for (qint32 h = 1; h <= r.HotSpotCount; ++h) {
+            const QString& tag = r.HotSpots[size_t(h)].Tag;
+            const int word = tag.section(':', 1, 1).toInt();
+            hot = hot || (tag.startsWith("VERSE:") && word >= cell.CharWord && word <= cell.LastCharWord);
+        }
+        EXPECT_TRUE(hot) << "verse number " << cell.Chars.toStdString() << " on line " << cell.CharLine;
+    }
+    const PinyinCellRec& first = r.Cells[size_t(versesOnTop.front())];
+    const WordEntry& number = r.Words[size_t(first.CharWord)];
+    const int y = r.TextRect.Y + (first.CharLine - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing) + r.LineHeight / 2;
+    fixture::UserClick(MainFrm::Widget(), QPoint(r.TextRect.X + number.X + number.Width / 2, y));
+    EXPECT_EQ(SoundBas().Playing, -1) << "the top row's verse number " << first.Chars.toStdString() << " plays";
+    ASSERT_TRUE(HasClock());
+    ASSERT_FALSE(Clock().log.isEmpty());
+    EXPECT_TRUE(Clock().log.back().startsWith("play ")) << Clock().log.join(';').toStdString();
+}
+
 // Closing the main window stops the player and closes its file.
 TEST_F(Playback, UnloadingTheWindowStopsAndClosesTheFile) {
     StartKjv("1:1:1");
