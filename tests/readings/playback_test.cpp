@@ -445,6 +445,27 @@ TEST_F(Playback, APinyinPaneOpenedAtAVerseBeginsWithAWholePairWhoseVerseNumbersP
     EXPECT_TRUE(Clock().log.back().startsWith("play ")) << Clock().log.join(';').toStdString();
 }
 
+// The arrow keys scroll a pinyin pane by whole pairs: its top stays a
+// phonetic line over its characters.
+TEST_F(Playback, TheArrowKeysScrollAPinyinPaneByWholePairs) {
+    StartKjv("43:3:10", {{"Version1", "1"}, {"Nature1_1", "PINYIN"}, {"ParaghFlag1_1", "False"}});
+    const WindowRec& r = Pane();
+    ASSERT_EQ(r.Nature, QString("PINYIN"));
+    const auto phonetic = [&r](qint32 line) {
+        for (qint32 k = 1; k <= r.CellCount; ++k)
+            if (r.Cells[size_t(k)].PhoneticLine == line) return true;
+        return false;
+    };
+    struct Step { int key; const char* name; };
+    for (const Step step : {Step{Qt::Key_Down, "down"}, Step{Qt::Key_Down, "down"}, Step{Qt::Key_Up, "up"}}) {
+        const qint32 before = r.Scroll.Value;
+        fixture::UserKey(MainFrm::Widget(), step.key);
+        EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+        EXPECT_NE(r.Scroll.Value, before) << step.name;
+        EXPECT_TRUE(phonetic(r.Scroll.Value)) << step.name << ": line " << r.Scroll.Value << " at the top";
+    }
+}
+
 // Closing the main window stops the player and closes its file.
 TEST_F(Playback, UnloadingTheWindowStopsAndClosesTheFile) {
     StartKjv("1:1:1");
