@@ -201,7 +201,9 @@ void PageScrollValue(int position) {
         D = std::min<qint32>(r.LastDrawnLine + 1, r.Scroll.Max);
         if (IsBlankLine(r, D)) D = std::min<qint32>(D + r.Scroll.Step, r.Scroll.Max);
     }
-    D = StepToGroupStart(r, D, sp.ScrollCode == 300 ? 1 : 2);
+    // A page down starts with the pair whose phonetic line ended the page.
+    const qint32 groupStart = StepToGroupStart(r, D, 1);
+    D = sp.ScrollCode == 300 || groupStart > top ? groupStart : StepToGroupStart(r, D, 2);
     // While the button rests on the track the paging stops once the thumb has
     // passed the press point; the thumb then follows the pointer. A track not
     // longer than the thumb has no thumb position: it keeps paging.

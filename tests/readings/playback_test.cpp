@@ -445,9 +445,9 @@ TEST_F(Playback, APinyinPaneOpenedAtAVerseBeginsWithAWholePairWhoseVerseNumbersP
     EXPECT_TRUE(Clock().log.back().startsWith("play ")) << Clock().log.join(';').toStdString();
 }
 
-// The arrow keys scroll a pinyin pane by whole pairs: its top stays a
-// phonetic line over its characters.
-TEST_F(Playback, TheArrowKeysScrollAPinyinPaneByWholePairs) {
+// The arrow keys and the track scroll a pinyin pane by whole pairs: its top
+// stays a phonetic line over its characters.
+TEST_F(Playback, TheArrowKeysAndTheTrackScrollAPinyinPaneByWholePairs) {
     StartKjv("43:3:10", {{"Version1", "1"}, {"Nature1_1", "PINYIN"}, {"ParaghFlag1_1", "False"}});
     const WindowRec& r = Pane();
     ASSERT_EQ(r.Nature, QString("PINYIN"));
@@ -464,6 +464,14 @@ TEST_F(Playback, TheArrowKeysScrollAPinyinPaneByWholePairs) {
         EXPECT_NE(r.Scroll.Value, before) << step.name;
         EXPECT_TRUE(phonetic(r.Scroll.Value)) << step.name << ": line " << r.Scroll.Value << " at the top";
     }
+    // A click on the track below the thumb pages down: the next page begins
+    // with the pair whose phonetic line ended this one, not past it.
+    const qint32 before = r.Scroll.Value, lastShown = r.LastDrawnLine;
+    fixture::UserClick(MainFrm::Widget(), QPoint((r.TrackRect.left + r.TrackRect.right) / 2, r.TrackRect.bottom - 3));
+    EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+    EXPECT_GT(r.Scroll.Value, before);
+    EXPECT_EQ(r.Scroll.Value, phonetic(lastShown) ? lastShown : lastShown + 1) << "the page ended at " << lastShown;
+    EXPECT_TRUE(phonetic(r.Scroll.Value)) << "line " << r.Scroll.Value << " at the top";
 }
 
 // Closing the main window stops the player and closes its file.
