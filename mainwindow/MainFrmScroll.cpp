@@ -8,6 +8,7 @@
 #include "mainwindow/MainFrmState.h"
 
 #include "navigation/OutLineBas.h"
+#include "panes/PaneKinds.h"
 #include "panes/WindowBas.h"
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
@@ -39,6 +40,21 @@ bool IsBlankLine(const WindowRec& r, qint32 line) {
     const WordEntry& w = r.Words[size_t(l.FirstWord)];
     return w.Text.isEmpty() && w.Tags.isEmpty();
 }
+
+namespace {
+
+// A step that would put a line inside a group of lines at the top (the
+// character line of a phonetic pane's pair) goes on to the next group's first
+// line: up to the group's own start, down past it. Direction 1 is up.
+qint32 StepToGroupStart(const WindowRec& r, qint32 line, int direction) {
+    const PaneKind& kind = PaneKindOf(r.Nature);
+    if (!kind.PageTopLine) return line;
+    const qint32 start = kind.PageTopLine(r, line);
+    if (start == line) return line;
+    return direction == 1 ? std::max<qint32>(start, r.Scroll.Min) : std::min<qint32>(line + 1, r.Scroll.Max);
+}
+
+}  // namespace
 
 int PaneAtPoint(int x, int y) {
     const WindowBasState& w = WindowBas();
@@ -151,6 +167,7 @@ void ArrowScrollValue(int position, int direction) {
         K = std::min<qint32>(top + r.Scroll.Step, r.Scroll.Max);
         if (IsBlankLine(r, K)) K = std::min<qint32>(K + r.Scroll.Step, r.Scroll.Max);
     }
+    K = StepToGroupStart(r, K, direction);
     if (K == top) {
         State().ArrowTimer.SetEnabled(false);
         if (r.Nature == "BIBLE") MovePointerAtEnd(position, direction);
@@ -184,6 +201,9 @@ void PageScrollValue(int position) {
         D = std::min<qint32>(r.LastDrawnLine + 1, r.Scroll.Max);
         if (IsBlankLine(r, D)) D = std::min<qint32>(D + r.Scroll.Step, r.Scroll.Max);
     }
+    // A page down starts with the pair whose phonetic line ended the page.
+    const qint32 groupStart = StepToGroupStart(r, D, 1);
+    D = sp.ScrollCode == 300 || groupStart > top ? groupStart : StepToGroupStart(r, D, 2);
     // While the button rests on the track the paging stops once the thumb has
     // passed the press point; the thumb then follows the pointer. A track not
     // longer than the thumb has no thumb position: it keeps paging.

@@ -69,6 +69,10 @@ struct PaneKind {
     // Lays out one row of the pane at CurDrawWin from CurX; false leaves the
     // row to the plain text layout.
     std::function<bool(qint32 row)> LayoutRow;
+    // The line a page opened at `line` begins with instead, where the kind's
+    // lines go in groups that a page's top must not cut (a phonetic pane: the
+    // phonetic line of the pair `line` belongs to). Empty: `line` itself.
+    std::function<qint32(const WindowRec& r, qint32 line)> PageTopLine;
 
     // ---- Drawing (DrawWindowText) ----
     // Whether two lines belong to one item: set, the lines are drawn close

@@ -898,6 +898,7 @@ void SetScrollAndTopLine(WindowRec& r, int position) {
         if (top + r.LinesPerPage - 1 > r.LineCount) top = r.LineCount - r.LinesPerPage + 1;
         // A failed verse lookup gives 0: the page still starts at a real line.
         top = std::clamp<qint32>(top, 1, r.LineCount);
+        if (const PaneKind& kind = PaneKindOf(r.Nature); kind.PageTopLine) top = kind.PageTopLine(r, top);
         SetScrollRange(r);
     } else {
         r.HasScroll = 0;

@@ -415,7 +415,8 @@ void RelayoutWindow(int position);
 // The verse shown at the pane's top (1 for kinds other than the Bible's); a
 // Bible pane without rows (its chapter or database missing) keeps its Verse.
 int GetTopVerse(int position);
-// The display line of a verse (1 for other kinds and for verse 1).
+// The display line of a verse (1 for other kinds and for verse 1); in a kind
+// whose lines go in groups, the first line of the group it begins in.
 int GetLineOfVerse(int position, int verse);
 // The first row whose lines hold the display line; 0 when none.
 int GetVerseEntryOfLine(int position, int line);

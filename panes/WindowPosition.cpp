@@ -61,7 +61,9 @@ int GetTopVerse(int position) {
 int GetLineOfVerse(int position, int verse) {
     const WindowRec& r = PaneAt(position);
     if (!ShowsBibleText(r) || verse == 1) return 1;
-    return r.ParaghFlag ? GetLineOfVerseParagh(position, verse) : GetVerseRowFirstLine(position, verse);
+    const qint32 line = r.ParaghFlag ? GetLineOfVerseParagh(position, verse) : GetVerseRowFirstLine(position, verse);
+    const PaneKind& kind = PaneKindOf(r.Nature);
+    return kind.PageTopLine && line >= 1 ? kind.PageTopLine(r, line) : line;
 }
 
 int GetVerseEntryOfLine(int position, int line) {

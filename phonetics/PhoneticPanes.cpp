@@ -51,6 +51,15 @@ void CreatePhoneticFonts(WindowRec& r, platform::LOGFONT& lf) {
     r.FontPinyin = MakePaneFont(lf, phoneticFont ? "President" : r.FontName, r.FontSize, 400, false);
 }
 
+// A page never begins with the character line of a pair: the phonetic line
+// above it comes first.
+qint32 PhoneticPageTopLine(const WindowRec& r, qint32 line) {
+    if (!IsPhoneticPane(r)) return line;
+    for (qint32 k = 1; k <= r.CellCount && k < qint32(r.Cells.size()); ++k)
+        if (r.Cells[k].CharLine == line) return r.Cells[k].PhoneticLine;
+    return line;
+}
+
 bool IsReadingIn(int position) {
     const SoundBasState& sound = SoundBas();
     return sound.SoundPane == position && sound.Playing;
@@ -68,6 +77,7 @@ PaneKind PhoneticPaneKind() {
     kind.BeginLayout = BeginPhoneticLayout;
     kind.EndLayout = EndPhoneticLayout;
     kind.LayoutRow = LayoutPhoneticRow;
+    kind.PageTopLine = PhoneticPageTopLine;
     // Release "1.0" draws no verse pointer in these panes.
     kind.VersePointer = [] { return MainBas().ReleaseVersion != "1.0"; };
     return kind;

@@ -53,6 +53,37 @@ void LayPair(WindowRec& r, qint32 first, qint32 last, int x0, bool rowsLastPair)
     r.Lines[r.LineCount].LastWord = r.WordCount;
 }
 
+// A blank cell: the space between two zhuyin syllables of a word, or a blank
+// sign; like a blank of the text panes it hangs at the end of a line.
+bool IsBlankCell(const PinyinCellRec& cell) {
+    const QString& shown = cell.Chars.isEmpty() ? cell.Syllables : cell.Chars;
+    return !shown.isEmpty() && shown.trimmed().remove(QChar(0x3000)).isEmpty();
+}
+
+// The line-edge rules of the text panes, by the cell's characters (its
+// phonetic text stands and breaks with them).
+// A cell whose characters begin with a blank (the space written before the
+// word for God, which stays with it) cannot begin a line either.
+bool MayNotBeginLine(const PinyinCellRec& cell) {
+    if (IsBlankCell(cell)) return true;
+    const QString first = FirstChar(cell.Chars);
+    return !first.isEmpty() && (IsLineCloser(first) || IsLineBlank(first));
+}
+bool MayNotEndLine(const PinyinCellRec& cell) {
+    return cell.CellTag == "VERSE" || (!cell.Chars.isEmpty() && IsLineOpener(LastChar(cell.Chars)));
+}
+
+// The last cell of a line whose cells first..next-1 fit: a closing sign that
+// would begin the next line takes the cell before it along, and an opening
+// sign or a verse number goes down with what follows it. A line that would
+// give up all its cells keeps them (a line of signs only cannot do better).
+qint32 LastCellOfLine(const WindowRec& r, qint32 first, qint32 next) {
+    const auto bad = [&r](qint32 last) { return MayNotBeginLine(r.Cells[last + 1]) || MayNotEndLine(r.Cells[last]); };
+    qint32 last = next - 1;
+    while (last > first && bad(last)) --last;
+    return bad(last) ? next - 1 : last;
+}
+
 }  // namespace
 
 void PlacePinyinSyllable(WindowRec& r, qint32 index, int x) {
@@ -77,12 +108,13 @@ void BreakPinyinLineOf(WindowRec& r, qint32 row, int textWidth) {
     qint32 first = v.FirstCell;
     qint32 i = first;
     while (i <= v.LastCell) {
-        if (x + r.Cells[i].Width <= textWidth) {
+        if (x + r.Cells[i].Width <= textWidth || (i > first && IsBlankCell(r.Cells[i]))) {
             x += r.Cells[i].Width;
             ++i;
             continue;
         }
-        const qint32 last = i == first ? first : i - 1;  // a cell wider than the line stands alone
+        // A cell wider than the line stands alone.
+        const qint32 last = i == first ? first : LastCellOfLine(r, first, i);
         LayPair(r, first, last, x0, false);
         if (last < v.LastCell) {
             OpenRubyLine(r);

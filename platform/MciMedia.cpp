@@ -3,7 +3,12 @@
 // player; the player is made at the first "Open", so a program that never
 // plays never starts the media framework. The player loads a new source in
 // the background and drops a seek given before it is loaded: a start waits
-// for the media status to say the file is loaded.
+// for the media status to say the file is loaded. Even then a pipeline that
+// has only just loaded drops the seek given with the first play (until it
+// knows the file's length) and starts from 0:00; so a start is confirmed by
+// the position the playing player reports, and the seek is given again until
+// it holds. Meanwhile the position read is the start asked for, so the unit
+// lit is the one the user chose.
 #include "platform/Mci.h"
 
 #include <QAudioOutput>
@@ -17,7 +22,10 @@ namespace {
 class MediaMci : public Mci {
 public:
     qint64 Length() const override { return length_; }
-    qint64 Position() const override { return player_ ? player_->position() : 0; }
+    qint64 Position() const override {
+        if (!player_) return 0;
+        return startHeld_ ? player_->position() : startFrom_;
+    }
     bool EndOfMedia() const override {
         return player_ && player_->mediaStatus() == QMediaPlayer::EndOfMedia;
     }
@@ -35,18 +43,29 @@ protected:
             player_->setAudioOutput(output_.get());
             QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
                              [this](QMediaPlayer::MediaStatus status) { StatusChanged(status); });
+            QObject::connect(player_.get(), &QMediaPlayer::positionChanged, player_.get(),
+                             [this](qint64 at) { CheckStart(at); });
+            // Only a pipeline that knows the file's length finds a place in it.
+            QObject::connect(player_.get(), &QMediaPlayer::durationChanged, player_.get(), [this] {
+                if (!startHeld_) player_->setPosition(startFrom_);
+            });
         }
         length_ = length;
         loading_ = true;
         player_->setSource(QUrl::fromLocalFile(path));
     }
     void Play(qint64 from) override {
+        startFrom_ = from;
+        startHeld_ = false;
+        reseeks_ = 0;
         player_->setPosition(from);
         player_->play();
     }
+    // A start not yet confirmed stays the position read until the next play.
     void Pause() override { player_->pause(); }
     void Stop() override { player_->pause(); }  // the file stays open at its place
     void Close() override {
+        startHeld_ = true;
         loading_ = false;
         player_->stop();
         player_->setSource(QUrl());
@@ -54,6 +73,28 @@ protected:
     }
 
 private:
+    // How far from the start asked for a reported position may lie and still
+    // count as that start (the player reports every tenth of a second or so
+    // while it plays), and how often the seek is given again before the
+    // player's own position is taken as it is.
+    static constexpr qint64 kStartSlackMs = 1000;
+    static constexpr int kMostReseeks = 30;
+
+    // A start waits for confirmation until the playing player reports a
+    // position at the start asked for; any other position (the file playing
+    // from 0:00) gets the seek again. The start itself, reported at once by
+    // the seek whether it holds or not, confirms nothing.
+    void CheckStart(qint64 at) {
+        if (startHeld_ || player_->playbackState() != QMediaPlayer::PlayingState || at == startFrom_) return;
+        if (at >= startFrom_ - kStartSlackMs / 4 && at <= startFrom_ + kStartSlackMs) {
+            startHeld_ = true;
+        } else if (++reseeks_ > kMostReseeks) {
+            startHeld_ = true;  // the player will not move there: its own position stands
+        } else {
+            player_->setPosition(startFrom_);
+        }
+    }
+
     void StatusChanged(QMediaPlayer::MediaStatus status) {
         if (!loading_) return;
         switch (status) {
@@ -76,6 +117,9 @@ private:
     std::unique_ptr<QMediaPlayer> player_;
     qint64 length_ = 0;
     bool loading_ = false;
+    qint64 startFrom_ = 0;  // where the last play was told to start
+    bool startHeld_ = true;  // the player has been seen playing from there
+    int reseeks_ = 0;
 };
 
 }  // namespace

@@ -9,7 +9,11 @@
 //    or quote nor with a verse number;
 //  - a word is not cut after an apostrophe ("LORD’s") or a reference after its
 //    colon ("13:1");
-//  - the row's pieces still spell its text, one after the other.
+//  - the row's pieces still spell its text, one after the other;
+//  - in a pinyin and a zhuyin pane (release "2.0"), the same edges on the
+//    character line of every pair of lines and on the phonetic line above it,
+//    which breaks where its character line breaks (widths in steps of
+//    kRubyWidthStep).
 // The widths go up in steps of kWidthStep: a prime step shifts every break of
 // a chapter against the text from one width to the next, so each kind of
 // break is met many times over (the table tests in tests/panes pin each one).
@@ -37,6 +41,8 @@ namespace {
 constexpr int kFirstWidth = 300;
 constexpr int kLastWidth = 1000;
 constexpr int kWidthStep = 7;
+// Phonetic panes measure every cell again at each width: a wider step.
+constexpr int kRubyWidthStep = 23;
 // A pane's text width is its width less the scroll column and two margins.
 constexpr int kPaneChrome = 11 + 2 * 20;
 
@@ -136,6 +142,34 @@ QStringList SpellingFaults(const WindowRec& r) {
     return faults;
 }
 
+// The same edges in a phonetic pane, between each two cells that the layout
+// put on different lines: there the line pairs break, and each cell stands on
+// the character line right below its phonetic line.
+QStringList RubyEdgeFaults(const WindowRec& r) {
+    QStringList faults;
+    const auto first = [](const QString& text) { return text.left(1); };
+    for (qint32 row = 1; row <= r.RowCount; ++row) {
+        const VerseEntry& v = r.Rows[row];
+        for (qint32 k = v.FirstCell; k <= v.LastCell; ++k) {
+            const PinyinCellRec& cell = r.Cells[k];
+            if (cell.PhoneticLine + 1 != cell.CharLine)
+                faults << QString("row %1 cell %2: not on the line below its phonetic line").arg(row).arg(k);
+            if (k == v.LastCell || r.Cells[k + 1].CharLine == cell.CharLine) continue;
+            const PinyinCellRec& next = r.Cells[k + 1];
+            const QString chars = LineOf(r, next.CharLine).text, phonetic = LineOf(r, next.PhoneticLine).text;
+            const QString ended = LineOf(r, cell.CharLine).text;
+            QStringList found;
+            if (IsBlank(first(chars)) || IsBlank(first(phonetic))) found << "begins with a blank";
+            if (IsCloser(first(chars)) || IsCloser(first(phonetic))) found << "begins with a closing mark";
+            if (IsOpener(Trailing(ended))) found << "ends with an opening mark";
+            if (cell.CellTag == "VERSE") found << "ends with a verse number";
+            for (const QString& f : found)
+                faults << QString("row %1 \"%2\" over \"%3\" after \"%4\": %5").arg(row).arg(phonetic, chars, ended, f);
+        }
+    }
+    return faults;
+}
+
 void ResetProgramModules() {
     ResetWindowBasForTests();
     ResetParseBasForTests();
@@ -152,6 +186,7 @@ protected:
         if (!QFileInfo::exists(build + "/data/kjv.idx")) GTEST_SKIP() << "the data set was not built";
         SetCurrentEdition(GetParam() == 2 ? PalvoEdition() : KetrinEdition());
         ResetProgramModules();
+        if (PhoneticPanes()) FixRelease("2.0");
         qputenv("LUMORA_APP_DIR", build.toUtf8());
         QString error;
         ASSERT_TRUE(tooldata::OpenProgramData(error)) << error.toStdString();
@@ -160,11 +195,18 @@ protected:
         ResetProgramModules();
         SetCurrentEdition(KetrinEdition());
     }
+    // Whether the test lays out pinyin and zhuyin panes (of release "2.0").
+    static bool PhoneticPanes() {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return name.find("Phonetic") != std::string::npos;
+    }
 
     // Loads the chapter once and re-wraps it at every width of the sweep;
     // the faults found, each with its place.
-    static QStringList SweepChapter(const char* version, Chapter c, Shown shown, int step) {
+    static QStringList SweepChapter(const char* version, Chapter c, Shown shown, int step,
+                                    const QString& kind = QString()) {
         layouttool::Options options;
+        options.kind = kind;
         options.version = version;
         options.position = QString("%1:%2").arg(c.book).arg(c.chapter);
         options.paragraph = shown == Shown::ByParagraph;
@@ -178,13 +220,15 @@ protected:
             r.Width = width + kPaneChrome;
             RelayoutWindow(1);
             const char* const names[] = {"by verse", "by paragraph", "introduction"};
-            const QString where =
-                QString("%1 %2 %3 width %4: ").arg(version, options.position, names[int(shown)]).arg(width);
+            const QString where = QString("%1 %2 %3 %4 width %5: ")
+                                      .arg(version, kind, options.position, names[int(shown)])
+                                      .arg(width);
             if (r.TextRect.W != width || r.LineCount == 0) {
                 faults << where + QString("laid out at %1 with %2 lines").arg(r.TextRect.W).arg(r.LineCount);
                 continue;
             }
-            for (const QString& f : EdgeFaults(r) + SpellingFaults(r)) faults << where + f;
+            const QStringList found = kind.isEmpty() ? EdgeFaults(r) + SpellingFaults(r) : RubyEdgeFaults(r);
+            for (const QString& f : found) faults << where + f;
         }
         return faults;
     }
@@ -206,6 +250,27 @@ TEST_P(LineEdgesOverTheBundledChapters, HoldOnEveryLineAtEveryWidth) {
         ++swept;
     }
     EXPECT_EQ(swept, 36);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
+                                  << faults.mid(0, 20).join('\n').toStdString();
+}
+
+// The Chinese sample chapters in pinyin and zhuyin panes.
+TEST_P(LineEdgesOverTheBundledChapters, HoldInPhoneticPanesOnEveryLineAtEveryWidth) {
+    if (!QFileInfo::exists(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/data/py.dll"))
+        GTEST_SKIP() << "the data set has no phonetic text";
+    QStringList faults;
+    int swept = 0;
+    for (const char* kind : {"PINYIN", "ZHUYIN"}) {
+        for (const char* version : {"cunpshen", "cunpgod"}) {
+            for (const Chapter& c : kSampleChapters) {
+                for (const Shown shown : {Shown::ByVerse, Shown::ByParagraph}) {
+                    faults << SweepChapter(version, c, shown, kRubyWidthStep, kind);
+                    ++swept;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(swept, 32);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
                                   << faults.mid(0, 20).join('\n').toStdString();
 }

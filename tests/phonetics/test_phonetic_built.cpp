@@ -123,6 +123,7 @@ TEST(BuiltPhoneticData, CharactersReadAsTheWordTheyStandIn) {
         {1, "1:9", "旱地", "han4 di4"},                {43, "3:29", "喜樂滿足", "xi3 le4 man3 zu2"},
         {46, "13:4", "嫉妒", "ji2 du4"},               {43, "3:5", "聖靈", "sheng4 ling2"},
         {1, "1:4", "好的", "hao3 de5"},                {46, "13:1", "一般", "yi1 ban1"},
+        {43, "3:3", "告訴", "gao4 su5"},               {43, "3:11", "告訴", "gao4 su5"},
     };
     auto mainDb = builtdata::OpenMainDb();
     const auto tables = builtdata::BookTables(*mainDb);

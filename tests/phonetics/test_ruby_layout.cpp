@@ -350,4 +350,55 @@ TEST_F(RubyTest, WordsAreCentredInTheirCells) {
     EXPECT_EQ(r.Words[1].Tags, QString("PINYIN"));
 }
 
+// A row of 20-pixel cells of the given characters; "V3" is verse number 3,
+// "_" a blank between two zhuyin syllables (10 pixels, no characters).
+WindowRec PaneOfCharacters(const std::vector<const char*>& chars) {
+    std::vector<std::pair<int, int>> widths;
+    for (const char* c : chars) widths.push_back(std::string(c) == "_" ? std::pair{10, 0} : std::pair{20, 20});
+    WindowRec r = PaneOfCells(widths);
+    for (size_t k = 0; k < chars.size(); ++k) {
+        PinyinCellRec& cell = r.Cells[k + 1];
+        QString text = QString::fromUtf8(chars[k]);
+        if (text == "_") {
+            cell.Syllables = cell.PhoneticText = " ";
+            cell.IsSign = -1;
+            continue;
+        }
+        if (text.startsWith('V')) cell.CellTag = "VERSE", text = text.mid(1);
+        cell.Chars = cell.CellRuns[1].Text = text;
+    }
+    return r;
+}
+
+// The pairs break by the line-edge rules of the text panes: no line begins
+// with a closing sign or a blank, and none ends with an opening sign or a
+// verse number whose text goes on below.
+TEST_F(RubyTest, LinePairsKeepTheLineEdgeRules) {
+    TextTables().RHanziSigns = QStringList{"，", "。", "、"};
+    struct Case { const char* what; int width; std::vector<const char*> chars; std::vector<int> charLineOfCell; };
+    const Case cases[] = {
+        {"a comma takes the character before it down", 70, {"甲", "乙", "丙", "，", "丁"}, {2, 2, 4, 4, 4}},
+        {"two closers take the character before them down", 70, {"甲", "乙", "」", "，", "丁"}, {2, 4, 4, 4, 6}},
+        {"an opening quote goes down with its text", 70, {"甲", "乙", "「", "丁", "戊"}, {2, 2, 4, 4, 4}},
+        {"a verse number goes down with its verse", 70, {"甲", "乙", "V3", "丁", "戊"}, {2, 2, 4, 4, 4}},
+        {"a full stop before a verse number", 70, {"甲", "乙", "丙", "。", "V4", "丁"}, {2, 2, 4, 4, 6, 6}},
+        {"the space before the word for God stays with it", 70, {"甲", "乙", "丙", "\u3000神", "丁"}, {2, 2, 4, 4, 4}},
+        {"the blank between syllables hangs", 25, {"甲", "_", "乙", "_", "丙"}, {2, 2, 4, 4, 6}},
+        {"a line of signs only cannot give anything up", 70, {"，", "。", "、", "，"}, {2, 2, 2, 4}},
+        {"plain characters break where they must", 70, {"甲", "乙", "丙", "丁", "戊"}, {2, 2, 2, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        WindowRec r = PaneOfCharacters(c.chars);
+        r.CellWidth = 20;
+        ParseBas().CurX = 0;
+        BreakPinyinLineOf(r, 1, c.width);
+        std::vector<int> lines;
+        for (qint32 k = 1; k <= r.CellCount; ++k) {
+            lines.push_back(r.Cells[k].CharLine);
+            EXPECT_EQ(r.Cells[k].PhoneticLine + 1, r.Cells[k].CharLine) << c.what;
+        }
+        EXPECT_EQ(lines, c.charLineOfCell) << c.what;
+    }
+}
+
 }  // namespace

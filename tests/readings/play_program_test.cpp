@@ -1,12 +1,16 @@
 // The real Ketrin2 (release "2.0") on a copy of the built data and its
-// recordings, its play button pressed with the real player of recordings on a
-// machine where no sound server answers: the reading starts, the player gives
-// up on its output, and the program still ends cleanly (in the sanitized
-// build: without a leak or undefined-behaviour report of its own).
+// recordings, its play button pressed with the real player of recordings: on
+// a machine where no sound server answers the reading starts, the player
+// gives up on its output, and the program still ends cleanly; with a sound
+// server of the test's own the lit word moves on as the recording plays. In
+// the sanitized build: without a leak or undefined-behaviour report of its own.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/SoundServer.h"
 
 #include <QDir>
+#include <QImage>
+#include <QLineF>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -14,8 +18,8 @@
 
 namespace {
 
-// One pane of the KJV at Genesis 1, which has a recording.
-QString OneKjvPane() {
+// One pane of the KJV at a verse of Genesis 1 or 2, which have recordings.
+QString OneKjvPane(const QString& code = "1:1:1") {
     return QString(R"([Lumora%202.0]
 DisplayMode=1
 NotPlayLogoAviFlag=True
@@ -26,12 +30,13 @@ WinClosed2=True
 WinClosed3=True
 WinClosed4=True
 Version1=%1
-Code1=1:1:1
+Code1=%2
 Volume1=1
-Chapter1=1
+Chapter1=%3
 ParaghFlag3_1=False
 )")
-        .arg(fixture::kBuiltKjv);
+        .arg(fixture::kBuiltKjv)
+        .arg(code, code.section(':', 1, 1));
 }
 
 TEST(PlayProgram, PlayWithoutASoundServerEndsCleanly) {
@@ -59,6 +64,59 @@ TEST(PlayProgram, PlayWithoutASoundServerEndsCleanly) {
     EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("runtime error")) << errors.toStdString();
     EXPECT_FALSE(program.MessageBoxShown()) << program.MessageBoxLog().toStdString();
+}
+
+// The centre of the pixels in the highlight colour of the reading, or an
+// invalid point when the face shows none.
+QPointF LitCentre(const QImage& face) {
+    double x = 0, y = 0;
+    int n = 0;
+    for (int row = 0; row < face.height(); ++row)
+        for (int column = 0; column < face.width(); ++column) {
+            const QRgb p = face.pixel(column, row);
+            if (qRed(p) > 220 && qGreen(p) > 100 && qGreen(p) < 190 && qBlue(p) < 140) x += column, y += row, ++n;
+        }
+    return n < 5 ? QPointF(-1, -1) : QPointF(x / n, y / n);
+}
+
+// With a sound server to play to, the real Ketrin2's play button on Genesis
+// 2:23 reads from there: the lit word moves on as the recording plays, and
+// the program still ends cleanly.
+TEST(PlayProgram, PlayWithASoundServerMovesTheLitWordOn) {
+    const QString sound = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("sound");
+    if (!fixture::BuiltDataWindow::Built("pos.dll") || !QDir(sound).exists())
+        GTEST_SKIP() << "the data set has no recordings";
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    fixture::ProgramRun program({}, "Ketrin2");
+    ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
+    ASSERT_TRUE(fixture::CopyTree(sound, program.Folder().App() + "sound"));
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
+    const QString screen = program.OffscreenScreen(1200, 800);
+    ASSERT_FALSE(screen.isEmpty());
+
+    // A grab every second while it reads (a grab between two words, or on a
+    // short one, may show nothing lit).
+    QStringList grabs;
+    QString actions = "wait:500;click:20";
+    for (int k = 0; k < 5; ++k) {
+        grabs << program.File(QString("reading%1.png").arg(k));
+        actions += ";wait:" + QString::number(k == 0 ? 800 : 1000) + ";grab:" + grabs.back();
+    }
+    QProcess run;
+    program.Start(run, actions + ";click:20;wait:300;key:Escape", {"nologo"}, screen);
+    ASSERT_TRUE(run.waitForFinished(60000)) << "the program did not end";
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
+    EXPECT_FALSE(program.MessageBoxShown()) << program.MessageBoxLog().toStdString();
+    std::vector<QPointF> lit;
+    for (const QString& grab : grabs)
+        if (const QPointF centre = LitCentre(QImage(grab)); centre.x() >= 0) lit.push_back(centre);
+    ASSERT_GE(lit.size(), 2u) << "hardly a word was lit while the reading played";
+    double moved = 0;
+    for (const QPointF& centre : lit) moved = std::max(moved, QLineF(lit.front(), centre).length());
+    EXPECT_GT(moved, 10) << "the lit word stayed where it was";
 }
 
 }  // namespace

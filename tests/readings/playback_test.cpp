@@ -5,33 +5,14 @@
 #include "phonetics/SoundFind.h"
 #include "platform/Gdi.h"
 #include "startup/TextTables.h"
+#include "tests/common/SoundServer.h"
 #include "tests/readings/ReadingWindow.h"
 
 #include <QAudioDevice>
-#include <QDir>
 #include <QFile>
 #include <QMediaDevices>
 
 namespace readings {
-
-int ReadingWindow::LitPixels(int unit) {
-    const WindowRec& r = PaneAt(SoundBas().SoundPane);
-    if (unit < 1 || unit > r.SoundUnitCount) return 0;
-    const SoundUnit& u = r.SoundUnits[size_t(unit)];
-    const QImage* form = platform::DcSurface(MainFrm::FormDc());
-    const qint32 line = GetSoundUnitLine(SoundBas().SoundPane, unit);
-    if (!form || line < r.FirstDrawnLine || line > r.LastDrawnLine) return 0;
-    const int x0 = r.TextRect.X + (u.Upper.isEmpty() ? u.HanziX : u.UpperX);
-    const int width = u.Upper.isEmpty() ? u.HanziWidth : u.UpperWidth;
-    const int y0 = r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing);
-    int lit = 0;
-    for (int y = y0; y < y0 + r.LineHeight; ++y)
-        for (int x = x0; x < x0 + width; ++x) {
-            const QRgb p = form->pixel(x, y);
-            lit += qRed(p) > 220 && qGreen(p) > 100 && qGreen(p) < 190 && qBlue(p) < 140;
-        }
-    return lit;
-}
 
 namespace {
 
@@ -46,14 +27,6 @@ void ExpectStopped() {
     EXPECT_EQ(SoundBas().Playing, 0);
     EXPECT_FALSE(MainFrm::FollowTimerOn());
     EXPECT_EQ(MainFrm::ImgButnToolTip(20), UiString(57));
-}
-
-// A playback device of the kernel, or the socket of a sound server.
-bool SoundDeviceOrServer() {
-    if (!QDir("/dev/snd").entryList({"pcm*p"}, QDir::System).isEmpty()) return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !qEnvironmentVariableIsEmpty("PULSE_SERVER") ||
-           (!runtime.isEmpty() && (QFile::exists(runtime + "/pulse/native") || QFile::exists(runtime + "/pipewire-0")));
 }
 
 using Playback = ReadingWindow;
@@ -432,6 +405,75 @@ TEST_F(Playback, PlayFromAPointerDeepInTheChapterStartsThereOnceTheFileIsLoaded)
     EXPECT_EQ(Clock().Position(), StartMs(r, unit));
 }
 
+// A pinyin pane opened at a verse in the middle of a paragraph: the page
+// begins with a phonetic line over its characters, and every verse number on
+// the page is a hot spot that reads from its verse, the top row's too.
+TEST_F(Playback, APinyinPaneOpenedAtAVerseBeginsWithAWholePairWhoseVerseNumbersPlay) {
+    StartKjv("43:3:10", {{"Version1", "1"}, {"Nature1_1", "PINYIN"}, {"ParaghFlag1_1", "True"}});
+    const WindowRec& r = Pane();
+    ASSERT_EQ(r.Nature, QString("PINYIN"));
+    ASSERT_NE(r.HasScroll, 0) << "John 3 is longer than a page";
+    const qint32 top = r.Scroll.Value;
+    ASSERT_GT(top, 1) << "the page is not at the chapter's start";
+    bool topIsPhonetic = false;
+    for (qint32 k = 1; k <= r.CellCount; ++k) topIsPhonetic = topIsPhonetic || r.Cells[size_t(k)].PhoneticLine == top;
+    EXPECT_TRUE(topIsPhonetic) << "line " << top << " at the top is a character line";
+    std::vector<qint32> versesOnTop;  // the verse-number cells of the first character line shown
+    for (qint32 k = 1; k <= r.CellCount; ++k) {
+        const PinyinCellRec& cell = r.Cells[size_t(k)];
+        if (cell.CellTag == "VERSE" && cell.CharLine == (topIsPhonetic ? top + 1 : top)) versesOnTop.push_back(k);
+    }
+    ASSERT_FALSE(versesOnTop.empty()) << "the verse opened at begins on the top row";
+    for (qint32 k = 1; k <= r.CellCount; ++k) {
+        const PinyinCellRec& cell = r.Cells[size_t(k)];
+        if (cell.CellTag != "VERSE" || cell.CharLine < r.FirstDrawnLine || cell.CharLine > r.LastDrawnLine) continue;
+        bool hot = false;
+        for (qint32 h = 1; h <= r.HotSpotCount; ++h) {
+            const QString& tag = r.HotSpots[size_t(h)].Tag;
+            const int word = tag.section(':', 1, 1).toInt();
+            hot = hot || (tag.startsWith("VERSE:") && word >= cell.CharWord && word <= cell.LastCharWord);
+        }
+        EXPECT_TRUE(hot) << "verse number " << cell.Chars.toStdString() << " on line " << cell.CharLine;
+    }
+    const PinyinCellRec& first = r.Cells[size_t(versesOnTop.front())];
+    const WordEntry& number = r.Words[size_t(first.CharWord)];
+    const int y = r.TextRect.Y + (first.CharLine - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing) + r.LineHeight / 2;
+    fixture::UserClick(MainFrm::Widget(), QPoint(r.TextRect.X + number.X + number.Width / 2, y));
+    EXPECT_EQ(SoundBas().Playing, -1) << "the top row's verse number " << first.Chars.toStdString() << " plays";
+    ASSERT_TRUE(HasClock());
+    ASSERT_FALSE(Clock().log.isEmpty());
+    EXPECT_TRUE(Clock().log.back().startsWith("play ")) << Clock().log.join(';').toStdString();
+}
+
+// The arrow keys and the track scroll a pinyin pane by whole pairs: its top
+// stays a phonetic line over its characters.
+TEST_F(Playback, TheArrowKeysAndTheTrackScrollAPinyinPaneByWholePairs) {
+    StartKjv("43:3:10", {{"Version1", "1"}, {"Nature1_1", "PINYIN"}, {"ParaghFlag1_1", "False"}});
+    const WindowRec& r = Pane();
+    ASSERT_EQ(r.Nature, QString("PINYIN"));
+    const auto phonetic = [&r](qint32 line) {
+        for (qint32 k = 1; k <= r.CellCount; ++k)
+            if (r.Cells[size_t(k)].PhoneticLine == line) return true;
+        return false;
+    };
+    struct Step { int key; const char* name; };
+    for (const Step step : {Step{Qt::Key_Down, "down"}, Step{Qt::Key_Down, "down"}, Step{Qt::Key_Up, "up"}}) {
+        const qint32 before = r.Scroll.Value;
+        fixture::UserKey(MainFrm::Widget(), step.key);
+        EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+        EXPECT_NE(r.Scroll.Value, before) << step.name;
+        EXPECT_TRUE(phonetic(r.Scroll.Value)) << step.name << ": line " << r.Scroll.Value << " at the top";
+    }
+    // A click on the track below the thumb pages down: the next page begins
+    // with the pair whose phonetic line ended this one, not past it.
+    const qint32 before = r.Scroll.Value, lastShown = r.LastDrawnLine;
+    fixture::UserClick(MainFrm::Widget(), QPoint((r.TrackRect.left + r.TrackRect.right) / 2, r.TrackRect.bottom - 3));
+    EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+    EXPECT_GT(r.Scroll.Value, before);
+    EXPECT_EQ(r.Scroll.Value, phonetic(lastShown) ? lastShown : lastShown + 1) << "the page ended at " << lastShown;
+    EXPECT_TRUE(phonetic(r.Scroll.Value)) << "line " << r.Scroll.Value << " at the top";
+}
+
 // Closing the main window stops the player and closes its file.
 TEST_F(Playback, UnloadingTheWindowStopsAndClosesTheFile) {
     StartKjv("1:1:1");
@@ -459,16 +501,11 @@ TEST_F(Playback, UnderRelease10NothingOfTheReadingsRuns) {
     EXPECT_FALSE(HasClock()) << "no multimedia control was made";
 }
 
-// The real player, where the machine offers a sound output.
+// The real player, playing to the test program's own sound server.
 TEST_F(Playback, TheRealPlayerPlaysARecording) {
-    // Asked in this order so that a machine without sound never starts the
-    // media framework at all.
-    if (!SoundDeviceOrServer())
-        GTEST_SKIP() << "this machine has no sound device (no playback device in /dev/snd) and no sound server, "
-                        "so the real player cannot play here; the stand-in player covers the reading";
-    if (QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "Qt Multimedia lists no audio output on this machine, so the real player cannot play "
-                        "here; the stand-in player covers the reading";
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty()) << "Qt Multimedia lists no output of the sound server";
     std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
     player->FileName = AppDir() + "sound/kjv/01/01001.mp3";
     player->Command("Open");

@@ -1,0 +1,124 @@
+#include "tests/common/SoundServer.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace fixture {
+
+namespace {
+
+// A client can connect to the server's socket at `path`.
+bool Answers(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (size_t(name.size()) >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    const bool connected = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return connected;
+}
+
+class SoundServer {
+public:
+    // Empty when the server answers, else the reason it does not.
+    QString Start() {
+        if (!folder_.isValid()) return "no folder for the sound server in the temporary folder: " + folder_.errorString();
+        const QString socket = folder_.filePath("native");
+        if (QFile::encodeName(socket).size() >= qsizetype(sizeof(sockaddr_un{}.sun_path)))
+            return "the sound server's socket path is too long for a socket: " + socket;
+        QFile script(folder_.filePath("server.pa"));
+        if (!script.open(QIODevice::WriteOnly)) return "cannot write the sound server's script: " + script.errorString();
+        script.write("load-module module-null-sink sink_name=lumora_null\n"
+                     "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+                     QFile::encodeName(socket) + "\nset-default-sink lumora_null\n");
+        script.close();
+
+        // Everything the server keeps (its cookie, its state) in the folder;
+        // -n: none of the machine's configured modules, only the script's.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* key : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH"})
+            env.insert(key, folder_.path());
+        env.insert("PULSE_STATE_PATH", folder_.filePath("state"));
+        env.remove("PULSE_SERVER");
+        server_.setProcessEnvironment(env);
+        server_.setWorkingDirectory(folder_.path());
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        // The server must not outlive a test process that dies.
+        server_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // In the foreground, as a user's server also under root (CI), where
+        // it only warns; no real-time scheduling to ask a system service for.
+        server_.start("pulseaudio", {"-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1",
+                                     "--use-pid-file=no", "--realtime=no", "--high-priority=no",
+                                     "--log-target=stderr", "--log-level=error", "-F", script.fileName()});
+        if (!server_.waitForStarted(10000))
+            return "the sound server (pulseaudio, of the install step's packages) did not start: " +
+                   server_.errorString();
+        const QDeadlineTimer deadline(15000);
+        while (!Answers(socket)) {
+            if (server_.waitForFinished(50))
+                return "the sound server ended at its start: " + QString::fromLocal8Bit(server_.readAll());
+            if (deadline.hasExpired()) return "the sound server did not answer on " + socket + " in 15 s";
+        }
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
+        qputenv("PULSE_COOKIE", QFile::encodeName(folder_.filePath("cookie")));
+        qputenv("GST_REGISTRY", QFile::encodeName(folder_.filePath("gstreamer-registry.bin")));
+        return {};
+    }
+    ~SoundServer() {
+        if (server_.state() == QProcess::NotRunning) return;
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) {
+            server_.kill();
+            server_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QTemporaryDir folder_{QDir::tempPath() + "/lumora-sound-XXXXXX"};
+    QProcess server_;
+};
+
+std::unique_ptr<SoundServer>& Server() {
+    static std::unique_ptr<SoundServer> server;
+    return server;
+}
+QString& StartFailure() {
+    static QString failure;
+    return failure;
+}
+
+// Stops the server after the last test, while the toolkit still runs.
+class SoundServerEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { Server().reset(); }
+};
+[[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new SoundServerEnvironment);
+
+}  // namespace
+
+QString StartSoundServer() {
+    if (!Server()) {
+        Server() = std::make_unique<SoundServer>();
+        StartFailure() = Server()->Start();
+    }
+    return StartFailure();
+}
+
+}  // namespace fixture

@@ -1,0 +1,101 @@
+// The first start of a reading through the real media player, which plays the
+// real recording to a sound server of the test's own (a null output): the
+// position the player reports right after the start is that of the unit the
+// user chose, and the lit unit moves on with the sound.
+#include "phonetics/SoundFind.h"
+#include "tests/common/SoundServer.h"
+#include "tests/readings/ReadingWindow.h"
+
+#include <QDir>
+
+#include <optional>
+
+namespace readings {
+namespace {
+
+class RealPlayer : public ReadingWindow {
+protected:
+    void SetUp() override {
+        ReadingWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!QDir(AppDir() + "sound").exists()) GTEST_SKIP() << "the data set has no recordings";
+        const QString failure = fixture::StartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        platform::SetMciFactory([this] {
+            std::unique_ptr<platform::Mci> device = platform::CreateMediaPlayer();
+            player_ = device.get();
+            return device;
+        });
+    }
+
+    // The reading's first start: the position the player reports once it has
+    // played on past where it was told to start (or after 10 s without).
+    qint64 FirstPlayingPosition(qint64 from) {
+        EXPECT_NE(player_, nullptr) << "no player was made";
+        if (!player_) return -1;
+        fixture::WaitFor([&] { return player_->Failed() || player_->Position() > from + 100; }, 10000);
+        EXPECT_FALSE(player_->Failed()) << "the player gave up on the recording";
+        return player_->Failed() ? -1 : player_->Position();
+    }
+
+    // The lit unit moves on from `unit` with the recording: the next lit unit
+    // starts no later than where the player is, and is drawn lit.
+    void ExpectTheHighlightFollowsFrom(int unit) {
+        const WindowRec& r = PaneAt(SoundBas().SoundPane);
+        ASSERT_TRUE(fixture::WaitFor([&] { return SoundBas().CurSoundUnit > unit; }, 8000))
+            << "the lit unit stayed at " << SoundBas().CurSoundUnit << " while the player reached "
+            << player_->Position();
+        const int lit = SoundBas().CurSoundUnit;
+        EXPECT_GE(player_->Position(), StartMs(r, lit));
+        EXPECT_LT(player_->Position(), StartMs(r, lit) + 3000) << "the lit unit lags behind the sound";
+        EXPECT_GT(LitPixels(lit), 5);
+    }
+
+    platform::Mci* player_ = nullptr;
+};
+
+// The KJV's play button with the pointer at Genesis 2:23, deep in the chapter.
+TEST_F(RealPlayer, ThePlayButtonStartsAtThePointersVerse) {
+    StartKjv("1:2:23");
+    Press(20);
+    ASSERT_EQ(SoundBas().Playing, -1);
+    const WindowRec& r = Pane();
+    const int unit = SoundBas().CurSoundUnit;
+    ASSERT_GT(unit, 0);
+    const qint64 start = StartMs(r, unit);
+    ASSERT_GT(start, 60000) << "the verse lies deep in the recording";
+    const qint64 at = FirstPlayingPosition(start);
+    EXPECT_GE(at, start) << "the player reports " << at << " ms, the verse starts at " << start;
+    EXPECT_LT(at, start + 1000) << "the player reports " << at << " ms, the verse starts at " << start;
+    ExpectTheHighlightFollowsFrom(unit);
+}
+
+// A pinyin pane on John 3, its first action a click on verse number 11.
+TEST_F(RealPlayer, AVerseNumberClickedInAPinyinPaneStartsAtThatVerse) {
+    StartKjv("43:3:10", {{"Version1", "1"}, {"Nature1_1", "PINYIN"}, {"ParaghFlag1_1", "False"}});
+    const WindowRec& r = Pane();
+    ASSERT_EQ(r.Nature, QString("PINYIN"));
+    std::optional<QPoint> spot;
+    for (qint32 k = 1; k <= r.HotSpotCount && !spot; ++k) {
+        const HotSpot& h = r.HotSpots[size_t(k)];
+        const int word = h.Tag.section(':', 1, 1).toInt();
+        if (h.Tag.startsWith("VERSE:") && word >= 1 && r.Words[size_t(word)].Text.contains("11"))
+            spot = QPoint((h.X1 + h.X2) / 2, (h.Y1 + h.Y2) / 2);
+    }
+    QStringList numbers;
+    for (qint32 k = 1; k <= r.HotSpotCount; ++k) numbers << r.HotSpots[size_t(k)].Tag;
+    ASSERT_TRUE(spot) << "verse number 11 is not on the page: " << numbers.join(' ').toStdString();
+    fixture::UserClick(MainFrm::Widget(), *spot);
+    ASSERT_EQ(SoundBas().Playing, -1);
+    const int unit = SoundBas().CurSoundUnit;
+    ASSERT_GT(unit, 0);
+    const qint64 start = StartMs(r, unit);
+    ASSERT_GT(start, 30000) << "verse 11 lies deep in the recording";
+    const qint64 at = FirstPlayingPosition(start);
+    EXPECT_GE(at, start) << "the player reports " << at << " ms, verse 11 starts at " << start;
+    EXPECT_LT(at, start + 1000) << "the player reports " << at << " ms, verse 11 starts at " << start;
+    ExpectTheHighlightFollowsFrom(unit);
+}
+
+}  // namespace
+}  // namespace readings
