@@ -20,6 +20,7 @@
 #include "tests/panes_set/VersionDbFixture.h"
 #include "tests/startup/StartupFixture.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QList>
@@ -29,6 +30,10 @@
 #include <QStringList>
 
 namespace fixture {
+
+// A settings file for a run that starts straight at the main window: no logo,
+// no tips window.
+inline const QByteArray kQuietStart = "[Lumora%201.0]\nNotPlayLogoAviFlag=True\nLoadTipsFlag=False\n";
 
 class ProgramRun {
 public:

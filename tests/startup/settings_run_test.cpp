@@ -21,7 +21,7 @@
 
 namespace {
 
-const QByteArray kQuietStart = "[Lumora%201.0]\nNotPlayLogoAviFlag=True\nLoadTipsFlag=False\n";
+using fixture::kQuietStart;
 const QString kReplaced = QString::fromUtf8("caf\xef\xbf\xbd");  // "caf" and U+FFFD
 
 // What the filesystem root holds of the names a misplaced settings or data

@@ -63,7 +63,7 @@ Ink PaneInk(const QString& shot) {
     return InkIn(face, QRect(QPoint(120, 70), QPoint(face.width() - 60, face.height() - 60)));
 }
 
-const QByteArray kQuietStart = "[Lumora%201.0]\nNotPlayLogoAviFlag=True\nLoadTipsFlag=False\n";
+using fixture::kQuietStart;
 
 // One pane on KJV John 3 (the third version of the built data's list).
 const QByteArray kKjvPane = "[Lumora%201.0]\nNotPlayLogoAviFlag=True\nLoadTipsFlag=False\nDisplayMode=1\n"
