@@ -331,6 +331,40 @@ TEST_F(UserDataStart, AFailedUpdateIsToldInTheInterfacesScript) {
     }
 }
 
+// Makes a file immutable (not even the superuser writes it) for one test.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString& path) : path_(path) { made_ = QProcess::execute("chattr", {"+i", path}) == 0; }
+    ~ImmutableFile() {
+        if (made_) QProcess::execute("chattr", {"-i", path_});
+    }
+    bool Made() const { return made_; }
+
+private:
+    QString path_;
+    bool made_ = false;
+};
+
+// A user's file that cannot be written: the update's reason is the
+// interface's too, not the database layer's English.
+TEST_F(UserDataStart, AnUpdateOfAFileThatCannotBeWrittenGivesItsReasonInTheInterfacesScript) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    ASSERT_TRUE(InitData());
+    Restart();
+    WriteDataSet(Bundled(), {"B", "new", "own_b", 0, true});
+    AddUiText(*OpenFile(Bundled()), 324, "B324", "G324");
+    const QByteArray before = HashOf(folder.UserMainDb());
+    ImmutableFile immutable(folder.UserMainDb());
+    if (!immutable.Made()) GTEST_SKIP() << "chattr +i does not serve here (needs root on a filesystem with the flag)";
+    platform::SetSystemLcidForTests(2052);
+    ASSERT_TRUE(InitData());
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "无法更新程序的数据表：" + folder.UserMainDb() + "（G324）" +
+                                               "数据文件没有改动，程序照原样继续使用它。");
+    EndProgram();
+    EXPECT_EQ(HashOf(folder.UserMainDb()), before);
+}
+
 TEST_F(UserDataStart, AnOldDataFolderDatabaseWithUserRowsIsTakenOverOnce) {
     // The layout until now: no stamp, the user's rows in the bundled file.
     WriteDataSet(Bundled(), {"", "old", "own_a"});
