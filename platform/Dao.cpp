@@ -862,12 +862,25 @@ void StorePassword(DatabaseImpl& db, const QString& password) {
 }
 
 void Connect(DatabaseImpl& db, int flags) {
+    if (PathTooLong(db.path))
+        db.Fail(QStringLiteral("the path is %1 bytes long, longer than the %2 bytes the database engine opens")
+                    .arg(QFile::encodeName(QFileInfo(db.path).absoluteFilePath()).size())
+                    .arg(MaxPathBytes()));
     const int rc = sqlite3_open_v2(QFile::encodeName(db.path).constData(), &db.db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) db.FailSqlite(QStringLiteral("cannot open"));
     if (RegisterLikeFunction(db.db) != SQLITE_OK) db.FailSqlite(QStringLiteral("cannot set up the connection"));
 }
 
 }  // namespace
+
+int MaxPathBytes() {
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    return vfs ? vfs->mxPathname : 512;
+}
+
+bool PathTooLong(const QString& path) {
+    return QFile::encodeName(QFileInfo(path).absoluteFilePath()).size() > MaxPathBytes();
+}
 
 std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect) {
     const QFileInfo info(path);

@@ -223,6 +223,11 @@ private:
     std::shared_ptr<DatabaseImpl> impl_;
 };
 
+// The longest path in bytes the database engine opens; a longer one fails
+// to open with a reason saying so (PathTooLong).
+int MaxPathBytes();
+bool PathTooLong(const QString& path);
+
 // Opens a data file. `connect` is ";pwd=" followed by the password; a wrong or
 // missing password fails like a missing file. Throws DaoError.
 // `exclusive`: no other opener in this process gets the file until Close
@@ -231,7 +236,9 @@ private:
 // the file with other processes' readers: data the program only reads is
 // never locked against other programs. Non-exclusive opens share the file
 // with each other only. A file held against this open throws FileInUseError;
-// a failed open holds nothing, so a later open tries again.
+// a failed open holds nothing, so a later open tries again. Where the file's
+// filesystem cannot lock at all, a read-only open reads it unlocked and a
+// read-write one fails with the system's reason.
 std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly,
                                        const QString& connect);
 

@@ -1,19 +1,21 @@
 // Holding data files while they are open. An exclusive open must make every
 // other opener in this process fail, also a read-only one, which SQLite's own
-// locks do not do (readers share). So each open file is held with flock():
-// a writer's exclusive hold keeps other processes out; readers hold the file
-// shared, so a file the program only reads (the bundled texts in a program
-// folder every user of the machine reads) is never locked against another
-// program. Within this process a registry answers first: opening and closing
-// a second descriptor of a file SQLite has open would drop SQLite's POSIX
-// locks on it, so a refused opener must never open one.
+// locks do not do (readers share). So each open file is held with a lock of
+// platform/FileLock.h: a writer's exclusive hold, on a descriptor open for
+// writing, keeps other processes out; readers hold the file shared, so a file
+// the program only reads (the bundled texts in a program folder every user of
+// the machine reads) is never locked against another program. Within this
+// process a registry answers first: opening and closing a second descriptor
+// of a file SQLite has open would drop SQLite's POSIX locks on it, so a
+// refused opener must never open one.
 #include "platform/DaoInternal.h"
+
+#include "platform/FileLock.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,13 +48,33 @@ HeldFiles& Held() {
     throw FileInUseError(path, QStringLiteral("the file is in use (open elsewhere)"));
 }
 
+QString SystemReason(int error) { return QString::fromLocal8Bit(strerror(error)); }
+
 // Locks `fd` (exclusively for a writer); on failure closes it and throws.
+// A file only read is read unlocked where its filesystem cannot lock at all
+// (no lock service): a reader keeps no one out, and a writer there could not
+// lock it either.
 void TakeLock(const QString& path, int fd, bool writer) {
-    if (flock(fd, (writer ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return;
-    const int error = errno;
+    const int error = platform::TryLockByte(fd, platform::LockByte::Data, writer);
+    if (error == 0 || (!writer && !platform::HeldByAnother(error))) return;
     ::close(fd);
-    if (error == EWOULDBLOCK) FailInUse(path);
-    throw DaoError(path, QStringLiteral("cannot lock the file: %1").arg(QString::fromLocal8Bit(strerror(error))));
+    if (platform::HeldByAnother(error)) FailInUse(path);
+    throw DaoError(path, QStringLiteral("cannot lock the file: %1").arg(SystemReason(error)));
+}
+
+// `key` opened for a writer's exclusive lock when it can be written, else
+// for reading: a file no one here may write is only read, and shares.
+int OpenToHold(const QString& key, bool writer, bool* canWrite) {
+    const QByteArray name = QFile::encodeName(key);
+    *canWrite = false;
+    if (writer) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) {
+            *canWrite = fd >= 0;
+            return fd;
+        }
+    }
+    return ::open(name.constData(), O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -68,15 +90,16 @@ QString HoldFile(const QString& path, bool exclusive, bool writer) {
         ++it->second.users;
         return key;
     }
-    const int fd = ::open(QFile::encodeName(key).constData(), O_RDONLY | O_CLOEXEC);
+    bool canWrite = false;
+    const int fd = OpenToHold(key, exclusive && writer, &canWrite);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT) throw DaoError(path, QStringLiteral("file not found"));
-        throw DaoError(path, QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(strerror(error))));
+        throw DaoError(path, QStringLiteral("cannot open: %1").arg(SystemReason(error)));
     }
     // Locked before the entry is made: a refused lock leaves no entry behind
     // that would turn every later open away without trying.
-    TakeLock(path, fd, exclusive && writer);
+    TakeLock(path, fd, canWrite);
     held.byPath.emplace(key, HeldFile{fd, exclusive, 1});
     return key;
 }
@@ -86,7 +109,7 @@ QString CreateAndHoldFile(const QString& path) {
     if (fd < 0) {
         const int error = errno;
         if (error == EEXIST) throw DaoError(path, QStringLiteral("the file already exists"));
-        throw DaoError(path, QStringLiteral("cannot create: %1").arg(QString::fromLocal8Bit(strerror(error))));
+        throw DaoError(path, QStringLiteral("cannot create: %1").arg(SystemReason(error)));
     }
     const QString key = QFileInfo(path).canonicalFilePath();
     HeldFiles& held = Held();
@@ -107,7 +130,7 @@ void ReleaseFile(const QString& key) {
     auto it = held.byPath.find(key);
     if (it == held.byPath.end()) return;
     if (--it->second.users > 0) return;
-    ::close(it->second.fd);  // also lets go of the flock
+    ::close(it->second.fd);  // also lets go of the lock
     held.byPath.erase(it);
 }
 

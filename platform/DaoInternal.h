@@ -214,9 +214,11 @@ bool LikeMatch(const QString& pattern, const QString& value);
 
 // Hold on a data file for one connection. In this process exclusive holds
 // are alone and shared ones sit together; across processes only a writer's
-// exclusive hold is alone, every reader's hold is shared. Returns the key to
-// release; throws FileInUseError when the file is held, DaoError on other
-// failures, and then holds nothing.
+// exclusive hold is alone, every reader's hold is shared (a writer of a file
+// it cannot write only reads it, and shares). Where the filesystem cannot
+// lock at all, a reader goes on unlocked. Returns the key to release; throws
+// FileInUseError when the file is held, DaoError on other failures, and then
+// holds nothing.
 QString HoldFile(const QString& path, bool exclusive, bool writer);
 // Creates `path` (failing when it exists) and holds it exclusively.
 QString CreateAndHoldFile(const QString& path);

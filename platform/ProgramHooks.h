@@ -13,6 +13,9 @@ struct ProgramHooks {
     std::function<void()> insideUserDataUpdate;
     // Once the main window's first activation has ended: the program is idle.
     std::function<void()> whenIdle;
+    // Stands in for the system's call that locks a byte of an open file
+    // (platform/FileLock.h): gives 0 or an error number.
+    std::function<int(int fd, bool exclusive)> lockCall;
 };
 
 ProgramHooks& Hooks();

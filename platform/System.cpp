@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileLock.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -27,8 +28,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,7 +153,7 @@ struct SystemState {
     DesktopOpener desktopOpener;
     ProcessLauncher processLauncher;
     std::unique_ptr<InstanceLock> instanceLock;
-    int folderLockFd = -1;  // the flock on the user's data folder
+    int folderLockFd = -1;  // the folder's lock on the main database, where the lock file cannot serve
     bool hourglassOn = false;
     // Not owned by this static: it may outlive the application object.
     QPointer<DragFrameOverlay> dragFrame;
@@ -218,6 +218,8 @@ bool CanCreateFileIn(const QString& folder) {
 }
 
 namespace {
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(strerror(error)); }
 
 QByteArray PasswdHome() {
     const passwd* entry = getpwuid(getuid());
@@ -296,11 +298,24 @@ QString UserDataFolderProblem() {
 
 void SetUserDataFolderForTests(const std::optional<QString>& folder) { SystemModule().userDataOverride = folder; }
 
-bool MakeUserDataFolder() {
+bool MakeUserDataFolder(QString* reason) {
     const QString folder = UserDataFolder();
     if (folder.isEmpty()) return false;
     if (QFileInfo(folder).isDir()) return true;
-    if (!QDir().mkpath(folder)) return false;
+    // Made a level at a time, so that the level that fails gives the reason.
+    const QStringList levels = QDir::cleanPath(folder).split('/', Qt::SkipEmptyParts);
+    QString path;
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        path += '/' + levels[i];
+        const mode_t mode = i + 1 == levels.size() ? 0700 : 0777;  // the system's umask applies to the folders above
+        if (::mkdir(QFile::encodeName(path).constData(), mode) == 0 || errno == EEXIST) continue;
+        if (reason) *reason = SystemReason(errno);
+        return false;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        if (reason) *reason = SystemReason(ENOTDIR);
+        return false;
+    }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return true;
 }
@@ -350,53 +365,140 @@ void SetProcessLauncherForTests(ProcessLauncher launcher) { SystemModule().proce
 
 // ---- Single instance ----
 
-InstanceLock::InstanceLock(const QString& lockPath) : lock_(std::make_unique<QLockFile>(lockPath)) {
-    // Never stale by age: only a lock whose process is gone is taken over.
-    lock_->setStaleLockTime(0);
+namespace {
+
+// Whether `fd` is still the file named `path`: a copy that was ending may
+// have removed the file between our open and our lock.
+bool StillNamed(int fd, const QString& path) {
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) != 0 || ::lstat(QFile::encodeName(path).constData(), &named) != 0) return false;
+    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-InstanceLock::~InstanceLock() = default;
+// Who holds the lock, for people reading the file; a full disk only leaves
+// it empty, the lock holds all the same.
+void WriteHolder(int fd) {
+    const QByteArray text = QByteArray::number(qint64(::getpid())) + '\n' +
+                            QFile::encodeName(QCoreApplication::applicationName()) + '\n' +
+                            QSysInfo::machineHostName().toUtf8() + '\n';
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.constData(), size_t(text.size()), 0) < 0) {
+        // nothing to do: see above
+    }
+}
 
-bool InstanceLock::TryLock() { return lock_->isLocked() || lock_->tryLock(0); }
-void InstanceLock::Unlock() { lock_->unlock(); }
-bool InstanceLock::IsLocked() const { return lock_->isLocked(); }
+}  // namespace
+
+InstanceLock::InstanceLock(const QString& lockPath) : path_(lockPath) {}
+
+InstanceLock::~InstanceLock() { Unlock(); }
+
+bool InstanceLock::TryLock() {
+    if (fd_ >= 0) return true;
+    const QByteArray name = QFile::encodeName(path_);
+    // A few rounds at most: each repeat follows a file another copy removed
+    // while ending.
+    for (int round = 0; round < 8; ++round) {
+        bool made = true;
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) continue;
+        }
+        if (fd < 0) {
+            error_ = errno;
+            lockCallFailed_ = false;
+            return false;
+        }
+        const int error = TryLockByte(fd, LockByte::Folder, true);
+        if (error != 0) {
+            // A file of ours that cannot be locked is not left behind.
+            if (made && !HeldByAnother(error)) ::unlink(name.constData());
+            ::close(fd);
+            error_ = error;
+            lockCallFailed_ = true;
+            return false;
+        }
+        if (!StillNamed(fd, path_)) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        error_ = 0;
+        leftOver_ = !made;
+        WriteHolder(fd_);
+        return true;
+    }
+    error_ = EAGAIN;  // the file came and went all along: copies start and end there
+    lockCallFailed_ = true;
+    return false;
+}
+
+void InstanceLock::Unlock() {
+    if (fd_ < 0) return;
+    // Removed while still locked: a copy that opened it meanwhile finds it
+    // gone once it has the lock, and starts over.
+    ::unlink(QFile::encodeName(path_).constData());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool InstanceLock::IsLocked() const { return fd_ >= 0; }
 
 QString InstanceLock::DefaultPath() { return UserDataFolder() + "Lumora.lock"; }
 
-bool InstanceLock::HeldElsewhere() const { return lock_->error() == QLockFile::LockFailedError; }
-
-bool InstanceLock::HolderLives() const {
-    qint64 pid = 0;
-    QString host, app;
-    if (!lock_->getLockInfo(&pid, &host, &app)) return false;
-    if (host != QSysInfo::machineHostName() || pid <= 0) return true;  // cannot tell: take it for alive
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
+bool InstanceLock::HeldElsewhere() const { return fd_ < 0 && lockCallFailed_ && HeldByAnother(error_); }
 
 namespace {
 
-QString SystemReason(int error) { return QString::fromLocal8Bit(strerror(error)); }
-
-// Why no lock file can be made or cleared in `folder`.
-QString LockFileReason(const QString& folder, bool staleLeft) {
-    QString reason = staleLeft ? "the lock left by a copy that ended cannot be removed"
-                               : "the lock file cannot be made";
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) reason += ": " + SystemReason(errno);
-    return reason;
+QString ProblemReason(InstanceClaim::Problem problem, int error) {
+    QString reason;
+    switch (problem) {
+        case InstanceClaim::LockFileNotMade: reason = "the lock file cannot be made"; break;
+        case InstanceClaim::LockRefused: reason = "the lock file cannot be locked"; break;
+        case InstanceClaim::LeftOverNotRemovable:
+            reason = "the lock left by a copy that ended cannot be removed";
+            break;
+        case InstanceClaim::None: return QString();
+    }
+    return error ? reason + ": " + SystemReason(error) : reason;
 }
 
-// flock on the folder itself: true when taken (or when the folder cannot be
-// opened at all), false when another copy holds it.
-bool LockFolder(SystemState& s, const QString& folder) {
-    if (s.folderLockFd >= 0) return true;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return true;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+// The user's main database in the data folder (startup/UserDatabase.h).
+constexpr char kMainDatabaseFile[] = "vorla.idx";
+
+// The folder's lock taken on the main database instead of the lock file:
+// 0 when taken, else the error of the open or of the lock call (an
+// "is held" error only from the lock call).
+int LockOnMainDatabase(SystemState& s, const QString& folder, bool* lockCalled) {
+    *lockCalled = false;
+    if (s.folderLockFd >= 0) return 0;
+    const QByteArray name = QFile::encodeName(folder + kMainDatabaseFile);
+    const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    *lockCalled = true;
+    const int error = TryLockByte(fd, LockByte::Folder, true);
+    if (error != 0) {
         ::close(fd);
-        return false;
+        return error;
     }
     s.folderLockFd = fd;
-    return true;
+    return 0;
+}
+
+// Whether new files can be made in `folder`; else the reason in `error`.
+bool FolderWritable(const QString& folder, int* error) {
+    if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) return true;
+    *error = errno;
+    return false;
+}
+
+InstanceClaim Unavailable(InstanceClaim claim, InstanceClaim::Problem problem, int error) {
+    claim.kind = InstanceClaim::Unavailable;
+    claim.problem = problem;
+    claim.error = error;
+    claim.reason = ProblemReason(problem, error);
+    return claim;
 }
 
 }  // namespace
@@ -406,20 +508,29 @@ InstanceClaim AcquireSingleInstance() {
     InstanceClaim claim;
     claim.folder = UserDataFolder();
     if (!MakeUserDataFolder()) return claim;
-    if (!LockFolder(s, claim.folder)) {
+    if (!s.instanceLock) s.instanceLock = std::make_unique<InstanceLock>(claim.folder + "Lumora.lock");
+    InstanceLock& lock = *s.instanceLock;
+    if (lock.TryLock()) {
+        // Held by us, so no other copy runs here: a file that was there is
+        // one a killed copy left, whatever process now has its id. It only
+        // matters where it cannot be removed at the end.
+        int error = 0;
+        if (lock.FoundLeftOver() && !FolderWritable(claim.folder, &error))
+            return Unavailable(claim, InstanceClaim::LeftOverNotRemovable, error);
+        return claim;
+    }
+    if (lock.HeldElsewhere()) {
         claim.kind = InstanceClaim::HeldElsewhere;
         return claim;
     }
-    if (!s.instanceLock) s.instanceLock = std::make_unique<InstanceLock>();
-    if (s.instanceLock->TryLock()) return claim;
-    const bool stale = s.instanceLock->HeldElsewhere();
-    if (stale && s.instanceLock->HolderLives()) {
+    bool lockCalled = false;
+    const int onDatabase = LockOnMainDatabase(s, claim.folder, &lockCalled);
+    if (onDatabase != 0 && lockCalled && HeldByAnother(onDatabase)) {
         claim.kind = InstanceClaim::HeldElsewhere;
         return claim;
     }
-    claim.kind = InstanceClaim::Unavailable;
-    claim.reason = LockFileReason(claim.folder, stale);
-    return claim;
+    return Unavailable(claim, lock.LockCallFailed() ? InstanceClaim::LockRefused : InstanceClaim::LockFileNotMade,
+                       lock.Error());
 }
 
 void ReleaseSingleInstance() {

@@ -5,7 +5,6 @@
 // the drag-frame overlay and moving a borderless window with the mouse.
 // Texts handed in and out are program text (platform/CodePage.h) where they
 // are the user's text (clipboard); paths are plain.
-#include <QLockFile>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -85,7 +84,7 @@ QString UserDataFolderFrom(const QString& lumoraDataDir, const QString& xdgDataH
 void SetUserDataFolderForTests(const std::optional<QString>& folder);
 // Makes UserDataFolder() when it is missing, readable by the user alone (the
 // folders above it as the system makes them); whether it is there now.
-bool MakeUserDataFolder();
+bool MakeUserDataFolder(QString* reason = nullptr);
 
 // ---- Clipboard (plain text) ----
 void ClipboardClear();
@@ -107,39 +106,59 @@ using ProcessLauncher = std::function<bool(const QString& program, const QString
 void SetProcessLauncherForTests(ProcessLauncher launcher);  // nullptr: QProcess::startDetached
 
 // ---- Single instance ----
-// A per-user lock held while the program runs. A second lock on the same
-// file, in this or another process, fails while the first is held; a lock
-// left by a process that died is taken over.
+// A per-user lock held while the program runs: a kernel lock on a lock file
+// (platform/FileLock.h), which goes with the process that held it, however
+// it ended. A second lock on the same file, in this or another process,
+// fails while the first is held. The file names the holder (process id,
+// program, host) for people only: a file that is there without its lock is
+// one left by a copy that was killed, whatever process now has that id.
 class InstanceLock {
 public:
     explicit InstanceLock(const QString& lockPath = DefaultPath());
-    ~InstanceLock();
+    ~InstanceLock();  // Unlock()
     bool TryLock();
+    // Removes the file (where the folder lets it) and lets go of the lock.
     void Unlock();
     bool IsLocked() const;
     // After a failed TryLock: whether another holder (not an error) refused it.
     bool HeldElsewhere() const;
-    // After HeldElsewhere: whether the process that made the lock file still
-    // runs (a lock Qt could not clear away may be one left by a copy that ended).
-    bool HolderLives() const;
+    // After a failed TryLock: the system's error number; with HeldElsewhere
+    // false, the file could not be made or opened (`LockCallFailed` false)
+    // or the filesystem would not lock it (true).
+    int Error() const { return error_; }
+    bool LockCallFailed() const { return lockCallFailed_; }
+    // After TryLock: the file was there already (left by a copy that ended).
+    bool FoundLeftOver() const { return leftOver_; }
     static QString DefaultPath();  // "Lumora.lock" in UserDataFolder(), beside the main database
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    QString path_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool lockCallFailed_ = false;
+    bool leftOver_ = false;
 };
-// The program's own lock on the user's data folder: the lock file and a
-// lock on the folder itself, which holds also where no file can be made in
-// it (a read-only folder).
+// The program's own lock on the user's data folder: the lock file, or where
+// none can be made or locked (a read-only folder) the same lock on the main
+// database, so that a second copy still finds the first.
 struct InstanceClaim {
     enum Kind {
         Taken,          // this copy runs alone on the folder
         HeldElsewhere,  // another copy runs on it: end quietly
-        Unavailable,    // no other copy runs, but the lock file can be neither
-                        // made nor cleared (a read-only folder): `reason` says why
+        Unavailable,    // no other copy is known to run, but the lock file
+                        // cannot serve: `problem` and `error` say why
+    };
+    enum Problem {
+        None,
+        LockFileNotMade,        // the lock file cannot be made or opened for writing
+        LockRefused,            // the filesystem does not lock files
+        LeftOverNotRemovable,   // a lock file left by a copy that ended, in a folder that is read-only
     };
     Kind kind = Taken;
     QString folder;  // UserDataFolder()
-    QString reason;  // the system's words
+    Problem problem = None;
+    int error = 0;   // the system's error number behind `problem`
+    QString reason;  // the problem in English with the system's words
 };
 // A folder that cannot be made at all gives Taken: opening the user's data
 // then fails with its own message.

@@ -25,6 +25,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+#include <map>
+
 namespace {
 
 QString WithSlash(QString folder) {
@@ -46,12 +49,19 @@ void StartupMessage(const QString& text) {
     platform::MsgBox(codepage::ToProgramText(text), MainBas().WindowTitle);
 }
 
-// The UI texts that start-up shows before the user's main database is open.
+// The UI texts that start-up shows before the user's main database is open
+// (or, for the lock, that must not depend on an older user file).
 enum StartupText {
     kOkButton = 300,
     kCantCreate = 310,
     kCantUpdate = 311,
     kUnchangedGoesOn = 312,
+    kLockFileNotMade = 320,
+    kLockRefused = 321,
+    kLeftOverNotRemovable = 322,
+    kMakeFolderWritable = 323,
+    kOpenReadOnly = 324,
+    kPathTooLong = 325,
 };
 
 // Start-up text `code` as Unicode, read from the bundled main database; ""
@@ -60,10 +70,21 @@ QString StartupText(dao::Database& bundled, int code) {
     return codepage::ToUnicode(UiStringOf(bundled, code));
 }
 
+QString InBrackets(const QString& text) { return QStringLiteral("（") + text + QStringLiteral("）"); }
+
+// A reason of the database layer in the interface's language where it is
+// one of the layer's own words; the system's words stay as they are.
+QString LocalReason(dao::Database& bundled, const QString& reason) {
+    if (reason != QLatin1String("the database is open read-only")) return reason;
+    const QString local = StartupText(bundled, kOpenReadOnly);
+    return local.isEmpty() ? reason : local;
+}
+
 QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled) {
     const QString lead = StartupText(bundled, kCantCreate);
+    const QString remedy = StartupText(bundled, kMakeFolderWritable);
     if (failure.path.isEmpty() || lead.isEmpty()) return failure.message;
-    return lead + failure.path + (failure.reason.isEmpty() ? QString() : QStringLiteral("（") + failure.reason + QStringLiteral("）"));
+    return lead + failure.path + (failure.reason.isEmpty() ? QString() : InBrackets(failure.reason)) + remedy;
 }
 
 QString CantUpdateMessage(const QString& path, dao::Database& bundled, const QString& reason) {
@@ -72,7 +93,42 @@ QString CantUpdateMessage(const QString& path, dao::Database& bundled, const QSt
     if (lead.isEmpty() || tail.isEmpty())
         return "Can't update the program's tables of " + path + " from " + bundled.Path() + " (" + reason +
                "). The file is unchanged; the program goes on with it as it is.";
-    return lead + path + QStringLiteral("（") + reason + QStringLiteral("）") + tail;
+    return lead + path + InBrackets(LocalReason(bundled, reason)) + tail;
+}
+
+// "Can't open " and the path; for a path the database engine cannot take,
+// why and what to do.
+QString CantOpenMessage(const QString& path, dao::Database* bundled) {
+    const QString message = "Can't open " + path;
+    if (!dao::PathTooLong(path)) return message;
+    QString why = bundled ? StartupText(*bundled, kPathTooLong) : QString();
+    if (why.isEmpty())
+        why = QStringLiteral(" (the path is longer than the %1 bytes the database engine opens: "
+                             "set LUMORA_DATA_DIR to a shorter folder)");
+    else
+        why = InBrackets(why);
+    return message + why.arg(dao::MaxPathBytes());
+}
+
+// The message that the data folder's lock cannot serve: the folder, why
+// (the system's words kept) and what to do.
+QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& bundled) {
+    static const std::map<platform::InstanceClaim::Problem, int> kReasonText = {
+        {platform::InstanceClaim::LockFileNotMade, kLockFileNotMade},
+        {platform::InstanceClaim::LockRefused, kLockRefused},
+        {platform::InstanceClaim::LeftOverNotRemovable, kLeftOverNotRemovable},
+    };
+    const QString lead = StartupText(bundled, kUserDataLockText);
+    const auto found = kReasonText.find(claim.problem);
+    const QString why = found == kReasonText.end() ? QString() : StartupText(bundled, found->second);
+    const QString remedy = StartupText(bundled, kMakeFolderWritable);
+    if (lead.isEmpty() || why.isEmpty())
+        return (lead.isEmpty() ? QStringLiteral("The data folder cannot be locked; your data is only read and no "
+                                                "change is saved. Folder: ")
+                               : lead) +
+               claim.folder + " (" + claim.reason + ")";
+    const QString system = claim.error ? QStringLiteral("：") + QString::fromLocal8Bit(strerror(claim.error)) : QString();
+    return lead + claim.folder + InBrackets(why + system) + remedy;
 }
 
 // The bundled main database's path, or "" when the data folder or the file
@@ -221,17 +277,18 @@ bool InitData() {
     }
     try {
         OpenUserMainDatabase(dbPath, *bundled);
+        const QString lockProblem =
+            s.UserDataLockProblem.isEmpty() ? QString() : LockProblemMessage(s.UserDataLock, *bundled);
         bundled.reset();
         LoadTextTables();
         LoadWindowTables();
-        if (!s.UserDataLockProblem.isEmpty())
-            platform::MsgBox(UiString(kUserDataLockText) + codepage::ToProgramText(s.UserDataLockProblem), s.WindowTitle);
+        if (!lockProblem.isEmpty()) StartupMessage(lockProblem);
         if (!AddPinyinFont()) throw StartupFailure{};
     } catch (const StartupFailure&) {
         EndProgram();
         return false;
     } catch (const std::exception&) {
-        StartupMessage("Can't open " + dbPath);
+        StartupMessage(CantOpenMessage(dbPath, bundled.get()));
         EndProgram();
         return false;
     }
@@ -258,8 +315,10 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     QApplication app(argc, argv);
     const platform::InstanceClaim claim = platform::AcquireSingleInstance();
     if (claim.kind == platform::InstanceClaim::HeldElsewhere) return 0;  // a second copy ends at once, silently
-    if (claim.kind == platform::InstanceClaim::Unavailable)
+    if (claim.kind == platform::InstanceClaim::Unavailable) {
         MainBas().UserDataLockProblem = claim.folder + " (" + claim.reason + ")";
+        MainBas().UserDataLock = claim;
+    }
     platform::ConnectAccessibility();
     app.setWindowIcon(QIcon(QPixmap::fromImage(platform::LoadProgramIcon())));
 

@@ -2,6 +2,7 @@
 // The program's entry and the opening of its data: single instance, release,
 // window title, settings location, the logo or the direct road, the program
 // and data folders, the locale kinds, the main database and the shared tables.
+#include "platform/System.h"
 #include "startup/Edition.h"
 
 #include <QString>
@@ -32,9 +33,11 @@ struct MainBasState {
     int Exiting = 0;            // -1 from the middle of ExitProgram on
     int ProgramEnded = 0;       // -1 once a start-up failure ended the program
     // Set when the program's lock on the user's data folder can be neither
-    // taken nor cleared (the folder and the reason): the program then says so
-    // and runs on the user's main database opened read-only.
+    // taken nor cleared (the folder and the reason in English; the claim
+    // holds the parts): the program then says so and runs on the user's main
+    // database opened read-only.
     QString UserDataLockProblem;
+    platform::InstanceClaim UserDataLock;
 };
 
 MainBasState& MainBas();

@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // The writers of these tables: BookMarkBas ("BookMark"), ColorBas
@@ -17,6 +20,22 @@ const QStringList kUserTables{"BookMark", "MarkColor", "NotePad", "find"};
 
 [[noreturn]] void FailToCreate(const QString& what, const QString& reason) {
     throw UserDataFailure{"Can't create " + what + (reason.isEmpty() ? QString() : " (" + reason + ")"), what, reason};
+}
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(strerror(error)); }
+
+// Writes all of `block`. A write the filesystem takes only in part (a disk
+// that fills up on the way) carries no error of its own: the rest is written
+// again, and that write gives the system's reason.
+void WriteWhole(QFile& target, const QByteArray& block) {
+    qint64 written = 0;
+    while (written < block.size()) {
+        const qint64 now = target.write(block.constData() + written, block.size() - written);
+        if (now <= 0)
+            FailToCreate(target.fileName(), target.error() != QFileDevice::NoError ? target.errorString()
+                                                                                 : QStringLiteral("the file was written only in part"));
+        written += now;
+    }
 }
 
 // Copies `from` into the new file `to` and makes it durable before it is
@@ -29,11 +48,10 @@ void CopyWholeFile(const QString& from, const QString& to) {
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) FailToCreate(to, target.errorString());
     target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray block;
-    while (!(block = source.read(1 << 20)).isEmpty()) {
-        if (target.write(block) != block.size()) FailToCreate(to, target.errorString());
-    }
+    while (!(block = source.read(1 << 20)).isEmpty()) WriteWhole(target, block);
     if (source.error() != QFileDevice::NoError) FailToCreate(to, source.errorString());
-    if (!target.flush() || ::fsync(target.handle()) != 0) FailToCreate(to, target.errorString());
+    if (!target.flush()) FailToCreate(to, target.errorString());
+    if (::fsync(target.handle()) != 0) FailToCreate(to, SystemReason(errno));
 }
 
 }  // namespace
@@ -47,7 +65,8 @@ QString UserMainDbPath() { return platform::UserDataFolder() + kMainDbName; }
 QString CreateUserDatabase(const QString& bundledPath) {
     const QString folder = platform::UserDataFolder();
     if (folder.isEmpty()) FailToCreate("the user's data folder", platform::UserDataFolderProblem());
-    if (!platform::MakeUserDataFolder()) FailToCreate(folder, QString());
+    QString why;
+    if (!platform::MakeUserDataFolder(&why)) FailToCreate(folder, why);
     const QString path = folder + kMainDbName;
     if (QFileInfo::exists(path)) return path;
     // Made beside it under another name and renamed: never a half copy under

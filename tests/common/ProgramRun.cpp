@@ -111,4 +111,19 @@ Ink InkIn(const QImage& face, const QRect& area) {
     return ink;
 }
 
+int Finish(QProcess& process) {
+    if (!process.waitForFinished(kWaitMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QStringList LoggedMessages(const ProgramRun& run) {
+    QFile log(run.MessageBoxLog());
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
 }  // namespace fixture

@@ -83,4 +83,12 @@ struct Ink {
 };
 Ink InkIn(const QImage& face, const QRect& area);
 
+// How long a test waits for a run to end, or for a file a run makes.
+inline constexpr int kWaitMs = 30000;
+// Exit code of a started run, or -1 when it crashed or did not end in time
+// (then it is killed).
+int Finish(QProcess& process);
+// The message boxes a run showed, one entry each, in order.
+QStringList LoggedMessages(const ProgramRun& run);
+
 }  // namespace fixture

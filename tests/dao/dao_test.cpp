@@ -1,6 +1,9 @@
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "platform/DaoInternal.h"
+#include "platform/FileLock.h"
+#include "platform/ProgramHooks.h"
+#include "tests/common/DataFileHolder.h"
 #include "tests/dao/DaoFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +15,14 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 #include <limits>
 
 using namespace daotest;
@@ -604,12 +611,13 @@ TEST_F(DaoTest, OpeningFailsClearlyWithoutRevealingThePassword) {
     EXPECT_TRUE(Open()->IsOpen());
 }
 
-// Whether another open file description can lock the file now: flock locks
-// conflict between descriptions as they do between processes.
-bool OtherHolderGets(const QString& path, int operation) {
-    const int fd = ::open(path.toUtf8().constData(), O_RDONLY);
+// Whether another open file description can lock the file now, as the
+// program's data locks do (a writer's lock on a descriptor open for writing):
+// they conflict between descriptions as they do between processes.
+bool OtherHolderGets(const QString& path, bool exclusive) {
+    const int fd = ::open(path.toUtf8().constData(), exclusive ? O_RDWR : O_RDONLY);
     if (fd < 0) return false;
-    const bool got = flock(fd, operation | LOCK_NB) == 0;
+    const bool got = platform::TryLockByte(fd, platform::LockByte::Data, exclusive) == 0;
     ::close(fd);
     return got;
 }
@@ -632,10 +640,10 @@ TEST_F(DaoTest, ExclusiveOpenKeepsEveryOtherOpenerOfThisProcessOutAndOtherProces
                 EXPECT_EQ(e.Reason(), QStringLiteral("the file is in use (open elsewhere)"));
             }
         }
-        EXPECT_EQ(OtherHolderGets(path_, LOCK_SH), c.otherReaderGetsIn);
-        EXPECT_FALSE(OtherHolderGets(path_, LOCK_EX)) << "a writer elsewhere is kept out";
+        EXPECT_EQ(OtherHolderGets(path_, false), c.otherReaderGetsIn);
+        EXPECT_FALSE(OtherHolderGets(path_, true)) << "a writer elsewhere is kept out";
         db->Close();
-        EXPECT_TRUE(OtherHolderGets(path_, LOCK_EX)) << "closing lets go";
+        EXPECT_TRUE(OtherHolderGets(path_, true)) << "closing lets go";
     }
     EXPECT_TRUE(Open(true)->IsOpen());
 }
@@ -651,8 +659,9 @@ TEST_F(DaoTest, AnOpenRefusedByAnotherProcessIsTriedAgainAndSucceedsOnceTheHolde
     for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
         SCOPED_TRACE(QString("exclusive %1, read-only %2").arg(c.exclusive).arg(c.readOnly).toStdString());
         QProcess holder;
-        holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), path_, QStringLiteral("-c"), QStringLiteral("echo held; cat")});
+        fixture::StartDataFileHolder(holder, path_);
         ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the holder took the lock";
+        ASSERT_TRUE(holder.readAllStandardOutput().contains("held"));
         for (int attempt = 0; attempt < 2; ++attempt) {
             EXPECT_THROW(dao::OpenDatabase(path_, c.exclusive, c.readOnly, Connect()), dao::FileInUseError)
                 << "attempt " << attempt;
@@ -662,6 +671,77 @@ TEST_F(DaoTest, AnOpenRefusedByAnotherProcessIsTriedAgainAndSucceedsOnceTheHolde
         std::unique_ptr<dao::Database> db;
         ASSERT_NO_THROW(db = dao::OpenDatabase(path_, c.exclusive, c.readOnly, Connect()));
         EXPECT_EQ(db->OpenRecordset(QStringLiteral("Verses"))->RecordCount(), 9);
+        db->Close();
+    }
+}
+
+// Sets the lock call for one test and takes it away again.
+class LockCallGuard {
+public:
+    explicit LockCallGuard(std::function<int(int, bool)> call) { platform::Hooks().lockCall = std::move(call); }
+    ~LockCallGuard() { platform::Hooks().lockCall = nullptr; }
+};
+
+// On a network filesystem an exclusive lock needs a descriptor open for
+// writing and a shared one a descriptor open for reading: each open locks
+// through the kind of descriptor its lock needs.
+TEST_F(DaoTest, AWritersLockIsTakenOnADescriptorOpenForWritingAReadersOnOneOpenForReading) {
+    struct Case {
+        bool exclusive;
+        bool readOnly;
+        bool lockExclusive;
+        int accessMode;
+    };
+    const Case cases[] = {{true, false, true, O_RDWR}, {true, true, false, O_RDONLY}, {false, true, false, O_RDONLY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("exclusive %1, read-only %2").arg(c.exclusive).arg(c.readOnly).toStdString());
+        std::vector<std::pair<int, bool>> calls;  // access mode, exclusive
+        {
+            LockCallGuard guard([&calls](int fd, bool exclusive) {
+                calls.emplace_back(::fcntl(fd, F_GETFL) & O_ACCMODE, exclusive);
+                return 0;
+            });
+            dao::OpenDatabase(path_, c.exclusive, c.readOnly, Connect())->Close();
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].first, c.accessMode);
+        EXPECT_EQ(calls[0].second, c.lockExclusive);
+    }
+}
+
+// Only "another holds it" means the file is in use. Where the filesystem
+// cannot lock at all (no lock service, a descriptor it will not lock), a file
+// only read is read all the same, and a writer is refused with the system's
+// reason. A refused open leaves nothing behind.
+TEST_F(DaoTest, OnlyALockHeldElsewhereMeansInUseOtherLockErrorsRefuseWritersWithTheReason) {
+    const QString inUse = QStringLiteral("the file is in use (open elsewhere)");
+    const auto cannotLock = [](int error) {
+        return QStringLiteral("cannot lock the file: ") + QString::fromLocal8Bit(strerror(error));
+    };
+    struct Case {
+        int error;
+        bool readOnly;
+        QString reason;  // "" when the open succeeds
+    };
+    const Case cases[] = {
+        {ENOLCK, true, QString()},        {EBADF, true, QString()},
+        {ENOLCK, false, cannotLock(ENOLCK)}, {EINVAL, false, cannotLock(EINVAL)},
+        {EAGAIN, true, inUse},            {EACCES, false, inUse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1, read-only %2").arg(strerror(c.error)).arg(c.readOnly).toStdString());
+        {
+            LockCallGuard guard([&c](int, bool) { return c.error; });
+            if (c.reason.isEmpty()) {
+                auto db = Open(c.readOnly);
+                EXPECT_EQ(db->OpenRecordset(QStringLiteral("Verses"))->RecordCount(), 9);
+                db->Close();
+            } else {
+                EXPECT_EQ(ReasonOf([&] { Open(c.readOnly); }), c.reason);
+            }
+        }
+        auto db = Open();
+        EXPECT_TRUE(db->IsOpen()) << "nothing is left behind";
         db->Close();
     }
 }

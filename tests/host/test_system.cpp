@@ -3,6 +3,8 @@
 #include "platform/System.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileLock.h"
+#include "platform/ProgramHooks.h"
 #include "platform/SkinForm.h"
 #include "startup/Public.h"
 #include "tests/common/TestChild.h"
@@ -15,13 +17,18 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <vector>
@@ -139,6 +146,104 @@ TEST_F(SystemTest, ASecondProcessEndsAtOnce) {
     child.kill();
     child.waitForFinished(5000);
     EXPECT_TRUE(mine.TryLock()) << "a lock left by a dead process is taken over";
+}
+
+// The data folder's lock, claimed in a folder of its own with the lock call
+// standing in for the system's where `call` is given.
+class FolderClaim {
+public:
+    explicit FolderClaim(std::function<int(int, bool)> call = nullptr) {
+        SetUserDataFolderForTests(dir_.path());
+        Hooks().lockCall = std::move(call);
+    }
+    ~FolderClaim() {
+        ReleaseSingleInstance();
+        Hooks().lockCall = nullptr;
+        SetUserDataFolderForTests(std::nullopt);
+    }
+    QString File(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Only "another holds it" means another copy runs; any other error of the
+// lock call (a network filesystem without a lock service, a descriptor it
+// will not lock) is a folder that cannot be locked, with the system's reason,
+// and leaves no lock file of its own behind.
+TEST_F(SystemTest, OnlyALockHeldElsewhereMeansAnotherCopyEveryOtherErrorIsAReason) {
+    struct Case {
+        int error;
+        InstanceClaim::Kind kind;
+    };
+    const Case cases[] = {{ENOLCK, InstanceClaim::Unavailable}, {EBADF, InstanceClaim::Unavailable},
+                          {EINVAL, InstanceClaim::Unavailable}, {EIO, InstanceClaim::Unavailable},
+                          {EAGAIN, InstanceClaim::HeldElsewhere}, {EACCES, InstanceClaim::HeldElsewhere}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strerror(c.error));
+        FolderClaim folder([&c](int, bool) { return c.error; });
+        const InstanceClaim claim = AcquireSingleInstance();
+        EXPECT_EQ(claim.kind, c.kind);
+        if (c.kind == InstanceClaim::Unavailable) {
+            EXPECT_EQ(claim.problem, InstanceClaim::LockRefused);
+            EXPECT_EQ(claim.error, c.error);
+            EXPECT_TRUE(claim.reason.contains(QString::fromLocal8Bit(strerror(c.error)))) << claim.reason.toStdString();
+            EXPECT_FALSE(QFile::exists(folder.File("Lumora.lock"))) << "a lock file that was not locked stays";
+        }
+    }
+}
+
+// An exclusive lock on a network filesystem needs a descriptor open for
+// writing, which a folder never is: the lock lies on the lock file.
+TEST_F(SystemTest, TheFoldersLockIsAnExclusiveLockOnTheLockFileOpenForWriting) {
+    std::vector<std::pair<int, bool>> calls;  // access mode, exclusive
+    FolderClaim folder([&calls](int fd, bool exclusive) {
+        calls.emplace_back(::fcntl(fd, F_GETFL) & O_ACCMODE, exclusive);
+        return 0;
+    });
+    EXPECT_EQ(AcquireSingleInstance().kind, InstanceClaim::Taken);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::make_pair(int(O_RDWR), true));
+    QFile lock(folder.File("Lumora.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lock.readLine().trimmed(), QByteArray::number(qint64(::getpid()))) << "the file names its holder";
+}
+
+// Once the folder's lock is ours no other copy runs on it: a file a killed
+// copy left is stale whatever process now has the id it names (here a live
+// one: this test's own).
+TEST_F(SystemTest, ALeftLockFileNamingALiveProcessIsTakenOver) {
+    FolderClaim folder;
+    {
+        QFile lock(folder.File("Lumora.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(qint64(::getpid())) + '\n' +
+                   QFile::encodeName(QFile::symLinkTarget("/proc/self/exe")) + '\n' +
+                   QSysInfo::machineHostName().toUtf8() + '\n');
+    }
+    const InstanceClaim claim = AcquireSingleInstance();
+    EXPECT_EQ(claim.kind, InstanceClaim::Taken) << claim.reason.toStdString();
+    ReleaseSingleInstance();
+    EXPECT_FALSE(QFile::exists(folder.File("Lumora.lock"))) << "an orderly end takes it away";
+}
+
+// Where no lock file can be made, the folder is held on the main database, so
+// that a second copy still finds the first; the reason is the system's.
+TEST_F(SystemTest, WithoutALockFileTheFolderIsHeldOnTheMainDatabase) {
+    FolderClaim folder;
+    ASSERT_TRUE(QDir().mkdir(folder.File("Lumora.lock")));  // no file can be made under that name
+    {
+        QFile db(folder.File("vorla.idx"));
+        ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    }
+    const InstanceClaim claim = AcquireSingleInstance();
+    EXPECT_EQ(claim.kind, InstanceClaim::Unavailable);
+    EXPECT_EQ(claim.problem, InstanceClaim::LockFileNotMade);
+    EXPECT_TRUE(claim.reason.contains(QString::fromLocal8Bit(strerror(EISDIR)))) << claim.reason.toStdString();
+    const int other = ::open(QFile::encodeName(folder.File("vorla.idx")).constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_TRUE(HeldByAnother(TryLockByte(other, LockByte::Folder, true))) << "a second copy is kept out";
+    ::close(other);
 }
 
 TEST_F(SystemTest, ProgramLockLivesInTheUsersDataFolder) {

@@ -6,6 +6,7 @@
 #include "mainwindow/UndoBas.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
+#include "tests/common/DataFileHolder.h"
 #include "tests/startup/StartupFixture.h"
 
 #include <QFile>
@@ -122,8 +123,9 @@ TEST_F(TitleStrip, AnUnreadableVersionFileIsReportedOnceUntilItOpensAgain) {
 TEST_F(TitleStrip, AFileHeldByAnotherProcessShowsItsTextAtTheNextChapterStepOnceFree) {
     const QString kjv = folder.Data() + "kjv.idx";
     QProcess holder;
-    holder.start("flock", {"-x", kjv, "-c", "echo held; cat"});
-    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the other process holds the file";
+    fixture::StartDataFileHolder(holder, kjv);
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(holder.readAllStandardOutput().contains("held")) << "the other process holds the file";
     fixture::Messages().clear();
     ShowAt("1:1:1");
     EXPECT_EQ(PaneAt(1).RowCount, 0) << "nothing to show while it is held";

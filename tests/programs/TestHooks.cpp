@@ -7,6 +7,9 @@
 //                             there to be killed
 //   LUMORA_MSGBOX_LOG         every message box appended to this file, one
 //                             line each ("title<TAB>text"), none shown
+//   LUMORA_TEST_LOCK_ERROR    every lock call on a file fails with this error
+//                             number (a filesystem that cannot lock, or one
+//                             where another holds every lock)
 //
 // Actions, separated by ";", run in order about 50 ms apart:
 //   key:NAME     a key press posted to the main window ("Escape", "F1", ...)
@@ -188,6 +191,8 @@ const bool kHooksSet = [] {
         };
     if (const QString marker = qEnvironmentVariable("LUMORA_TEST_UPDATE_PAUSE"); !marker.isEmpty())
         hooks.insideUserDataUpdate = [marker] { PauseForeverAfterMaking(marker); };
+    if (const int error = qEnvironmentVariableIntValue("LUMORA_TEST_LOCK_ERROR"); error > 0)
+        hooks.lockCall = [error](int, bool) { return error; };
     if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG"))
         platform::SetMsgBoxSink([log = qEnvironmentVariable("LUMORA_MSGBOX_LOG")](const QString& text,
                                                                                  const QString& title) {

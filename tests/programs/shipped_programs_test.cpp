@@ -10,7 +10,8 @@
 namespace {
 
 const char* const kPrograms[] = {"Ketrin", "Palvo", "Ketrin2", "Palvo2"};
-const char* const kHookVariables[] = {"LUMORA_TEST_ACTIONS", "LUMORA_TEST_UPDATE_PAUSE", "LUMORA_MSGBOX_LOG"};
+const char* const kHookVariables[] = {"LUMORA_TEST_ACTIONS", "LUMORA_TEST_UPDATE_PAUSE", "LUMORA_MSGBOX_LOG",
+                                     "LUMORA_TEST_LOCK_ERROR"};
 
 QByteArray ProgramBytes(const QString& relativePath) {
     QFile file(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + relativePath);

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -31,29 +32,15 @@ namespace {
 using fixture::Ink;
 using fixture::InkIn;
 
-constexpr int kWaitMs = 30000;
+using fixture::Finish;
+using fixture::kWaitMs;
+using fixture::LoggedMessages;
 
 bool WaitForFile(const QString& path) {
     QElapsedTimer clock;
     clock.start();
     while (!QFile::exists(path) && clock.elapsed() < kWaitMs) QThread::msleep(50);
     return QFile::exists(path);
-}
-
-// Exit code of a started run, or -1 when it crashed or did not end in time.
-int Finish(QProcess& process) {
-    if (!process.waitForFinished(kWaitMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-QStringList LoggedMessages(const fixture::ProgramRun& run) {
-    QFile log(run.MessageBoxLog());
-    if (!log.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 // The text area of the one pane shown, clear of its title strip.
@@ -194,6 +181,34 @@ TEST_F(ReadOnlyDataFolder, AStaleLockThatCannotBeClearedIsSaidAndTheProgramRunsO
     EXPECT_EQ(LoggedMessages(run).size(), before.size() + 1) << "no word from the second copy";
 }
 
+// The process the left file names lives (its id reused, here by the test
+// itself): once the program holds the folder's lock no other copy runs on it,
+// so the file is stale all the same.
+TEST_F(ReadOnlyDataFolder, ALockFileNamingALiveProcessIsStaleOnceTheFolderIsLocked) {
+    ASSERT_EQ(RunToIdleAndQuit("made"), 0) << "the first start makes the user's data";
+    {
+        QFile lock(Lock());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(qint64(::getpid())) + '\n' +
+                   QFile::encodeName(QFile::symLinkTarget("/proc/self/exe")) + '\n' +
+                   QSysInfo::machineHostName().toUtf8() + '\n');
+    }
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(run.UserData()).constData(), &folder), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(Lock()).constData(), folder.st_uid, folder.st_gid), 0) << "the killed copy's own";
+    SetDataFolderMode(0500);
+
+    ASSERT_TRUE(StartStaying(first, "read-only-idle")) << "the program does not end silently";
+    const QStringList said = LoggedMessages(run);
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains(run.UserData())) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromLocal8Bit(strerror(EACCES)))) << said[0].toStdString();
+
+    Start(second, "touch:" + run.File("second-idle") + ";key:Escape");
+    EXPECT_EQ(Finish(second), 0);
+    EXPECT_FALSE(QFile::exists(run.File("second-idle"))) << "the first copy holds the folder";
+}
+
 TEST_F(ReadOnlyDataFolder, WithoutALockFileASecondCopyStillEndsQuietly) {
     ASSERT_EQ(RunToIdleAndQuit("made"), 0);
     ASSERT_FALSE(QFile::exists(Lock())) << "an orderly end takes the lock file away";
@@ -238,9 +253,11 @@ TEST(HomeUnset, TheDataFolderLiesInTheUserDatabasesHomeAndNeverAtTheRoot) {
     EXPECT_EQ(Finish(process), 1);
     const QStringList said = LoggedMessages(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-    const QString wanted = homeIsRoot ? "the user's data folder (no home folder: set HOME or LUMORA_DATA_DIR)"
-                                      : QDir::cleanPath(home + "/.local/share/Lumora") + "/";
-    EXPECT_TRUE(said[0].endsWith("Can't create " + wanted)) << said[0].toStdString();
+    const QString wanted = homeIsRoot
+        ? "Can't create the user's data folder (no home folder: set HOME or LUMORA_DATA_DIR)"
+        : "Can't create " + QDir::cleanPath(home + "/.local/share/Lumora") + "/ (";
+    EXPECT_TRUE(said[0].contains(wanted)) << said[0].toStdString();
+    EXPECT_TRUE(said[0].endsWith(")")) << "with the reason: " << said[0].toStdString();
     EXPECT_EQ(QFileInfo::exists("/.local"), rootHadLocal) << "nothing at the root";
 }
 

@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace userdata_test {
 
 const QString kConnect = QString(";pwd=") + fixture::kMainPassword;
@@ -328,6 +331,40 @@ TEST_F(UserDataStart, AFailedUpdateIsToldInTheInterfacesScript) {
     }
 }
 
+// Makes a file immutable (not even the superuser writes it) for one test.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString& path) : path_(path) { made_ = QProcess::execute("chattr", {"+i", path}) == 0; }
+    ~ImmutableFile() {
+        if (made_) QProcess::execute("chattr", {"-i", path_});
+    }
+    bool Made() const { return made_; }
+
+private:
+    QString path_;
+    bool made_ = false;
+};
+
+// A user's file that cannot be written: the update's reason is the
+// interface's too, not the database layer's English.
+TEST_F(UserDataStart, AnUpdateOfAFileThatCannotBeWrittenGivesItsReasonInTheInterfacesScript) {
+    WriteDataSet(Bundled(), {"A", "old", "own_a"});
+    ASSERT_TRUE(InitData());
+    Restart();
+    WriteDataSet(Bundled(), {"B", "new", "own_b", 0, true});
+    AddUiText(*OpenFile(Bundled()), 324, "B324", "G324");
+    const QByteArray before = HashOf(folder.UserMainDb());
+    ImmutableFile immutable(folder.UserMainDb());
+    if (!immutable.Made()) GTEST_SKIP() << "chattr +i does not serve here (needs root on a filesystem with the flag)";
+    platform::SetSystemLcidForTests(2052);
+    ASSERT_TRUE(InitData());
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text, "无法更新程序的数据表：" + folder.UserMainDb() + "（G324）" +
+                                               "数据文件没有改动，程序照原样继续使用它。");
+    EndProgram();
+    EXPECT_EQ(HashOf(folder.UserMainDb()), before);
+}
+
 TEST_F(UserDataStart, AnOldDataFolderDatabaseWithUserRowsIsTakenOverOnce) {
     // The layout until now: no stamp, the user's rows in the bundled file.
     WriteDataSet(Bundled(), {"", "old", "own_a"});
@@ -363,20 +400,24 @@ TEST_F(UserDataStart, AUserDataFolderThatCannotBeMadeEndsTheProgramWithAMessage)
     platform::SetUserDataFolderForTests(folderPath);
     EXPECT_FALSE(InitData());
     ASSERT_EQ(fixture::Messages().size(), 1u);
-    EXPECT_EQ(fixture::Messages()[0].text, "Can't create " + folderPath);
+    EXPECT_EQ(fixture::Messages()[0].text,
+              "Can't create " + folderPath + " (" + QString::fromLocal8Bit(strerror(ENOTDIR)) + ")");
     EXPECT_EQ(fixture::Messages()[0].title, "Lumora 1.0");
     EXPECT_EQ(MainBas().ProgramEnded, -1);
 }
 
 // Before the user's database exists the message comes from the bundled
-// one's texts, in the interface's script, and so does the boxes' OK.
+// one's texts, in the interface's script, with the system's reason and what
+// to do, and so does the boxes' OK.
 TEST_F(UserDataStart, AFolderThatCannotBeMadeIsToldInTheInterfacesScript) {
     struct Case {
         int lcid;
         QString lead;
+        QString remedy;
         QString ok;
     };
-    const Case cases[] = {{1028, "無法建立：", "確定"}, {2052, "无法创建：", "确定"}, {1033, "无法创建：", "确定"}};
+    const Case cases[] = {{1028, "無法建立：", "B323", "確定"}, {2052, "无法创建：", "G323", "确定"},
+                          {1033, "无法创建：", "G323", "确定"}};
     const QString folderPath = folder.Data() + "version.txt/Lumora/";
     for (const Case& c : cases) {
         Restart();
@@ -385,16 +426,48 @@ TEST_F(UserDataStart, AFolderThatCannotBeMadeIsToldInTheInterfacesScript) {
             auto db = OpenFile(Bundled());
             AddUiText(*db, 300, "確定", "确定");
             AddUiText(*db, 310, "無法建立：", "无法创建：");
+            AddUiText(*db, 323, "B323", "G323");
         }
         platform::SetUserDataFolderForTests(folderPath);
         platform::SetSystemLcidForTests(c.lcid);
         EXPECT_FALSE(InitData());
         ASSERT_EQ(fixture::Messages().size(), 1u) << c.lcid;
-        EXPECT_EQ(fixture::Messages()[0].text, c.lead + folderPath) << c.lcid;
+        EXPECT_EQ(fixture::Messages()[0].text,
+                  c.lead + folderPath + "（" + QString::fromLocal8Bit(strerror(ENOTDIR)) + "）" + c.remedy)
+            << c.lcid;
         EXPECT_EQ(ShownOkCaption(), c.ok) << c.lcid;
     }
     platform::SetMsgBoxOkText(QString());
     EXPECT_EQ(ShownOkCaption().remove(QChar('&')), "OK") << "the toolkit's own without a text";
+}
+
+// A data folder whose database path is longer than the database engine
+// opens: "Can't open" and the path say why and what to do, in the
+// interface's script where the data set has the text.
+TEST_F(UserDataStart, ADatabasePathTooLongForTheEngineIsToldWithWhy) {
+    QString longFolder = folder.Data();
+    while (QFile::encodeName(longFolder).size() <= dao::MaxPathBytes()) longFolder += QString(200, 'd') + '/';
+    const QString limit = QString::number(dao::MaxPathBytes());
+    struct Case {
+        bool withText;
+        QString why;
+    };
+    const Case cases[] = {
+        {false, " (the path is longer than the " + limit +
+                    " bytes the database engine opens: set LUMORA_DATA_DIR to a shorter folder)"},
+        {true, "（G325 " + limit + "）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withText);
+        Restart();
+        WriteDataSet(Bundled(), {"A", "old", "own_a"});
+        if (c.withText) AddUiText(*OpenFile(Bundled()), 325, "B325 %1", "G325 %1");
+        platform::SetUserDataFolderForTests(longFolder);
+        platform::SetSystemLcidForTests(2052);
+        EXPECT_FALSE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u);
+        EXPECT_EQ(fixture::Messages()[0].text, "Can't open " + longFolder + "vorla.idx" + c.why);
+    }
 }
 
 TEST(UserDataFolder, ComesFromTheEnvironmentAndHoldsTheProgramLock) {
