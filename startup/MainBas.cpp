@@ -107,12 +107,13 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled) {
     }
     try {
         RenewUserDatabase(path, *s.MainDb, bundled.Path());
-        reason.clear();
     } catch (const dao::DaoError&) {
+        StartupMessage(CantUpdateMessage(path, bundled, reason));
+        return;
     }
+    // The file under the name is the renewed copy now.
     s.MainDb->Close();
     s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
-    if (!reason.isEmpty()) StartupMessage(CantUpdateMessage(path, bundled, reason));
 }
 
 }  // namespace
