@@ -8,6 +8,7 @@
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
 #include "startup/StepLog.h"
+#include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -108,18 +109,32 @@ std::optional<BookMarkRec> ReadRow(dao::Recordset& rs) {
 
 // Lists every readable row; a failure of the table itself ends the read with
 // the rows listed so far. One damaged row is left out rather than ending the
-// read: an empty list would hide every sound bookmark for the whole run.
+// read: an empty list would hide every sound bookmark for the whole run. The
+// rows left out stay stored as they are, and the user is told once (the table
+// is read once a run), after the read, as for damaged marks and notes.
 void ReadRows() {
     dao::Database* db = MainDb();
     if (!db) return;
+    std::unique_ptr<dao::Recordset> rs;
     try {
-        auto rs = OpenBookMarkTable(*db);
+        rs = OpenBookMarkTable(*db);
+    } catch (const std::exception&) {
+        return;  // no table: no bookmarks yet, nothing damaged
+    }
+    bool damaged = false;
+    try {
         for (; !rs->Eof(); rs->MoveNext()) {
-            if (const auto rec = ReadRow(*rs)) AppendLine(AppendRec(*rec));
+            if (const auto rec = ReadRow(*rs))
+                AppendLine(AppendRec(*rec));
+            else
+                damaged = true;
         }
         rs->Close();
     } catch (const std::exception&) {
+        damaged = true;
     }
+    rs.reset();
+    if (damaged) ReportStoreFailure(StoreFault::BookMarkRowsDamaged);
 }
 
 // True when the row is gone: deleted now or not there any more.

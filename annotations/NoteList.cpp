@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <map>
 #include <numeric>
 #include <utility>
 
@@ -58,15 +57,29 @@ bool ListedBefore(const NoteRec& a, const NoteRec& b) {
 }
 
 // Each text's rank among the distinct texts given, in code order: the
-// sorts compare numbers, not texts.
+// sorts compare numbers, not texts. The distinct texts are few (versions,
+// kinds) and entries of one text mostly follow each other: each entry is
+// matched with the text before it first, then with the few seen.
 template <class Text>
 std::vector<int> TextRanks(const std::vector<NoteRec>& list, int first, int last, Text text) {
-    std::map<QString, int> ranks;
-    for (int e = first; e <= last; ++e) ranks.emplace(text(list[size_t(e)]), 0);
-    int rank = 0;
-    for (auto& [name, r] : ranks) r = rank++;
+    std::vector<QString> seen;
     std::vector<int> of(list.size(), 0);
-    for (int e = first; e <= last; ++e) of[size_t(e)] = ranks.at(text(list[size_t(e)]));
+    int previous = -1;
+    for (int e = first; e <= last; ++e) {
+        const QString& t = text(list[size_t(e)]);
+        if (previous < 0 || seen[size_t(previous)] != t) {
+            const auto at = std::find(seen.begin(), seen.end(), t);
+            previous = int(at - seen.begin());
+            if (at == seen.end()) seen.push_back(t);
+        }
+        of[size_t(e)] = previous;
+    }
+    std::vector<int> bySeen(seen.size());
+    std::iota(bySeen.begin(), bySeen.end(), 0);
+    std::sort(bySeen.begin(), bySeen.end(), [&](int a, int b) { return seen[size_t(a)] < seen[size_t(b)]; });
+    std::vector<int> rankOf(seen.size());
+    for (size_t r = 0; r < bySeen.size(); ++r) rankOf[size_t(bySeen[r])] = int(r);
+    for (int e = first; e <= last; ++e) of[size_t(e)] = rankOf[size_t(of[size_t(e)])];
     return of;
 }
 
@@ -199,8 +212,9 @@ void BringNoteIntoView(int k) {
 // own sort leaves them.
 std::vector<int> InQueryOrder(const std::vector<NoteRec>& notes) {
     const int last = int(notes.size()) - 1;
-    const std::vector<int> version = TextRanks(notes, 0, last, [](const NoteRec& r) { return r.VersionId; });
-    const std::vector<int> nature = TextRanks(notes, 0, last, [](const NoteRec& r) { return r.Nature; });
+    const std::vector<int> version =
+        TextRanks(notes, 0, last, [](const NoteRec& r) -> const QString& { return r.VersionId; });
+    const std::vector<int> nature = TextRanks(notes, 0, last, [](const NoteRec& r) -> const QString& { return r.Nature; });
     std::vector<std::array<int, 6>> keys(notes.size());
     for (size_t i = 0; i < notes.size(); ++i)
         keys[i] = {version[i], nature[i], notes[i].Volume, notes[i].Chapter, notes[i].ParaghId, notes[i].WordId};
@@ -220,7 +234,12 @@ void LoadNoteList() {
         // chapter, paraghid, wordid" here (stable: equal rows keep their stored
         // order, as the database's own sort leaves them), which is cheaper than
         // having the database sort whole rows.
-        auto notes = notepad::ReadNotes(*db, "select * from notepad", [](const NoteRec&) { return true; }, {});
+        // The list knows notes by identity and place: their texts and dates
+        // are not read (most of a row, for a user with many notes).
+        auto notes = notepad::ReadNotes(*db,
+                                        "select id, version, nature, volume, chapter, paraghid, wordid, X, Y, status "
+                                        "from notepad",
+                                        [](const NoteRec&) { return true; }, {});
         // A table that cannot be read at all leaves the list as it was.
         if (notes) {
             s.NoteList.assign(1, NoteRec());

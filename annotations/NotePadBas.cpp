@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <functional>
+#include <optional>
 
 NotePadBasState& NotePadBas() {
     static NotePadBasState state;
@@ -271,23 +272,34 @@ namespace notepad {
 
 namespace {
 
-// The fields of a note's row, found once for every row of a read.
+// The fields of a note's row, found once for every row of a read. A query
+// may leave out "date" and "content" (a read of places only): they stay empty.
 struct NoteFields {
     explicit NoteFields(dao::Recordset& rows)
         : id(rows.Fields("id")), version(rows.Fields("version")), nature(rows.Fields("nature")),
-          volume(rows.Fields("volume")), chapter(rows.Fields("chapter")), date(rows.Fields("date")),
-          content(rows.Fields("content")), status(rows.Fields("status")), paraghId(rows.Fields("paraghid")),
+          volume(rows.Fields("volume")), chapter(rows.Fields("chapter")), date(OptionalField(rows, "date")),
+          content(OptionalField(rows, "content")), status(rows.Fields("status")), paraghId(rows.Fields("paraghid")),
           wordId(rows.Fields("wordid")), x(rows.Fields("X")), y(rows.Fields("Y")) {}
+    static std::optional<dao::FieldRef> OptionalField(dao::Recordset& rows, const char* name) {
+        if (!rows.FieldNames().contains(name, Qt::CaseInsensitive)) return std::nullopt;
+        return rows.Fields(name);
+    }
     NoteRec Read() const {
         NoteRec n;
         n.Id = id.Text();
-        n.VersionId = version.Text();
-        n.VersionIndex = FindVersionIndex(n.VersionId);
-        n.Nature = nature.Text();
+        // Rows of one version and kind follow each other: their texts are
+        // shared, and the version looked up once.
+        n.VersionId = Shared(version.Text(), lastVersion_);
+        if (n.VersionId != lastVersionId_) {
+            lastVersionId_ = n.VersionId;
+            lastVersionIndex_ = FindVersionIndex(n.VersionId);
+        }
+        n.VersionIndex = lastVersionIndex_;
+        n.Nature = Shared(nature.Text(), lastNature_);
         n.Volume = int(volume.Long());
         n.Chapter = int(chapter.Long());
-        n.Date = date.Text();
-        n.Content = content.Text();
+        if (date) n.Date = date->Text();
+        if (content) n.Content = content->Text();
         n.Status = int(status.Long());
         n.ParaghId = qint32(paraghId.Long());
         n.WordId = qint32(wordId.Long());
@@ -295,7 +307,18 @@ struct NoteFields {
         n.Y = int(y.Long());
         return n;
     }
-    dao::FieldRef id, version, nature, volume, chapter, date, content, status, paraghId, wordId, x, y;
+    dao::FieldRef id, version, nature, volume, chapter;
+    std::optional<dao::FieldRef> date, content;
+    dao::FieldRef status, paraghId, wordId, x, y;
+
+private:
+    // `text`, or the equal text read before (one buffer for many rows).
+    static QString Shared(const QString& text, QString& last) {
+        if (text != last) last = text;
+        return last;
+    }
+    mutable QString lastVersion_, lastNature_, lastVersionId_;
+    mutable int lastVersionIndex_ = 0;
 };
 
 }  // namespace

@@ -410,6 +410,36 @@ void DatabaseImpl::LoadSchema() {
     if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the list of tables"));
 }
 
+namespace {
+
+// `fields` as columns of `table`; false when one is missing (or none given).
+bool ColumnsOf(const TableInfo& table, const QStringList& fields, std::vector<int>& columns) {
+    columns.clear();
+    for (const QString& field : fields) {
+        const int column = table.FindColumn(field);
+        if (column < 0) return false;
+        columns.push_back(column);
+    }
+    return !columns.empty();
+}
+
+}  // namespace
+
+QStringList DatabaseImpl::RealIndexFields(const TableInfo& table, const QString& sqlName) const {
+    Statement stmt = Prepare(QStringLiteral("SELECT info.name FROM sqlite_master AS m, pragma_index_info(m.name) AS info "
+                                            "WHERE m.type = 'index' AND m.name = ?1 AND m.tbl_name = ?2 ORDER BY info.seqno"));
+    const QByteArray name = sqlName.toUtf8();
+    const QByteArray tableName = table.name.toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt.get(), 2, tableName.constData(), static_cast<int>(tableName.size()), SQLITE_TRANSIENT);
+    QStringList fields;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        fields << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the index \"%1\"").arg(sqlName));
+    return fields;
+}
+
 void DatabaseImpl::LoadTable(TableInfo& table) const {
     const QByteArray name = table.name.toUtf8();
     {
@@ -441,11 +471,11 @@ void DatabaseImpl::LoadTable(TableInfo& table) const {
         const QStringList fields =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))).split(QLatin1Char('\t'));
         index.unique = sqlite3_column_int(stmt, 3) != 0;
-        for (const QString& field : fields) {
-            const int column = table.FindColumn(field);
-            if (column < 0) Fail(QStringLiteral("index \"%1\" names a missing field \"%2\"").arg(index.name, field));
-            index.columns.push_back(column);
-        }
+        // The list is the layer's own record and can be out of date (a table
+        // dropped or changed from outside); where it names a field the table
+        // lacks, the real index decides, and a row without one is left out.
+        if (!ColumnsOf(table, fields, index.columns) && !ColumnsOf(table, RealIndexFields(table, index.sqlName), index.columns))
+            continue;
         table.indexes.push_back(index);
     }
     if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the indexes of \"%1\"").arg(table.name));
@@ -578,6 +608,14 @@ void AsOneChange(DatabaseImpl& db, F change) {
     db.Exec(QStringLiteral("RELEASE dao_change"));
 }
 
+// Removes the index list's rows of table `tableName`.
+void ForgetIndexes(const DatabaseImpl& db, const QString& tableName) {
+    Statement stmt = db.Prepare(QStringLiteral("DELETE FROM %1 WHERE table_key = ?1").arg(QLatin1String(kIndexTable)));
+    const QByteArray key = tableName.toCaseFolded().toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt.get()) != SQLITE_DONE) db.FailSqlite(QStringLiteral("cannot forget the indexes"));
+}
+
 }  // namespace
 
 void Database::CreateTable(const QString& tableName, const std::vector<FieldDef>& fields) {
@@ -599,7 +637,12 @@ void Database::CreateTable(const QString& tableName, const std::vector<FieldDef>
         seen << field.name;
         columns << QuoteName(field.name) + QLatin1Char(' ') + SqlType(field.type);
     }
-    impl_->Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteName(tableName), columns.join(QStringLiteral(", "))));
+    // Index rows left under this name (its table dropped from outside) are
+    // stale: the new table starts without indexes.
+    AsOneChange(*impl_, [&] {
+        impl_->Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteName(tableName), columns.join(QStringLiteral(", "))));
+        ForgetIndexes(*impl_, tableName);
+    });
     impl_->LoadSchema();
 }
 
@@ -716,10 +759,7 @@ void Database::DropTable(const QString& tableName) {
     try {
         AsOneChange(*impl_, [&] {
             impl_->Exec(QStringLiteral("DROP TABLE %1").arg(QuoteName(table.name)));
-            Statement stmt = impl_->Prepare(QStringLiteral("DELETE FROM %1 WHERE table_key = ?1").arg(QLatin1String(kIndexTable)));
-            const QByteArray key = table.name.toCaseFolded().toUtf8();
-            sqlite3_bind_text(stmt.get(), 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(stmt.get()) != SQLITE_DONE) impl_->FailSqlite(QStringLiteral("cannot forget the indexes"));
+            ForgetIndexes(*impl_, table.name);
         });
     } catch (...) {
         impl_->LoadSchema();
@@ -752,6 +792,13 @@ void Database::CopyTable(const Database& source, const QString& tableName, bool 
         throw;
     }
     impl_->TableChanged(table.name.toLower());
+}
+
+QString Database::IntegrityProblem() const {
+    Statement stmt = impl_->Prepare(QStringLiteral("PRAGMA quick_check(1)"));
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return QStringLiteral("cannot check the file");
+    const QString result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    return result == QLatin1String("ok") ? QString() : result;
 }
 
 void Database::BeginTrans() {

@@ -200,6 +200,8 @@ public:
     // AutoNumber field keeps its numbers and goes on from where it stopped
     // there); fails when it is missing there or exists here.
     void CopyTable(const Database& source, const QString& tableName, bool withRows = true);
+    // What SQLite's own check of the whole file finds wrong; "" when it is sound.
+    QString IntegrityProblem() const;
     // One unit of change of a database opened read-write: every write between
     // BeginTrans and CommitTrans lasts together, or none does. Rollback, a
     // failing CommitTrans followed by Rollback, closing the database first, or

@@ -136,6 +136,9 @@ public:
 
 private:
     void LoadTable(TableInfo& table) const;
+    // The fields of SQLite's index `sqlName` on `table` in key order; none
+    // when there is no such index on that table.
+    QStringList RealIndexFields(const TableInfo& table, const QString& sqlName) const;
     // Prepared once per connection: a search touches dozens of tables.
     mutable Statement fieldsStmt_, indexesStmt_;
     mutable std::vector<TableInfo> tables_;

@@ -143,19 +143,33 @@ QString FindBundledMainDatabase() {
 }
 
 // The user's main database opened as MainDb, its program tables brought up
-// to date from `bundled` when they differ. Throws what the opening throws.
-// Without the program's lock on the folder the file is only read: its tables
-// stay as they are.
+// to date from `bundled` when they differ: in place, else (the file's own
+// program tables damaged or changed from outside) by a renewed copy that
+// takes the user's tables. When neither can be done the file stays as it was
+// and the user is told. Throws what the opening throws. Without the
+// program's lock on the folder the file is only read: its tables stay as
+// they are.
 void OpenUserMainDatabase(const QString& path, dao::Database& bundled) {
     MainBasState& s = MainBas();
     const bool readOnly = !s.UserDataLockProblem.isEmpty();
     s.MainDb = dao::OpenDatabase(path, true, readOnly, MainDbConnect());
     if (readOnly) return;
+    QString reason;
     try {
         UpdateProgramTables(*s.MainDb, bundled);
+        return;
     } catch (const dao::DaoError& e) {
-        StartupMessage(CantUpdateMessage(path, bundled, e.Reason()));
+        reason = e.Reason();
     }
+    try {
+        RenewUserDatabase(path, *s.MainDb, bundled.Path());
+    } catch (const dao::DaoError&) {
+        StartupMessage(CantUpdateMessage(path, bundled, reason));
+        return;
+    }
+    // The file under the name is the renewed copy now.
+    s.MainDb->Close();
+    s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ enum class StoreFault {
     // Not a refused store: stored rows found damaged, kept as they are.
     MarkRowDamaged = 216,    // a colour mark row (colour or layout no number)
     NoteRowsDamaged = 217,   // notes that cannot be read (a row or a page of the table)
+    BookMarkRowsDamaged = 350,  // bookmarks that cannot be read (a row or a page of the table)
     ParaghInUse = 250,     // a paragraph command or its restore: another program reads the version
 };
 

@@ -3,9 +3,14 @@
 #include "platform/Dao.h"
 #include "platform/ProgramHooks.h"
 #include "platform/System.h"
+#include "startup/Passwords.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -92,6 +97,39 @@ QString ReadStamp(dao::Database& db) {
     const QString stamp = rs->Eof() ? QString() : rs->Fields(kStampField).Text();
     rs->Close();
     return stamp;
+}
+
+void RenewUserDatabase(const QString& path, dao::Database& user, const QString& bundledPath) {
+    const QString part = path + ".part";
+    QFile::remove(part);
+    try {
+        CopyWholeFile(bundledPath, part);
+        auto renewed = dao::OpenDatabase(part, true, false, MainDbConnect());
+        renewed->BeginTrans();
+        for (const QString& table : kUserTables) {
+            if (!user.HasTable(table)) continue;  // the bundled file's empty one stays
+            if (renewed->HasTable(table)) renewed->DropTable(table);
+            renewed->CopyTable(user, table);
+        }
+        renewed->CommitTrans();
+        // A bundled file that is itself damaged renews nothing.
+        if (const QString problem = renewed->IntegrityProblem(); !problem.isEmpty())
+            throw dao::DaoError(bundledPath, "damaged: " + problem);
+        renewed->Close();
+    } catch (const UserDataFailure& failure) {
+        QFile::remove(part);
+        throw dao::DaoError(path, failure.message);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    // The user's rows are in the copy, made durable by its commit; the
+    // rename puts it in place whole.
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(part);
+        throw dao::DaoError(path, "cannot put the renewed copy in place (" + reason + ")");
+    }
 }
 
 bool UpdateProgramTables(dao::Database& db, dao::Database& bundled) {

@@ -16,7 +16,11 @@
 //  - UpdateProgramTables does nothing while the user's file carries the
 //    bundled file's stamp; otherwise it replaces every program table from the
 //    bundled file in one transaction and leaves the user tables as they are.
-//    A failure, or the process ending half way, leaves the file as it was.
+//    A failure, or the process ending half way, leaves the file as it was;
+//  - RenewUserDatabase is the way left when the program tables cannot be
+//    replaced inside the user's file (damaged, or changed from outside): a
+//    new copy of the bundled file takes the user's tables, rows and all, and
+//    replaces the file whole; a failure leaves the file as it was.
 #include <QString>
 #include <QStringList>
 
@@ -57,3 +61,9 @@ QString ReadStamp(dao::Database& db);
 // when their stamps differ; true when it did. Throws dao::DaoError with `db`
 // as it was before.
 bool UpdateProgramTables(dao::Database& db, dao::Database& bundled);
+
+// Replaces the user's file `path` (open as `user`, not written meanwhile) by
+// a copy of the bundled file `bundledPath` holding every user table of
+// `user`. `user` must be closed by the caller before it is used again: it
+// names the old file. Throws dao::DaoError with the file as it was.
+void RenewUserDatabase(const QString& path, dao::Database& user, const QString& bundledPath);

@@ -8,6 +8,7 @@
 #include "search/FindBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
+#include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 #include "tests/bookmarks/BookMarkFixture.h"
@@ -76,6 +77,7 @@ TEST_F(Store, RowsAreListedInAscendingIdWithTheFirstSelected) {
     for (int i = 1; i <= 5; ++i) ids << InsertRow(Db(), QString("t%1").arg(i), QString("d%1").arg(i), Good(i % 4 + 1));
     ReadBookMark();
     EXPECT_EQ(ListedIds(), ids);
+    EXPECT_TRUE(fixture::Messages().empty()) << "sound rows say nothing";
     const BookMarkState& s = BookMarkBas();
     EXPECT_EQ(s.SelLine, 1);
     EXPECT_EQ(s.Scroll.Value, 1);
@@ -97,18 +99,22 @@ void PrintTo(const DamagedRow& c, std::ostream* os) { *os << c.name; }
 
 class StoreDamagedRow : public Store, public ::testing::WithParamInterface<DamagedRow> {};
 
-TEST_P(StoreDamagedRow, IsLeftOutAndTheRestListed) {
+TEST_P(StoreDamagedRow, IsLeftOutAndTheRestListedAndTheUserToldOnce) {
     const DamagedRow& bad = GetParam();
     const qint32 first = InsertRow(Db(), "first", "d", Good());
     const qint32 damaged = InsertRow(Db(), bad.title, bad.date, bad.content);
+    const qint32 middle = InsertRow(Db(), "middle", "d", Good(2));
+    const qint32 damagedToo = InsertRow(Db(), bad.title, bad.date, bad.content);
     const qint32 last = InsertRow(Db(), "last", "d", Good(4));
     ReadBookMark();
-    EXPECT_EQ(ListedIds(), (QList<qint32>{first, last}));
-    EXPECT_EQ(StoredIds(Db()), (QList<qint32>{first, damaged, last})) << "the table keeps every row";
+    EXPECT_EQ(ListedIds(), (QList<qint32>{first, middle, last}));
+    EXPECT_EQ(StoredIds(Db()), (QList<qint32>{first, damaged, middle, damagedToo, last})) << "the table keeps every row";
     EXPECT_EQ(BookMarkBas().SelLine, 1);
+    ASSERT_EQ(fixture::Messages().size(), 1u) << "two damaged rows, one message";
+    EXPECT_EQ(fixture::Messages()[0].text, UiString(int(StoreFault::BookMarkRowsDamaged)));
 
     ASSERT_TRUE(AddBookMark()) << "adding goes on as usual";
-    EXPECT_EQ(BookMarkBas().LineCount, 3);
+    EXPECT_EQ(BookMarkBas().LineCount, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,6 +144,7 @@ TEST_F(Store, WithoutTheTableTheListIsEmptyAndAddingIsRefused) {
     fixture::OpenMainDb(folder.App() + "other.idx");
     ReadBookMark();
     EXPECT_EQ(BookMarkBas().LineCount, 0);
+    EXPECT_TRUE(fixture::Messages().empty()) << "no table yet is nothing damaged";
     EXPECT_FALSE(AddBookMark());
     EXPECT_EQ(BookMarkBas().LineCount, 0);
     EXPECT_EQ(BookMarkBas().RecCount, 0);

@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 using namespace daotest;
 
 namespace dao_copytable_test {
@@ -144,5 +146,63 @@ TEST_F(DaoCopyTableTest, AReadOnlyFileRefusesBoth) {
     EXPECT_NE(ReasonOf([&] { readOnly->DropTable("Titles"); }).indexOf("read-only"), -1);
     EXPECT_NE(ReasonOf([&] { readOnly->CopyTable(*target_, "Titles"); }).indexOf("read-only"), -1);
 }
+
+// The index list is the layer's own record of a file whose schema other
+// SQLite programs may change; the schema is the truth. List rows it
+// contradicts (left by a table dropped, renamed or made again from outside,
+// or naming fields the table lacks) neither block making the table again nor
+// hide a real index.
+struct OutsideChange {
+    const char* name;
+    const char* sql;  // run on the file after "Titles" was copied into it
+    bool indexed;     // a table "Titles" is left with its index "PrimaryKey"
+};
+
+void PrintTo(const OutsideChange& c, std::ostream* os) { *os << c.name; }
+
+class DaoStaleIndexList : public DaoCopyTableTest, public ::testing::WithParamInterface<OutsideChange> {};
+
+TEST_P(DaoStaleIndexList, TheTableCanBeMadeAgainWithItsIndexes) {
+    target_->CopyTable(*source_, "Titles");
+    target_->Close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(dir_.filePath("target.dat").toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, GetParam().sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    target_ = dao::OpenDatabase(dir_.filePath("target.dat"), true, false, Connect());
+    if (GetParam().indexed) {
+        auto rs = target_->OpenRecordset("Titles");
+        rs->SetIndex("PrimaryKey");
+        rs->MoveFirst();
+        EXPECT_FALSE(rs->Eof());
+        rs->Close();
+    } else if (target_->HasTable("Titles")) {
+        auto rs = target_->OpenRecordset("Titles");
+        EXPECT_NE(ReasonOf([&] { rs->SetIndex("PrimaryKey"); }), "") << "no index the table lacks";
+        rs->Close();
+    }
+    for (const QString& table : target_->TableNames()) target_->DropTable(table);
+    target_->CopyTable(*source_, "Titles");
+    EXPECT_EQ(Rows(*target_, "Titles"), Rows(*source_, "Titles"));
+    auto rs = target_->OpenRecordset("Titles");
+    rs->SetIndex("PrimaryKey");
+    rs->MoveFirst();
+    ASSERT_FALSE(rs->Eof());
+    const QVariant first = rs->Fields("title").Value();
+    rs->Seek("=", first);
+    EXPECT_FALSE(rs->NoMatch());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DaoStaleIndexList,
+    ::testing::Values(
+        OutsideChange{"TableDropped", "DROP TABLE Titles", false},
+        OutsideChange{"TableRenamed", "ALTER TABLE Titles RENAME TO Former", false},
+        OutsideChange{"TableMadeAgain", "DROP TABLE Titles; CREATE TABLE Titles (x TEXT)", false},
+        OutsideChange{"ListRowNamesAFieldTheTableLacks",
+                      "UPDATE __dao_index SET fields = 'gone' WHERE table_key = 'titles'", true},
+        OutsideChange{"ListRowForAnIndexDropped", "DROP INDEX titles__primarykey", true}),
+    [](const ::testing::TestParamInfo<OutsideChange>& info) { return std::string(info.param.name); });
 
 }  // namespace dao_copytable_test

@@ -1,5 +1,6 @@
 // The shipped tables of the main database hold what the program reads from them.
 #include "platform/CodePage.h"
+#include "startup/StoreFailure.h"
 #include "tests/databuilder/DataBuildFixture.h"
 
 #include <QImage>
@@ -53,6 +54,20 @@ TEST(DataUiStrings, EveryNamedTextHasBothColumns) {
     const auto texts = ReadUiTexts();
     EXPECT_EQ(std::size(kNamedUiTexts), 122u);
     for (int code : kNamedUiTexts) {
+        ASSERT_TRUE(texts.contains(code)) << "UI text " << code << " missing";
+        EXPECT_FALSE(texts[code].big5.isEmpty()) << "UI text " << code;
+        EXPECT_FALSE(texts[code].gb.isEmpty()) << "UI text " << code;
+    }
+}
+
+TEST(DataUiStrings, EveryStoreMessageHasBothColumns) {
+    const auto texts = ReadUiTexts();
+    for (StoreFault fault :
+         {StoreFault::MarkColor, StoreFault::BookMarkAdd, StoreFault::BookMarkDelete, StoreFault::ParaghEdit,
+          StoreFault::NoteAdd, StoreFault::NoteIdsUsedUp, StoreFault::NoteText, StoreFault::NoteMove,
+          StoreFault::NoteDelete, StoreFault::NoteNotToldApart, StoreFault::MarkRowDamaged,
+          StoreFault::NoteRowsDamaged, StoreFault::BookMarkRowsDamaged, StoreFault::ParaghInUse}) {
+        const int code = int(fault);
         ASSERT_TRUE(texts.contains(code)) << "UI text " << code << " missing";
         EXPECT_FALSE(texts[code].big5.isEmpty()) << "UI text " << code;
         EXPECT_FALSE(texts[code].gb.isEmpty()) << "UI text " << code;

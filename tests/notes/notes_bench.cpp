@@ -1,7 +1,8 @@
-// Timings of the notes navigator with 30,000 notes on the real data set and
-// the real main window (two panes on KJV John 3): opening the navigator
-// (the list read and put in order), and placing one note while it is open
-// (stored, put into the list, the pane drawn). Run by hand, not by ctest:
+// Timings of the notes navigator on the real data set and the real main
+// window (two panes on KJV John 3): opening the navigator (the list read and
+// put in order) with 3 notes and with 30,000 (the aim: the difference under
+// 50 ms), and placing one note while it is open with 30,000 (stored, put into
+// the list, the pane drawn). Run by hand, not by ctest:
 //   build/tests/notes_bench
 #include "annotations/NoteList.h"
 #include "annotations/NotePadBas.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -29,11 +31,12 @@
 namespace {
 
 constexpr int kNotes = 30000;
+constexpr int kFewNotes = 3;
 
-// Notes over the books and chapters of the KJV, several on one character
-// (some at one place exactly), as a user who annotates heavily leaves them;
-// written straight into the file in one transaction.
-bool StoreNotes(const QString& path) {
+// `count` notes over the books and chapters of the KJV, several on one
+// character (some at one place exactly), as a user who annotates heavily
+// leaves them; written straight into the file in one transaction.
+bool StoreNotes(const QString& path, int count) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) return false;
     bool stored = sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -43,7 +46,7 @@ bool StoreNotes(const QString& path) {
                                           "wordid, X, Y, date, content) values (?, 'kjv', 'BIBLE', ?, ?, 1, ?, ?, ?, 0, "
                                           "'01/02/2026 10:00', ?)",
                                           -1, &insert, nullptr) == SQLITE_OK;
-    for (int i = 1; stored && i <= kNotes; ++i) {
+    for (int i = 1; stored && i <= count; ++i) {
         const QByteArray id = QString("%1").arg(i, 6, 10, QChar('0')).toUtf8();
         const QByteArray content = QString("note %1").arg(i).toUtf8();
         sqlite3_bind_text(insert, 1, id.constData(), -1, SQLITE_TRANSIENT);
@@ -72,8 +75,11 @@ public:
         m.AppPath = folder_.App();
         m.DataPath = folder_.Data();
         m.LocaleKind = 3;
-        if (!StoreNotes(folder_.Data() + "vorla.idx")) return false;
-        fixture::OpenMainDb(folder_.Data() + "vorla.idx");
+        // The same data set twice, with few notes and with many; the main
+        // database is the one of many unless a benchmark opens the other.
+        if (!QFile::copy(folder_.Data() + "vorla.idx", FewNotesDb())) return false;
+        if (!StoreNotes(FewNotesDb(), kFewNotes) || !StoreNotes(ManyNotesDb(), kNotes)) return false;
+        UseMainDb(kNotes);
         LoadUiStrings();
         LoadVolumeTable();
         if (!LoadVersionTable()) return false;
@@ -96,7 +102,18 @@ public:
         return WindowBas().WinCount == 2 && PaneAt(1).LineCount > 0;
     }
 
+    // The main database with `count` notes (kFewNotes or kNotes) is the program's.
+    void UseMainDb(int count) {
+        const QString path = count == kFewNotes ? FewNotesDb() : ManyNotesDb();
+        if (MainBas().MainDb && MainBas().MainDb->Path() == path) return;
+        if (MainBas().MainDb) MainBas().MainDb->Close();
+        MainBas().MainDb.reset();
+        fixture::OpenMainDb(path);
+    }
+
 private:
+    QString FewNotesDb() const { return folder_.Data() + "few.idx"; }
+    QString ManyNotesDb() const { return folder_.Data() + "vorla.idx"; }
     fixture::ProgramFolder folder_;
 };
 
@@ -110,17 +127,22 @@ void CloseNavigator() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The navigator's load: every note read, listed and put in order.
-void BM_OpenNavigatorOn30000Notes(benchmark::State& state) {
+// The navigator opened as the toolbar opens it, its window shown and drawn:
+// every note read, listed and put in order. Argument: the notes stored.
+void BM_OpenNavigator(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Window().UseMainDb(count);
     for (auto _ : state) {
         SelNotePadFrm::Show();
+        QCoreApplication::processEvents();
         state.PauseTiming();
-        if (NoteListBas().NoteListCount < kNotes) state.SkipWithError("the notes were not listed");
+        if (NoteListBas().NoteListCount != count) state.SkipWithError("the notes were not listed");
         CloseNavigator();
         state.ResumeTiming();
     }
+    Window().UseMainDb(kNotes);
 }
-BENCHMARK(BM_OpenNavigatorOn30000Notes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenNavigator)->Arg(kFewNotes)->Arg(kNotes)->Unit(benchmark::kMillisecond);
 
 // The list alone: every note read and put in order.
 void BM_ReadAndOrderTheList(benchmark::State& state) {

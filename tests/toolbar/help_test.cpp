@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QWidget>
 #include <QFileInfo>
 #include <QWidget>
 #include <QStringList>
