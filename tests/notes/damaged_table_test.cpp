@@ -14,6 +14,7 @@
 #include "panes/WindowBas.h"
 #include "platform/Controls.h"
 #include "platform/Dao.h"
+#include "platform/SkinForm.h"
 #include "startup/MainBas.h"
 #include "startup/StoreFailure.h"
 #include "startup/TextTables.h"

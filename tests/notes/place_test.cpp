@@ -7,6 +7,7 @@
 #include "panes/WindowDraw.h"
 #include "platform/CodePage.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
