@@ -4,6 +4,7 @@
 #include "tests/marks/MarksFixture.h"
 
 #include "annotations/ColorBas.h"
+#include "panes/TextSelection.h"
 
 #include <ostream>
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
