@@ -279,14 +279,15 @@ bool SkinForm::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-// A tool window that goes while it has the keyboard (or while no window of
-// the program has it, the state its going may already have left behind)
-// hands it to its owner: the window system would otherwise leave it with no
-// window, or with one the user did not choose, and the owner's keys (Esc)
-// would stop working.
+// A tool window that goes while it has the keyboard (or while the program
+// has it and no window of its own does, the state its going may already have
+// left behind) hands it to its owner: the window system would otherwise leave
+// it with no window, or with one the user did not choose, and the owner's keys
+// (Esc) would stop working. Another program's keyboard is never taken.
 void SkinForm::GiveKeyboardToOwner() {
     const QWidget* active = QApplication::activeWindow();
-    if (!owner_ || (active && active != this)) return;
+    const bool programHasKeyboard = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (!owner_ || !(active == this || (!active && programHasKeyboard))) return;
     QWidget* owner = owner_->window();
     if (!owner->isVisible()) return;
     owner->raise();
