@@ -53,8 +53,13 @@ int CompareChapters(const NoteRec& a, const NoteRec& b) {
 // By the place in reading terms (the stored row and character count rows of
 // the layout the note was placed in), then the icon's Y, then its X.
 bool PositionBefore(const NoteRec& a, const NoteRec& b) {
-    const ReadingPlace pa = NoteReadingPlace(a), pb = NoteReadingPlace(b);
-    if (pa != pb) return pa < pb;
+    if (SameMeasure(a, b)) {
+        if (a.ParaghId != b.ParaghId) return a.ParaghId < b.ParaghId;
+        if (a.WordId != b.WordId) return a.WordId < b.WordId;
+    } else {
+        const ReadingPlace pa = NoteReadingPlace(a), pb = NoteReadingPlace(b);
+        if (pa != pb) return pa < pb;
+    }
     if (a.Y != b.Y) return a.Y < b.Y;
     return a.X < b.X;
 }

@@ -54,8 +54,9 @@ NoteReadingState& State() {
 
 qint64 ChapterKey(const NoteRec& n) { return (qint64(n.VersionIndex) << 32) | (qint64(n.Volume & 0xFFFF) << 16) | (n.Chapter & 0xFFFF); }
 
-bool ByParagraph(const NoteRec& n) { return n.Nature == "BIBLE" && n.Status != kVerseLayoutStatus; }
-bool ByVerse(const NoteRec& n) { return n.Nature == "BIBLE" && n.Status == kVerseLayoutStatus; }
+bool IsBible(const NoteRec& n) { return n.Nature == QLatin1StringView("BIBLE"); }
+bool ByParagraph(const NoteRec& n) { return n.Status != kVerseLayoutStatus && IsBible(n); }
+bool ByVerse(const NoteRec& n) { return n.Status == kVerseLayoutStatus && IsBible(n); }
 
 int FirstVerse(const QString& label) { return LeadingNumber(label.section('-', 0, 0)); }
 int LastVerse(const QString& label) {
@@ -212,7 +213,8 @@ ReadingPlace ParagraphPlace(const NoteRec& n) {
     if (!row.text) return {row.verse, 0, n.ParaghId, n.WordId};
     int before = 0;
     for (const Segment& s : row.segments) {
-        if (n.WordId <= before + s.labelChars) return {s.verse, 1, s.start, 0};  // on the verse number
+        // On the verse number: just before the verse's first character, each of its characters apart.
+        if (n.WordId <= before + s.labelChars) return {s.verse, 1, s.start - (before + s.labelChars - n.WordId) - 1, 0};
         if (n.WordId <= before + s.labelChars + s.chars) return {s.verse, 1, s.start + n.WordId - before - s.labelChars, 0};
         before += s.labelChars + s.chars;
     }
@@ -232,6 +234,12 @@ ReadingPlace NoteReadingPlace(const NoteRec& note) {
     if (ByParagraph(note)) return ParagraphPlace(note);
     if (ByVerse(note)) return VersePlace(note);
     return {note.ParaghId, 1, note.WordId, 0};
+}
+
+bool SameMeasure(const NoteRec& a, const NoteRec& b) {
+    // Only the "BIBLE" kind has two layouts; every other kind's places are its anchors.
+    if ((a.Status == kVerseLayoutStatus) == (b.Status == kVerseLayoutStatus)) return true;
+    return !IsBible(a) && !IsBible(b);
 }
 
 void PrepareReadingPlaces(const std::vector<NoteRec>& notes, int first, int last) {

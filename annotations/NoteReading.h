@@ -12,8 +12,9 @@
 //    table and verse texts in the version's database, read once a run per
 //    chapter that holds such a note; the other notes (verse by verse, or of a
 //    kind other than "BIBLE") need nothing read;
-//  - notes in one layout keep the order their rows and characters give, so
-//    an order made before a chapter was read stays an order afterwards;
+//  - notes of one kind and layout keep the order their rows and characters
+//    give, strictly (SameMeasure: their anchors compare as their places do),
+//    so an order made before a chapter was read stays an order afterwards;
 //  - a note whose chapter cannot be read, or whose row the chapter lacks,
 //    comes after the readable ones of its chapter, by row and character.
 #include <array>
@@ -26,6 +27,10 @@ struct NoteRec;
 using ReadingPlace = std::array<int, 4>;
 
 ReadingPlace NoteReadingPlace(const NoteRec& note);
+
+// Whether the stored anchors of a and b (row, then character) already compare
+// as their places in reading terms do: the same kind placed in the same layout.
+bool SameMeasure(const NoteRec& a, const NoteRec& b);
 
 // Reads every chapter that entries first..last of `notes` need, so that the
 // places worked out next all use the same chapters (one measure in one sort).
