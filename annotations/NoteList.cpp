@@ -4,6 +4,7 @@
 
 #include "annotations/NotePadBas.h"
 #include "annotations/NoteParts.h"
+#include "annotations/NoteReading.h"
 #include "annotations/PaneVisit.h"
 #include "annotations/SelNotePadFrm.h"
 #include "mainwindow/MainFrm.h"
@@ -23,9 +24,14 @@ NoteListState& NoteListBas() {
     return state;
 }
 
-void ResetNoteListForTests() { NoteListBas() = NoteListState(); }
+void ResetNoteListForTests() {
+    NoteListBas() = NoteListState();
+    ForgetReadingPlaces();
+}
 
 namespace {
+
+constexpr int kNoteIconHeight = 16;
 
 bool IsListed(int entry) { return entry >= 1 && entry <= NoteListBas().NoteListCount; }
 
@@ -43,9 +49,16 @@ int CompareChapters(const NoteRec& a, const NoteRec& b) {
     return 0;
 }
 
+// By the place in reading terms (the stored row and character count rows of
+// the layout the note was placed in), then the icon's Y, then its X.
 bool PositionBefore(const NoteRec& a, const NoteRec& b) {
-    if (a.ParaghId != b.ParaghId) return a.ParaghId < b.ParaghId;
-    if (a.WordId != b.WordId) return a.WordId < b.WordId;
+    if (SameMeasure(a, b)) {
+        if (a.ParaghId != b.ParaghId) return a.ParaghId < b.ParaghId;
+        if (a.WordId != b.WordId) return a.WordId < b.WordId;
+    } else {
+        const ReadingPlace pa = NoteReadingPlace(a), pb = NoteReadingPlace(b);
+        if (pa != pb) return pa < pb;
+    }
     if (a.Y != b.Y) return a.Y < b.Y;
     return a.X < b.X;
 }
@@ -83,15 +96,18 @@ std::vector<int> TextRanks(const std::vector<NoteRec>& list, int first, int last
     return of;
 }
 
-using ListKey = std::array<int, 8>;
+using ListKey = std::array<int, 10>;
 
-// The list order's keys of entries 1..n, the kind as its rank.
+// The list order's keys of entries 1..n, the kind as its rank and the place
+// in the chapter in reading terms.
 std::vector<ListKey> ListKeys(const std::vector<NoteRec>& list, int n) {
     const std::vector<int> nature = TextRanks(list, 1, n, [](const NoteRec& r) { return r.Nature; });
+    PrepareReadingPlaces(list, 1, n);
     std::vector<ListKey> keys(size_t(n) + 1);
     for (int e = 1; e <= n; ++e) {
         const NoteRec& r = list[size_t(e)];
-        keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, r.ParaghId, r.WordId, r.Y, r.X};
+        const ReadingPlace p = NoteReadingPlace(r);
+        keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, p[0], p[1], p[2], p[3], r.Y, r.X};
     }
     return keys;
 }
@@ -200,11 +216,27 @@ void ResetNavigator() {
     if (SelNotePadFrm::IsLoaded()) SelNotePadFrm::ResetNotePad();
 }
 
-// The current entry's note becomes its pane's current note and its line is brought into view.
+// One note is current in the whole window: the other panes' current notes
+// are cleared (and drawn so), as placing, moving and opening a note do.
+void ClearOtherCurrentNotes(int k) {
+    for (int j = 1; j <= WindowBas().WinCount; ++j) {
+        if (j == k || PaneAt(j).CurNote <= 0) continue;
+        PaneAt(j).CurNote = 0;
+        DrawWindowText(j, false);
+    }
+}
+
+// The current entry's note becomes the window's one current note; its line
+// is brought into view, and then its icon, which may stand far from it (a
+// note placed below the last line).
 void BringNoteIntoView(int k) {
     WindowRec& r = PaneAt(k);
     r.CurNote = FindNoteInWindow(k, NoteListBas().CurNoteNo);
-    if (r.CurNote > 0) BringLineIntoView(k, NoteLineIndex(k, r.CurNote));
+    ClearOtherCurrentNotes(k);
+    if (r.CurNote <= 0) return;
+    const int line = NoteLineIndex(k, r.CurNote);
+    BringLineIntoView(k, line);
+    BringBandIntoView(k, line, r.Notes[size_t(r.CurNote)].Y, kNoteIconHeight);
 }
 
 // The places of `notes` in the order of "version, nature, volume, chapter,
@@ -262,6 +294,7 @@ void EraseNoteList() {
     NoteListState& s = NoteListBas();
     s.NoteList.assign(1, NoteRec());
     s.NoteListCount = 0;
+    ForgetReadingPlaces();
 }
 
 int SortNoteList() {

@@ -36,7 +36,8 @@ void EraseNoteList();
 // last now stands. Entries equal in every key end in the order an exchange
 // sort leaves them in, the order the list has always had.
 int SortNoteList();
-// Entry a lies strictly before entry b in its chapter: row, then character,
+// Entry a lies strictly before entry b in its chapter: its place in reading
+// terms (NoteReading.h: verse, then character, whichever layout stored it),
 // then the icon's Y, then its X.
 bool NotePositionBefore(int a, int b);
 // Shows entry CurNoteNo in a pane (the first on its version and kind, else a

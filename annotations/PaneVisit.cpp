@@ -135,17 +135,41 @@ int ShowPlaceInPane(const VisitPlace& place, const std::function<void(int)>& int
     return ShowInActivePane(place, intoView);
 }
 
+namespace {
+
+void KeepDrawnRange(WindowRec& r) {
+    r.FirstDrawnLine = r.Scroll.Value;
+    r.LastDrawnLine = std::min<qint32>(r.Scroll.Value + r.LinesPerPage - 1, r.LineCount);
+}
+
+void SetTopLine(int position, qint32 top) {
+    WindowRec& r = PaneAt(position);
+    r.Scroll.Value = top;
+    KeepDrawnRange(r);
+    r.Verse = GetTopVerse(position);
+    r.Code = QString("%1:%2:%3").arg(r.Volume).arg(r.Chapter).arg(r.Verse);
+}
+
+qint32 FloorDiv(qint32 a, qint32 b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+}  // namespace
+
 void BringLineIntoView(int position, int line) {
     WindowRec& r = PaneAt(position);
     if (r.HasScroll != -1) return;
-    auto drawnRange = [&r] {
-        r.FirstDrawnLine = r.Scroll.Value;
-        r.LastDrawnLine = std::min<qint32>(r.Scroll.Value + r.LinesPerPage - 1, r.LineCount);
-    };
-    drawnRange();
+    KeepDrawnRange(r);
     if (line >= r.FirstDrawnLine && line <= r.LastDrawnLine) return;
-    r.Scroll.Value = std::min<qint32>(line, r.Scroll.Max);
-    drawnRange();
-    r.Verse = GetTopVerse(position);
-    r.Code = QString("%1:%2:%3").arg(r.Volume).arg(r.Chapter).arg(r.Verse);
+    SetTopLine(position, std::min<qint32>(line, r.Scroll.Max));
+}
+
+void BringBandIntoView(int position, int line, int y, int height) {
+    WindowRec& r = PaneAt(position);
+    const qint32 pitch = r.LineHeight + r.LineSpacing;
+    if (r.HasScroll != -1 || pitch <= 0) return;
+    auto bandTop = [&](qint32 top) { return (line - top) * pitch + y; };
+    if (bandTop(r.Scroll.Value) >= 0 && bandTop(r.Scroll.Value) + height <= r.TextRect.H) return;
+    qint32 top = std::clamp<qint32>(line + FloorDiv(y, pitch), 1, std::max<qint32>(r.Scroll.Max, 1));
+    // Below the last line the page goes on past the chapter's end, just far enough.
+    if (bandTop(top) + height > r.TextRect.H) top = line - FloorDiv(r.TextRect.H - height - y, pitch);
+    SetTopLine(position, top);
 }

@@ -39,3 +39,9 @@ int ShowPlaceInPane(const VisitPlace& place, const std::function<void(int)>& int
 // top) when it lies outside the page, and then takes the pane's verse and
 // position text from the new top. Nothing for a pane without a scroll bar.
 void BringLineIntoView(int position, int line);
+// Makes a band `height` pixels tall that starts `y` pixels below the top of
+// display line `line` (a note's icon) lie in the page when it does not: the
+// band's line becomes the top line; a band below the chapter's last line
+// takes the page past the end, as far as the band needs. Nothing for a pane
+// without a scroll bar.
+void BringBandIntoView(int position, int line, int y, int height);

@@ -618,9 +618,17 @@ void FormUnload() {
     s.TmpPict.Clear();
 }
 
+// The window sees every key first, its number boxes' too.
+void FormKeyDown(int& keyCode, int) {
+    if (keyCode != VK_ESCAPE || Busy()) return;
+    keyCode = 0;
+    CloseByUser();
+}
+
 ToolWindowEvents Events() {
     return {
         .load = FormLoad,
+        .keyDown = FormKeyDown,
         .mouseDown = FormMouseDown,
         .mouseMove = FormMouseMove,
         .mouseUp = FormMouseUp,

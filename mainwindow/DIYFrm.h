@@ -22,7 +22,8 @@
 // Options: a click on either one switches to the other kind and loads that
 // colour of the pane into the sliders, without changing the pane.
 //
-// Esc does nothing here. The window is a modeless tool window owned by the
+// Esc closes the window, wherever its keyboard focus is (a number box too),
+// as its close box does. The window is a modeless tool window owned by the
 // main window; its load sets BusyFlag and its first activation clears it.
 #include "platform/Gdi.h"
 

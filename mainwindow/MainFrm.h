@@ -259,6 +259,8 @@ struct MousePressState {
     int TextDragY = 0;
     int MenuPane = 0;             // pane of the pane menu
     int NoteDragIndex = 0;        // note icon under the pointer (set by the hover)
+    int RightPressPane = 0;       // pane and note icon (0 none) under the right button's press
+    int RightPressNote = 0;
     int CursorKind = 0;           // custom pointer loaded; 80 the closed hand
     // A double click opened a note's editor and its button is not yet up:
     // that release leaves the note current.

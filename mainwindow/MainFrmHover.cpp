@@ -317,18 +317,13 @@ int FrameZoneAt(int x, int y) {
 // A note icon in the text of the pane under the pointer becomes drag zone 12.
 int NoteIconZoneAt(int mouseWin, int x, int y) {
     MainFrmState& s = State();
-    if (mouseWin < 1 || !IsShownPosition(mouseWin)) return 0;
-    const WindowRec& r = PaneAt(mouseWin);
-    if (!InTextColumn(r, x, y, 0)) return 0;
-    for (int i = 1; i <= r.NoteCount && i < int(r.NoteRects.size()); ++i) {
-        if (!Inside(r.NoteRects[size_t(i)], x, y)) continue;
-        s.NoteWin = mouseWin;
-        s.NoteIndex = i;
-        MouseState().NoteDragIndex = i;
-        s.FrameZones[kNoteIconZone] = r.NoteRects[size_t(i)];
-        return kNoteIconZone;
-    }
-    return 0;
+    const int i = NoteIconAt(mouseWin, x, y);
+    if (i == 0) return 0;
+    s.NoteWin = mouseWin;
+    s.NoteIndex = i;
+    MouseState().NoteDragIndex = i;
+    s.FrameZones[kNoteIconZone] = PaneAt(mouseWin).NoteRects[size_t(i)];
+    return kNoteIconZone;
 }
 
 int CursorKindOfZone(int zone) {
@@ -447,6 +442,15 @@ QString TitleArrowTip(const WindowRec& r, int arrow) {
 }
 
 }  // namespace
+
+int NoteIconAt(int position, int x, int y) {
+    if (position < 1 || !IsShownPosition(position)) return 0;
+    const WindowRec& r = PaneAt(position);
+    if (!InTextColumn(r, x, y, 0)) return 0;
+    for (int i = 1; i <= r.NoteCount && i < int(r.NoteRects.size()); ++i)
+        if (Inside(r.NoteRects[size_t(i)], x, y)) return i;
+    return 0;
+}
 
 void KeepVersePointerInView(WindowRec& r, bool towardStart) {
     const qint32 first = r.Scroll.Value;

@@ -21,5 +21,8 @@ bool IsBlankLine(const WindowRec& r, qint32 line);
 // The first display position whose pane rectangle holds the point strictly;
 // FirstWin - 1 when none does.
 int PaneAtPoint(int x, int y);
+// The note whose icon holds the point in the text of the pane at `position`
+// (its index among the pane's notes); 0 when none does.
+int NoteIconAt(int position, int x, int y);
 
 }  // namespace MainFrm

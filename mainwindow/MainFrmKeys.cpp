@@ -1,5 +1,5 @@
-// The main window's keyboard and double click: Esc closes the top pop-up, the
-// pane menu or the program; Page Up/Down and the arrows (wheel notches arrive
+// The main window's keyboard and double click: Esc closes the pane menu, the
+// top pop-up or the program; Page Up/Down and the arrows (wheel notches arrive
 // as Up and Down) move the active pane; F1..F8 open the help; Ctrl+C copies;
 // a double click on a note icon opens the note editor.
 #include "mainwindow/MainFrmState.h"
@@ -55,12 +55,15 @@ void ArrowKey(int direction) {
     if (ActivePaneScrolls()) ArrowScrollValue(WindowBas().ActiveWin, direction);
 }
 
+// One Esc closes the topmost thing only: the pane menu stands over every
+// window (the note editor it may have been opened on included), then the
+// pop-ups in their order, and with nothing open the program closes.
 void EscapeKey() {
-    if (CloseTopSubForm() == -1) return;
     if (PictMenuVisible()) {
         DisvisibleRightMenu();
         return;
     }
+    if (CloseTopSubForm() == -1) return;
     ImgButnClick(4);
 }
 

@@ -235,13 +235,16 @@ void StopArrowTimer() { State().ArrowTimer.SetEnabled(false); }
 
 void ReleaseRightButton(int position) {
     MousePressState& m = MouseState();
-    MainFrmState& s = State();
     if (position < WindowBas().FirstWin) return;
     m.MenuPane = position;
-    if (s.DragKind == 12) {
+    // What the press was on decides: a click just before (the opening of a
+    // note by its double click) leaves no hover mark behind.
+    const int note = position == m.RightPressPane ? m.RightPressNote : 0;
+    if (note > 0) {
         WindowRec& r = PaneAt(position);
-        if (r.CurNote != m.NoteDragIndex) {
-            r.CurNote = m.NoteDragIndex;
+        m.NoteDragIndex = note;
+        if (r.CurNote != note) {
+            r.CurNote = note;
             DrawWindowText(position, true);
         }
         PopupRightMenu(position, 1);
@@ -401,6 +404,7 @@ void FormMouseDown(int button, int, int x, int y) {
     MousePressState& m = MouseState();
     WindowBasState& w = WindowBas();
     m.NoteOpenedByDoubleClick = false;  // its release is past, or came while busy
+    m.RightPressPane = m.RightPressNote = 0;
     if (MainBas().BusyFlag == -1) return;
     m.TextDragTop = 0;
     m.DragSelLine = 0;
@@ -433,6 +437,8 @@ void FormMouseDown(int button, int, int x, int y) {
         RefreshForm();
     }
     if (button == platform::kRightButton) {
+        m.RightPressPane = position;
+        m.RightPressNote = NoteIconAt(position, x, y);
         DefaultPointer();
         return;
     }

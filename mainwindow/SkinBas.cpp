@@ -288,7 +288,7 @@ void ShowTextButton(HDC dc, TmpPict& pict, const RECT& button, int base, int sta
 int ThumbOffset(int value, int minimum, int maximum, int trackLength, int thumbLength) {
   const int free = trackLength - thumbLength;
   if (value == minimum || maximum == 0 || free <= 0) return 0;
-  if (value == maximum) return free;
+  if (value >= maximum) return free;  // a page taken past the end shows the thumb at the end
   return RoundHalfEven(double(value) / maximum * free);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/ImageMemory.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -274,7 +275,23 @@ bool SkinForm::SetFormCursorWith(int number, const std::function<QCursor(int)>& 
 
 bool SkinForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && loaded_ && onActivate) onActivate();
+    if (event->type() == QEvent::Hide && !event->spontaneous()) GiveKeyboardToOwner();
     return QWidget::event(event);
+}
+
+// A tool window that goes while it has the keyboard (or while the program
+// has it and no window of its own does, the state its going may already have
+// left behind) hands it to its owner: the window system would otherwise leave
+// it with no window, or with one the user did not choose, and the owner's keys
+// (Esc) would stop working. Another program's keyboard is never taken.
+void SkinForm::GiveKeyboardToOwner() {
+    const QWidget* active = QApplication::activeWindow();
+    const bool programHasKeyboard = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (!owner_ || !(active == this || (!active && programHasKeyboard))) return;
+    QWidget* owner = owner_->window();
+    if (!owner->isVisible()) return;
+    owner->raise();
+    owner->activateWindow();
 }
 
 bool SkinForm::PreviewKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {

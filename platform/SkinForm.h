@@ -185,6 +185,7 @@ protected:
 private:
     void ApplyWindowFlags();
     void ApplyTransientParent();
+    void GiveKeyboardToOwner();
     void FitBackImage(const QSize& size);
     bool HasOwnSize() const;
     void UnloadOnQuit();

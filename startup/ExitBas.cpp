@@ -185,9 +185,9 @@ int CloseTopSubForm() {
     if (MainFrm::IsLoaded()) MainFrm::Show();
     top->hide();
     top->refresh();
-    // The tips window and the colour tool ignore Esc themselves: left loaded
-    // behind Esc, each would be "closed" again by every later Esc, which then
-    // could never quit the program.
+    // The tips window ignores Esc itself, and the colour tool may not have
+    // the keyboard: left loaded behind Esc, each would be "closed" again by
+    // every later Esc, which then could never quit the program.
     const bool unloads = top == &kAbout || top == &kNumbered[7] || top == &kNumbered[8] || top == &kNumbered[9] ||
                          top == &kNumbered[10];
     if (unloads) top->unload();

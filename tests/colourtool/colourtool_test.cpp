@@ -427,12 +427,27 @@ TEST_F(ColourTool, TheToolbarButtonTogglesTheToolWhichSitsBesideIt) {
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
-TEST_F(ColourTool, EscDoesNothingInTheToolAndInTheMainWindowClosesIt) {
+// Esc reaches the window that has the keyboard, as the window system sends it.
+void UserEsc(QWidget* window) { fixture::UserKey(window, Qt::Key_Escape, QString(QChar(27))); }
+
+TEST_F(ColourTool, EscWithTheKeyboardInItsNumberBoxClosesItAndEscThenReachesTheMainWindow) {
+    OpenTool();
+    DIYFrm::Form()->activateWindow();
+    QApplication::processEvents();
+    DIYFrm::NumberBox(0)->SetFocus();
+    ASSERT_EQ(fixture::KeyboardTarget(DIYFrm::Form()), DIYFrm::NumberBox(0)->Widget());
+    UserEsc(DIYFrm::Form());
+    EXPECT_FALSE(DIYFrm::IsLoaded()) << "one Esc closes it";
+    ASSERT_TRUE(MainFrm::IsLoaded());
+    QWidget* keys = QApplication::activeWindow();
+    ASSERT_EQ(keys, MainFrm::Widget()) << "the keyboard back with the main window";
+    UserEsc(keys);
+    EXPECT_FALSE(MainFrm::IsLoaded()) << "the next Esc works there: nothing open, it quits";
+}
+
+TEST_F(ColourTool, EscInTheMainWindowClosesIt) {
     OpenTool();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
-    QApplication::sendEvent(DIYFrm::Form(), &esc);
-    QApplication::sendEvent(DIYFrm::NumberBox(0)->Widget(), &esc);
-    EXPECT_TRUE(DIYFrm::IsShown());
     QApplication::sendEvent(MainFrm::Widget(), &esc);
     EXPECT_FALSE(DIYFrm::IsLoaded()) << "left loaded behind Esc it would take every later Esc";
     EXPECT_TRUE(MainFrm::IsLoaded());

@@ -290,17 +290,18 @@ TEST_F(BuiltDataPaneMenu, OutlineCommentaryPopUpAndToolWindowsInOneSession) {
          Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(fixture::WaitFor([] { return CommentFrm::IsLoaded() && MainBas().BusyFlag == 0; }, 5000));
 
-    // The pane menu opens beside the pop-up; Esc closes the pop-up first, then the menu.
+    // The pane menu opens beside the pop-up; Esc closes the topmost first: the menu, then the pop-up.
     RightClick(1);
     ASSERT_TRUE(PictMenuVisible());
+    ASSERT_TRUE(CommentFrm::IsLoaded());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(MainFrm::Widget(), &esc);
     QApplication::processEvents();
-    EXPECT_FALSE(CommentFrm::IsLoaded());
-    EXPECT_TRUE(PictMenuVisible());
+    EXPECT_FALSE(PictMenuVisible());
+    EXPECT_TRUE(CommentFrm::IsLoaded());
     QApplication::sendEvent(MainFrm::Widget(), &esc);
     QApplication::processEvents();
-    EXPECT_FALSE(PictMenuVisible());
+    EXPECT_FALSE(CommentFrm::IsLoaded());
     ASSERT_TRUE(MainFrm::IsLoaded());
 
     struct Tool {

@@ -1,0 +1,250 @@
+// Notes' places in reading terms: the paragraph rows of a chapter rebuilt
+// from the version's paragraph table as the paragraph loader builds them
+// (headings, their separator, the verse numbers set into the text, parts of
+// verses), counted in characters only, so that a paragraph anchor names its
+// verse and the character in it.
+#include "annotations/NoteReading.h"
+
+#include "panes/WindowBas.h"
+#include "platform/Dao.h"
+#include "startup/BibleBas.h"
+#include "startup/BibleParagh.h"
+#include "startup/IntroCommentBas.h"
+#include "startup/Public.h"
+#include "startup/VersionBas.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kVerseLayoutStatus = 1;
+constexpr int kUnknownVerse = INT_MAX;
+
+// A verse number, or the piece of a verse, as one paragraph row holds it.
+struct Segment {
+    int labelChars = 0;  // the verse number set into the text before the piece; 0 none
+    int verse = 0;
+    int start = 0;  // characters of the verse before the piece
+    int chars = 0;
+};
+
+struct ReadingRow {
+    bool text = false;  // a paragraph, else a heading line or the separator before one
+    int verse = 0;      // a heading's: the first verse of the paragraph it stands over
+    std::vector<Segment> segments;
+};
+
+struct ChapterReading {
+    bool read = false;                 // false when the chapter could not be read
+    std::vector<int> verseOfVerseRow;  // verse by verse: row (from 1) -> its first verse
+    std::vector<ReadingRow> rows;      // by paragraph: row (from 1) -> what it holds
+};
+
+struct NoteReadingState {
+    std::unordered_map<qint64, ChapterReading> chapters;
+};
+
+NoteReadingState& State() {
+    static NoteReadingState state;
+    return state;
+}
+
+qint64 ChapterKey(const NoteRec& n) { return (qint64(n.VersionIndex) << 32) | (qint64(n.Volume & 0xFFFF) << 16) | (n.Chapter & 0xFFFF); }
+
+bool IsBible(const NoteRec& n) { return n.Nature == QLatin1StringView("BIBLE"); }
+bool ByParagraph(const NoteRec& n) { return n.Status != kVerseLayoutStatus && IsBible(n); }
+bool ByVerse(const NoteRec& n) { return n.Status == kVerseLayoutStatus && IsBible(n); }
+
+int FirstVerse(const QString& label) { return LeadingNumber(label.section('-', 0, 0)); }
+int LastVerse(const QString& label) {
+    const qsizetype dash = label.indexOf('-');
+    return LeadingNumber(dash < 0 ? label : label.mid(dash + 1));
+}
+
+// The version's database, open while the object lives, through the registry
+// the panes share (a pane on it keeps it open afterwards).
+class VersionDb {
+public:
+    explicit VersionDb(int version) : index_(OpenBibleDatabaseQuietly(BibleDatabasePath(version))) {}
+    ~VersionDb() {
+        if (index_ != 0) CloseUnusedBibleDatabase(index_);
+    }
+    VersionDb(const VersionDb&) = delete;
+    VersionDb& operator=(const VersionDb&) = delete;
+    dao::Database* Db() const { return index_ == 0 ? nullptr : OpenDb(index_); }
+
+private:
+    int index_ = 0;
+};
+
+struct ShownVerse {
+    QString original;
+    QString text;  // as the panes show it
+};
+
+// The chapter's verses in row order (as the verse-by-verse loader reads them),
+// keyed by label for the paragraphs.
+std::map<QString, ShownVerse> ReadVerses(dao::Database& db, const QString& table, const NoteRec& n, bool godName,
+                                         ChapterReading& c) {
+    std::map<QString, ShownVerse> verses;
+    auto query = db.CreateQueryDef(
+        "", "select * from " + table + " where chpver like '" + QString::number(n.Chapter) + ":*' order by id");
+    auto rs = query->OpenRecordset(dao::dbOpenSnapshot);
+    c.verseOfVerseRow.assign(1, 0);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString label = GetLastColonPart(rs->Fields("chpver").Text());
+        const QString content = rs->Fields("content").Text();
+        c.verseOfVerseRow.push_back(FirstVerse(label));
+        verses[label] = {content, godName ? ReplaceGodName(content) : content};
+    }
+    rs->Close();
+    query->Close();
+    return verses;
+}
+
+// One item of a paragraph: a whole verse ("5") or a part ("5:start-length",
+// length 0 to the verse's end), as the paragraph loader sets it into the text.
+Segment ItemSegment(const QString& item, const std::map<QString, ShownVerse>& verses, bool godName,
+                    bool psalmHeadings, bool& psalmLabelShown) {
+    Segment s;
+    const qsizetype colon = item.indexOf(':');
+    const QString label = colon < 0 ? item : item.left(colon);
+    s.verse = FirstVerse(label);
+    const auto found = verses.find(label);
+    if (colon < 0) {
+        s.labelChars = CharCount(label);
+        if (found != verses.end()) s.chars = CharCount(found->second.text);
+        return s;
+    }
+    const QString range = item.mid(colon + 1);
+    const qsizetype dash = range.indexOf('-');
+    const qint64 start = dash < 0 ? 0 : LeadingNumber(range.left(dash));
+    const qint64 length = dash < 0 ? 0 : LeadingNumber(range.mid(dash + 1));
+    const bool psalmHeading = psalmHeadings && LastVerse(label) == 1;
+    if (start == 0 ? !psalmHeading : psalmHeading && !psalmLabelShown) {
+        s.labelChars = CharCount(label);
+        if (start != 0) psalmLabelShown = true;
+    }
+    if (found == verses.end()) return s;
+    const qint64 textChars = CharCount(found->second.text);
+    auto moved = [&](qint64 offset) {
+        const qint64 at = godName ? MapGodNameOffset(found->second.original, int(std::min<qint64>(offset, INT_MAX)))
+                                  : offset;
+        return std::min(at, textChars);
+    };
+    const qint64 from = moved(start);
+    const qint64 to = length == 0 ? textChars : std::max(from, moved(start + length));
+    s.start = int(from);
+    s.chars = int(to - from);
+    return s;
+}
+
+void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, bool godName,
+                    const std::map<QString, ShownVerse>& verses, ChapterReading& c) {
+    auto query = db.CreateQueryDef("", "select * from P_" + table + " where chpver like '" +
+                                           QString("%1").arg(n.Chapter, 3, 10, QChar('0')) + ":*' order by chpver");
+    auto rs = query->OpenRecordset(dao::dbOpenSnapshot);
+    const bool psalmHeadings = IsPsalmHeadingChapter(n.VersionId, n.Volume, n.Chapter);
+    bool psalmLabelShown = false;
+    c.rows.assign(1, ReadingRow());
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const size_t headingsFrom = c.rows.size();
+        const QString title = rs->Fields("title").Text();
+        if (!title.isEmpty()) {
+            if (c.rows.size() > 1) c.rows.push_back(ReadingRow());  // the separator before a heading
+            for (qsizetype line = SplitCrLfLines(title).size(); line > 0; --line) c.rows.push_back(ReadingRow());
+        }
+        ReadingRow paragraph;
+        paragraph.text = true;
+        for (const QString& item : rs->Fields("paragh").Text().split(',')) {
+            if (item.isEmpty()) continue;
+            paragraph.segments.push_back(ItemSegment(item, verses, godName, psalmHeadings, psalmLabelShown));
+        }
+        paragraph.verse = paragraph.segments.empty() ? 0 : paragraph.segments.front().verse;
+        for (size_t row = headingsFrom; row < c.rows.size(); ++row) c.rows[row].verse = paragraph.verse;
+        c.rows.push_back(std::move(paragraph));
+    }
+    rs->Close();
+    query->Close();
+}
+
+ChapterReading ReadChapter(const NoteRec& n) {
+    ChapterReading c;
+    const VersionBasState& v = VersionBas();
+    if (n.VersionIndex < 1 || n.VersionIndex >= int(v.VersionTable.size()) || n.Volume < 1 || n.Volume > 66) return c;
+    const QString table = BibleBas().VolTableName[size_t(n.Volume)];
+    VersionDb version(n.VersionIndex);
+    dao::Database* db = version.Db();
+    if (table.isEmpty() || !db) return c;
+    const bool godName = UsesGodName(n.VersionIndex);
+    try {
+        const auto verses = ReadVerses(*db, table, n, godName, c);
+        ReadParagraphs(*db, table, n, godName, verses, c);
+        c.read = true;
+    } catch (const dao::DaoError&) {
+        c = ChapterReading();
+    }
+    return c;
+}
+
+const ChapterReading& ChapterOf(const NoteRec& n) {
+    auto& chapters = State().chapters;
+    const qint64 key = ChapterKey(n);
+    auto found = chapters.find(key);
+    if (found == chapters.end()) found = chapters.emplace(key, ReadChapter(n)).first;
+    return found->second;
+}
+
+const ChapterReading* ChapterIfRead(const NoteRec& n) {
+    const auto& chapters = State().chapters;
+    const auto found = chapters.find(ChapterKey(n));
+    return found == chapters.end() ? nullptr : &found->second;
+}
+
+ReadingPlace Unplaced(const NoteRec& n) { return {kUnknownVerse, 0, n.ParaghId, n.WordId}; }
+
+ReadingPlace ParagraphPlace(const NoteRec& n) {
+    const ChapterReading& c = ChapterOf(n);
+    if (!c.read || n.ParaghId < 1 || n.ParaghId >= qint32(c.rows.size())) return Unplaced(n);
+    const ReadingRow& row = c.rows[size_t(n.ParaghId)];
+    if (!row.text) return {row.verse, 0, n.ParaghId, n.WordId};
+    int before = 0;
+    for (const Segment& s : row.segments) {
+        // On the verse number: just before the verse's first character, each of its characters apart.
+        if (n.WordId <= before + s.labelChars) return {s.verse, 1, s.start - (before + s.labelChars - n.WordId) - 1, 0};
+        if (n.WordId <= before + s.labelChars + s.chars) return {s.verse, 1, s.start + n.WordId - before - s.labelChars, 0};
+        before += s.labelChars + s.chars;
+    }
+    return {row.segments.empty() ? row.verse : row.segments.back().verse, 2, n.WordId, 0};
+}
+
+ReadingPlace VersePlace(const NoteRec& n) {
+    const ChapterReading* c = ChapterIfRead(n);
+    if (!c || !c->read) return {n.ParaghId, 1, n.WordId, 0};
+    if (n.ParaghId < 1 || n.ParaghId >= qint32(c->verseOfVerseRow.size())) return Unplaced(n);
+    return {c->verseOfVerseRow[size_t(n.ParaghId)], 1, n.WordId, 0};
+}
+
+}  // namespace
+
+ReadingPlace NoteReadingPlace(const NoteRec& note) {
+    if (ByParagraph(note)) return ParagraphPlace(note);
+    if (ByVerse(note)) return VersePlace(note);
+    return {note.ParaghId, 1, note.WordId, 0};
+}
+
+bool SameMeasure(const NoteRec& a, const NoteRec& b) {
+    // Only the "BIBLE" kind has two layouts; every other kind's places are its anchors.
+    if ((a.Status == kVerseLayoutStatus) == (b.Status == kVerseLayoutStatus)) return true;
+    return !IsBible(a) && !IsBible(b);
+}
+
+void PrepareReadingPlaces(const std::vector<NoteRec>& notes, int first, int last) {
+    for (int e = first; e <= last && e < int(notes.size()); ++e)
+        if (ByParagraph(notes[size_t(e)])) ChapterOf(notes[size_t(e)]);
+}
+
+void ForgetReadingPlaces() { State() = NoteReadingState(); }

@@ -1,0 +1,40 @@
+#pragma once
+// Where a note stands in the reading of its chapter, in one measure whichever
+// layout stored it. A note's anchor row counts verse rows when it was placed
+// verse by verse and paragraph and heading rows when it was placed by
+// paragraph, so the stored anchors of the two layouts cannot be compared
+// with each other; their places in reading terms can.
+//
+// What callers may rely on:
+//  - places compare in reading order: by verse, headings before their
+//    paragraph's first verse, then by the character in the verse;
+//  - a note placed by paragraph is read through its chapter's paragraph
+//    table and verse texts in the version's database, read once a run per
+//    chapter that holds such a note; the other notes (verse by verse, or of a
+//    kind other than "BIBLE") need nothing read;
+//  - notes of one kind and layout keep the order their rows and characters
+//    give, strictly (SameMeasure: their anchors compare as their places do),
+//    so an order made before a chapter was read stays an order afterwards;
+//  - a note whose chapter cannot be read, or whose row the chapter lacks,
+//    comes after the readable ones of its chapter, by row and character.
+#include <array>
+#include <vector>
+
+struct NoteRec;
+
+// verse, part (0 a heading before the verse, 1 the verse, 2 past the row's
+// verses), then two numbers within the part; compared in that order.
+using ReadingPlace = std::array<int, 4>;
+
+ReadingPlace NoteReadingPlace(const NoteRec& note);
+
+// Whether the stored anchors of a and b (row, then character) already compare
+// as their places in reading terms do: the same kind placed in the same layout.
+bool SameMeasure(const NoteRec& a, const NoteRec& b);
+
+// Reads every chapter that entries first..last of `notes` need, so that the
+// places worked out next all use the same chapters (one measure in one sort).
+void PrepareReadingPlaces(const std::vector<NoteRec>& notes, int first, int last);
+
+// Forgets the chapters read (the notes window's unload; tests).
+void ForgetReadingPlaces();
