@@ -57,6 +57,15 @@ void UnloadMainWindow() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void QuitWithEscape() {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    while (MainFrm::IsLoaded()) {
+        QApplication::sendEvent(MainFrm::Widget(), &esc);
+        QApplication::processEvents();
+    }
+    UnloadMainWindow();
+}
+
 void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(to, &event);

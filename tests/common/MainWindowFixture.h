@@ -9,6 +9,8 @@
 //    fails the running test unless it reaches idle (BusyFlag 0) in `ms`;
 //  - UnloadMainWindow unloads it when loaded and lets its events and deferred
 //    deletions run, so the next test starts without a window;
+//  - QuitWithEscape presses Esc in the main window until the program has
+//    quit (each Esc closes what is open, the last one quits), then unloads it;
 //  - SendMouse delivers one synthetic mouse event as a user's would arrive;
 //  - CopyTree copies a folder's files over another's;
 //  - BuiltDataWindow gives a test the program folder of its own on a copy of
@@ -34,6 +36,7 @@ enum class Activation { Request, Event };
 void ShowMainWindowUntilIdle(Activation activation = Activation::Request, int ms = 3000);
 
 void UnloadMainWindow();
+void QuitWithEscape();
 
 // One mouse event at client point `at` of `to` (the global point mapped from
 // it), then the events it caused are let through.

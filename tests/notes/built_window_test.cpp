@@ -148,12 +148,7 @@ protected:
     }
     // `between` runs with the main window gone (another edition, say).
     void QuitAndStartAgain(const std::function<void()>& between = {}) {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        while (MainFrm::IsLoaded()) {  // Esc closes what is open, then quits
-            QApplication::sendEvent(MainFrm::Widget(), &esc);
-            QApplication::processEvents();
-        }
-        fixture::UnloadMainWindow();
+        fixture::QuitWithEscape();
         fixture::ResetProgramState(data.Config());
         if (between) between();
         data.Start({});

@@ -124,12 +124,7 @@ protected:
         ASSERT_EQ(PaneAt(2).ParaghFlag, -1);
     }
     void QuitAndStartAgain() {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        while (MainFrm::IsLoaded()) {  // Esc closes what is open, then quits
-            QApplication::sendEvent(MainFrm::Widget(), &esc);
-            QApplication::processEvents();
-        }
-        fixture::UnloadMainWindow();
+        fixture::QuitWithEscape();
         fixture::ResetProgramState(data.Config());
         Start();
     }
