@@ -101,7 +101,7 @@ using ListKey = std::array<int, 10>;
 // The list order's keys of entries 1..n, the kind as its rank and the place
 // in the chapter in reading terms.
 std::vector<ListKey> ListKeys(const std::vector<NoteRec>& list, int n) {
-    const std::vector<int> nature = TextRanks(list, 1, n, [](const NoteRec& r) { return r.Nature; });
+    const std::vector<int> nature = TextRanks(list, 1, n, [](const NoteRec& r) -> const QString& { return r.Nature; });
     PrepareReadingPlaces(list, 1, n);
     std::vector<ListKey> keys(size_t(n) + 1);
     for (int e = 1; e <= n; ++e) {

@@ -289,13 +289,13 @@ struct NoteFields {
         n.Id = id.Text();
         // Rows of one version and kind follow each other: their texts are
         // shared, and the version looked up once.
-        n.VersionId = Shared(version.Text(), lastVersion_);
+        n.VersionId = version.Text(lastVersion_);
         if (n.VersionId != lastVersionId_) {
             lastVersionId_ = n.VersionId;
             lastVersionIndex_ = FindVersionIndex(n.VersionId);
         }
         n.VersionIndex = lastVersionIndex_;
-        n.Nature = Shared(nature.Text(), lastNature_);
+        n.Nature = nature.Text(lastNature_);
         n.Volume = int(volume.Long());
         n.Chapter = int(chapter.Long());
         if (date) n.Date = date->Text();
@@ -312,12 +312,8 @@ struct NoteFields {
     dao::FieldRef status, paraghId, wordId, x, y;
 
 private:
-    // `text`, or the equal text read before (one buffer for many rows).
-    static QString Shared(const QString& text, QString& last) {
-        if (text != last) last = text;
-        return last;
-    }
-    mutable QString lastVersion_, lastNature_, lastVersionId_;
+    mutable dao::TextCache lastVersion_, lastNature_;
+    mutable QString lastVersionId_;
     mutable int lastVersionIndex_ = 0;
 };
 

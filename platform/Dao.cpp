@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace dao {
 
@@ -156,13 +157,39 @@ QString CellText(const Cell& cell) {
 
 // ---------------------------------------------------------------- FieldRef
 
+namespace {
+
+// The stored text of the current row's `column` when SQLite holds it as text
+// on a live row (borrowed from SQLite's buffer until the row moves); else none.
+std::optional<QByteArrayView> LiveText(const RecordsetImpl& rs, int column) {
+    sqlite3_stmt* stmt = rs.LiveRow();
+    if (!stmt || sqlite3_column_type(stmt, column) != SQLITE_TEXT) return std::nullopt;
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QByteArrayView(data, sqlite3_column_bytes(stmt, column));
+}
+
+}  // namespace
+
 QString FieldRef::Text() const {
     rs_->RequireOpen();
+    if (const auto stored = LiveText(*rs_, column_)) return codepage::ToProgramText(QString::fromUtf8(*stored));
     return CellText(rs_->Read(column_));
+}
+
+const QString& FieldRef::Text(TextCache& cache) const {
+    rs_->RequireOpen();
+    const auto stored = LiveText(*rs_, column_);
+    if (stored && cache.valid && *stored == cache.stored) return cache.text;
+    cache.text = stored ? codepage::ToProgramText(QString::fromUtf8(*stored)) : CellText(rs_->Read(column_));
+    cache.valid = bool(stored);
+    if (stored) cache.stored = stored->toByteArray();
+    return cache.text;
 }
 
 qint64 FieldRef::Long() const {
     rs_->RequireOpen();
+    if (sqlite3_stmt* stmt = rs_->LiveRow(); stmt && sqlite3_column_type(stmt, column_) == SQLITE_INTEGER)
+        return sqlite3_column_int64(stmt, column_);
     const Cell& cell = rs_->Read(column_);
     if (cell.kind == Cell::Integer) return cell.i;
     // Whole numbers round half to even, as the program's numbers always did.

@@ -52,10 +52,22 @@ public:
 class RecordsetImpl;
 class DatabaseImpl;
 
+// The last text a field gave and the stored bytes it came from, kept by a
+// caller that reads one field over many rows (see FieldRef::Text).
+struct TextCache {
+    QByteArray stored;
+    QString text;
+    bool valid = false;
+};
+
 // One field of the current row, read or (between AddNew/Edit and Update) written.
 class FieldRef {
 public:
     QString Text() const;       // "" when the field holds no value
+    // The same text; when the stored text is the one `cache` last converted,
+    // its string again (shared, no conversion): a field of few distinct values
+    // read over many rows costs one conversion a value.
+    const QString& Text(TextCache& cache) const;
     qint64 Long() const;        // 0 when no value; fails on NaN or beyond 64 bits
     double Number() const;      // 0 when the field holds no value
     QByteArray Bytes() const;   // stored pictures; empty when no value

@@ -173,6 +173,10 @@ public:
     QString ColumnName(int column) const { return ColumnNames().value(column); }
     // The current row's value; between AddNew/Edit and Update, the value set.
     virtual const Cell& Read(int column) = 0;
+    // The statement positioned on the current row when the row's values are
+    // SQLite's own (a forward-only read on a row): fields are then read
+    // straight from it, with no cell. nullptr otherwise.
+    virtual sqlite3_stmt* LiveRow() const { return nullptr; }
     virtual void Write(int column, Cell value);
 
     virtual void AddNew();

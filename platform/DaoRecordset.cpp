@@ -500,6 +500,7 @@ public:
         }
         return row_[at];
     }
+    sqlite3_stmt* LiveRow() const override { return eof_ ? nullptr : stmt_.get(); }
 
 protected:
     void ReleaseStatements() override {

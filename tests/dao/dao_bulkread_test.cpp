@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 using namespace daotest;
 
 namespace {
@@ -144,6 +146,45 @@ TEST_F(DaoBulkReadTest, AHalfReadQueryLetsWritesThroughAndEndsWithTheDatabase) {
     db->Close();
     EXPECT_NE(ReasonOf([&] { rows->MoveNext(); }), QStringLiteral("<no error>"));
     EXPECT_NE(ReasonOf([&] { rows->Fields(QStringLiteral("id")).Long(); }), QStringLiteral("<no error>"));
+}
+
+// A column of no declared type keeps each value as stored: text, whole and
+// real numbers, no value, bytes, text that spells a number. The fast reads
+// of a forward-only row (and the shared text of a field read over many rows)
+// must give what a snapshot gives, row by row, whatever the value's kind.
+TEST_F(DaoBulkReadTest, ForwardOnlyReadsEveryKindOfValueAsTheSnapshot) {
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
+        const char* sql =
+            "create table Mixed (id integer, v);"
+            "insert into Mixed values (1, 'kjv'), (2, 'kjv'), (3, 7), (4, 'kjv'), (5, 7.5), (6, null), (7, 'kjv'),"
+            " (8, x'6b6a76'), (9, '12'), (10, 'web'), (11, 'web'), (12, 3.0), (13, 'k\xc3\xa9');";
+        ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    auto db = Open();
+    const QString sql = QStringLiteral("select id, v from Mixed order by id");
+    auto snapshot = db->CreateQueryDef(QString(), sql)->OpenRecordset(dao::dbOpenSnapshot);
+    auto forward = db->CreateQueryDef(QString(), sql)->OpenRecordset(dao::dbOpenForwardOnly);
+    dao::TextCache cache;
+    const dao::FieldRef v = forward->Fields(QStringLiteral("v"));
+    int rows = 0;
+    for (; !snapshot->Eof(); snapshot->MoveNext(), forward->MoveNext(), ++rows) {
+        ASSERT_FALSE(forward->Eof());
+        const QString expected = snapshot->Fields(QStringLiteral("v")).Text();
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_EQ(forward->Fields(QStringLiteral("id")).Long(), snapshot->Fields(QStringLiteral("id")).Long());
+        EXPECT_EQ(v.Text(cache), expected);
+        EXPECT_EQ(v.Text(), expected);
+        EXPECT_EQ(v.Text(cache), expected);  // read twice on one row
+        const QString wholeNumber = ReasonOf([&] { snapshot->Fields(QStringLiteral("v")).Long(); });
+        EXPECT_EQ(ReasonOf([&] { v.Long(); }), wholeNumber);
+        if (wholeNumber == QStringLiteral("<no error>")) EXPECT_EQ(v.Long(), snapshot->Fields(QStringLiteral("v")).Long());
+    }
+    EXPECT_EQ(rows, 13);
+    EXPECT_TRUE(forward->Eof());
+    EXPECT_EQ(ReasonOf([&] { v.Text(cache); }), QStringLiteral("no current row"));
 }
 
 // ------------------------------------------------------------ many keys at once
