@@ -11,6 +11,7 @@
 #include "platform/DaoInternal.h"
 
 #include "platform/FileLock.h"
+#include "platform/System.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,8 +49,6 @@ HeldFiles& Held() {
     throw FileInUseError(path, QStringLiteral("the file is in use (open elsewhere)"));
 }
 
-QString SystemReason(int error) { return QString::fromLocal8Bit(strerror(error)); }
-
 // Locks `fd` (exclusively for a writer); on failure closes it and throws.
 // A file only read is read unlocked where its filesystem cannot lock at all
 // (no lock service): a reader keeps no one out, and a writer there could not
@@ -59,7 +58,7 @@ void TakeLock(const QString& path, int fd, bool writer) {
     if (error == 0 || (!writer && !platform::HeldByAnother(error))) return;
     ::close(fd);
     if (platform::HeldByAnother(error)) FailInUse(path);
-    throw DaoError(path, QStringLiteral("cannot lock the file: %1").arg(SystemReason(error)));
+    throw DaoError(path, QStringLiteral("cannot lock the file: %1").arg(platform::SystemReason(error)));
 }
 
 // `key` opened for a writer's exclusive lock when it can be written, else
@@ -95,7 +94,7 @@ QString HoldFile(const QString& path, bool exclusive, bool writer) {
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT) throw DaoError(path, QStringLiteral("file not found"));
-        throw DaoError(path, QStringLiteral("cannot open: %1").arg(SystemReason(error)));
+        throw DaoError(path, QStringLiteral("cannot open: %1").arg(platform::SystemReason(error)));
     }
     // Locked before the entry is made: a refused lock leaves no entry behind
     // that would turn every later open away without trying.
@@ -109,7 +108,7 @@ QString CreateAndHoldFile(const QString& path) {
     if (fd < 0) {
         const int error = errno;
         if (error == EEXIST) throw DaoError(path, QStringLiteral("the file already exists"));
-        throw DaoError(path, QStringLiteral("cannot create: %1").arg(SystemReason(error)));
+        throw DaoError(path, QStringLiteral("cannot create: %1").arg(platform::SystemReason(error)));
     }
     const QString key = QFileInfo(path).canonicalFilePath();
     HeldFiles& held = Held();

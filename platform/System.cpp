@@ -217,9 +217,9 @@ bool CanCreateFileIn(const QString& folder) {
     return probe.open();  // removed again with `probe`
 }
 
-namespace {
-
 QString SystemReason(int error) { return QString::fromLocal8Bit(strerror(error)); }
+
+namespace {
 
 QByteArray PasswdHome() {
     const passwd* entry = getpwuid(getuid());

@@ -40,6 +40,8 @@ void SetTempPathForTests(const std::optional<QString>& path);
 void SetFallbackTempPathForTests(const std::optional<QString>& path);
 // Whether a new file can be made in a folder now: one is made and removed.
 bool CanCreateFileIn(const QString& folder);
+// The system's own words for an error number (errno), as messages give them.
+QString SystemReason(int error);
 
 // The value of environment variable `name` as a file name: "" when unset or
 // empty; nullopt when its bytes are no UTF-8 text (see SystemTempPath).

@@ -127,7 +127,7 @@ QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& 
                                                 "change is saved. Folder: ")
                                : lead) +
                claim.folder + " (" + claim.reason + ")";
-    const QString system = claim.error ? QStringLiteral("：") + QString::fromLocal8Bit(strerror(claim.error)) : QString();
+    const QString system = claim.error ? QStringLiteral("：") + platform::SystemReason(claim.error) : QString();
     return lead + claim.folder + InBrackets(why + system) + remedy;
 }
 

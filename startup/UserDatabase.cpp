@@ -27,8 +27,6 @@ const QStringList kUserTables{"BookMark", "MarkColor", "NotePad", "find"};
     throw UserDataFailure{"Can't create " + what + (reason.isEmpty() ? QString() : " (" + reason + ")"), what, reason};
 }
 
-QString SystemReason(int error) { return QString::fromLocal8Bit(strerror(error)); }
-
 // Writes all of `block`. A write the filesystem takes only in part (a disk
 // that fills up on the way) carries no error of its own: the rest is written
 // again, and that write gives the system's reason.
@@ -56,7 +54,7 @@ void CopyWholeFile(const QString& from, const QString& to) {
     while (!(block = source.read(1 << 20)).isEmpty()) WriteWhole(target, block);
     if (source.error() != QFileDevice::NoError) FailToCreate(to, source.errorString());
     if (!target.flush()) FailToCreate(to, target.errorString());
-    if (::fsync(target.handle()) != 0) FailToCreate(to, SystemReason(errno));
+    if (::fsync(target.handle()) != 0) FailToCreate(to, platform::SystemReason(errno));
 }
 
 }  // namespace
@@ -126,7 +124,7 @@ void RenewUserDatabase(const QString& path, dao::Database& user, const QString& 
     // The user's rows are in the copy, made durable by its commit; the
     // rename puts it in place whole.
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = platform::SystemReason(errno);
         QFile::remove(part);
         throw dao::DaoError(path, "cannot put the renewed copy in place (" + reason + ")");
     }

@@ -38,6 +38,15 @@ protected:
         return player_->Failed() ? -1 : player_->Position();
     }
 
+    // The player's first position lies within a second after the start of
+    // `unit` (`verse` names it in the messages), and the light follows.
+    void ExpectPlayFromUnit(int unit, qint64 start, const char* verse) {
+        const qint64 at = FirstPlayingPosition(start);
+        EXPECT_GE(at, start) << "the player reports " << at << " ms, " << verse << " starts at " << start;
+        EXPECT_LT(at, start + 1000) << "the player reports " << at << " ms, " << verse << " starts at " << start;
+        ExpectTheHighlightFollowsFrom(unit);
+    }
+
     // The lit unit moves on from `unit` with the recording: the next lit unit
     // starts no later than where the player is, and is drawn lit.
     void ExpectTheHighlightFollowsFrom(int unit) {
@@ -64,10 +73,7 @@ TEST_F(RealPlayer, ThePlayButtonStartsAtThePointersVerse) {
     ASSERT_GT(unit, 0);
     const qint64 start = StartMs(r, unit);
     ASSERT_GT(start, 60000) << "the verse lies deep in the recording";
-    const qint64 at = FirstPlayingPosition(start);
-    EXPECT_GE(at, start) << "the player reports " << at << " ms, the verse starts at " << start;
-    EXPECT_LT(at, start + 1000) << "the player reports " << at << " ms, the verse starts at " << start;
-    ExpectTheHighlightFollowsFrom(unit);
+    ExpectPlayFromUnit(unit, start, "the verse");
 }
 
 // A pinyin pane on John 3, its first action a click on verse number 11.
@@ -91,10 +97,7 @@ TEST_F(RealPlayer, AVerseNumberClickedInAPinyinPaneStartsAtThatVerse) {
     ASSERT_GT(unit, 0);
     const qint64 start = StartMs(r, unit);
     ASSERT_GT(start, 30000) << "verse 11 lies deep in the recording";
-    const qint64 at = FirstPlayingPosition(start);
-    EXPECT_GE(at, start) << "the player reports " << at << " ms, verse 11 starts at " << start;
-    EXPECT_LT(at, start + 1000) << "the player reports " << at << " ms, verse 11 starts at " << start;
-    ExpectTheHighlightFollowsFrom(unit);
+    ExpectPlayFromUnit(unit, start, "verse 11");
 }
 
 }  // namespace
