@@ -17,6 +17,8 @@
 #include <array>
 #include <deque>
 #include <numeric>
+#include <ranges>
+#include <unordered_map>
 #include <utility>
 
 NoteListState& NoteListBas() {
@@ -69,17 +71,20 @@ bool ListedBefore(const NoteRec& a, const NoteRec& b) {
     return chapters < 0 || (chapters == 0 && PositionBefore(a, b));
 }
 
-// Each text's rank among the distinct texts given, in code order: the
-// sorts compare numbers, not texts. The distinct texts are few (versions,
-// kinds) and entries of one text mostly follow each other: each entry is
-// matched with the text before it first, then with the few seen.
+// Entries being ordered: 1..n point at notes, entry 0 is unused.
+using Entries = std::vector<const NoteRec*>;
+
+// Each text's rank among the distinct texts of entries first..last, in code
+// order: the sorts compare numbers, not texts. The distinct texts are few
+// (versions, kinds) and entries of one text mostly follow each other: each
+// entry is matched with the text before it first, then with the few seen.
 template <class Text>
-std::vector<int> TextRanks(const std::vector<NoteRec>& list, int first, int last, Text text) {
+std::vector<int> TextRanks(const Entries& list, int first, int last, Text text) {
     std::vector<QString> seen;
     std::vector<int> of(list.size(), 0);
     int previous = -1;
     for (int e = first; e <= last; ++e) {
-        const QString& t = text(list[size_t(e)]);
+        const QString& t = text(*list[size_t(e)]);
         if (previous < 0 || seen[size_t(previous)] != t) {
             const auto at = std::find(seen.begin(), seen.end(), t);
             previous = int(at - seen.begin());
@@ -96,16 +101,88 @@ std::vector<int> TextRanks(const std::vector<NoteRec>& list, int first, int last
     return of;
 }
 
+// The first four numbers of a sort key: the note's chapter (version, kind,
+// book, chapter).
+using ChapterKey = std::array<int, 4>;
+
+template <size_t N>
+ChapterKey ChapterPart(const std::array<int, N>& key) {
+    return {key[0], key[1], key[2], key[3]};
+}
+
+struct ChapterKeyHash {
+    size_t operator()(const ChapterKey& k) const {
+        size_t h = 0;
+        for (const int part : k) h = h * 0x9E3779B97F4A7C15ull + size_t(unsigned(part));
+        return h ^ (h >> 29);
+    }
+};
+
+// Each entry's chapter as its rank among the chapters of entries 1..n.
+template <size_t N>
+std::vector<int> ChapterRanks(const std::vector<std::array<int, N>>& keys, int n, int& chapterCount) {
+    std::unordered_map<ChapterKey, int, ChapterKeyHash> seen;
+    std::vector<ChapterKey> chapters;
+    std::vector<int> of(size_t(n) + 1, 0);
+    for (int e = 1; e <= n; ++e) {
+        const ChapterKey chapter = ChapterPart(keys[size_t(e)]);
+        // Entries of one chapter mostly follow each other.
+        if (e > 1 && chapter == chapters[size_t(of[size_t(e - 1)])]) {
+            of[size_t(e)] = of[size_t(e - 1)];
+            continue;
+        }
+        const auto [at, added] = seen.try_emplace(chapter, int(chapters.size()));
+        if (added) chapters.push_back(chapter);
+        of[size_t(e)] = at->second;
+    }
+    std::vector<int> byKey(chapters.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return chapters[size_t(a)] < chapters[size_t(b)]; });
+    std::vector<int> rankOf(chapters.size());
+    for (size_t r = 0; r < byKey.size(); ++r) rankOf[size_t(byKey[r])] = int(r);
+    for (int e = 1; e <= n; ++e) of[size_t(e)] = rankOf[size_t(of[size_t(e)])];
+    chapterCount = int(chapters.size());
+    return of;
+}
+
+// Entries 1..n (their indexes) stably ordered by `keys`, whose first four
+// numbers name the chapter: gathered by chapter first (in index order), then
+// sorted within each chapter, where notes are few, by the rest of the key.
+template <size_t N>
+std::vector<int> StableOrder(const std::vector<std::array<int, N>>& keys, int n) {
+    int chapterCount = 0;
+    const std::vector<int> chapterOf = ChapterRanks(keys, n, chapterCount);
+    std::vector<int> start(size_t(chapterCount) + 2, 0);
+    for (int e = 1; e <= n; ++e) ++start[size_t(chapterOf[size_t(e)]) + 2];
+    start[0] = start[1] = 1;
+    for (size_t c = 2; c < start.size(); ++c) start[c] += start[c - 1];
+    std::vector<int> order(size_t(n) + 1, 0);
+    for (int e = 1; e <= n; ++e) order[size_t(start[size_t(chapterOf[size_t(e)]) + 1]++)] = e;
+    // start[c + 1] is now where chapter c ends, start[c] where it begins.
+    auto inChapterBefore = [&](int a, int b) {
+        const auto& ka = keys[size_t(a)];
+        const auto& kb = keys[size_t(b)];
+        for (size_t i = 4; i < N; ++i)
+            if (ka[i] != kb[i]) return ka[i] < kb[i];
+        return a < b;
+    };
+    for (int c = 0; c < chapterCount; ++c) {
+        const auto first = order.begin() + start[size_t(c)], end = order.begin() + start[size_t(c) + 1];
+        if (end - first > 1) std::sort(first, end, inChapterBefore);
+    }
+    return order;
+}
+
 using ListKey = std::array<int, 10>;
 
 // The list order's keys of entries 1..n, the kind as its rank and the place
 // in the chapter in reading terms.
-std::vector<ListKey> ListKeys(const std::vector<NoteRec>& list, int n) {
+std::vector<ListKey> ListKeys(const Entries& list, int n) {
     const std::vector<int> nature = TextRanks(list, 1, n, [](const NoteRec& r) -> const QString& { return r.Nature; });
     PrepareReadingPlaces(list, 1, n);
     std::vector<ListKey> keys(size_t(n) + 1);
     for (int e = 1; e <= n; ++e) {
-        const NoteRec& r = list[size_t(e)];
+        const NoteRec& r = *list[size_t(e)];
         const ReadingPlace p = NoteReadingPlace(r);
         keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, p[0], p[1], p[2], p[3], r.Y, r.X};
     }
@@ -123,12 +200,11 @@ std::vector<ListKey> ListKeys(const std::vector<NoteRec>& list, int n) {
 //    order, each smaller entry turns the run of equals gathered so far by one
 //    (its first goes last), and the next equals join the run at its end.
 // Returns the first indexes (1-based) in their new order, entry 0 unused.
-std::vector<int> ExchangeSortOrder(const std::vector<NoteRec>& list, int n) {
-    std::vector<int> order(size_t(n) + 1);
-    std::iota(order.begin(), order.end(), 0);
+std::vector<int> ExchangeSortOrder(const Entries& list) {
+    const int n = int(list.size()) - 1;
     const std::vector<ListKey> keys = ListKeys(list, n);
     auto before = [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; };
-    std::stable_sort(order.begin() + 1, order.end(), before);
+    std::vector<int> order = StableOrder(keys, n);
 
     // rank[e]: the number of the group of equals of entry e; groupStart: where each group begins.
     std::vector<int> rank(size_t(n) + 1, 0);
@@ -239,21 +315,46 @@ void BringNoteIntoView(int k) {
     BringBandIntoView(k, line, r.Notes[size_t(r.CurNote)].Y, kNoteIconHeight);
 }
 
-// The places of `notes` in the order of "version, nature, volume, chapter,
-// paraghid, wordid"; equal rows keep their stored order, as the database's
-// own sort leaves them.
-std::vector<int> InQueryOrder(const std::vector<NoteRec>& notes) {
-    const int last = int(notes.size()) - 1;
-    const std::vector<int> version =
-        TextRanks(notes, 0, last, [](const NoteRec& r) -> const QString& { return r.VersionId; });
-    const std::vector<int> nature = TextRanks(notes, 0, last, [](const NoteRec& r) -> const QString& { return r.Nature; });
-    std::vector<std::array<int, 6>> keys(notes.size());
-    for (size_t i = 0; i < notes.size(); ++i)
-        keys[i] = {version[i], nature[i], notes[i].Volume, notes[i].Chapter, notes[i].ParaghId, notes[i].WordId};
-    std::vector<int> order(notes.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    return order;
+// The notes of versions installed, in the order of "version, nature, volume,
+// chapter, paraghid, wordid" (entries 1..n); equal rows keep their stored
+// order, as the database's own sort leaves them. A version not installed
+// cannot be shown: its notes stay stored, unlisted.
+Entries InQueryOrder(const std::vector<NoteRec>& notes) {
+    Entries stored{nullptr};
+    stored.reserve(notes.size() + 1);
+    for (const NoteRec& n : notes)
+        if (n.VersionIndex != 0) stored.push_back(&n);
+    const int n = int(stored.size()) - 1;
+    const std::vector<int> version = TextRanks(stored, 1, n, [](const NoteRec& r) -> const QString& { return r.VersionId; });
+    const std::vector<int> nature = TextRanks(stored, 1, n, [](const NoteRec& r) -> const QString& { return r.Nature; });
+    std::vector<std::array<int, 6>> keys(size_t(n) + 1);
+    for (int e = 1; e <= n; ++e) {
+        const NoteRec& r = *stored[size_t(e)];
+        keys[size_t(e)] = {version[size_t(e)], nature[size_t(e)], r.Volume, r.Chapter, r.ParaghId, r.WordId};
+    }
+    Entries ordered{nullptr};
+    ordered.reserve(size_t(n) + 1);
+    for (const int e : StableOrder(keys, n) | std::views::drop(1)) ordered.push_back(stored[size_t(e)]);
+    return ordered;
+}
+
+// Entries 1..n of `list` in the list's order.
+Entries ListOrder(const Entries& list) {
+    Entries ordered{nullptr};
+    ordered.reserve(list.size());
+    for (const int e : ExchangeSortOrder(list) | std::views::drop(1)) ordered.push_back(list[size_t(e)]);
+    return ordered;
+}
+
+// The list becomes the notes `ordered` points at, moved once.
+void TakeOrdered(NoteListState& s, const Entries& ordered, std::vector<NoteRec>& notes) {
+    std::vector<NoteRec> list;
+    list.reserve(ordered.size());
+    list.emplace_back();
+    for (size_t place = 1; place < ordered.size(); ++place)
+        list.push_back(std::move(notes[size_t(ordered[place] - notes.data())]));
+    s.NoteList.swap(list);
+    s.NoteListCount = int(ordered.size()) - 1;
 }
 
 }  // namespace
@@ -262,32 +363,18 @@ void LoadNoteList() {
     NoteListState& s = NoteListBas();
     dao::Database* db = MainBas().MainDb.get();
     if (db && db->IsOpen()) {
-        // Read in stored order and put in the order of "version, nature, volume,
-        // chapter, paraghid, wordid" here (stable: equal rows keep their stored
-        // order, as the database's own sort leaves them), which is cheaper than
-        // having the database sort whole rows.
-        // The list knows notes by identity and place: their texts and dates
-        // are not read (most of a row, for a user with many notes).
+        // Read in stored order and put in order here, which is cheaper than
+        // having the database sort whole rows. The list knows notes by
+        // identity and place: their texts and dates are not read (most of a
+        // row, for a user with many notes).
         auto notes = notepad::ReadNotes(*db,
                                         "select id, version, nature, volume, chapter, paraghid, wordid, X, Y, status "
                                         "from notepad",
-                                        [](const NoteRec&) { return true; }, {});
+                                        [](const NoteRec&) { return true; }, {}, notepad::StoredNoteCount(*db));
         // A table that cannot be read at all leaves the list as it was.
-        if (notes) {
-            s.NoteList.assign(1, NoteRec());
-            s.NoteList.reserve(notes->size() + 1);
-            s.NoteListCount = 0;
-            for (const int row : InQueryOrder(*notes)) {
-                NoteRec& n = (*notes)[size_t(row)];
-                // A version not installed cannot be shown: its notes stay stored, unlisted.
-                if (n.VersionIndex == 0) continue;
-                s.NoteList.push_back(std::move(n));
-                ++s.NoteListCount;
-            }
-        }
+        if (notes) TakeOrdered(s, ListOrder(InQueryOrder(*notes)), *notes);
     }
     if (s.CurNoteNo > s.NoteListCount) s.CurNoteNo = s.NoteListCount;
-    SortNoteList();
 }
 
 void EraseNoteList() {
@@ -301,15 +388,13 @@ int SortNoteList() {
     NoteListState& s = NoteListBas();
     const int n = s.NoteListCount;
     if (n < 2) return n;
-    const std::vector<int> order = ExchangeSortOrder(s.NoteList, n);
-    std::vector<NoteRec> sorted(size_t(n) + 1);
-    int last = n;
-    for (int place = 1; place <= n; ++place) {
-        sorted[size_t(place)] = std::move(s.NoteList[size_t(order[size_t(place)])]);
-        if (order[size_t(place)] == n) last = place;
-    }
-    s.NoteList.swap(sorted);
-    return last;
+    Entries list{nullptr};
+    for (int e = 1; e <= n; ++e) list.push_back(&s.NoteList[size_t(e)]);
+    const Entries ordered = ListOrder(list);
+    const auto last = std::find(ordered.begin(), ordered.end(), list[size_t(n)]);
+    std::vector<NoteRec> notes = std::move(s.NoteList);
+    TakeOrdered(s, ordered, notes);
+    return int(last - ordered.begin());
 }
 
 bool NotePositionBefore(int a, int b) { return PositionBefore(Entry(a), Entry(b)); }

@@ -362,8 +362,10 @@ std::optional<std::vector<NoteRec>> ReadNotesOneByOne(dao::Database& db,
 
 std::optional<std::vector<NoteRec>> ReadNotes(dao::Database& db, const QString& sql,
                                               const std::function<bool(const NoteRec&)>& wanted,
-                                              const std::function<bool(const NoteRec&, const NoteRec&)>& before) {
+                                              const std::function<bool(const NoteRec&, const NoteRec&)>& before,
+                                              size_t expected) {
     std::vector<NoteRec> notes;
+    notes.reserve(expected);
     try {
         auto query = db.CreateQueryDef("", sql);
         auto rows = query->OpenRecordset(dao::dbOpenForwardOnly);
@@ -379,6 +381,17 @@ std::optional<std::vector<NoteRec>> ReadNotes(dao::Database& db, const QString& 
     auto oneByOne = ReadNotesOneByOne(db, wanted);
     if (oneByOne && before) std::stable_sort(oneByOne->begin(), oneByOne->end(), before);
     return oneByOne;
+}
+
+size_t StoredNoteCount(dao::Database& db) {
+    try {
+        auto table = db.OpenRecordset("NotePad", dao::dbOpenTable);
+        const int count = table->RecordCount();
+        table->Close();
+        return size_t(std::max(count, 0));
+    } catch (const dao::DaoError&) {
+        return 0;
+    }
 }
 
 }  // namespace notepad

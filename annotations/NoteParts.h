@@ -62,9 +62,13 @@ NoteRec ReadNoteRow(dao::Recordset& row);
 // the table), the notes are read one by one through index "Id" instead, those
 // `wanted` accepts, and put in the query's order by `before` (when given). Either way the
 // user is told once a run that notes were passed over (they stay stored as
-// they are). Nothing when the table cannot be read at all.
+// they are). Nothing when the table cannot be read at all. `expected`: room
+// made beforehand for that many notes.
 std::optional<std::vector<NoteRec>> ReadNotes(dao::Database& db, const QString& sql,
                                               const std::function<bool(const NoteRec&)>& wanted,
-                                              const std::function<bool(const NoteRec&, const NoteRec&)>& before);
+                                              const std::function<bool(const NoteRec&, const NoteRec&)>& before,
+                                              size_t expected = 0);
+// The number of rows of table "NotePad"; 0 when it cannot be counted.
+size_t StoredNoteCount(dao::Database& db);
 
 }  // namespace notepad

@@ -242,9 +242,9 @@ bool SameMeasure(const NoteRec& a, const NoteRec& b) {
     return !IsBible(a) && !IsBible(b);
 }
 
-void PrepareReadingPlaces(const std::vector<NoteRec>& notes, int first, int last) {
+void PrepareReadingPlaces(const std::vector<const NoteRec*>& notes, int first, int last) {
     for (int e = first; e <= last && e < int(notes.size()); ++e)
-        if (ByParagraph(notes[size_t(e)])) ChapterOf(notes[size_t(e)]);
+        if (ByParagraph(*notes[size_t(e)])) ChapterOf(*notes[size_t(e)]);
 }
 
 void ForgetReadingPlaces() { State() = NoteReadingState(); }

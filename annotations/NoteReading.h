@@ -32,9 +32,9 @@ ReadingPlace NoteReadingPlace(const NoteRec& note);
 // as their places in reading terms do: the same kind placed in the same layout.
 bool SameMeasure(const NoteRec& a, const NoteRec& b);
 
-// Reads every chapter that entries first..last of `notes` need, so that the
+// Reads every chapter that the notes at entries first..last need, so that the
 // places worked out next all use the same chapters (one measure in one sort).
-void PrepareReadingPlaces(const std::vector<NoteRec>& notes, int first, int last);
+void PrepareReadingPlaces(const std::vector<const NoteRec*>& notes, int first, int last);
 
 // Forgets the chapters read (the notes window's unload; tests).
 void ForgetReadingPlaces();

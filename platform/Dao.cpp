@@ -159,13 +159,21 @@ QString CellText(const Cell& cell) {
 
 namespace {
 
+// The current row's `column` as SQLite holds it on a live row (until the row
+// moves); null when the row is not live. One column call, then cheap value
+// calls: the value is read on this thread only.
+sqlite3_value* LiveValue(const RecordsetImpl& rs, int column) {
+    sqlite3_stmt* stmt = rs.LiveRow();
+    return stmt ? sqlite3_column_value(stmt, column) : nullptr;
+}
+
 // The stored text of the current row's `column` when SQLite holds it as text
 // on a live row (borrowed from SQLite's buffer until the row moves); else none.
 std::optional<QByteArrayView> LiveText(const RecordsetImpl& rs, int column) {
-    sqlite3_stmt* stmt = rs.LiveRow();
-    if (!stmt || sqlite3_column_type(stmt, column) != SQLITE_TEXT) return std::nullopt;
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return QByteArrayView(data, sqlite3_column_bytes(stmt, column));
+    sqlite3_value* value = LiveValue(rs, column);
+    if (!value || sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
+    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QByteArrayView(data, sqlite3_value_bytes(value));
 }
 
 }  // namespace
@@ -188,8 +196,8 @@ const QString& FieldRef::Text(TextCache& cache) const {
 
 qint64 FieldRef::Long() const {
     rs_->RequireOpen();
-    if (sqlite3_stmt* stmt = rs_->LiveRow(); stmt && sqlite3_column_type(stmt, column_) == SQLITE_INTEGER)
-        return sqlite3_column_int64(stmt, column_);
+    if (sqlite3_value* value = LiveValue(*rs_, column_); value && sqlite3_value_type(value) == SQLITE_INTEGER)
+        return sqlite3_value_int64(value);
     const Cell& cell = rs_->Read(column_);
     if (cell.kind == Cell::Integer) return cell.i;
     // Whole numbers round half to even, as the program's numbers always did.

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <random>
 #include <tuple>
 #include <utility>
@@ -93,6 +95,67 @@ TEST_F(NoteOrder, EqualEntriesEndWhereTheExchangeSortLeavesThem) {
         const int expectedLast = ExchangeSort(list);
         ASSERT_EQ(Ids(Listed()), Ids(list)) << "round " << round;
         ASSERT_EQ(last, expectedLast) << "round " << round;
+    }
+}
+
+// Stored rows in a random order, of versions whose table order is not their
+// code order, two kinds, several books and chapters and many equal places:
+// the loaded list is the table read in the order of "version, nature, volume,
+// chapter, paraghid, wordid" (equal rows in stored order) and then
+// exchange-sorted; notes of a version not installed are left out.
+TEST_F(NoteOrder, ALoadedListIsTheQueryOrderExchangeSorted) {
+    struct Version {
+        const char* id;
+        int index;
+    };
+    const Version versions[] = {{"kjv", kKjv}, {"gnt", kGnt}, {"cunpshen", kCunp}, {"gone", 0}};
+    std::mt19937 random(11);
+    auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    for (int round = 0; round < 12; ++round) {
+        const int n = 2 + pick(70);
+        std::vector<NoteRec> stored;
+        auto rs = MainBas().MainDb->OpenRecordset("NotePad", dao::dbOpenTable);
+        for (; !rs->Eof(); rs->MoveNext()) rs->Delete();
+        for (int e = 1; e <= n; ++e) {
+            const Version& v = versions[pick(4)];
+            NoteRec note;
+            note.Id = QString("%1").arg(e, 6, 10, QChar('0'));
+            note.VersionId = v.id;
+            note.VersionIndex = v.index;
+            note.Nature = pick(3) ? "BIBLE" : "INTRO";
+            note.Volume = 1 + pick(2);
+            note.Chapter = 1 + pick(2);
+            note.ParaghId = 1 + pick(3);
+            note.WordId = 1 + pick(2);
+            note.X = pick(2);
+            note.Y = pick(2);
+            rs->AddNew();
+            rs->Fields("id") = note.Id;
+            rs->Fields("version") = note.VersionId;
+            rs->Fields("nature") = note.Nature;
+            rs->Fields("volume") = note.Volume;
+            rs->Fields("chapter") = note.Chapter;
+            rs->Fields("paraghid") = note.ParaghId;
+            rs->Fields("wordid") = note.WordId;
+            rs->Fields("X") = note.X;
+            rs->Fields("Y") = note.Y;
+            rs->Fields("status") = 1;
+            rs->Fields("date") = "01/02/2026 09:30";
+            rs->Fields("content") = "";
+            rs->Update();
+            if (v.index != 0) stored.push_back(note);
+        }
+        rs->Close();
+
+        std::stable_sort(stored.begin(), stored.end(), [](const NoteRec& a, const NoteRec& b) {
+            return std::tie(a.VersionId, a.Nature, a.Volume, a.Chapter, a.ParaghId, a.WordId) <
+                   std::tie(b.VersionId, b.Nature, b.Volume, b.Chapter, b.ParaghId, b.WordId);
+        });
+        std::vector<NoteRec> expected(1);
+        expected.insert(expected.end(), stored.begin(), stored.end());
+        ExchangeSort(expected);
+        LoadNoteList();
+        ASSERT_EQ(Ids(Listed()), Ids(expected)) << "round " << round;
     }
 }
 
