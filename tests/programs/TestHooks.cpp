@@ -18,6 +18,8 @@
 //   quit         the application quitting (the desktop session ending)
 //   grab:PATH    the screen (or, where it cannot be grabbed, the main window) as a PNG
 //   touch:PATH   an empty file (tells a test the program is idle)
+//   await:PATH   a pause until the file exists (a test driving the program
+//                from outside says it is done), 60 s at most
 //   mouse:NAME:X,Y  a move, press and release of the left button at client
 //                (X, Y) of the shown top-level window named NAME ("SelBibleFrm")
 //   wait:MS      a pause
@@ -167,8 +169,16 @@ void RunTestActions(QStringList actions) {
     if (actions.isEmpty()) return;
     const QString action = actions.takeFirst();
     int delay = 50;
-    if (action.startsWith("wait:")) delay = action.mid(5).toInt();
-    else RunTestAction(action);
+    if (action.startsWith("wait:")) {
+        delay = action.mid(5).toInt();
+    } else if (action.startsWith("await:")) {
+        // Counted down in the action itself: "await:PATH" becomes "await:PATH|1199" ...
+        const QString path = action.mid(6).section('|', 0, 0);
+        const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
+        if (!QFile::exists(path) && left > 0) actions.prepend(QString("await:%1|%2").arg(path).arg(left - 1));
+    } else {
+        RunTestAction(action);
+    }
     QTimer::singleShot(delay, [actions] { RunTestActions(actions); });
 }
 
