@@ -56,6 +56,7 @@ enum StartupText {
     kCantCreate = 310,
     kCantUpdate = 311,
     kUnchangedGoesOn = 312,
+    kUnchangedCannotUse = 313,
     kLockFileNotMade = 320,
     kLockRefused = 321,
     kLeftOverNotRemovable = 322,
@@ -93,6 +94,20 @@ QString CantUpdateMessage(const QString& path, dao::Database& bundled, const QSt
     if (lead.isEmpty() || tail.isEmpty())
         return "Can't update the program's tables of " + path + " from " + bundled.Path() + " (" + reason +
                "). The file is unchanged; the program goes on with it as it is.";
+    return lead + path + InBrackets(LocalReason(bundled, reason)) + tail;
+}
+
+// The program tables of `path` could be neither updated nor renewed (the
+// update's `reason`), and the file as it is does not serve: unchanged, the
+// user's rows kept in it, and what to do.
+QString CantUseMessage(const QString& path, dao::Database& bundled, const QString& reason) {
+    const QString lead = StartupText(bundled, kCantUpdate);
+    const QString tail = StartupText(bundled, kUnchangedCannotUse);
+    if (lead.isEmpty() || tail.isEmpty())
+        return "Can't update the program's tables of " + path + " from " + bundled.Path() + " (" + reason +
+               "), and the program cannot use the file as it is. The file is unchanged: your notes, marks, "
+               "bookmarks and search history stay in it. Make room on the disk, or install the program's data "
+               "again, then start the program again.";
     return lead + path + InBrackets(LocalReason(bundled, reason)) + tail;
 }
 
@@ -146,30 +161,31 @@ QString FindBundledMainDatabase() {
 // to date from `bundled` when they differ: in place, else (the file's own
 // program tables damaged or changed from outside) by a renewed copy that
 // takes the user's tables. When neither can be done the file stays as it was
-// and the user is told. Throws what the opening throws. Without the
-// program's lock on the folder the file is only read: its tables stay as
-// they are.
-void OpenUserMainDatabase(const QString& path, dao::Database& bundled) {
+// and the update's reason is returned ("" otherwise): the caller tells the
+// user, once it knows whether the file serves as it is. Throws what the
+// opening throws. Without the program's lock on the folder the file is only
+// read: its tables stay as they are.
+QString OpenUserMainDatabase(const QString& path, dao::Database& bundled) {
     MainBasState& s = MainBas();
     const bool readOnly = !s.UserDataLockProblem.isEmpty();
     s.MainDb = dao::OpenDatabase(path, true, readOnly, MainDbConnect());
-    if (readOnly) return;
+    if (readOnly) return QString();
     QString reason;
     try {
         UpdateProgramTables(*s.MainDb, bundled);
-        return;
+        return QString();
     } catch (const dao::DaoError& e) {
         reason = e.Reason();
     }
     try {
         RenewUserDatabase(path, *s.MainDb, bundled.Path());
     } catch (const dao::DaoError&) {
-        StartupMessage(CantUpdateMessage(path, bundled, reason));
-        return;
+        return reason;
     }
     // The file under the name is the renewed copy now.
     s.MainDb->Close();
     s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
+    return QString();
 }
 
 }  // namespace
@@ -289,20 +305,27 @@ bool InitData() {
         EndProgram();
         return false;
     }
+    // Program tables that could be neither updated nor renewed: the file
+    // goes on as it is when its tables load, else the program ends saying so.
+    QString goesOnAsItIs, cannotUse;
     try {
-        OpenUserMainDatabase(dbPath, *bundled);
+        if (const QString reason = OpenUserMainDatabase(dbPath, *bundled); !reason.isEmpty()) {
+            goesOnAsItIs = CantUpdateMessage(dbPath, *bundled, reason);
+            cannotUse = CantUseMessage(dbPath, *bundled, reason);
+        }
         const QString lockProblem =
             s.UserDataLockProblem.isEmpty() ? QString() : LockProblemMessage(s.UserDataLock, *bundled);
         bundled.reset();
         LoadTextTables();
         LoadWindowTables();
+        if (!goesOnAsItIs.isEmpty()) StartupMessage(goesOnAsItIs);
         if (!lockProblem.isEmpty()) StartupMessage(lockProblem);
         if (!AddPinyinFont()) throw StartupFailure{};
     } catch (const StartupFailure&) {
         EndProgram();
         return false;
     } catch (const std::exception&) {
-        StartupMessage(CantOpenMessage(dbPath, bundled.get()));
+        StartupMessage(cannotUse.isEmpty() ? CantOpenMessage(dbPath, bundled.get()) : cannotUse);
         EndProgram();
         return false;
     }

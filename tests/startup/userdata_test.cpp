@@ -60,7 +60,7 @@ struct DataSet {
     QString text77;
     QString ownTable;
     int bulkRows = 0;  // rows of a large program table "bulk", written last
-    bool updateTexts = false;  // the texts of a failed update (311, 312) in both scripts
+    bool updateTexts = false;  // the texts of a failed update (311, 312, 313) in both scripts
 };
 
 void AddText77(dao::Database& db, const QString& text) {
@@ -137,6 +137,7 @@ void WriteDataSet(const QString& path, const DataSet& set) {
     if (set.updateTexts) {
         AddUiText(*db, 311, "無法更新程式的資料表：", "无法更新程序的数据表：");
         AddUiText(*db, 312, "資料檔沒有改動，程式照原樣繼續使用它。", "数据文件没有改动，程序照原样继续使用它。");
+        AddUiText(*db, 313, "B313", "G313");
     }
     if (set.bulkRows > 0) AddBulk(*db, set.bulkRows);
     db->Close();
@@ -328,6 +329,46 @@ TEST_F(UserDataStart, AFailedUpdateIsToldInTheInterfacesScript) {
         EXPECT_TRUE(text.startsWith(c.lead + folder.UserMainDb() + "（")) << text.toStdString();
         EXPECT_TRUE(text.endsWith("）" + c.tail)) << text.toStdString();
         EXPECT_EQ(ReadStamp(Main()), "A") << "the file is unchanged";
+    }
+}
+
+// The program tables can be neither updated nor renewed (the new data set
+// is damaged) and the user's file lacks one the program reads at start: the
+// program ends with one message that says the file is unchanged and what to
+// do, in the interface's script (in English without the texts), instead of
+// promising to go on and then failing to open the file.
+TEST_F(UserDataStart, AFileThatCanBeNeitherUpdatedNorUsedAsItIsEndsTheProgramSayingWhatToDo) {
+    struct Case {
+        int lcid;
+        bool texts;
+        QString lead;
+        QString tail;
+    };
+    const Case cases[] = {{2052, false, "Can't update the program's tables of ", "then start the program again."},
+                          {1028, true, "無法更新程式的資料表：", "）B313"},
+                          {2052, true, "无法更新程序的数据表：", "）G313"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lcid);
+        Restart();
+        QFile::remove(folder.UserMainDb());
+        WriteDataSet(Bundled(), {"A", "old", "own_a"});
+        ASSERT_TRUE(InitData());
+        AddUserRows(Main(), 2);
+        const QStringList rows = UserRows(Main());
+        Main().DropTable("string");
+        Restart();
+        const QByteArray before = HashOf(folder.UserMainDb());
+
+        WriteDamagedDataSet(Bundled(), c.texts);
+        platform::SetSystemLcidForTests(c.lcid);
+        EXPECT_FALSE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u);
+        const QString text = fixture::Messages()[0].text;
+        EXPECT_TRUE(text.startsWith(c.lead + folder.UserMainDb())) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.tail)) << text.toStdString();
+        EndProgram();
+        EXPECT_EQ(HashOf(folder.UserMainDb()), before) << "the file is unchanged";
+        EXPECT_EQ(UserRows(*OpenFile(folder.UserMainDb())), rows);
     }
 }
 
