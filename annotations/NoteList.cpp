@@ -17,7 +17,6 @@
 #include <array>
 #include <deque>
 #include <numeric>
-#include <ranges>
 #include <unordered_map>
 #include <utility>
 
@@ -74,6 +73,26 @@ bool ListedBefore(const NoteRec& a, const NoteRec& b) {
 // Entries being ordered: 1..n point at notes, entry 0 is unused.
 using Entries = std::vector<const NoteRec*>;
 
+// The rank of each of the distinct values `seen` (in the order first seen)
+// among them in ascending order.
+template <class Value>
+std::vector<int> SortedRanks(const std::vector<Value>& seen) {
+    std::vector<int> byValue(seen.size());
+    std::iota(byValue.begin(), byValue.end(), 0);
+    std::sort(byValue.begin(), byValue.end(), [&](int a, int b) { return seen[size_t(a)] < seen[size_t(b)]; });
+    std::vector<int> rankOf(seen.size());
+    for (size_t r = 0; r < byValue.size(); ++r) rankOf[size_t(byValue[r])] = int(r);
+    return rankOf;
+}
+
+// Entries 1..n of `list` in `order` (their indexes, 1-based, order[0] unused).
+Entries Reordered(const Entries& list, const std::vector<int>& order) {
+    Entries ordered{nullptr};
+    ordered.reserve(order.size());
+    for (size_t place = 1; place < order.size(); ++place) ordered.push_back(list[size_t(order[place])]);
+    return ordered;
+}
+
 // Each text's rank among the distinct texts of entries first..last, in code
 // order: the sorts compare numbers, not texts. The distinct texts are few
 // (versions, kinds) and entries of one text mostly follow each other: each
@@ -92,11 +111,7 @@ std::vector<int> TextRanks(const Entries& list, int first, int last, Text text) 
         }
         of[size_t(e)] = previous;
     }
-    std::vector<int> bySeen(seen.size());
-    std::iota(bySeen.begin(), bySeen.end(), 0);
-    std::sort(bySeen.begin(), bySeen.end(), [&](int a, int b) { return seen[size_t(a)] < seen[size_t(b)]; });
-    std::vector<int> rankOf(seen.size());
-    for (size_t r = 0; r < bySeen.size(); ++r) rankOf[size_t(bySeen[r])] = int(r);
+    const std::vector<int> rankOf = SortedRanks(seen);
     for (int e = first; e <= last; ++e) of[size_t(e)] = rankOf[size_t(of[size_t(e)])];
     return of;
 }
@@ -135,11 +150,7 @@ std::vector<int> ChapterRanks(const std::vector<std::array<int, N>>& keys, int n
         if (added) chapters.push_back(chapter);
         of[size_t(e)] = at->second;
     }
-    std::vector<int> byKey(chapters.size());
-    std::iota(byKey.begin(), byKey.end(), 0);
-    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return chapters[size_t(a)] < chapters[size_t(b)]; });
-    std::vector<int> rankOf(chapters.size());
-    for (size_t r = 0; r < byKey.size(); ++r) rankOf[size_t(byKey[r])] = int(r);
+    const std::vector<int> rankOf = SortedRanks(chapters);
     for (int e = 1; e <= n; ++e) of[size_t(e)] = rankOf[size_t(of[size_t(e)])];
     chapterCount = int(chapters.size());
     return of;
@@ -332,19 +343,11 @@ Entries InQueryOrder(const std::vector<NoteRec>& notes) {
         const NoteRec& r = *stored[size_t(e)];
         keys[size_t(e)] = {version[size_t(e)], nature[size_t(e)], r.Volume, r.Chapter, r.ParaghId, r.WordId};
     }
-    Entries ordered{nullptr};
-    ordered.reserve(size_t(n) + 1);
-    for (const int e : StableOrder(keys, n) | std::views::drop(1)) ordered.push_back(stored[size_t(e)]);
-    return ordered;
+    return Reordered(stored, StableOrder(keys, n));
 }
 
 // Entries 1..n of `list` in the list's order.
-Entries ListOrder(const Entries& list) {
-    Entries ordered{nullptr};
-    ordered.reserve(list.size());
-    for (const int e : ExchangeSortOrder(list) | std::views::drop(1)) ordered.push_back(list[size_t(e)]);
-    return ordered;
-}
+Entries ListOrder(const Entries& list) { return Reordered(list, ExchangeSortOrder(list)); }
 
 // The list becomes the notes `ordered` points at, moved once.
 void TakeOrdered(NoteListState& s, const Entries& ordered, std::vector<NoteRec>& notes) {

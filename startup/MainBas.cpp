@@ -88,27 +88,33 @@ QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled
     return lead + failure.path + (failure.reason.isEmpty() ? QString() : InBrackets(failure.reason)) + remedy;
 }
 
-QString CantUpdateMessage(const QString& path, dao::Database& bundled, const QString& reason) {
+// The program tables of `path` were not updated from `bundled` (the
+// update's `reason`): text 311, the path and the reason, then `tailText`;
+// in English, `englishEnd` after the reason, where the data set lacks them.
+QString UpdateFailedMessage(const QString& path, dao::Database& bundled, const QString& reason, int tailText,
+                            const QString& englishEnd) {
     const QString lead = StartupText(bundled, kCantUpdate);
-    const QString tail = StartupText(bundled, kUnchangedGoesOn);
+    const QString tail = StartupText(bundled, tailText);
     if (lead.isEmpty() || tail.isEmpty())
-        return "Can't update the program's tables of " + path + " from " + bundled.Path() + " (" + reason +
-               "). The file is unchanged; the program goes on with it as it is.";
+        return "Can't update the program's tables of " + path + " from " + bundled.Path() + " (" + reason + ")" +
+               englishEnd;
     return lead + path + InBrackets(LocalReason(bundled, reason)) + tail;
 }
 
-// The program tables of `path` could be neither updated nor renewed (the
-// update's `reason`), and the file as it is does not serve: unchanged, the
-// user's rows kept in it, and what to do.
+// The file stays as it was and the program goes on with it.
+QString CantUpdateMessage(const QString& path, dao::Database& bundled, const QString& reason) {
+    return UpdateFailedMessage(path, bundled, reason, kUnchangedGoesOn,
+                               ". The file is unchanged; the program goes on with it as it is.");
+}
+
+// The file stays as it was, but it does not serve as it is (the program
+// tables could be neither updated nor renewed): the user's rows kept in it,
+// and what to do.
 QString CantUseMessage(const QString& path, dao::Database& bundled, const QString& reason) {
-    const QString lead = StartupText(bundled, kCantUpdate);
-    const QString tail = StartupText(bundled, kUnchangedCannotUse);
-    if (lead.isEmpty() || tail.isEmpty())
-        return "Can't update the program's tables of " + path + " from " + bundled.Path() + " (" + reason +
-               "), and the program cannot use the file as it is. The file is unchanged: your notes, marks, "
-               "bookmarks and search history stay in it. Make room on the disk, or install the program's data "
-               "again, then start the program again.";
-    return lead + path + InBrackets(LocalReason(bundled, reason)) + tail;
+    return UpdateFailedMessage(path, bundled, reason, kUnchangedCannotUse,
+                               ", and the program cannot use the file as it is. The file is unchanged: your notes, "
+                               "marks, bookmarks and search history stay in it. Make room on the disk, or install "
+                               "the program's data again, then start the program again.");
 }
 
 // "Can't open " and the path; for a path the database engine cannot take,

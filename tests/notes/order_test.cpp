@@ -54,6 +54,18 @@ std::vector<NoteRec> Listed() {
     return {s.NoteList.begin(), s.NoteList.begin() + s.NoteListCount + 1};
 }
 
+// A place from small ranges (book, chapter, row, character, icon offset), so
+// that many notes share every key; `pick(n)` draws a number below n.
+template <class Pick>
+void PickPlace(NoteRec& note, Pick& pick) {
+    note.Volume = 1 + pick(2);
+    note.Chapter = 1 + pick(2);
+    note.ParaghId = 1 + pick(3);
+    note.WordId = 1 + pick(2);
+    note.X = pick(2);
+    note.Y = pick(2);
+}
+
 class NoteOrder : public fixture::NotesTest {
 protected:
     void SetUp() override {
@@ -79,12 +91,7 @@ TEST_F(NoteOrder, EqualEntriesEndWhereTheExchangeSortLeavesThem) {
             NoteRec note;
             note.VersionIndex = 1 + pick(2);
             note.Nature = pick(2) ? "BIBLE" : "INTRO";
-            note.Volume = 1 + pick(2);
-            note.Chapter = 1 + pick(2);
-            note.ParaghId = 1 + pick(3);
-            note.WordId = 1 + pick(2);
-            note.X = pick(2);
-            note.Y = pick(2);
+            PickPlace(note, pick);
             note.Id = QString::number(e);
             list.push_back(note);
         }
@@ -123,12 +130,7 @@ TEST_F(NoteOrder, ALoadedListIsTheQueryOrderExchangeSorted) {
             note.VersionId = v.id;
             note.VersionIndex = v.index;
             note.Nature = pick(3) ? "BIBLE" : "INTRO";
-            note.Volume = 1 + pick(2);
-            note.Chapter = 1 + pick(2);
-            note.ParaghId = 1 + pick(3);
-            note.WordId = 1 + pick(2);
-            note.X = pick(2);
-            note.Y = pick(2);
+            PickPlace(note, pick);
             rs->AddNew();
             rs->Fields("id") = note.Id;
             rs->Fields("version") = note.VersionId;
