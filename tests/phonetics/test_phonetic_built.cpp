@@ -106,7 +106,7 @@ TEST(BuiltPhoneticData, CharactersReadAsTheWordTheyStandIn) {
         {1, "1:6", "水分為", "shui3 fen1 wei2"},       {1, "1:7", "水分開了", "shui3 fen1 kai1 le5"},
         {19, "23:5", "你為我擺設", "ni3 wei4 wo3 bai3 she4"},
         {43, "3:19", "行為", "xing2 wei2"},            {1, "1:10", "看着", "kan4 zhe5"},
-        {43, "3:8", "隨着", "sui2 zhe5"},              {43, "3:8", "哪裏", "na3 li3"},
+        {43, "3:8", "隨着", "sui2 zhe5"},              {43, "3:8", "哪裏", "na3 li5"},
         {43, "3:8", "曉得", "xiao3 de5"},              {43, "3:17", "得救", "de2 jiu4"},
         {43, "3:3", "重生", "chong2 sheng1"},          {43, "3:28", "差遣", "chai1 qian3"},
         {43, "3:30", "興旺", "xing1 wang4"},           {43, "3:30", "衰微", "shuai1 wei1"},
@@ -124,6 +124,11 @@ TEST(BuiltPhoneticData, CharactersReadAsTheWordTheyStandIn) {
         {46, "13:4", "嫉妒", "ji2 du4"},               {43, "3:5", "聖靈", "sheng4 ling2"},
         {1, "1:4", "好的", "hao3 de5"},                {46, "13:1", "一般", "yi1 ban1"},
         {43, "3:3", "告訴", "gao4 su5"},               {43, "3:11", "告訴", "gao4 su5"},
+        // The locative 裏 after a noun or 那/哪 is neutral.
+        {43, "3:2", "夜裏", "ye4 li5"},                {1, "1:26", "海裏", "hai3 li5"},
+        {1, "1:28", "海裏", "hai3 li5"},               {43, "3:2", "那裏來", "na4 li5 lai2"},
+        {43, "3:22", "那裏居住", "na4 li5 ju1 zhu4"},  {43, "3:23", "那裏水多", "na4 li5 shui3 duo1"},
+        {43, "3:26", "那裏去", "na4 li5 qu4"},         {43, "3:8", "從哪裏來", "cong2 na3 li5 lai2"},
     };
     auto mainDb = builtdata::OpenMainDb();
     const auto tables = builtdata::BookTables(*mainDb);

@@ -64,7 +64,7 @@ TEST_F(MandarinScript, UnitsAreSpokenAsTheWordsTheyStandIn) {
     ASSERT_NE(verse2, units.end());
     QStringList spoken;
     for (auto u = verse2; u != units.end() && spoken.size() < 12; ++u) spoken << u->spoken;
-    EXPECT_EQ(spoken.join(' ').toStdString(), "zhe4 ren2 ye4 li3 lai2 jian4 ye1 su1 shuo1 la1 bi3 wo3");
+    EXPECT_EQ(spoken.join(' ').toStdString(), "zhe4 ren2 ye4 li5 lai2 jian4 ye1 su1 shuo1 la1 bi3 wo3");
     EXPECT_EQ((verse2 + 12)->spoken.toStdString(), "men5");
     for (const auto& u : units) {
         EXPECT_TRUE(u.spoken.back() >= '1' && u.spoken.back() <= '5') << u.shown.toStdString() << " " << u.spoken.toStdString();
