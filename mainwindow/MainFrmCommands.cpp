@@ -314,6 +314,7 @@ void SwitchDisplayMode() {
     w.SwapWin = 0;
     const int oldCount = w.WinCount;
     const int newCount = oldCount >= 4 ? 1 : oldCount + 1;
+    if (SoundBas().SoundPane > newCount) StopPlay();  // the playing pane goes: its reading ends
     for (int k = oldCount; k > newCount; --k) CloseWindow(k);
     for (int n = 1; n <= 4; ++n) w.WinRec[size_t(w.WinRecIdx[size_t(n)])].WinClosed = n <= newCount ? 0 : -1;
     w.WinCount = newCount;
@@ -325,6 +326,7 @@ void SwitchDisplayMode() {
         DrawWindowText(k, false);
     }
     RefreshForm();
+    PrepareSoundUnits();  // a reading goes on, lit in the playing pane's new layout
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
 #include "phonetics/SoundBas.h"
+#include "phonetics/SoundUnits.h"
 #include "platform/System.h"
 #include "search/FindResults.h"
 #include "search/FindTree.h"
@@ -92,6 +93,7 @@ void StepKind(int position, int arrow) {
 void StepVoice(int position) {
     WindowRec& r = PaneAt(position);
     r.SoundMode = r.SoundMode == 2 ? 1 : 2;
+    DropSoundUnits(position);  // their timings were the other voice's
     LayoutWindowFrame(position);
     DrawWindowText(position, false);
 }

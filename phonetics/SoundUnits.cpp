@@ -375,6 +375,12 @@ bool BuildSoundUnitsOf(int position) {
     return false;
 }
 
+void DropSoundUnits(int position) {
+    WindowRec& r = PaneAt(position);
+    r.SoundUnits.assign(1, SoundUnit());
+    r.SoundUnitCount = 0;
+}
+
 void ReadSoundPositions(int position) {
     SoundBasState& s = SoundBas();
     if (s.PosDbOpen == 0) {

@@ -70,6 +70,9 @@ void BuildSoundUnitsPinyin(int position);
 // The builder the pane's version and kind call for, run when it has no units;
 // false when that pane gets no units at all.
 bool BuildSoundUnitsOf(int position);
+// Empties the units of the pane at a display position: its next reading
+// builds them again, with the timings of the voice the pane has then.
+void DropSoundUnits(int position);
 // Reads the chapter's timing list from "pos.dll" (opened once, read-only) into
 // the pane's units. Throws when the file or the chapter's row is missing.
 void ReadSoundPositions(int position);
