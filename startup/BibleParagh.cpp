@@ -325,6 +325,15 @@ void LoadChapterParagraphs() {
     }
 }
 
+namespace {
+
+// A verse number as laid out: a label word that holds its number. In a
+// phonetic pane the line above each number holds an empty label word of the
+// same tag, which names no verse.
+bool IsNumberedVerseLabel(const WordEntry& w) { return IsVerseLabelWord(w) && !w.Text.trimmed().isEmpty(); }
+
+}  // namespace
+
 int GetLineOfVerseParagh(int position, int verse) {
     const WindowRec& r = PaneAt(position);
     const qint32 rows = std::min<qint32>(r.RowCount, qint32(r.Rows.size()) - 1);
@@ -349,7 +358,7 @@ int GetLineOfVerseParagh(int position, int verse) {
         const LineEntry& l = r.Lines[line];
         for (qint32 w = l.FirstWord; w <= l.LastWord && !hit.found; ++w) {
             if (w < 1 || w > r.WordCount || size_t(w) >= r.Words.size()) continue;
-            if (!IsVerseLabelWord(r.Words[w])) continue;
+            if (!IsNumberedVerseLabel(r.Words[w])) continue;
             const QString& text = r.Words[w].Text;
             const qsizetype dash = text.indexOf('-');
             if (dash >= 0) from = LeadingNumber(text.left(dash));
@@ -376,9 +385,9 @@ int GetTopVerseParagh(int position) {
 
     qint32 label = 0;
     for (qint32 w = std::max(firstWord, 1); w <= words && firstWord > 0 && label == 0; ++w)
-        if (IsVerseLabelWord(r.Words[w])) label = w;
+        if (IsNumberedVerseLabel(r.Words[w])) label = w;
     for (qint32 w = std::min(firstWord - 1, words); w >= 1 && label == 0; --w)
-        if (IsVerseLabelWord(r.Words[w])) label = w;
+        if (IsNumberedVerseLabel(r.Words[w])) label = w;
     if (label == 0) return 1;
 
     QString text = r.Words[label].Text;
