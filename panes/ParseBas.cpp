@@ -887,7 +887,7 @@ void SetScrollRange(WindowRec& r) {
     r.Scroll.Min = 1;
     r.Scroll.Step = 1;
     r.Scroll.Page = r.LinesPerPage;
-    r.Scroll.Max = r.LineCount - r.LinesPerPage + 1;
+    r.Scroll.Max = LastPageTopLine(r);
 }
 
 void SetScrollAndTopLine(WindowRec& r, int position) {
@@ -895,11 +895,11 @@ void SetScrollAndTopLine(WindowRec& r, int position) {
     if (r.LineCount > r.LinesPerPage) {
         const bool restoreSaved = WindowBas().FirstLoad == -1 && r.CurSaveLine > 0;
         top = restoreSaved ? r.CurSaveLine : GetLineOfVerse(position, r.Verse);
-        if (top + r.LinesPerPage - 1 > r.LineCount) top = r.LineCount - r.LinesPerPage + 1;
         // A failed verse lookup gives 0: the page still starts at a real line.
         top = std::clamp<qint32>(top, 1, r.LineCount);
         if (const PaneKind& kind = PaneKindOf(r.Nature); kind.PageTopLine) top = kind.PageTopLine(r, top);
         SetScrollRange(r);
+        top = std::min(top, r.Scroll.Max);
     } else {
         r.HasScroll = 0;
     }

@@ -420,6 +420,12 @@ int GetTopVerse(int position);
 int GetLineOfVerse(int position, int verse);
 // The first row whose lines hold the display line; 0 when none.
 int GetVerseEntryOfLine(int position, int line);
+// The last line a page from `top` shows: a page ends on a whole group of the
+// kind's lines (a phonetic pair), leaving a group it would cut to the next page.
+qint32 PageBottomLine(const WindowRec& r, qint32 top);
+// The top line of the last page (for a pane with more lines than a page): the
+// page from it ends on the last line and does not begin inside a group.
+qint32 LastPageTopLine(const WindowRec& r);
 // Verse = top verse, Code = book:chapter:verse (Bible panes that are open).
 void UpdatePositionText(int position);
 // Reads a PositionText into book, chapter and verse; book 1:1:1 when the book

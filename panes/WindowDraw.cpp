@@ -469,7 +469,7 @@ void DrawWindowText(int position, bool refresh) {
         }
 
         r.FirstDrawnLine = std::max<qint32>(1, r.Scroll.Value);
-        r.LastDrawnLine = std::min<qint32>(r.FirstDrawnLine + r.LinesPerPage - 1, r.LineCount);
+        r.LastDrawnLine = PageBottomLine(r, r.FirstDrawnLine);
         for (int i = 1; i <= r.ColorMarkCount && i < int(r.ColorMarks.size()); ++i) {
             DrawMarkColorRect(p.xo, p.yo, position, MarkSpan(r.ColorMarks[i]), r.ColorMarks[i].Color);
         }

@@ -74,6 +74,23 @@ int GetVerseEntryOfLine(int position, int line) {
     return 0;
 }
 
+qint32 PageBottomLine(const WindowRec& r, qint32 top) {
+    const qint32 bottom = std::min<qint32>(top + r.LinesPerPage - 1, r.LineCount);
+    const PaneKind& kind = PaneKindOf(r.Nature);
+    // The line below the page belongs to a group that begins on the page's last line.
+    if (kind.PageTopLine && bottom > top && bottom < r.LineCount && kind.PageTopLine(r, bottom + 1) == bottom)
+        return bottom - 1;
+    return bottom;
+}
+
+qint32 LastPageTopLine(const WindowRec& r) {
+    qint32 top = std::max<qint32>(1, r.LineCount - r.LinesPerPage + 1);
+    const PaneKind& kind = PaneKindOf(r.Nature);
+    // Inside a group: the page begins after it, one line short of a full page.
+    if (kind.PageTopLine && top > 1 && top < r.LineCount && kind.PageTopLine(r, top) != top) ++top;
+    return top;
+}
+
 void UpdatePositionText(int position) {
     WindowRec& r = PaneAt(position);
     if (!r.Inited || r.WinClosed || !ShowsBibleText(r)) return;

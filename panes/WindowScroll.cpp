@@ -53,7 +53,7 @@ bool SplitTextPos(const QString& pos, qint32& row, qint32& offset, qint32& lengt
 // The top line that shows `line` at the top without running past the last line.
 qint32 ClampedTopLine(const WindowRec& r, qint32 line) {
     qint32 top = line;
-    if (top + r.LinesPerPage - 1 > r.LineCount) top = r.LineCount - r.LinesPerPage + 1;
+    if (top + r.LinesPerPage - 1 > r.LineCount) top = LastPageTopLine(r);
     return std::max<qint32>(1, top);
 }
 
@@ -174,7 +174,7 @@ void GotoTextPos(int position, const QString& textPos) {
     }
     const qint32 top = r.Scroll.Value;
     r.FirstDrawnLine = top;
-    r.LastDrawnLine = std::min<qint32>(top + r.LinesPerPage - 1, r.LineCount);
+    r.LastDrawnLine = PageBottomLine(r, top);
     if (endLine > r.LastDrawnLine || startLine < top) r.Scroll.Value = std::min(startLine, r.Scroll.Max);
 }
 

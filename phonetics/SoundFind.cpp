@@ -94,7 +94,7 @@ void ScrollToUnit(int pane, WindowRec& r, qint32 line, int rows) {
     if (r.HasScroll == -1 && !visible) {
         const qint32 oldTop = r.Scroll.Value;
         qint32 top = line;
-        if (line + r.LinesPerPage - 1 > r.LineCount) top = r.LineCount - r.LinesPerPage + 1;
+        if (line + r.LinesPerPage - 1 > r.LineCount) top = LastPageTopLine(r);
         r.Scroll.Value = std::max<qint32>(top, 1);
         r.CurVerseLine = line;
         DrawWindowText(pane, false);

@@ -30,10 +30,10 @@ protected:
         fixture::UnloadMainWindow();
         FixRelease("1.0");
     }
-    // One pane of the 神 edition at John 3:16 in the case's kind and layout.
-    void StartAtJohn316() {
+    // One pane of the 神 edition at John 3:16 (or `verse`) in the case's kind and layout.
+    void StartAtJohn316(int verse = 16) {
         const PaneCase& c = GetParam();
-        data_.Start({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "43:3:16"}, {"Volume1", "43"},
+        data_.Start({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", QString("43:3:%1").arg(verse)}, {"Volume1", "43"},
                      {"Chapter1", "3"}, {"Nature1_1", c.kind}, {"ParaghFlag1_1", c.paragraph ? "True" : "False"}});
     }
     fixture::BuiltDataWindow data_;
@@ -81,6 +81,68 @@ INSTANTIATE_TEST_SUITE_P(KindsAndLayouts, PhoneticResize,
                          ::testing::Values(PaneCase{"PINYIN", true}, PaneCase{"ZHUYIN", true},
                                            PaneCase{"PINYIN", false}, PaneCase{"ZHUYIN", false},
                                            PaneCase{"BIBLE", true}, PaneCase{"BIBLE", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.kind) + (info.param.paragraph ? "ByParagraph" : "ByVerse");
+                         });
+
+}  // namespace
+
+namespace {
+
+// A phonetic pane at 1024 x 768 and 700 x 600 paged through John 3 with the
+// Page Down key: every page begins with a phonetic line and ends with the
+// character line of its last pair, and the last page shows the chapter's last
+// line.
+class PhoneticPages : public PhoneticResize {};
+
+// The phonetic lines drawn on the page whose character line is not.
+QStringList CutPairs(const WindowRec& r) {
+    QStringList cut;
+    for (qint32 k = 1; k <= r.CellCount && k < qint32(r.Cells.size()); ++k) {
+        const PinyinCellRec& c = r.Cells[size_t(k)];
+        if (c.PhoneticLine >= r.FirstDrawnLine && c.PhoneticLine <= r.LastDrawnLine && c.CharLine > r.LastDrawnLine)
+            cut << QString("%1/%2").arg(c.PhoneticLine).arg(c.CharLine);
+    }
+    cut.removeDuplicates();
+    return cut;
+}
+
+TEST_P(PhoneticPages, EveryPageEndsOnAWholePair) {
+    StartAtJohn316(1);
+    const WindowRec& r = PaneAt(1);
+    for (const QSize size : {QSize(1024, 768), QSize(700, 600)}) {
+        const qint32 width = r.LayoutWidth;
+        MainFrm::Widget()->resize(size);
+        ASSERT_TRUE(fixture::WaitFor([&] { return r.LayoutWidth != width && MainBas().BusyFlag == 0; }))
+            << "the pane was laid out again for " << size.width() << " px";
+        ASSERT_EQ(r.HasScroll, -1) << "John 3 takes more than a page";
+        // From the chapter's start, page by page to its end.
+        for (int page = 0; page < 40 && r.FirstDrawnLine > 1; ++page) {
+            const qint32 top = r.FirstDrawnLine;
+            fixture::UserKey(MainFrm::Widget(), Qt::Key_PageUp);
+            ASSERT_TRUE(fixture::WaitFor([&] { return r.FirstDrawnLine != top && MainBas().BusyFlag == 0; }))
+                << "Page Up moved back from line " << top;
+        }
+        ASSERT_EQ(r.FirstDrawnLine, 1);
+        for (int page = 0; page < 40; ++page) {
+            SCOPED_TRACE(QString("%1 px, page from line %2 to %3 of %4")
+                             .arg(size.width()).arg(r.FirstDrawnLine).arg(r.LastDrawnLine).arg(r.LineCount)
+                             .toStdString());
+            EXPECT_EQ(CutPairs(r).join(' ').toStdString(), "") << "phonetic lines without their characters";
+            EXPECT_GE(r.LastDrawnLine, r.FirstDrawnLine + r.LinesPerPage - 2) << "a page shows all it can";
+            if (r.LastDrawnLine >= r.LineCount) break;
+            const qint32 top = r.FirstDrawnLine;
+            fixture::UserKey(MainFrm::Widget(), Qt::Key_PageDown);
+            ASSERT_TRUE(fixture::WaitFor([&] { return r.FirstDrawnLine != top && MainBas().BusyFlag == 0; }))
+                << "Page Down moved on";
+        }
+        EXPECT_EQ(r.LastDrawnLine, r.LineCount) << "the last page shows the chapter's last line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneticKinds, PhoneticPages,
+                         ::testing::Values(PaneCase{"PINYIN", true}, PaneCase{"ZHUYIN", true},
+                                           PaneCase{"PINYIN", false}, PaneCase{"ZHUYIN", false}),
                          [](const auto& info) {
                              return std::string(info.param.kind) + (info.param.paragraph ? "ByParagraph" : "ByVerse");
                          });
