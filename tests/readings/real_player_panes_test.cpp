@@ -169,8 +169,8 @@ TEST_F(PlayingPaneChanges, ADisplayModeThatHidesThePlayingPaneEndsTheReading) {
     EXPECT_EQ(SoundBas().Playing, 0) << "the playing pane is gone: its reading ends";
     EXPECT_FALSE(MainFrm::FollowTimerOn());
     const qint64 at = player_->Position();
-    fixture::WaitFor([] { return false; }, 600);
-    EXPECT_LE(player_->Position(), at + 100) << "the sound went on after its pane went";
+    EXPECT_FALSE(fixture::WaitFor([&] { return player_->Position() > at + 100; }, 800))
+        << "the sound went on after its pane went, from " << at << " to " << player_->Position() << " ms";
 }
 
 }  // namespace
