@@ -65,7 +65,7 @@ bool MoreThanOnePane() { return WindowBas().WinCount != WindowBas().FirstWin; }
 
 // ---- Text and thumb drags -------------------------------------------------
 
-qint32 LastLineShown(const WindowRec& r) { return std::min<qint32>(r.Scroll.Value + r.LinesPerPage - 1, r.LineCount); }
+qint32 LastLineShown(const WindowRec& r) { return PageBottomLine(r, r.Scroll.Value); }
 
 void MoveThumb(int y) {
     const int position = ScrollState().MouseWin;

@@ -79,7 +79,7 @@ qint32 FindVerseLine(const WindowRec& r, qint32 from, qint32 to) {
     }
 }
 
-qint32 LastLineOnScreen(const WindowRec& r) { return std::min<qint32>(r.LineCount, r.Scroll.Value + r.LinesPerPage - 1); }
+qint32 LastLineOnScreen(const WindowRec& r) { return PageBottomLine(r, r.Scroll.Value); }
 
 // Moves the verse pointer when the text cannot move (line step).
 void MovePointerAtEnd(int position, int direction) {

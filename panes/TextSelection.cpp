@@ -174,7 +174,7 @@ int HitTestTextLine(int position) {
     const qint32 h = r.LineHeight, s = r.LineSpacing;
     const qint32 top = std::max<qint32>(1, r.Scroll.Value);
     if (top > r.LineCount) return -1;
-    const qint32 last = std::min<qint32>(top + r.LinesPerPage - 1, r.LineCount);
+    const qint32 last = PageBottomLine(r, top);
     const qint32 bottom = (last - top + 1) * (h + s) - s;
     qint32 line = -1;
     if (-15 < y && y < 0) {
