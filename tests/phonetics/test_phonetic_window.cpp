@@ -178,3 +178,31 @@ TEST_F(PhoneticWindowTest, AFontFileOfAnotherFaceIsToldAndPinyinShowsUnicodeTone
 }
 
 }  // namespace
+
+namespace {
+
+// The locative 裏 is read in the neutral tone in both kinds of pane (夜裏,
+// 那裏, 哪裏 in John 3), zhuyin marking it with its dot.
+TEST_F(PhoneticWindowTest, TheLocativeLiIsReadInTheNeutralTone) {
+    StartOnJohn3();
+    const QString li = QString::fromUtf8("裏");
+    for (int position : {1, 2}) {
+        const WindowRec& r = PaneAt(position);
+        SCOPED_TRACE(r.Nature.toStdString());
+        int found = 0;
+        for (qint32 k = 1; k <= r.CellCount; ++k) {
+            const PinyinCellRec& c = r.Cells[k];
+            const qsizetype at = codepage::ToUnicode(c.Chars).indexOf(li);
+            if (at < 0) continue;
+            ++found;
+            // The cell's syllables, one per character: the one of 裏 is neutral.
+            const QStringList syllables = c.Syllables.split(' ', Qt::SkipEmptyParts);
+            ASSERT_EQ(syllables.size(), codepage::ToUnicode(c.Chars).size()) << c.Syllables.toStdString();
+            EXPECT_EQ(syllables[at].toStdString(), "li5") << codepage::ToUnicode(c.Chars).toStdString();
+            if (r.Nature == "ZHUYIN") EXPECT_TRUE(c.PhoneticText.endsWith(QChar(0x02D9))) << c.PhoneticText.toStdString();
+        }
+        EXPECT_GE(found, 6) << "夜裏, 哪裏 and four times 那裏";
+    }
+}
+
+}  // namespace
