@@ -184,7 +184,7 @@ std::vector<int> StableOrder(const std::vector<std::array<int, N>>& keys, int n)
     return order;
 }
 
-using ListKey = std::array<int, 10>;
+using ListKey = std::array<int, 11>;
 
 // The list order's keys of entries 1..n, the kind as its rank and the place
 // in the chapter in reading terms.
@@ -195,7 +195,7 @@ std::vector<ListKey> ListKeys(const Entries& list, int n) {
     for (int e = 1; e <= n; ++e) {
         const NoteRec& r = *list[size_t(e)];
         const ReadingPlace p = NoteReadingPlace(r);
-        keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, p[0], p[1], p[2], p[3], r.Y, r.X};
+        keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, p[0], p[1], p[2], p[3], p[4], r.Y, r.X};
     }
     return keys;
 }

@@ -31,9 +31,19 @@ struct Segment {
     int chars = 0;
 };
 
+// A gap between two characters of the chapter's verses: before character
+// `before` (from 1) of verse `verse`.
+struct Gap {
+    int verse = 0;
+    int before = 0;
+};
+
 struct ReadingRow {
     bool text = false;  // a paragraph, else a heading line or the separator before one
-    int verse = 0;      // a heading's: the first verse of the paragraph it stands over
+    // Where the row's first item stands: a heading's (and an empty
+    // paragraph's) whole place, just before its paragraph's first character.
+    Gap front;
+    Gap back;  // just after the row's last character: where a note past its end stands
     std::vector<Segment> segments;
 };
 
@@ -150,6 +160,7 @@ void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, b
     const bool psalmHeadings = IsPsalmHeadingChapter(n.VersionId, n.Volume, n.Chapter);
     bool psalmLabelShown = false;
     c.rows.assign(1, ReadingRow());
+    Gap end;  // after the last character of the rows so far
     for (; !rs->Eof(); rs->MoveNext()) {
         const size_t headingsFrom = c.rows.size();
         const QString title = rs->Fields("title").Text();
@@ -163,8 +174,16 @@ void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, b
             if (item.isEmpty()) continue;
             paragraph.segments.push_back(ItemSegment(item, verses, godName, psalmHeadings, psalmLabelShown));
         }
-        paragraph.verse = paragraph.segments.empty() ? 0 : paragraph.segments.front().verse;
-        for (size_t row = headingsFrom; row < c.rows.size(); ++row) c.rows[row].verse = paragraph.verse;
+        if (!paragraph.segments.empty()) {
+            const Segment& first = paragraph.segments.front();
+            const Segment& last = paragraph.segments.back();
+            paragraph.front = {first.verse, first.start + 1};
+            end = {last.verse, last.start + last.chars + 1};
+        } else {
+            paragraph.front = end;
+        }
+        paragraph.back = end;
+        for (size_t row = headingsFrom; row < c.rows.size(); ++row) c.rows[row].front = c.rows[row].back = paragraph.front;
         c.rows.push_back(std::move(paragraph));
     }
     rs->Close();
@@ -204,28 +223,37 @@ const ChapterReading* ChapterIfRead(const NoteRec& n) {
     return found == chapters.end() ? nullptr : &found->second;
 }
 
-ReadingPlace Unplaced(const NoteRec& n) { return {kUnknownVerse, 0, n.ParaghId, n.WordId}; }
+ReadingPlace Unplaced(const NoteRec& n) { return {kUnknownVerse, 0, 0, n.ParaghId, n.WordId}; }
+
+// On a character: verse, the character in it, then 1 (after everything that
+// stands before that character).
+ReadingPlace OnCharacter(int verse, int character) { return {verse, character, 1, 0, 0}; }
+
+// Before a character (a verse number, a heading, the end of a row): 0, then
+// the row and the character in it, which keep such things in row order.
+ReadingPlace InGap(const Gap& gap, const NoteRec& n) { return {gap.verse, gap.before, 0, n.ParaghId, n.WordId}; }
 
 ReadingPlace ParagraphPlace(const NoteRec& n) {
     const ChapterReading& c = ChapterOf(n);
     if (!c.read || n.ParaghId < 1 || n.ParaghId >= qint32(c.rows.size())) return Unplaced(n);
     const ReadingRow& row = c.rows[size_t(n.ParaghId)];
-    if (!row.text) return {row.verse, 0, n.ParaghId, n.WordId};
+    if (!row.text) return InGap(row.front, n);
     int before = 0;
     for (const Segment& s : row.segments) {
-        // On the verse number: just before the verse's first character, each of its characters apart.
-        if (n.WordId <= before + s.labelChars) return {s.verse, 1, s.start - (before + s.labelChars - n.WordId) - 1, 0};
-        if (n.WordId <= before + s.labelChars + s.chars) return {s.verse, 1, s.start + n.WordId - before - s.labelChars, 0};
+        // On the verse number: just before the piece's first character (the
+        // verse's, or, on a later piece, the one after the piece before).
+        if (n.WordId <= before + s.labelChars) return InGap({s.verse, s.start + 1}, n);
+        if (n.WordId <= before + s.labelChars + s.chars) return OnCharacter(s.verse, s.start + n.WordId - before - s.labelChars);
         before += s.labelChars + s.chars;
     }
-    return {row.segments.empty() ? row.verse : row.segments.back().verse, 2, n.WordId, 0};
+    return InGap(row.back, n);
 }
 
 ReadingPlace VersePlace(const NoteRec& n) {
     const ChapterReading* c = ChapterIfRead(n);
-    if (!c || !c->read) return {n.ParaghId, 1, n.WordId, 0};
+    if (!c || !c->read) return OnCharacter(n.ParaghId, n.WordId);
     if (n.ParaghId < 1 || n.ParaghId >= qint32(c->verseOfVerseRow.size())) return Unplaced(n);
-    return {c->verseOfVerseRow[size_t(n.ParaghId)], 1, n.WordId, 0};
+    return OnCharacter(c->verseOfVerseRow[size_t(n.ParaghId)], n.WordId);
 }
 
 }  // namespace
@@ -233,7 +261,7 @@ ReadingPlace VersePlace(const NoteRec& n) {
 ReadingPlace NoteReadingPlace(const NoteRec& note) {
     if (ByParagraph(note)) return ParagraphPlace(note);
     if (ByVerse(note)) return VersePlace(note);
-    return {note.ParaghId, 1, note.WordId, 0};
+    return OnCharacter(note.ParaghId, note.WordId);
 }
 
 bool SameMeasure(const NoteRec& a, const NoteRec& b) {
