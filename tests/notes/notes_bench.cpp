@@ -2,8 +2,12 @@
 // window (two panes on KJV John 3): opening the navigator (the list read and
 // put in order) with 3 notes and with 30,000 (the aim: the difference under
 // 50 ms), and placing one note while it is open with 30,000 (stored, put into
-// the list, the pane drawn). Run by hand, not by ctest:
-//   build/tests/notes_bench
+// the list, the pane drawn). BM_OpenInFreshProgram measures the opening as
+// the user meets it after a start: each measurement a program of its own
+// (this one, started again with --fresh-open), its main window shown on the
+// data set, the notes button clicked, the navigator's first opening and then
+// a later one timed until they are drawn and idle. Run by hand, not by ctest:
+//   build/tests/notes_bench [--benchmark_filter=Fresh]
 #include "annotations/NoteList.h"
 #include "annotations/NotePadBas.h"
 #include "annotations/SelNotePadFrm.h"
@@ -20,13 +24,18 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -65,56 +74,79 @@ bool StoreNotes(const QString& path, int count) {
     return stored;
 }
 
-class NotesWindow {
+// The data set with the two main databases, few and many notes, in a
+// folder of its own, made once for a run of the benchmarks.
+class NotesData {
 public:
-    bool Open() {
-        fixture::ResetProgramState(folder_.Config());
+    bool Make() {
         if (!fixture::BuiltDataWindow::Built("version.txt")) return false;
         if (!fixture::CopyTree(fixture::BuiltDataDir(), folder_.Data())) return false;
-        MainBasState& m = MainBas();
-        m.AppPath = folder_.App();
-        m.DataPath = folder_.Data();
-        m.LocaleKind = 3;
-        // The same data set twice, with few notes and with many; the main
-        // database is the one of many unless a benchmark opens the other.
-        if (!QFile::copy(folder_.Data() + "vorla.idx", FewNotesDb())) return false;
-        if (!StoreNotes(FewNotesDb(), kFewNotes) || !StoreNotes(ManyNotesDb(), kNotes)) return false;
-        UseMainDb(kNotes);
-        LoadUiStrings();
-        LoadVolumeTable();
-        if (!LoadVersionTable()) return false;
-        const QString kjv = QString::number(fixture::kBuiltKjv);
-        for (const auto& [key, value] : {std::pair<QString, QString>{"DisplayMode", "2"},
-                                         {"LoadTipsFlag", "False"},
-                                         {"WinClosed1", "False"},
-                                         {"WinClosed2", "False"},
-                                         {"Version1", kjv},
-                                         {"Code1", "43:3:1"},
-                                         {"Version2", kjv},
-                                         {"Code2", "43:3:1"},
-                                         {"ParaghFlag" + kjv + "_1", "False"},
-                                         {"ParaghFlag" + kjv + "_2", "False"}})
-            WriteSetting(key, value);
-        LoadSettings();
-        TipsBas().LoadTipsFlag = 0;
-        MainFrm::Show();
-        for (int i = 0; i < 50; ++i) QApplication::processEvents();
-        return WindowBas().WinCount == 2 && PaneAt(1).LineCount > 0;
+        if (!QFile::copy(folder_.Data() + "vorla.idx", MainDbOf(folder_.App(), kFewNotes))) return false;
+        return StoreNotes(MainDbOf(folder_.App(), kFewNotes), kFewNotes) &&
+               StoreNotes(MainDbOf(folder_.App(), kNotes), kNotes);
     }
+    QString App() const { return folder_.App(); }
+    QString Config() const { return folder_.Config(); }
 
-    // The main database with `count` notes (kFewNotes or kNotes) is the program's.
-    void UseMainDb(int count) {
-        const QString path = count == kFewNotes ? FewNotesDb() : ManyNotesDb();
-        if (MainBas().MainDb && MainBas().MainDb->Path() == path) return;
-        if (MainBas().MainDb) MainBas().MainDb->Close();
-        MainBas().MainDb.reset();
-        fixture::OpenMainDb(path);
+    // The main database with `count` notes (kFewNotes or kNotes) in the data set of `app`.
+    static QString MainDbOf(const QString& app, int count) {
+        return app + "data/" + (count == kFewNotes ? "few.idx" : "vorla.idx");
     }
 
 private:
-    QString FewNotesDb() const { return folder_.Data() + "few.idx"; }
-    QString ManyNotesDb() const { return folder_.Data() + "vorla.idx"; }
     fixture::ProgramFolder folder_;
+};
+
+// The main window on the data set of `app` (settings in `config`), its main
+// database the one of `count` notes.
+bool ShowMainWindow(const QString& app, const QString& config, int count) {
+    fixture::ResetProgramState(config);
+    MainBasState& m = MainBas();
+    m.AppPath = app;
+    m.DataPath = app + "data/";
+    m.LocaleKind = 3;
+    fixture::OpenMainDb(NotesData::MainDbOf(app, count));
+    LoadUiStrings();
+    LoadVolumeTable();
+    if (!LoadVersionTable()) return false;
+    const QString kjv = QString::number(fixture::kBuiltKjv);
+    for (const auto& [key, value] : {std::pair<QString, QString>{"DisplayMode", "2"},
+                                     {"LoadTipsFlag", "False"},
+                                     {"WinClosed1", "False"},
+                                     {"WinClosed2", "False"},
+                                     {"Version1", kjv},
+                                     {"Code1", "43:3:1"},
+                                     {"Version2", kjv},
+                                     {"Code2", "43:3:1"},
+                                     {"ParaghFlag" + kjv + "_1", "False"},
+                                     {"ParaghFlag" + kjv + "_2", "False"}})
+        WriteSetting(key, value);
+    LoadSettings();
+    TipsBas().LoadTipsFlag = 0;
+    MainFrm::Show();
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    return WindowBas().WinCount == 2 && PaneAt(1).LineCount > 0;
+}
+
+class NotesWindow {
+public:
+    bool Open() { return data_.Make() && ShowMainWindow(data_.App(), data_.Config(), kNotes); }
+
+    // The main database with `count` notes (kFewNotes or kNotes) is the program's.
+    void UseMainDb(int count) {
+        const QString path = NotesData::MainDbOf(data_.App(), count);
+        if (MainBas().MainDb && MainBas().MainDb->Path() == path) return;
+        CloseMainDb();
+        fixture::OpenMainDb(path);
+    }
+    void CloseMainDb() {
+        if (MainBas().MainDb) MainBas().MainDb->Close();
+        MainBas().MainDb.reset();
+    }
+    QString App() const { return data_.App(); }
+
+private:
+    NotesData data_;
 };
 
 NotesWindow& Window() {
@@ -186,11 +218,102 @@ void BM_ListAPlacedNote(benchmark::State& state) {
 }
 BENCHMARK(BM_ListAPlacedNote)->Unit(benchmark::kMicrosecond);
 
+// ---- The opening in a fresh program ------------------------------------------------
+
+// One opening as measured: milliseconds (-1 when it failed) and the page
+// faults it caused (fresh memory the process touched).
+struct Opening {
+    double ms = -1;
+    long faults = 0;
+};
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The navigator opened by a click on the notes button, as the user opens it,
+// until it is shown, drawn, listing `count` notes and idle (the first
+// activation ends the busy span); failed when it did not get there within
+// ten seconds.
+Opening ClickOpen(int count) {
+    const long faultsBefore = MinorFaults();
+    QElapsedTimer clock;
+    clock.start();
+    fixture::UserClick(MainFrm::Widget(), MainFrm::ImgButnRect(12).center());
+    while (!(SelNotePadFrm::IsShown() && MainBas().BusyFlag == 0 && NoteListBas().NoteListCount == count)) {
+        if (clock.elapsed() > 10000) return {};
+        QApplication::processEvents();
+    }
+    return {double(clock.nsecsElapsed()) / 1e6, MinorFaults() - faultsBefore};
+}
+
+// The child's part: the main window shown, then the first opening and, after
+// closing, a later one; both on standard output.
+int RunFreshOpen(const QString& app, int count) {
+    fixture::ProgramFolder own;  // a settings folder of the child's own
+    if (!ShowMainWindow(app, own.Config(), count)) {
+        std::fprintf(stderr, "the main window did not show its panes\n");
+        return 1;
+    }
+    const Opening first = ClickOpen(count);
+    CloseNavigator();
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    const Opening later = ClickOpen(count);
+    CloseNavigator();
+    MainFrm::Unload();
+    std::printf("%.3f %ld %.3f %ld\n", first.ms, first.faults, later.ms, later.faults);
+    return first.ms < 0 || later.ms < 0 ? 1 : 0;
+}
+
+// Runs this program again to measure one opening in a fresh process: the
+// first (later == false) or a later one.
+Opening FreshOpen(int count, bool later) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--fresh-open", Window().App(), QString::number(count)});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "notes_bench: the fresh program ended %s with code %d: %s\n",
+                     child.exitStatus() == QProcess::NormalExit ? "normally" : "by a signal", child.exitCode(),
+                     child.readAllStandardError().right(600).constData());
+        return {};
+    }
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(' ');
+    if (figures.size() != 4) return {};
+    const int at = later ? 2 : 0;
+    return {figures[at].toDouble(), figures[at + 1].toLong()};
+}
+
+// Argument 0: the notes stored; argument 1: 0 the first opening, 1 a later one.
+void BM_OpenInFreshProgram(benchmark::State& state) {
+    // The fresh program opens the main database for itself alone.
+    Window().CloseMainDb();
+    long faults = 0;
+    for (auto _ : state) {
+        const Opening opening = FreshOpen(int(state.range(0)), state.range(1) != 0);
+        if (opening.ms < 0) {
+            state.SkipWithError("the fresh program did not open the navigator");
+            break;
+        }
+        state.SetIterationTime(opening.ms / 1000);
+        faults += opening.faults;
+    }
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    Window().UseMainDb(kNotes);
+}
+BENCHMARK(BM_OpenInFreshProgram)
+    ->ArgsProduct({{kFewNotes, kNotes}, {0, 1}})
+    ->ArgNames({"notes", "later"})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     fixture::EnsureApp();
+    if (argc == 4 && QByteArray(argv[1]) == "--fresh-open") return RunFreshOpen(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
     if (!Window().Open()) {
         std::fprintf(stderr, "notes_bench: the data set is not built or the panes did not load\n");
         return 1;
