@@ -17,6 +17,8 @@
 #include <climits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -62,9 +64,10 @@ NoteReadingState& State() {
     return state;
 }
 
-qint64 ChapterKey(const NoteRec& n) { return (qint64(n.VersionIndex) << 32) | (qint64(n.Volume & 0xFFFF) << 16) | (n.Chapter & 0xFFFF); }
+qint64 ChapterKeyOf(int version, int book, int chapter);
+qint64 ChapterKey(const NoteRec& n) { return ChapterKeyOf(n.VersionIndex, n.Volume, n.Chapter); }
 
-bool IsBible(const NoteRec& n) { return n.Nature == QLatin1StringView("BIBLE"); }
+bool IsBible(const NoteRec& n) { return n.Nature.size() == 5 && n.Nature == QLatin1StringView("BIBLE"); }
 bool ByParagraph(const NoteRec& n) { return n.Status != kVerseLayoutStatus && IsBible(n); }
 bool ByVerse(const NoteRec& n) { return n.Status == kVerseLayoutStatus && IsBible(n); }
 
@@ -95,23 +98,69 @@ struct ShownVerse {
     QString text;  // as the panes show it
 };
 
-// The chapter's verses in row order (as the verse-by-verse loader reads them),
-// keyed by label for the paragraphs.
-std::map<QString, ShownVerse> ReadVerses(dao::Database& db, const QString& table, const NoteRec& n, bool godName,
-                                         ChapterReading& c) {
-    std::map<QString, ShownVerse> verses;
-    auto query = db.CreateQueryDef(
-        "", "select * from " + table + " where chpver like '" + QString::number(n.Chapter) + ":*' order by id");
-    auto rs = query->OpenRecordset(dao::dbOpenSnapshot);
-    c.verseOfVerseRow.assign(1, 0);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QString label = GetLastColonPart(rs->Fields("chpver").Text());
-        const QString content = rs->Fields("content").Text();
-        c.verseOfVerseRow.push_back(FirstVerse(label));
-        verses[label] = {content, godName ? ReplaceGodName(content) : content};
+// The chapters being read of one book: chapter -> its reading.
+using BookChapters = std::map<int, ChapterReading>;
+// Their verses as the panes show them, keyed by label for the paragraphs.
+using BookVerses = std::map<int, std::map<QString, ShownVerse>>;
+
+// The chapter a row's "chpver" names ("3:16" or "003:001").
+int ChapterOfRow(const QString& chpver) {
+    int chapter = 0;
+    for (const QChar c : chpver) {
+        if (c < u'0' || c > u'9' || chapter > 99999) break;
+        chapter = chapter * 10 + (c.unicode() - u'0');
     }
-    rs->Close();
-    query->Close();
+    return chapter;
+}
+
+// The query of `fields` over a book's table: the rows of the chapter written
+// `chapterText` when only one chapter is read (the database skips the rest),
+// else the whole book, read once for all its chapters.
+QString BookQuery(const QString& fields, const QString& table, const BookChapters& chapters,
+                  const QString& chapterText) {
+    const QString where = chapters.size() == 1 ? " where chpver like '" + chapterText + ":*'" : QString();
+    return "select " + fields + " from " + table + where;
+}
+
+struct VerseRow {
+    qint64 id = 0;
+    QString label;
+    QString content;
+};
+
+// The chapters' verses in row order (as the verse-by-verse loader reads
+// them, by "id"). Read in stored order and put in order chapter by chapter:
+// the table has no index on "id", and having the database sort a whole book
+// costs more than the rest of the reading.
+BookVerses ReadVerses(dao::Database& db, const QString& table, bool godName, BookChapters& chapters) {
+    std::map<int, std::vector<VerseRow>> rows;
+    {
+        auto query = db.CreateQueryDef(
+            "", BookQuery("id, chpver, content", table, chapters, QString::number(chapters.begin()->first)));
+        auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+        const dao::FieldRef id = rs->Fields("id"), chpver = rs->Fields("chpver"), content = rs->Fields("content");
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString place = chpver.Text();
+            const int chapter = ChapterOfRow(place);
+            if (!chapters.count(chapter)) continue;
+            rows[chapter].push_back({id.Long(), GetLastColonPart(place), content.Text()});
+        }
+        rs->Close();
+        query->Close();
+    }
+    BookVerses verses;
+    for (auto& [chapter, c] : chapters) {
+        c.verseOfVerseRow.assign(1, 0);
+        std::vector<VerseRow>& chapterRows = rows[chapter];
+        std::stable_sort(chapterRows.begin(), chapterRows.end(),
+                         [](const VerseRow& a, const VerseRow& b) { return a.id < b.id; });
+        auto& shown = verses[chapter];
+        for (VerseRow& row : chapterRows) {
+            c.verseOfVerseRow.push_back(FirstVerse(row.label));
+            QString text = godName ? ReplaceGodName(row.content) : row.content;
+            shown[row.label] = {std::move(row.content), std::move(text)};
+        }
+    }
     return verses;
 }
 
@@ -152,16 +201,32 @@ Segment ItemSegment(const QString& item, const std::map<QString, ShownVerse>& ve
     return s;
 }
 
-void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, bool godName,
-                    const std::map<QString, ShownVerse>& verses, ChapterReading& c) {
-    auto query = db.CreateQueryDef("", "select * from P_" + table + " where chpver like '" +
-                                           QString("%1").arg(n.Chapter, 3, 10, QChar('0')) + ":*' order by chpver");
-    auto rs = query->OpenRecordset(dao::dbOpenSnapshot);
-    const bool psalmHeadings = IsPsalmHeadingChapter(n.VersionId, n.Volume, n.Chapter);
+// What building a chapter's paragraph rows carries from one row to the next.
+struct ParagraphBuild {
+    bool psalmHeadings = false;
     bool psalmLabelShown = false;
-    c.rows.assign(1, ReadingRow());
     Gap end;  // after the last character of the rows so far
+};
+
+void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, bool godName, const BookVerses& verses,
+                    BookChapters& chapters) {
+    const QString one = QString("%1").arg(chapters.begin()->first, 3, 10, QChar('0'));
+    auto query =
+        db.CreateQueryDef("", BookQuery("chpver, title, paragh", "P_" + table, chapters, one) + " order by chpver");
+    auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+    std::map<int, ParagraphBuild> builds;
+    for (auto& [chapter, c] : chapters) {
+        c.rows.assign(1, ReadingRow());
+        builds[chapter].psalmHeadings = IsPsalmHeadingChapter(n.VersionId, n.Volume, chapter);
+    }
+    static const std::map<QString, ShownVerse> kNoVerses;
     for (; !rs->Eof(); rs->MoveNext()) {
+        const auto wanted = chapters.find(ChapterOfRow(rs->Fields("chpver").Text()));
+        if (wanted == chapters.end()) continue;
+        ChapterReading& c = wanted->second;
+        ParagraphBuild& build = builds[wanted->first];
+        const auto versesFound = verses.find(wanted->first);
+        const auto& chapterVerses = versesFound == verses.end() ? kNoVerses : versesFound->second;
         const size_t headingsFrom = c.rows.size();
         const QString title = rs->Fields("title").Text();
         if (!title.isEmpty()) {
@@ -172,17 +237,18 @@ void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, b
         paragraph.text = true;
         for (const QString& item : rs->Fields("paragh").Text().split(',')) {
             if (item.isEmpty()) continue;
-            paragraph.segments.push_back(ItemSegment(item, verses, godName, psalmHeadings, psalmLabelShown));
+            paragraph.segments.push_back(
+                ItemSegment(item, chapterVerses, godName, build.psalmHeadings, build.psalmLabelShown));
         }
         if (!paragraph.segments.empty()) {
             const Segment& first = paragraph.segments.front();
             const Segment& last = paragraph.segments.back();
             paragraph.front = {first.verse, first.start + 1};
-            end = {last.verse, last.start + last.chars + 1};
+            build.end = {last.verse, last.start + last.chars + 1};
         } else {
-            paragraph.front = end;
+            paragraph.front = build.end;
         }
-        paragraph.back = end;
+        paragraph.back = build.end;
         for (size_t row = headingsFrom; row < c.rows.size(); ++row) c.rows[row].front = c.rows[row].back = paragraph.front;
         c.rows.push_back(std::move(paragraph));
     }
@@ -190,30 +256,47 @@ void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, b
     query->Close();
 }
 
-ChapterReading ReadChapter(const NoteRec& n) {
-    ChapterReading c;
+qint64 ChapterKeyOf(int version, int book, int chapter) {
+    return (qint64(version) << 32) | (qint64(book & 0xFFFF) << 16) | (chapter & 0xFFFF);
+}
+
+// Reads `chapters` of the book of note `n` (in its version) into the cache:
+// one chapter by its own rows, several in one pass over the book's tables.
+// Chapters that cannot be read are cached as such.
+void ReadChapters(const NoteRec& n, const std::vector<int>& wanted) {
+    BookChapters chapters;
+    for (const int chapter : wanted) chapters[chapter];
+    auto& cache = State().chapters;
+    auto keep = [&](BookChapters& read) {
+        for (auto& [chapter, c] : read) cache[ChapterKeyOf(n.VersionIndex, n.Volume, chapter)] = std::move(c);
+    };
     const VersionBasState& v = VersionBas();
-    if (n.VersionIndex < 1 || n.VersionIndex >= int(v.VersionTable.size()) || n.Volume < 1 || n.Volume > 66) return c;
-    const QString table = BibleBas().VolTableName[size_t(n.Volume)];
+    const bool known = n.VersionIndex >= 1 && n.VersionIndex < int(v.VersionTable.size()) && n.Volume >= 1 &&
+                       n.Volume <= 66;
+    const QString table = known ? BibleBas().VolTableName[size_t(n.Volume)] : QString();
+    if (table.isEmpty() || chapters.empty()) return keep(chapters);
     VersionDb version(n.VersionIndex);
     dao::Database* db = version.Db();
-    if (table.isEmpty() || !db) return c;
+    if (!db) return keep(chapters);
     const bool godName = UsesGodName(n.VersionIndex);
     try {
-        const auto verses = ReadVerses(*db, table, n, godName, c);
-        ReadParagraphs(*db, table, n, godName, verses, c);
-        c.read = true;
+        const BookVerses verses = ReadVerses(*db, table, godName, chapters);
+        ReadParagraphs(*db, table, n, godName, verses, chapters);
+        for (auto& [chapter, c] : chapters) c.read = true;
     } catch (const dao::DaoError&) {
-        c = ChapterReading();
+        for (auto& [chapter, c] : chapters) c = ChapterReading();
     }
-    return c;
+    keep(chapters);
 }
 
 const ChapterReading& ChapterOf(const NoteRec& n) {
     auto& chapters = State().chapters;
     const qint64 key = ChapterKey(n);
     auto found = chapters.find(key);
-    if (found == chapters.end()) found = chapters.emplace(key, ReadChapter(n)).first;
+    if (found == chapters.end()) {
+        ReadChapters(n, {n.Chapter});
+        found = chapters.find(key);
+    }
     return found->second;
 }
 
@@ -271,8 +354,19 @@ bool SameMeasure(const NoteRec& a, const NoteRec& b) {
 }
 
 void PrepareReadingPlaces(const std::vector<const NoteRec*>& notes, int first, int last) {
-    for (int e = first; e <= last && e < int(notes.size()); ++e)
-        if (ByParagraph(*notes[size_t(e)])) ChapterOf(*notes[size_t(e)]);
+    // The chapters not yet read, book by book: a book's tables are read once
+    // for all its chapters that notes need.
+    std::map<std::pair<int, int>, std::pair<const NoteRec*, std::vector<int>>> books;
+    std::unordered_set<qint64> seen;
+    const auto& cache = State().chapters;
+    for (int e = first; e <= last && e < int(notes.size()); ++e) {
+        const NoteRec& n = *notes[size_t(e)];
+        if (!ByParagraph(n) || cache.count(ChapterKey(n)) || !seen.insert(ChapterKey(n)).second) continue;
+        auto& book = books[{n.VersionIndex, n.Volume}];
+        if (!book.first) book.first = &n;
+        book.second.push_back(n.Chapter);
+    }
+    for (const auto& [book, wanted] : books) ReadChapters(*wanted.first, wanted.second);
 }
 
 void ForgetReadingPlaces() { State() = NoteReadingState(); }

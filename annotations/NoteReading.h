@@ -13,8 +13,9 @@
 //    characters of the pieces before it);
 //  - a note placed by paragraph is read through its chapter's paragraph
 //    table and verse texts in the version's database, read once a run per
-//    chapter that holds such a note; the other notes (verse by verse, or of a
-//    kind other than "BIBLE") need nothing read;
+//    chapter that holds such a note (the chapters that a list needs are read
+//    book by book, each book's tables once); the other notes (verse by verse,
+//    or of a kind other than "BIBLE") need nothing read;
 //  - notes of one kind and layout keep the order their rows and characters
 //    give, strictly (SameMeasure: their anchors compare as their places do),
 //    so an order made before a chapter was read stays an order afterwards;
@@ -41,5 +42,5 @@ bool SameMeasure(const NoteRec& a, const NoteRec& b);
 // places worked out next all use the same chapters (one measure in one sort).
 void PrepareReadingPlaces(const std::vector<const NoteRec*>& notes, int first, int last);
 
-// Forgets the chapters read (the notes window's unload; tests).
+// Forgets the chapters read (tests; they are kept for the run otherwise).
 void ForgetReadingPlaces();
