@@ -192,15 +192,36 @@ std::vector<int> StableOrder(const std::vector<std::array<int, N>>& keys, int n)
 
 using ListKey = std::array<int, 11>;
 
+// Which entries (1..n) stand in a chapter that holds notes of both layouts.
+// Only there do places in reading terms differ from what the rows and
+// characters say: each layout's notes keep their rows' order.
+std::vector<bool> InMixedChapters(const Entries& list, int n, const std::vector<int>& nature) {
+    std::unordered_map<ChapterKey, int, ChapterKeyHash> layouts;
+    auto chapterOf = [&](int e) {
+        const NoteRec& r = *list[size_t(e)];
+        return ChapterKey{r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter};
+    };
+    for (int e = 1; e <= n; ++e) layouts[chapterOf(e)] |= list[size_t(e)]->Status == 1 ? 1 : 2;
+    std::vector<bool> mixed(size_t(n) + 1, false);
+    for (int e = 1; e <= n; ++e) mixed[size_t(e)] = layouts[chapterOf(e)] == 3;
+    return mixed;
+}
+
 // The list order's keys of entries 1..n, the kind as its rank and the place
-// in the chapter in reading terms.
+// in the chapter: in reading terms where the chapter holds notes of both
+// layouts (which reads it, once a run), else as the row and character give it,
+// the same order without reading anything.
 std::vector<ListKey> ListKeys(const Entries& list, int n) {
     const std::vector<int> nature = TextRanks(list, 1, n, [](const NoteRec& r) -> const QString& { return r.Nature; });
-    PrepareReadingPlaces(list, 1, n);
+    const std::vector<bool> mixed = InMixedChapters(list, n, nature);
+    Entries toRead{nullptr};
+    for (int e = 1; e <= n; ++e)
+        if (mixed[size_t(e)]) toRead.push_back(list[size_t(e)]);
+    PrepareReadingPlaces(toRead, 1, int(toRead.size()) - 1);
     std::vector<ListKey> keys(size_t(n) + 1);
     for (int e = 1; e <= n; ++e) {
         const NoteRec& r = *list[size_t(e)];
-        const ReadingPlace p = NoteReadingPlace(r);
+        const ReadingPlace p = mixed[size_t(e)] ? NoteReadingPlace(r) : ReadingPlace{r.ParaghId, r.WordId, 1, 0, 0};
         keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, p[0], p[1], p[2], p[3], p[4], r.Y, r.X};
     }
     return keys;

@@ -7,8 +7,8 @@
 // (this one, started again with --fresh-open), its main window shown on the
 // data set, the notes button clicked, the navigator's first opening and then
 // a later one timed until they are drawn and idle, with notes placed verse by
-// verse and in both layouts (half by paragraph, whose places are read through
-// the chapters' paragraph tables). Run by hand, not by ctest:
+// verse and in both layouts (every chapter half by paragraph, whose places
+// are read through the chapters' paragraph tables). Run by hand, not by ctest:
 //   build/tests/notes_bench [--benchmark_filter=Fresh]
 #include "annotations/NoteList.h"
 #include "annotations/NotePadBas.h"
@@ -48,9 +48,9 @@ constexpr int kFewNotes = 3;
 // `count` notes over the books and chapters of the KJV, several on one
 // character (some at one place exactly), as a user who annotates heavily
 // leaves them; written straight into the file in one transaction. With
-// `bothLayouts`, every other note is placed by paragraph (as a user who reads
-// in both layouts leaves them), whose places are read through the chapters'
-// paragraph tables.
+// `bothLayouts`, about half the notes of every chapter are placed by
+// paragraph (as a user who reads each chapter in both layouts leaves them):
+// their places are read through the chapters' paragraph tables.
 bool StoreNotes(const QString& path, int count, bool bothLayouts) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) return false;
@@ -71,7 +71,9 @@ bool StoreNotes(const QString& path, int count, bool bothLayouts) {
         sqlite3_bind_int(insert, 5, 1 + (i * 17) % 60);
         sqlite3_bind_int(insert, 6, i % 3);
         sqlite3_bind_text(insert, 7, content.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 8, bothLayouts && i % 2 == 0 ? 2 : 1);
+        // A chapter's notes are the i of one remainder by 660: every other of
+        // them by paragraph, so that every chapter holds both layouts.
+        sqlite3_bind_int(insert, 8, bothLayouts && (i / 660) % 2 == 1 ? 2 : 1);
         stored = sqlite3_step(insert) == SQLITE_DONE;
         sqlite3_reset(insert);
     }
