@@ -93,16 +93,16 @@ Entries Reordered(const Entries& list, const std::vector<int>& order) {
     return ordered;
 }
 
-// Each text's rank among the distinct texts of entries first..last, in code
-// order: the sorts compare numbers, not texts. The distinct texts are few
-// (versions, kinds) and entries of one text mostly follow each other: each
-// entry is matched with the text before it first, then with the few seen.
 // The texts of notes read together are mostly one string shared: the same
 // characters are not compared again.
 bool SameText(const QString& a, const QString& b) {
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
+// Each text's rank among the distinct texts of entries first..last, in code
+// order: the sorts compare numbers, not texts. The distinct texts are few
+// (versions, kinds) and entries of one text mostly follow each other: each
+// entry is matched with the text before it first, then with the few seen.
 template <class Text>
 std::vector<int> TextRanks(const Entries& list, int first, int last, Text text) {
     std::vector<QString> seen;
