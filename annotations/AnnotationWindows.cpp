@@ -19,7 +19,8 @@ std::unique_ptr<platform::TextBox> MakeNumberBox(platform::SkinForm& form, std::
         line->setStyleSheet("background-color: rgb(197,208,217)");
     }
     box->onKeyPress = [onEnter = std::move(onEnter)](int& key) {
-        if (key == 8 || (key >= '0' && key <= '9')) return;
+        // Digits, Backspace and Ctrl+A (select all, so that a number typed replaces the shown one).
+        if (key == 8 || key == 1 || (key >= '0' && key <= '9')) return;
         const bool enter = key == 13;
         key = 0;
         if (enter) onEnter();

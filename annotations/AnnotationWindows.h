@@ -26,8 +26,9 @@ inline int TypedNumber(const QString& text) {
 }
 
 // The number box of both windows: Verdana 9.75, no frame, centred, on the
-// windows' grey-blue, empty and hidden until a list is shown. It takes digits
-// and backspace, drops every other key, and runs `onEnter` for Enter.
+// windows' grey-blue, empty and hidden until a list is shown. It takes digits,
+// backspace and Ctrl+A (select all), drops every other key, and runs
+// `onEnter` for Enter.
 std::unique_ptr<platform::TextBox> MakeNumberBox(platform::SkinForm& form, std::function<void()> onEnter);
 
 }  // namespace annotation_windows

@@ -93,6 +93,12 @@ Entries Reordered(const Entries& list, const std::vector<int>& order) {
     return ordered;
 }
 
+// The texts of notes read together are mostly one string shared: the same
+// characters are not compared again.
+bool SameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // Each text's rank among the distinct texts of entries first..last, in code
 // order: the sorts compare numbers, not texts. The distinct texts are few
 // (versions, kinds) and entries of one text mostly follow each other: each
@@ -104,7 +110,7 @@ std::vector<int> TextRanks(const Entries& list, int first, int last, Text text) 
     int previous = -1;
     for (int e = first; e <= last; ++e) {
         const QString& t = text(*list[size_t(e)]);
-        if (previous < 0 || seen[size_t(previous)] != t) {
+        if (previous < 0 || !SameText(seen[size_t(previous)], t)) {
             const auto at = std::find(seen.begin(), seen.end(), t);
             previous = int(at - seen.begin());
             if (at == seen.end()) seen.push_back(t);
@@ -184,18 +190,39 @@ std::vector<int> StableOrder(const std::vector<std::array<int, N>>& keys, int n)
     return order;
 }
 
-using ListKey = std::array<int, 10>;
+using ListKey = std::array<int, 11>;
+
+// Which entries (1..n) stand in a chapter that holds notes of both layouts.
+// Only there do places in reading terms differ from what the rows and
+// characters say: each layout's notes keep their rows' order.
+std::vector<bool> InMixedChapters(const Entries& list, int n, const std::vector<int>& nature) {
+    std::unordered_map<ChapterKey, int, ChapterKeyHash> layouts;
+    auto chapterOf = [&](int e) {
+        const NoteRec& r = *list[size_t(e)];
+        return ChapterKey{r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter};
+    };
+    for (int e = 1; e <= n; ++e) layouts[chapterOf(e)] |= list[size_t(e)]->Status == 1 ? 1 : 2;
+    std::vector<bool> mixed(size_t(n) + 1, false);
+    for (int e = 1; e <= n; ++e) mixed[size_t(e)] = layouts[chapterOf(e)] == 3;
+    return mixed;
+}
 
 // The list order's keys of entries 1..n, the kind as its rank and the place
-// in the chapter in reading terms.
+// in the chapter: in reading terms where the chapter holds notes of both
+// layouts (which reads it, once a run), else as the row and character give it,
+// the same order without reading anything.
 std::vector<ListKey> ListKeys(const Entries& list, int n) {
     const std::vector<int> nature = TextRanks(list, 1, n, [](const NoteRec& r) -> const QString& { return r.Nature; });
-    PrepareReadingPlaces(list, 1, n);
+    const std::vector<bool> mixed = InMixedChapters(list, n, nature);
+    Entries toRead{nullptr};
+    for (int e = 1; e <= n; ++e)
+        if (mixed[size_t(e)]) toRead.push_back(list[size_t(e)]);
+    PrepareReadingPlaces(toRead, 1, int(toRead.size()) - 1);
     std::vector<ListKey> keys(size_t(n) + 1);
     for (int e = 1; e <= n; ++e) {
         const NoteRec& r = *list[size_t(e)];
-        const ReadingPlace p = NoteReadingPlace(r);
-        keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, p[0], p[1], p[2], p[3], r.Y, r.X};
+        const ReadingPlace p = mixed[size_t(e)] ? NoteReadingPlace(r) : ReadingPlace{r.ParaghId, r.WordId, 1, 0, 0};
+        keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, p[0], p[1], p[2], p[3], p[4], r.Y, r.X};
     }
     return keys;
 }
@@ -349,15 +376,39 @@ Entries InQueryOrder(const std::vector<NoteRec>& notes) {
 // Entries 1..n of `list` in the list's order.
 Entries ListOrder(const Entries& list) { return Reordered(list, ExchangeSortOrder(list)); }
 
-// The list becomes the notes `ordered` points at, moved once.
-void TakeOrdered(NoteListState& s, const Entries& ordered, std::vector<NoteRec>& notes) {
-    std::vector<NoteRec> list;
-    list.reserve(ordered.size());
-    list.emplace_back();
-    for (size_t place = 1; place < ordered.size(); ++place)
-        list.push_back(std::move(notes[size_t(ordered[place] - notes.data())]));
-    s.NoteList.swap(list);
-    s.NoteListCount = int(ordered.size()) - 1;
+// The list becomes the notes `ordered` points at (entries 1..n, pointers
+// into `notes`), rearranged in place: a fresh copy of every note would cost
+// as much memory again, and for many notes its first touch is most of the
+// time. Entry 0 is `notes[0]` when `hasEntryZero` (a list sorted again), else
+// an empty note appended; the notes not pointed at go.
+void TakeOrdered(NoteListState& s, const Entries& ordered, std::vector<NoteRec>& notes, bool hasEntryZero) {
+    const size_t listed = ordered.size();
+    // from[p]: the note that place p takes; the places after the list take the rest.
+    std::vector<size_t> from(notes.size() + (hasEntryZero ? 0 : 1));
+    for (size_t p = 1; p < listed; ++p) from[p] = size_t(ordered[p] - notes.data());
+    if (!hasEntryZero) notes.emplace_back();  // may move the notes: the pointers are read
+    const size_t total = notes.size();
+    from[0] = hasEntryZero ? 0 : total - 1;
+    std::vector<bool> placed(total, false);
+    for (size_t p = 0; p < listed; ++p) placed[from[p]] = true;
+    for (size_t i = 0, p = listed; i < total; ++i)
+        if (!placed[i]) from[p++] = i;
+    // Each cycle of the permutation moved round once.
+    std::vector<bool> done(total, false);
+    for (size_t start = 0; start < total; ++start) {
+        if (done[start] || from[start] == start) continue;
+        NoteRec held = std::move(notes[start]);
+        size_t p = start;
+        for (; from[p] != start; p = from[p]) {
+            notes[p] = std::move(notes[from[p]]);
+            done[p] = true;
+        }
+        notes[p] = std::move(held);
+        done[p] = true;
+    }
+    notes.resize(listed);
+    s.NoteList.swap(notes);
+    s.NoteListCount = int(listed) - 1;
 }
 
 }  // namespace
@@ -370,12 +421,13 @@ void LoadNoteList() {
         // having the database sort whole rows. The list knows notes by
         // identity and place: their texts and dates are not read (most of a
         // row, for a user with many notes).
+        // Room for every row and the list's empty entry 0.
         auto notes = notepad::ReadNotes(*db,
                                         "select id, version, nature, volume, chapter, paraghid, wordid, X, Y, status "
                                         "from notepad",
-                                        [](const NoteRec&) { return true; }, {}, notepad::StoredNoteCount(*db));
+                                        [](const NoteRec&) { return true; }, {}, notepad::StoredNoteCount(*db) + 1);
         // A table that cannot be read at all leaves the list as it was.
-        if (notes) TakeOrdered(s, ListOrder(InQueryOrder(*notes)), *notes);
+        if (notes) TakeOrdered(s, ListOrder(InQueryOrder(*notes)), *notes, false);
     }
     if (s.CurNoteNo > s.NoteListCount) s.CurNoteNo = s.NoteListCount;
 }
@@ -384,7 +436,8 @@ void EraseNoteList() {
     NoteListState& s = NoteListBas();
     s.NoteList.assign(1, NoteRec());
     s.NoteListCount = 0;
-    ForgetReadingPlaces();
+    // The chapters read for the notes' places stay for the run (the versions'
+    // texts do not change while it lasts): a later opening reads none again.
 }
 
 int SortNoteList() {
@@ -395,9 +448,10 @@ int SortNoteList() {
     for (int e = 1; e <= n; ++e) list.push_back(&s.NoteList[size_t(e)]);
     const Entries ordered = ListOrder(list);
     const auto last = std::find(ordered.begin(), ordered.end(), list[size_t(n)]);
+    const int lastPlace = int(last - ordered.begin());
     std::vector<NoteRec> notes = std::move(s.NoteList);
-    TakeOrdered(s, ordered, notes);
-    return int(last - ordered.begin());
+    TakeOrdered(s, ordered, notes, true);
+    return lastPlace;
 }
 
 bool NotePositionBefore(int a, int b) { return PositionBefore(Entry(a), Entry(b)); }

@@ -286,6 +286,12 @@ struct NoteFields {
     }
     NoteRec Read() const {
         NoteRec n;
+        ReadInto(n);
+        return n;
+    }
+    // Fills a note made empty (in place, so that a list read in bulk writes
+    // each note once).
+    void ReadInto(NoteRec& n) const {
         n.Id = id.Text();
         // Rows of one version and kind follow each other: their texts are
         // shared, and the version looked up once.
@@ -305,7 +311,6 @@ struct NoteFields {
         n.WordId = qint32(wordId.Long());
         n.X = int(x.Long());
         n.Y = int(y.Long());
-        return n;
     }
     dao::FieldRef id, version, nature, volume, chapter;
     std::optional<dao::FieldRef> date, content;
@@ -331,11 +336,13 @@ void TellDamagedNotes() {
 // Appends the row's note when it can be read; false when it cannot.
 bool TakeReadableRow(const NoteFields& fields, std::vector<NoteRec>& notes,
                      const std::function<bool(const NoteRec&)>& wanted) {
+    NoteRec& n = notes.emplace_back();
     try {
-        NoteRec n = fields.Read();
-        if (wanted(n)) notes.push_back(std::move(n));
+        fields.ReadInto(n);
+        if (!wanted(n)) notes.pop_back();
         return true;
     } catch (const dao::DaoError&) {
+        notes.pop_back();
         return false;
     }
 }

@@ -17,6 +17,8 @@
 #include <climits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -31,9 +33,19 @@ struct Segment {
     int chars = 0;
 };
 
+// A gap between two characters of the chapter's verses: before character
+// `before` (from 1) of verse `verse`.
+struct Gap {
+    int verse = 0;
+    int before = 0;
+};
+
 struct ReadingRow {
     bool text = false;  // a paragraph, else a heading line or the separator before one
-    int verse = 0;      // a heading's: the first verse of the paragraph it stands over
+    // Where the row's first item stands: a heading's (and an empty
+    // paragraph's) whole place, just before its paragraph's first character.
+    Gap front;
+    Gap back;  // just after the row's last character: where a note past its end stands
     std::vector<Segment> segments;
 };
 
@@ -52,9 +64,10 @@ NoteReadingState& State() {
     return state;
 }
 
-qint64 ChapterKey(const NoteRec& n) { return (qint64(n.VersionIndex) << 32) | (qint64(n.Volume & 0xFFFF) << 16) | (n.Chapter & 0xFFFF); }
+qint64 ChapterKeyOf(int version, int book, int chapter);
+qint64 ChapterKey(const NoteRec& n) { return ChapterKeyOf(n.VersionIndex, n.Volume, n.Chapter); }
 
-bool IsBible(const NoteRec& n) { return n.Nature == QLatin1StringView("BIBLE"); }
+bool IsBible(const NoteRec& n) { return n.Nature.size() == 5 && n.Nature == QLatin1StringView("BIBLE"); }
 bool ByParagraph(const NoteRec& n) { return n.Status != kVerseLayoutStatus && IsBible(n); }
 bool ByVerse(const NoteRec& n) { return n.Status == kVerseLayoutStatus && IsBible(n); }
 
@@ -85,23 +98,69 @@ struct ShownVerse {
     QString text;  // as the panes show it
 };
 
-// The chapter's verses in row order (as the verse-by-verse loader reads them),
-// keyed by label for the paragraphs.
-std::map<QString, ShownVerse> ReadVerses(dao::Database& db, const QString& table, const NoteRec& n, bool godName,
-                                         ChapterReading& c) {
-    std::map<QString, ShownVerse> verses;
-    auto query = db.CreateQueryDef(
-        "", "select * from " + table + " where chpver like '" + QString::number(n.Chapter) + ":*' order by id");
-    auto rs = query->OpenRecordset(dao::dbOpenSnapshot);
-    c.verseOfVerseRow.assign(1, 0);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QString label = GetLastColonPart(rs->Fields("chpver").Text());
-        const QString content = rs->Fields("content").Text();
-        c.verseOfVerseRow.push_back(FirstVerse(label));
-        verses[label] = {content, godName ? ReplaceGodName(content) : content};
+// The chapters being read of one book: chapter -> its reading.
+using BookChapters = std::map<int, ChapterReading>;
+// Their verses as the panes show them, keyed by label for the paragraphs.
+using BookVerses = std::map<int, std::map<QString, ShownVerse>>;
+
+// The chapter a row's "chpver" names ("3:16" or "003:001").
+int ChapterOfRow(const QString& chpver) {
+    int chapter = 0;
+    for (const QChar c : chpver) {
+        if (c < u'0' || c > u'9' || chapter > 99999) break;
+        chapter = chapter * 10 + (c.unicode() - u'0');
     }
-    rs->Close();
-    query->Close();
+    return chapter;
+}
+
+// The query of `fields` over a book's table: the rows of the chapter written
+// `chapterText` when only one chapter is read (the database skips the rest),
+// else the whole book, read once for all its chapters.
+QString BookQuery(const QString& fields, const QString& table, const BookChapters& chapters,
+                  const QString& chapterText) {
+    const QString where = chapters.size() == 1 ? " where chpver like '" + chapterText + ":*'" : QString();
+    return "select " + fields + " from " + table + where;
+}
+
+struct VerseRow {
+    qint64 id = 0;
+    QString label;
+    QString content;
+};
+
+// The chapters' verses in row order (as the verse-by-verse loader reads
+// them, by "id"). Read in stored order and put in order chapter by chapter:
+// the table has no index on "id", and having the database sort a whole book
+// costs more than the rest of the reading.
+BookVerses ReadVerses(dao::Database& db, const QString& table, bool godName, BookChapters& chapters) {
+    std::map<int, std::vector<VerseRow>> rows;
+    {
+        auto query = db.CreateQueryDef(
+            "", BookQuery("id, chpver, content", table, chapters, QString::number(chapters.begin()->first)));
+        auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+        const dao::FieldRef id = rs->Fields("id"), chpver = rs->Fields("chpver"), content = rs->Fields("content");
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString place = chpver.Text();
+            const int chapter = ChapterOfRow(place);
+            if (!chapters.count(chapter)) continue;
+            rows[chapter].push_back({id.Long(), GetLastColonPart(place), content.Text()});
+        }
+        rs->Close();
+        query->Close();
+    }
+    BookVerses verses;
+    for (auto& [chapter, c] : chapters) {
+        c.verseOfVerseRow.assign(1, 0);
+        std::vector<VerseRow>& chapterRows = rows[chapter];
+        std::stable_sort(chapterRows.begin(), chapterRows.end(),
+                         [](const VerseRow& a, const VerseRow& b) { return a.id < b.id; });
+        auto& shown = verses[chapter];
+        for (VerseRow& row : chapterRows) {
+            c.verseOfVerseRow.push_back(FirstVerse(row.label));
+            QString text = godName ? ReplaceGodName(row.content) : row.content;
+            shown[row.label] = {std::move(row.content), std::move(text)};
+        }
+    }
     return verses;
 }
 
@@ -142,15 +201,32 @@ Segment ItemSegment(const QString& item, const std::map<QString, ShownVerse>& ve
     return s;
 }
 
-void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, bool godName,
-                    const std::map<QString, ShownVerse>& verses, ChapterReading& c) {
-    auto query = db.CreateQueryDef("", "select * from P_" + table + " where chpver like '" +
-                                           QString("%1").arg(n.Chapter, 3, 10, QChar('0')) + ":*' order by chpver");
-    auto rs = query->OpenRecordset(dao::dbOpenSnapshot);
-    const bool psalmHeadings = IsPsalmHeadingChapter(n.VersionId, n.Volume, n.Chapter);
+// What building a chapter's paragraph rows carries from one row to the next.
+struct ParagraphBuild {
+    bool psalmHeadings = false;
     bool psalmLabelShown = false;
-    c.rows.assign(1, ReadingRow());
+    Gap end;  // after the last character of the rows so far
+};
+
+void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, bool godName, const BookVerses& verses,
+                    BookChapters& chapters) {
+    const QString one = QString("%1").arg(chapters.begin()->first, 3, 10, QChar('0'));
+    auto query =
+        db.CreateQueryDef("", BookQuery("chpver, title, paragh", "P_" + table, chapters, one) + " order by chpver");
+    auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+    std::map<int, ParagraphBuild> builds;
+    for (auto& [chapter, c] : chapters) {
+        c.rows.assign(1, ReadingRow());
+        builds[chapter].psalmHeadings = IsPsalmHeadingChapter(n.VersionId, n.Volume, chapter);
+    }
+    static const std::map<QString, ShownVerse> kNoVerses;
     for (; !rs->Eof(); rs->MoveNext()) {
+        const auto wanted = chapters.find(ChapterOfRow(rs->Fields("chpver").Text()));
+        if (wanted == chapters.end()) continue;
+        ChapterReading& c = wanted->second;
+        ParagraphBuild& build = builds[wanted->first];
+        const auto versesFound = verses.find(wanted->first);
+        const auto& chapterVerses = versesFound == verses.end() ? kNoVerses : versesFound->second;
         const size_t headingsFrom = c.rows.size();
         const QString title = rs->Fields("title").Text();
         if (!title.isEmpty()) {
@@ -161,40 +237,66 @@ void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, b
         paragraph.text = true;
         for (const QString& item : rs->Fields("paragh").Text().split(',')) {
             if (item.isEmpty()) continue;
-            paragraph.segments.push_back(ItemSegment(item, verses, godName, psalmHeadings, psalmLabelShown));
+            paragraph.segments.push_back(
+                ItemSegment(item, chapterVerses, godName, build.psalmHeadings, build.psalmLabelShown));
         }
-        paragraph.verse = paragraph.segments.empty() ? 0 : paragraph.segments.front().verse;
-        for (size_t row = headingsFrom; row < c.rows.size(); ++row) c.rows[row].verse = paragraph.verse;
+        if (!paragraph.segments.empty()) {
+            const Segment& first = paragraph.segments.front();
+            const Segment& last = paragraph.segments.back();
+            paragraph.front = {first.verse, first.start + 1};
+            build.end = {last.verse, last.start + last.chars + 1};
+        } else {
+            paragraph.front = build.end;
+        }
+        paragraph.back = build.end;
+        for (size_t row = headingsFrom; row < c.rows.size(); ++row) c.rows[row].front = c.rows[row].back = paragraph.front;
         c.rows.push_back(std::move(paragraph));
     }
     rs->Close();
     query->Close();
 }
 
-ChapterReading ReadChapter(const NoteRec& n) {
-    ChapterReading c;
+qint64 ChapterKeyOf(int version, int book, int chapter) {
+    return (qint64(version) << 32) | (qint64(book & 0xFFFF) << 16) | (chapter & 0xFFFF);
+}
+
+// Reads `chapters` of the book of note `n` (in its version) into the cache:
+// one chapter by its own rows, several in one pass over the book's tables.
+// Chapters that cannot be read are cached as such.
+void ReadChapters(const NoteRec& n, const std::vector<int>& wanted) {
+    BookChapters chapters;
+    for (const int chapter : wanted) chapters[chapter];
+    auto& cache = State().chapters;
+    auto keep = [&](BookChapters& read) {
+        for (auto& [chapter, c] : read) cache[ChapterKeyOf(n.VersionIndex, n.Volume, chapter)] = std::move(c);
+    };
     const VersionBasState& v = VersionBas();
-    if (n.VersionIndex < 1 || n.VersionIndex >= int(v.VersionTable.size()) || n.Volume < 1 || n.Volume > 66) return c;
-    const QString table = BibleBas().VolTableName[size_t(n.Volume)];
+    const bool known = n.VersionIndex >= 1 && n.VersionIndex < int(v.VersionTable.size()) && n.Volume >= 1 &&
+                       n.Volume <= 66;
+    const QString table = known ? BibleBas().VolTableName[size_t(n.Volume)] : QString();
+    if (table.isEmpty() || chapters.empty()) return keep(chapters);
     VersionDb version(n.VersionIndex);
     dao::Database* db = version.Db();
-    if (table.isEmpty() || !db) return c;
+    if (!db) return keep(chapters);
     const bool godName = UsesGodName(n.VersionIndex);
     try {
-        const auto verses = ReadVerses(*db, table, n, godName, c);
-        ReadParagraphs(*db, table, n, godName, verses, c);
-        c.read = true;
+        const BookVerses verses = ReadVerses(*db, table, godName, chapters);
+        ReadParagraphs(*db, table, n, godName, verses, chapters);
+        for (auto& [chapter, c] : chapters) c.read = true;
     } catch (const dao::DaoError&) {
-        c = ChapterReading();
+        for (auto& [chapter, c] : chapters) c = ChapterReading();
     }
-    return c;
+    keep(chapters);
 }
 
 const ChapterReading& ChapterOf(const NoteRec& n) {
     auto& chapters = State().chapters;
     const qint64 key = ChapterKey(n);
     auto found = chapters.find(key);
-    if (found == chapters.end()) found = chapters.emplace(key, ReadChapter(n)).first;
+    if (found == chapters.end()) {
+        ReadChapters(n, {n.Chapter});
+        found = chapters.find(key);
+    }
     return found->second;
 }
 
@@ -204,28 +306,37 @@ const ChapterReading* ChapterIfRead(const NoteRec& n) {
     return found == chapters.end() ? nullptr : &found->second;
 }
 
-ReadingPlace Unplaced(const NoteRec& n) { return {kUnknownVerse, 0, n.ParaghId, n.WordId}; }
+ReadingPlace Unplaced(const NoteRec& n) { return {kUnknownVerse, 0, 0, n.ParaghId, n.WordId}; }
+
+// On a character: verse, the character in it, then 1 (after everything that
+// stands before that character).
+ReadingPlace OnCharacter(int verse, int character) { return {verse, character, 1, 0, 0}; }
+
+// Before a character (a verse number, a heading, the end of a row): 0, then
+// the row and the character in it, which keep such things in row order.
+ReadingPlace InGap(const Gap& gap, const NoteRec& n) { return {gap.verse, gap.before, 0, n.ParaghId, n.WordId}; }
 
 ReadingPlace ParagraphPlace(const NoteRec& n) {
     const ChapterReading& c = ChapterOf(n);
     if (!c.read || n.ParaghId < 1 || n.ParaghId >= qint32(c.rows.size())) return Unplaced(n);
     const ReadingRow& row = c.rows[size_t(n.ParaghId)];
-    if (!row.text) return {row.verse, 0, n.ParaghId, n.WordId};
+    if (!row.text) return InGap(row.front, n);
     int before = 0;
     for (const Segment& s : row.segments) {
-        // On the verse number: just before the verse's first character, each of its characters apart.
-        if (n.WordId <= before + s.labelChars) return {s.verse, 1, s.start - (before + s.labelChars - n.WordId) - 1, 0};
-        if (n.WordId <= before + s.labelChars + s.chars) return {s.verse, 1, s.start + n.WordId - before - s.labelChars, 0};
+        // On the verse number: just before the piece's first character (the
+        // verse's, or, on a later piece, the one after the piece before).
+        if (n.WordId <= before + s.labelChars) return InGap({s.verse, s.start + 1}, n);
+        if (n.WordId <= before + s.labelChars + s.chars) return OnCharacter(s.verse, s.start + n.WordId - before - s.labelChars);
         before += s.labelChars + s.chars;
     }
-    return {row.segments.empty() ? row.verse : row.segments.back().verse, 2, n.WordId, 0};
+    return InGap(row.back, n);
 }
 
 ReadingPlace VersePlace(const NoteRec& n) {
     const ChapterReading* c = ChapterIfRead(n);
-    if (!c || !c->read) return {n.ParaghId, 1, n.WordId, 0};
+    if (!c || !c->read) return OnCharacter(n.ParaghId, n.WordId);
     if (n.ParaghId < 1 || n.ParaghId >= qint32(c->verseOfVerseRow.size())) return Unplaced(n);
-    return {c->verseOfVerseRow[size_t(n.ParaghId)], 1, n.WordId, 0};
+    return OnCharacter(c->verseOfVerseRow[size_t(n.ParaghId)], n.WordId);
 }
 
 }  // namespace
@@ -233,7 +344,7 @@ ReadingPlace VersePlace(const NoteRec& n) {
 ReadingPlace NoteReadingPlace(const NoteRec& note) {
     if (ByParagraph(note)) return ParagraphPlace(note);
     if (ByVerse(note)) return VersePlace(note);
-    return {note.ParaghId, 1, note.WordId, 0};
+    return OnCharacter(note.ParaghId, note.WordId);
 }
 
 bool SameMeasure(const NoteRec& a, const NoteRec& b) {
@@ -243,8 +354,19 @@ bool SameMeasure(const NoteRec& a, const NoteRec& b) {
 }
 
 void PrepareReadingPlaces(const std::vector<const NoteRec*>& notes, int first, int last) {
-    for (int e = first; e <= last && e < int(notes.size()); ++e)
-        if (ByParagraph(*notes[size_t(e)])) ChapterOf(*notes[size_t(e)]);
+    // The chapters not yet read, book by book: a book's tables are read once
+    // for all its chapters that notes need.
+    std::map<std::pair<int, int>, std::pair<const NoteRec*, std::vector<int>>> books;
+    std::unordered_set<qint64> seen;
+    const auto& cache = State().chapters;
+    for (int e = first; e <= last && e < int(notes.size()); ++e) {
+        const NoteRec& n = *notes[size_t(e)];
+        if (!ByParagraph(n) || cache.count(ChapterKey(n)) || !seen.insert(ChapterKey(n)).second) continue;
+        auto& book = books[{n.VersionIndex, n.Volume}];
+        if (!book.first) book.first = &n;
+        book.second.push_back(n.Chapter);
+    }
+    for (const auto& [book, wanted] : books) ReadChapters(*wanted.first, wanted.second);
 }
 
 void ForgetReadingPlaces() { State() = NoteReadingState(); }

@@ -6,12 +6,16 @@
 // with each other; their places in reading terms can.
 //
 // What callers may rely on:
-//  - places compare in reading order: by verse, headings before their
-//    paragraph's first verse, then by the character in the verse;
+//  - places compare in reading order: by verse, then by the character in
+//    the verse; a heading, and a verse number set into a paragraph, stand
+//    just before the first character of what follows them (a verse number on
+//    a later piece of a verse, as after a psalm's superscription, after the
+//    characters of the pieces before it);
 //  - a note placed by paragraph is read through its chapter's paragraph
 //    table and verse texts in the version's database, read once a run per
-//    chapter that holds such a note; the other notes (verse by verse, or of a
-//    kind other than "BIBLE") need nothing read;
+//    chapter that holds such a note (the chapters that a list needs are read
+//    book by book, each book's tables once); the other notes (verse by verse,
+//    or of a kind other than "BIBLE") need nothing read;
 //  - notes of one kind and layout keep the order their rows and characters
 //    give, strictly (SameMeasure: their anchors compare as their places do),
 //    so an order made before a chapter was read stays an order afterwards;
@@ -22,9 +26,11 @@
 
 struct NoteRec;
 
-// verse, part (0 a heading before the verse, 1 the verse, 2 past the row's
-// verses), then two numbers within the part; compared in that order.
-using ReadingPlace = std::array<int, 4>;
+// Compared in this order: the verse; the character in it (from 1) on or
+// before which the note stands; 1 on that character, 0 before it (on a
+// heading, a verse number, past the end of the row before); then, before
+// it, the note's row and character, which keep such notes in row order.
+using ReadingPlace = std::array<int, 5>;
 
 ReadingPlace NoteReadingPlace(const NoteRec& note);
 
@@ -36,5 +42,5 @@ bool SameMeasure(const NoteRec& a, const NoteRec& b);
 // places worked out next all use the same chapters (one measure in one sort).
 void PrepareReadingPlaces(const std::vector<const NoteRec*>& notes, int first, int last);
 
-// Forgets the chapters read (the notes window's unload; tests).
+// Forgets the chapters read (tests; they are kept for the run otherwise).
 void ForgetReadingPlaces();

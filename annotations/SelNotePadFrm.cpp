@@ -91,6 +91,46 @@ QSize BoxSizeFor(int count) {
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
+// The left edge of the strip's previous arrow in a window `formW` wide, for
+// a number box `boxWidth` wide: the strip centred right of the delete button.
+int StripLeft(int formW, int boxWidth) {
+    const int m = skin::RoundHalfEven(2.0 * boxWidth + 28);
+    return std::max(skin::RoundHalfEven((formW - 60 - m) / 2.0) + 60, 61);
+}
+
+// How far right of StripLeft the strip for `count` notes reaches: the arrows
+// with their buttons, the number box, "/" and the count.
+int StripReach(int count) {
+    const int box = BoxSizeFor(count).width();
+    return 14 + box + 3 + int(Extent("/").cx) + 3 + int(Extent(QString::number(count)).cx) + 3 + 6 + 8;
+}
+
+// The window's width: room for "9999 / 9999", and more when the count has
+// more digits, so that the whole count and the next arrow stay inside the
+// frame (its edge is 2 pixels wide).
+int FormWidthFor(int count) {
+    int width = 60 + 5 + 8 + 8 + int(Extent("9999 / 9999").cx) + 5;
+    if (count < 1) return width;
+    const int box = BoxSizeFor(count).width(), reach = StripReach(count);
+    while (StripLeft(width, box) + reach > width - 2) ++width;
+    return width;
+}
+
+void DrawForm();
+
+// A count that has outgrown the window (notes added while it is open) widens
+// it, drawn anew; true when it did.
+bool WidenForCount() {
+    NavigatorState& s = S();
+    const int width = FormWidthFor(L().NoteListCount);
+    if (width <= s.FormW) return false;
+    s.FormW = width;
+    Nav().PlaceWindow();
+    DrawForm();
+    RefreshWindow();
+    return true;
+}
+
 void DrawNotePadSum() {
     NavigatorState& s = S();
     const NoteListState& l = L();
@@ -105,8 +145,7 @@ void DrawNotePadSum() {
     }
     const QSize box = BoxSizeFor(l.NoteListCount);
     const int boxTop = skin::RoundHalfEven((kStripHeight - box.height()) / 2.0) + kStripTop;
-    const int m = skin::RoundHalfEven(2.0 * box.width() + 28);
-    int x = std::max(skin::RoundHalfEven((s.FormW - 60 - m) / 2.0) + 60, 61);
+    int x = StripLeft(s.FormW, box.width());
     const int arrowTop = CentredTop(11);
     s.ButnRects[kPrevious] = RECT{x - 5, arrowTop - 5, x + 6 + 5, arrowTop + 11 + 5};
     skin::CopyPicture(Shell().Dc(), x, arrowTop, s.TmpPict, kLeftArrow);
@@ -248,7 +287,7 @@ void LoadNavigator() {
     s.OldFont = SelectObject(Shell().Dc(), ProgramFonts().FontText);
     SetBkMode(Shell().Dc(), TRANSPARENT);
     s.ButnRects[kDelete] = RECT{8, kStripTop, 60, kStripTop + kStripHeight};
-    s.FormW = 60 + 5 + 8 + 8 + int(Extent("9999 / 9999").cx) + 5;
+    s.FormW = FormWidthFor(L().NoteListCount);
     s.FormH = 50 + 5;
     Nav().PlaceWindow();
     DrawForm();
@@ -294,6 +333,7 @@ void ForgetPlace() { Nav().ForgetPlace(); }
 void ResetNotePad() {
     if (!IsLoaded() || !S().Text1) return;
     S().CurButn = 0;
+    if (WidenForCount()) return;
     ShowImgButn(kDelete, skin::kButtonNormal);
     DrawNotePadSum();
     RefreshWindow();

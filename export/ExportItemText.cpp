@@ -6,6 +6,8 @@
 
 #include <map>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -69,6 +71,38 @@ QString TakeVerseBackInside(int version, int book, int& chapter, int& verse) {
            VerseText(book, chapter, verse);
 }
 
+bool IsBefore(int book, int chapter, int verse, int thanBook, int thanChapter, int thanVerse) {
+    return std::tie(book, chapter, verse) < std::tie(thanBook, thanChapter, thanVerse);
+}
+
+// The last verse of a chapter by the version's counts; 0 when unknown.
+int LastVerseOf(int version, int book, int chapter) { return FindVerseSum(version, book, chapter).value_or(0); }
+
+int LastChapterOf(int book) { return book >= 1 && book <= 66 ? BibleBas().VolChapterSum[size_t(book)] : 0; }
+
+QString ChapterText(int book, int chapter) { return QString("%1:%2").arg(book).arg(chapter); }
+
+// Footnotes are written chapter by chapter: verses that leave out part of a
+// chapter are not kept, and that is said.
+QString SayWholeChapters(int version, const ExportItemText& r) {
+    const int lastVerse = LastVerseOf(version, r.toBook, r.toChapter);
+    if (r.fromVerse == 1 && (lastVerse == 0 || r.toVerse >= lastVerse)) return {};
+    QString chapters = ChapterText(r.fromBook, r.fromChapter);
+    if (r.toBook != r.fromBook || r.toChapter != r.fromChapter) chapters += " to " + ChapterText(r.toBook, r.toChapter);
+    return "footnotes are written by whole chapters, not verses: all of " + chapters + " is written";
+}
+
+// Introductions are written book by book, and the same is said of them.
+QString SayWholeBooks(int version, const ExportItemText& r) {
+    const int lastChapter = LastChapterOf(r.toBook);
+    const int lastVerse = LastVerseOf(version, r.toBook, r.toChapter);
+    const bool wholeEnd = (lastChapter == 0 || r.toChapter >= lastChapter) && (lastVerse == 0 || r.toVerse >= lastVerse);
+    if (r.fromChapter == 1 && r.fromVerse == 1 && wholeEnd) return {};
+    QString books = QString("book %1").arg(r.fromBook);
+    if (r.toBook != r.fromBook) books = QString("books %1 to %2").arg(r.fromBook).arg(r.toBook);
+    return "introductions are written by whole books, not verses: the introduction of " + books + " is written";
+}
+
 }  // namespace
 
 bool ParseExportItemText(const QString& text, ExportItemText& item, QString& error) {
@@ -88,6 +122,11 @@ bool ParseExportItemText(const QString& text, ExportItemText& item, QString& err
         error = "the item \"" + text + "\" needs a range";
         return false;
     }
+    if (item.kind == ContentNotes) {
+        // All of a version's notes are written: a range would promise a part.
+        error = "notes are written all of a version's at once and take no range: \"" + text + "\"";
+        return false;
+    }
     error = ReadExportVerse(fields[2], item.fromBook, item.fromChapter, item.fromVerse);
     if (error.isEmpty())
         error = ReadExportVerse(fields.size() == 4 ? fields[3] : fields[2], item.toBook, item.toChapter, item.toVerse);
@@ -104,6 +143,26 @@ QStringList KeepExportItemInsideItsBooks(ExportItemText& item) {
     taken.removeAll(QString());
     taken.removeDuplicates();  // one verse given as both ends
     return taken;
+}
+
+QStringList SayHowExportItemIsWritten(const ExportItemText& item) {
+    const int version = FindVersionIndex(item.version);
+    if (version < 1 || item.kind == ContentNotes) return {};
+    QStringList said;
+    ExportItemText ordered = item;
+    if (IsBefore(item.toBook, item.toChapter, item.toVerse, item.fromBook, item.fromChapter, item.fromVerse)) {
+        std::swap(ordered.fromBook, ordered.toBook);
+        std::swap(ordered.fromChapter, ordered.toChapter);
+        std::swap(ordered.fromVerse, ordered.toVerse);
+        said << "the range runs backwards, from " + VerseText(item.fromBook, item.fromChapter, item.fromVerse) +
+                    " to " + VerseText(item.toBook, item.toChapter, item.toVerse) + ": written from " +
+                    VerseText(ordered.fromBook, ordered.fromChapter, ordered.fromVerse) + " to " +
+                    VerseText(ordered.toBook, ordered.toChapter, ordered.toVerse);
+    }
+    if (item.kind == ContentFootnote) said << SayWholeChapters(version, ordered);
+    if (item.kind == ContentIntro) said << SayWholeBooks(version, ordered);
+    said.removeAll(QString());
+    return said;
 }
 
 bool AddExportItemText(const ExportItemText& item, QString& error) {

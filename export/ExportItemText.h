@@ -6,7 +6,7 @@
 // An item is "ID,KIND,FROM[,TO]": the version identifier (as in
 // "version.txt"), the content kind, and the first and last verse as
 // BOOK:CHAPTER:VERSE (TO defaults to FROM, and may lie in a later chapter or
-// book; notes take no range). KIND is
+// book; notes take no range, and are refused with one). KIND is
 // scripture, verse, paragraph (optionally followed by +titles and/or
 // +numbers), notes, intro or footnotes.
 #include <QString>
@@ -36,3 +36,10 @@ bool AddExportItemText(const ExportItemText& item, QString& error);
 // number typed past their end. A line for each verse so taken, naming it and
 // what it became; nothing for notes or a version that is not installed.
 QStringList KeepExportItemInsideItsBooks(ExportItemText& item);
+
+// What the item writes other than as it reads, a line each: a range given
+// from its end back to its start (written from the start, as the window
+// orders it), and verses that footnotes (written by whole chapters) and
+// introductions (by whole books) do not keep. Nothing for notes or a version
+// that is not installed. Call after KeepExportItemInsideItsBooks.
+QStringList SayHowExportItemIsWritten(const ExportItemText& item);

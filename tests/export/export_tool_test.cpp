@@ -223,6 +223,71 @@ TEST(LumoraExportCommand, RangesRunAcrossChaptersAndAnEndPastItsChapterIsTakenBa
     }
 }
 
+// --help prints the usage and ends well; notes, which are written all of a
+// version's at once, refuse a range.
+TEST(LumoraExportCommand, HelpPrintsTheUsageAndNotesRefuseARange) {
+    QTemporaryDir program, exports;
+    for (const char* help : {"--help", "-h"}) {
+        const ToolRun run = RunExportTool(program.path() + "/", exports.path(), {"kjv,verse,1:1:1", help});
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_TRUE(run.out.startsWith("usage: lumora-export [--palvo] [--show] ID,KIND,FROM[,TO]...\n")) << help;
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+        EXPECT_TRUE(QDir(exports.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) << "nothing written";
+    }
+    for (const char* item : {"kjv,notes,1:1:1", "kjv,notes,1:1:1,2:1:1"}) {
+        const ToolRun run = RunExportTool(program.path() + "/", exports.path(), {item});
+        EXPECT_EQ(run.exitCode, 2) << item;
+        EXPECT_TRUE(run.out.isEmpty()) << item;
+        EXPECT_EQ(run.errors.toStdString(),
+                  QString("lumora-export: notes are written all of a version's at once and take no range: \"%1\"\n")
+                      .arg(item)
+                      .toStdString());
+    }
+}
+
+// A range given backwards is written forwards and said; verses that footnotes
+// (by whole chapters) and introductions (by whole books) do not go by are said.
+TEST(LumoraExportCommand, WhatAnItemWritesOtherThanItReadsIsSaid) {
+    const QString built = fixture::BuiltDataDir();
+    if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    QTemporaryDir program, exports;
+    ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
+    auto exported = [&](const QString& item, ToolRun* run = nullptr) {
+        const ToolRun made = RunExportTool(program.path() + "/", exports.path(), {item});
+        if (run) *run = made;
+        QFile file(made.out.trimmed());
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.remove();
+        return QString::fromUtf8(text);
+    };
+    struct Case {
+        const char* item;
+        const char* same;  // the item it gives the same file as
+        const char* says;  // on standard error, before " in the item ..."; "" for nothing
+    } cases[] = {
+        {"kjv,verse,1:1:5,1:1:1", "kjv,verse,1:1:1,1:1:5",
+         "the range runs backwards, from 1:1:5 to 1:1:1: written from 1:1:1 to 1:1:5"},
+        {"kjv,verse,2:1:1,1:50:26", "kjv,verse,1:50:26,2:1:1",
+         "the range runs backwards, from 2:1:1 to 1:50:26: written from 1:50:26 to 2:1:1"},
+        {"gnt,footnotes,1:1:1,1:1:5", "gnt,footnotes,1:1:1,1:1:31",
+         "footnotes are written by whole chapters, not verses: all of 1:1 is written"},
+        {"gnt,footnotes,1:1:3,1:2:25", "gnt,footnotes,1:1:1,1:2:25",
+         "footnotes are written by whole chapters, not verses: all of 1:1 to 1:2 is written"},
+        {"gnt,footnotes,1:1:1,1:1:31", "gnt,footnotes,1:1:1,1:1:99", ""},
+        {"gnt,intro,19:23:1", "gnt,intro,19:1:1,19:150:6",
+         "introductions are written by whole books, not verses: the introduction of book 19 is written"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run;
+        const QString text = exported(c.item, &run);
+        EXPECT_EQ(run.exitCode, 0) << c.item;
+        const QString says = *c.says ? QString("lumora-export: %1 in the item \"%2\"\n").arg(c.says, c.item) : "";
+        EXPECT_EQ(run.errors.toStdString(), says.toStdString()) << c.item;
+        EXPECT_FALSE(text.isEmpty()) << c.item;
+        EXPECT_EQ(text, exported(c.same)) << c.item;
+    }
+}
+
 // Export files found in the root folder.
 QStringList ExportFilesAtTheRoot() { return QDir("/").entryList({"Export*.txt"}, QDir::Files); }
 

@@ -8,6 +8,7 @@
 #include "annotations/SelNotePadFrm.h"
 #include "mainwindow/UndoBas.h"
 #include "platform/Controls.h"
+#include "platform/Dao.h"
 #include "platform/SkinForm.h"
 #include "startup/MainBas.h"
 #include "tests/common/MainWindowFixture.h"
@@ -201,6 +202,79 @@ TEST_F(NotesNavigator, EscClosesAndLeavesNoPaneWithACurrentNote) {
     EXPECT_EQ(NoteListBas().NoteListCount, 0);
     EXPECT_EQ(NoteListBas().CurNoteNo, 1) << "the current number lives for the run";
     EXPECT_EQ(PaneAt(1).CurNote, 0);
+}
+
+// The navigator over lists of ten thousand notes and more.
+class ManyNotesNavigator : public NotesNavigator {
+protected:
+    // `count` notes on Genesis 3 in one transaction, a few on each character.
+    static void StoreManyNotes(int count) {
+        dao::Database& db = *MainBas().MainDb;
+        db.BeginTrans();
+        auto rs = db.OpenRecordset("NotePad", dao::dbOpenTable);
+        for (int i = 1; i <= count; ++i) {
+            rs->AddNew();
+            rs->Fields("id") = QString("%1").arg(i, 6, 10, QChar('0'));
+            rs->Fields("version") = "kjv";
+            rs->Fields("nature") = "BIBLE";
+            rs->Fields("volume") = 1;
+            rs->Fields("chapter") = 3;
+            rs->Fields("paraghid") = 1 + i % 24;
+            rs->Fields("wordid") = 1 + i % 7;
+            rs->Fields("X") = 2;
+            rs->Fields("Y") = 3;
+            rs->Fields("status") = 1;
+            rs->Fields("date") = "01/02/2026 09:30";
+            rs->Fields("content") = QString();
+            rs->Update();
+        }
+        rs->Close();
+        db.CommitTrans();
+    }
+
+    // The whole count is shown, the number box holds the largest number, and
+    // the next arrow stays inside the window and steps: `stored` notes, and
+    // one more placed while the navigator is open when `addOne`.
+    static void ExpectTheWholeCountAndBothArrows(int stored, bool addOne) {
+        StoreManyNotes(stored);
+        Open();
+        const int narrowest = Window()->width();
+        if (addOne) {
+            const QPoint at = CharPoint(1, 3, 2);
+            ASSERT_TRUE(AddNote(1, float(at.x()), float(at.y())));
+            EXPECT_GT(Window()->width(), narrowest) << "widened for the fifth digit";
+        }
+        const int count = stored + (addOne ? 1 : 0);
+        ASSERT_EQ(NoteListBas().NoteListCount, count);
+        EXPECT_LE(SelNotePadFrm::ButtonRect(kNext).right, Window()->width() - 2) << "the next arrow inside the frame";
+        const QWidget* box = SelNotePadFrm::Text1()->Widget();
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QString::number(count)));
+        TypeAndEnter(QString::number(count - 1));
+        Click(kNext);
+        EXPECT_EQ(NoteListBas().CurNoteNo, count) << "the next arrow took the click";
+        EXPECT_EQ(Box().toStdString(), std::to_string(count));
+        Click(kNext);
+        EXPECT_EQ(NoteListBas().CurNoteNo, 1) << "and wraps round";
+    }
+};
+
+TEST_F(ManyNotesNavigator, ACountOfFiveDigitsIsShownWholeWithBothArrows) { ExpectTheWholeCountAndBothArrows(10000, false); }
+
+TEST_F(ManyNotesNavigator, AListGrowingToFiveDigitsWidensTheWindow) { ExpectTheWholeCountAndBothArrows(9999, true); }
+
+// Ctrl+A selects the number box's text, so that a number typed replaces it.
+TEST_F(NotesNavigator, CtrlASelectsTheNumberSoThatATypedOneReplacesIt) {
+    for (int i = 1; i <= 50; ++i) InsertNote(QString("%1").arg(i, 6, 10, QChar('0')), 1 + i % 24, 1 + i % 5, 1, "kjv", "BIBLE", 3);
+    Open();
+    TypeAndEnter("5");
+    ASSERT_EQ(NoteListBas().CurNoteNo, 5);
+    fixture::UserClick(Window(), SelNotePadFrm::Text1()->Widget()->geometry().center());
+    fixture::UserKey(Window(), Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+    EXPECT_EQ(SelNotePadFrm::Text1()->SelLength(), 1) << "the whole number selected";
+    fixture::UserType(Window(), "4");
+    fixture::UserKey(Window(), Qt::Key_Return, "\r");
+    EXPECT_EQ(Box().toStdString(), "4");
+    EXPECT_EQ(NoteListBas().CurNoteNo, 4);
 }
 
 }  // namespace

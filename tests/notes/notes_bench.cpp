@@ -2,8 +2,14 @@
 // window (two panes on KJV John 3): opening the navigator (the list read and
 // put in order) with 3 notes and with 30,000 (the aim: the difference under
 // 50 ms), and placing one note while it is open with 30,000 (stored, put into
-// the list, the pane drawn). Run by hand, not by ctest:
-//   build/tests/notes_bench
+// the list, the pane drawn). BM_OpenInFreshProgram measures the opening as
+// the user meets it after a start: each measurement a program of its own
+// (this one, started again with --fresh-open), its main window shown on the
+// data set, the notes button clicked, the navigator's first opening and then
+// a later one timed until they are drawn and idle, with notes placed verse by
+// verse and in both layouts (every chapter half by paragraph, whose places
+// are read through the chapters' paragraph tables). Run by hand, not by ctest:
+//   build/tests/notes_bench [--benchmark_filter=Fresh]
 #include "annotations/NoteList.h"
 #include "annotations/NotePadBas.h"
 #include "annotations/SelNotePadFrm.h"
@@ -20,13 +26,19 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -35,16 +47,19 @@ constexpr int kFewNotes = 3;
 
 // `count` notes over the books and chapters of the KJV, several on one
 // character (some at one place exactly), as a user who annotates heavily
-// leaves them; written straight into the file in one transaction.
-bool StoreNotes(const QString& path, int count) {
+// leaves them; written straight into the file in one transaction. With
+// `bothLayouts`, about half the notes of every chapter are placed by
+// paragraph (as a user who reads each chapter in both layouts leaves them):
+// their places are read through the chapters' paragraph tables.
+bool StoreNotes(const QString& path, int count, bool bothLayouts) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) return false;
     bool stored = sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
     stored = stored && sqlite3_prepare_v2(db,
                                           "insert into NotePad (id, version, nature, volume, chapter, status, paraghid, "
-                                          "wordid, X, Y, date, content) values (?, 'kjv', 'BIBLE', ?, ?, 1, ?, ?, ?, 0, "
-                                          "'01/02/2026 10:00', ?)",
+                                          "wordid, X, Y, date, content) values (?1, 'kjv', 'BIBLE', ?2, ?3, ?8, ?4, ?5, "
+                                          "?6, 0, '01/02/2026 10:00', ?7)",
                                           -1, &insert, nullptr) == SQLITE_OK;
     for (int i = 1; stored && i <= count; ++i) {
         const QByteArray id = QString("%1").arg(i, 6, 10, QChar('0')).toUtf8();
@@ -56,6 +71,9 @@ bool StoreNotes(const QString& path, int count) {
         sqlite3_bind_int(insert, 5, 1 + (i * 17) % 60);
         sqlite3_bind_int(insert, 6, i % 3);
         sqlite3_bind_text(insert, 7, content.constData(), -1, SQLITE_TRANSIENT);
+        // A chapter's notes are the i of one remainder by 660: every other of
+        // them by paragraph, so that every chapter holds both layouts.
+        sqlite3_bind_int(insert, 8, bothLayouts && (i / 660) % 2 == 1 ? 2 : 1);
         stored = sqlite3_step(insert) == SQLITE_DONE;
         sqlite3_reset(insert);
     }
@@ -65,56 +83,89 @@ bool StoreNotes(const QString& path, int count) {
     return stored;
 }
 
-class NotesWindow {
+// The data set with its main databases, few and many notes, placed verse by
+// verse or in both layouts, in a folder of its own, made once for a run of
+// the benchmarks.
+class NotesData {
 public:
-    bool Open() {
-        fixture::ResetProgramState(folder_.Config());
+    bool Make() {
         if (!fixture::BuiltDataWindow::Built("version.txt")) return false;
         if (!fixture::CopyTree(fixture::BuiltDataDir(), folder_.Data())) return false;
-        MainBasState& m = MainBas();
-        m.AppPath = folder_.App();
-        m.DataPath = folder_.Data();
-        m.LocaleKind = 3;
-        // The same data set twice, with few notes and with many; the main
-        // database is the one of many unless a benchmark opens the other.
-        if (!QFile::copy(folder_.Data() + "vorla.idx", FewNotesDb())) return false;
-        if (!StoreNotes(FewNotesDb(), kFewNotes) || !StoreNotes(ManyNotesDb(), kNotes)) return false;
-        UseMainDb(kNotes);
-        LoadUiStrings();
-        LoadVolumeTable();
-        if (!LoadVersionTable()) return false;
-        const QString kjv = QString::number(fixture::kBuiltKjv);
-        for (const auto& [key, value] : {std::pair<QString, QString>{"DisplayMode", "2"},
-                                         {"LoadTipsFlag", "False"},
-                                         {"WinClosed1", "False"},
-                                         {"WinClosed2", "False"},
-                                         {"Version1", kjv},
-                                         {"Code1", "43:3:1"},
-                                         {"Version2", kjv},
-                                         {"Code2", "43:3:1"},
-                                         {"ParaghFlag" + kjv + "_1", "False"},
-                                         {"ParaghFlag" + kjv + "_2", "False"}})
-            WriteSetting(key, value);
-        LoadSettings();
-        TipsBas().LoadTipsFlag = 0;
-        MainFrm::Show();
-        for (int i = 0; i < 50; ++i) QApplication::processEvents();
-        return WindowBas().WinCount == 2 && PaneAt(1).LineCount > 0;
+        for (const int count : {kFewNotes, kNotes})
+            for (const bool both : {false, true}) {
+                const QString path = MainDbOf(folder_.App(), count, both);
+                if (path != folder_.Data() + "vorla.idx" && !QFile::copy(folder_.Data() + "vorla.idx", path)) return false;
+            }
+        for (const int count : {kFewNotes, kNotes})
+            for (const bool both : {false, true})
+                if (!StoreNotes(MainDbOf(folder_.App(), count, both), count, both)) return false;
+        return true;
     }
+    QString App() const { return folder_.App(); }
+    QString Config() const { return folder_.Config(); }
 
-    // The main database with `count` notes (kFewNotes or kNotes) is the program's.
-    void UseMainDb(int count) {
-        const QString path = count == kFewNotes ? FewNotesDb() : ManyNotesDb();
-        if (MainBas().MainDb && MainBas().MainDb->Path() == path) return;
-        if (MainBas().MainDb) MainBas().MainDb->Close();
-        MainBas().MainDb.reset();
-        fixture::OpenMainDb(path);
+    // The main database with `count` notes (kFewNotes or kNotes), placed in
+    // both layouts or verse by verse, in the data set of `app`; the bundled
+    // one is that of many notes verse by verse.
+    static QString MainDbOf(const QString& app, int count, bool bothLayouts = false) {
+        const QString name = count == kFewNotes ? "few" : bothLayouts ? "vorla-both" : "vorla";
+        return app + "data/" + name + (count == kFewNotes && bothLayouts ? "-both" : "") + ".idx";
     }
 
 private:
-    QString FewNotesDb() const { return folder_.Data() + "few.idx"; }
-    QString ManyNotesDb() const { return folder_.Data() + "vorla.idx"; }
     fixture::ProgramFolder folder_;
+};
+
+// The main window on the data set of `app` (settings in `config`), its main
+// database the one of `count` notes.
+bool ShowMainWindow(const QString& app, const QString& config, int count, bool bothLayouts = false) {
+    fixture::ResetProgramState(config);
+    MainBasState& m = MainBas();
+    m.AppPath = app;
+    m.DataPath = app + "data/";
+    m.LocaleKind = 3;
+    fixture::OpenMainDb(NotesData::MainDbOf(app, count, bothLayouts));
+    LoadUiStrings();
+    LoadVolumeTable();
+    if (!LoadVersionTable()) return false;
+    const QString kjv = QString::number(fixture::kBuiltKjv);
+    for (const auto& [key, value] : {std::pair<QString, QString>{"DisplayMode", "2"},
+                                     {"LoadTipsFlag", "False"},
+                                     {"WinClosed1", "False"},
+                                     {"WinClosed2", "False"},
+                                     {"Version1", kjv},
+                                     {"Code1", "43:3:1"},
+                                     {"Version2", kjv},
+                                     {"Code2", "43:3:1"},
+                                     {"ParaghFlag" + kjv + "_1", "False"},
+                                     {"ParaghFlag" + kjv + "_2", "False"}})
+        WriteSetting(key, value);
+    LoadSettings();
+    TipsBas().LoadTipsFlag = 0;
+    MainFrm::Show();
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    return WindowBas().WinCount == 2 && PaneAt(1).LineCount > 0;
+}
+
+class NotesWindow {
+public:
+    bool Open() { return data_.Make() && ShowMainWindow(data_.App(), data_.Config(), kNotes); }
+
+    // The main database with `count` notes (kFewNotes or kNotes) is the program's.
+    void UseMainDb(int count) {
+        const QString path = NotesData::MainDbOf(data_.App(), count);
+        if (MainBas().MainDb && MainBas().MainDb->Path() == path) return;
+        CloseMainDb();
+        fixture::OpenMainDb(path);
+    }
+    void CloseMainDb() {
+        if (MainBas().MainDb) MainBas().MainDb->Close();
+        MainBas().MainDb.reset();
+    }
+    QString App() const { return data_.App(); }
+
+private:
+    NotesData data_;
 };
 
 NotesWindow& Window() {
@@ -186,11 +237,118 @@ void BM_ListAPlacedNote(benchmark::State& state) {
 }
 BENCHMARK(BM_ListAPlacedNote)->Unit(benchmark::kMicrosecond);
 
+// ---- The opening in a fresh program ------------------------------------------------
+
+// One opening as measured: milliseconds on the clock (-1 when it failed),
+// the processor's milliseconds for the program's thread (steadier on a busy
+// machine) and the page faults it caused (fresh memory the process touched).
+struct Opening {
+    double ms = -1;
+    double cpuMs = 0;
+    long faults = 0;
+};
+
+double ThreadCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The navigator opened by a click on the notes button, as the user opens it,
+// until it is shown, drawn, listing `count` notes and idle (the first
+// activation ends the busy span); failed when it did not get there within
+// ten seconds.
+Opening ClickOpen(int count) {
+    const long faultsBefore = MinorFaults();
+    const double cpuBefore = ThreadCpuMilliseconds();
+    QElapsedTimer clock;
+    clock.start();
+    fixture::UserClick(MainFrm::Widget(), MainFrm::ImgButnRect(12).center());
+    while (!(SelNotePadFrm::IsShown() && MainBas().BusyFlag == 0 && NoteListBas().NoteListCount == count)) {
+        if (clock.elapsed() > 10000) return {};
+        QApplication::processEvents();
+    }
+    return {double(clock.nsecsElapsed()) / 1e6, ThreadCpuMilliseconds() - cpuBefore, MinorFaults() - faultsBefore};
+}
+
+// The child's part: the main window shown, then the first opening and, after
+// closing, a later one; both on standard output.
+int RunFreshOpen(const QString& app, int count, bool bothLayouts) {
+    fixture::ProgramFolder own;  // a settings folder of the child's own
+    if (!ShowMainWindow(app, own.Config(), count, bothLayouts)) {
+        std::fprintf(stderr, "the main window did not show its panes\n");
+        return 1;
+    }
+    const Opening first = ClickOpen(count);
+    CloseNavigator();
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    const Opening later = ClickOpen(count);
+    CloseNavigator();
+    MainFrm::Unload();
+    std::printf("%.3f %.3f %ld %.3f %.3f %ld\n", first.ms, first.cpuMs, first.faults, later.ms, later.cpuMs,
+                later.faults);
+    return first.ms < 0 || later.ms < 0 ? 1 : 0;
+}
+
+// Runs this program again to measure one opening in a fresh process: the
+// first (later == false) or a later one.
+Opening FreshOpen(int count, bool bothLayouts, bool later) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--fresh-open", Window().App(), QString::number(count), bothLayouts ? "both" : "verses"});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "notes_bench: the fresh program ended %s with code %d: %s\n",
+                     child.exitStatus() == QProcess::NormalExit ? "normally" : "by a signal", child.exitCode(),
+                     child.readAllStandardError().right(600).constData());
+        return {};
+    }
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(' ');
+    if (figures.size() != 6) return {};
+    const int at = later ? 3 : 0;
+    return {figures[at].toDouble(), figures[at + 1].toDouble(), figures[at + 2].toLong()};
+}
+
+// Arguments: the notes stored; 1 placed verse by verse, 2 in both layouts;
+// 0 the first opening, 1 a later one.
+void BM_OpenInFreshProgram(benchmark::State& state) {
+    // The fresh program opens the main database for itself alone.
+    Window().CloseMainDb();
+    long faults = 0;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        const Opening opening = FreshOpen(int(state.range(0)), state.range(1) == 2, state.range(2) != 0);
+        if (opening.ms < 0) {
+            state.SkipWithError("the fresh program did not open the navigator");
+            break;
+        }
+        state.SetIterationTime(opening.ms / 1000);
+        faults += opening.faults;
+        cpuMs += opening.cpuMs;
+    }
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    Window().UseMainDb(kNotes);
+}
+BENCHMARK(BM_OpenInFreshProgram)
+    ->ArgsProduct({{kFewNotes, kNotes}, {1, 2}, {0, 1}})
+    ->ArgNames({"notes", "layouts", "later"})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     fixture::EnsureApp();
+    if (argc == 5 && QByteArray(argv[1]) == "--fresh-open")
+        return RunFreshOpen(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), QByteArray(argv[4]) == "both");
     if (!Window().Open()) {
         std::fprintf(stderr, "notes_bench: the data set is not built or the panes did not load\n");
         return 1;

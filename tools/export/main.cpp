@@ -3,9 +3,11 @@
 // export run and prints the file's path. An item is ID,KIND,FROM[,TO]
 // (see export/ExportItemText.h), for example
 //   lumora-export kjv,verse,43:3:16,43:3:18 gnt,paragraph+titles+numbers,19:23:1,19:24:2
-// --show opens the file in the desktop's text viewer. A range may run across
-// chapters and books; a verse past the end of its chapter (or book) is taken
-// back to the last one and said on standard error. Items not written are
+// --show opens the file in the desktop's text viewer; --help prints the
+// usage. A range may run across chapters and books; a verse past the end of its chapter (or book) is taken
+// back to the last one and said on standard error, as is a range given
+// backwards (written forwards) and verses footnotes and introductions do not
+// go by (they are written by whole chapters and books). Items not written are
 // reported on standard error; the exit code is then 1.
 #include "tools/common/ToolData.h"
 
@@ -28,6 +30,17 @@ int Fail(const QString& text, int code) {
     return code;
 }
 
+const char* const kUsage =
+    "usage: lumora-export [--palvo] [--show] ID,KIND,FROM[,TO]...\n"
+    "  ID    a version's identifier, as in version.txt (kjv, gnt, cunpshen, cunpgod, ...)\n"
+    "  KIND  scripture, verse, paragraph[+titles][+numbers], notes, intro or footnotes\n"
+    "  FROM, TO  verses written BOOK:CHAPTER:VERSE; TO defaults to FROM and may lie in a later\n"
+    "        chapter or book; notes take no range (all of the version's are written),\n"
+    "        footnotes are written by whole chapters and introductions by whole books\n"
+    "  --palvo  run as Palvo (Chinese held as GBK)\n"
+    "  --show   open the file in the desktop's text viewer\n"
+    "Prints the path of the export file written.";
+
 bool HasOption(int argc, char** argv, const char* option) {
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == option) return true;
@@ -37,6 +50,10 @@ bool HasOption(int argc, char** argv, const char* option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (HasOption(argc, argv, "--help") || HasOption(argc, argv, "-h")) {
+        QTextStream(stdout) << kUsage << '\n';
+        return 0;
+    }
     SetCurrentEdition(HasOption(argc, argv, "--palvo") ? PalvoEdition() : KetrinEdition());
     QCoreApplication app(argc, argv);
     const bool show = HasOption(argc, argv, "--show");
@@ -48,11 +65,13 @@ int main(int argc, char** argv) {
         if (!ParseExportItemText(arg, item, error)) return Fail(error, 2);
         items.emplace_back(arg, item);
     }
-    if (items.empty()) return Fail("no item given\nusage: lumora-export [--palvo] [--show] ID,KIND,FROM[,TO]...", 2);
+    if (items.empty()) return Fail(QString("no item given\n") + kUsage, 2);
     if (!tooldata::OpenProgramData(error)) return Fail(error, 1);
     for (auto& [text, item] : items) {
         // Written all the same, as the window writes a number typed past its list's end.
-        for (const QString& note : KeepExportItemInsideItsBooks(item)) Note(note + " in the item \"" + text + "\"");
+        QStringList notes = KeepExportItemInsideItsBooks(item);
+        notes += SayHowExportItemIsWritten(item);  // of the verses as taken back
+        for (const QString& note : notes) Note(note + " in the item \"" + text + "\"");
         if (!AddExportItemText(item, error)) return Fail(error, 2);
     }
     const QString path = WriteExportFile(show);

@@ -1,0 +1,271 @@
+// The notes list's one order over the real data: the real main window on a
+// private copy of the built data (Ketrin, 和合本神版, pane 1 verse by verse,
+// pane 2 by paragraph). Notes of one layout are listed in the order of their
+// rows and characters in every sample chapter, headings, verse numbers and
+// a psalm's superscription included; the rule that places a note added while
+// the notes window is open is the rule the list was sorted by, so a note
+// placed by a click lands where opening the window again lists it.
+#include "annotations/NoteList.h"
+#include "annotations/NotePadBas.h"
+#include "annotations/NotePadFrm.h"
+#include "annotations/NoteParts.h"
+#include "annotations/SelNotePadFrm.h"
+#include "mainwindow/MainFrm.h"
+#include "panes/WindowBas.h"
+#include "platform/Dao.h"
+#include "startup/Edition.h"
+#include "startup/MainBas.h"
+#include "startup/Public.h"
+#include "tests/common/MainWindowFixture.h"
+#include "tests/startup/StartupFixture.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace reading_order {
+
+constexpr int kChineseShen = 1;  // 和合本神版 in the built data's version.txt
+constexpr int kVerseLayout = 1, kParagraphLayout = 2;  // the notes' "status"
+
+QWidget* Main() { return MainFrm::Widget(); }
+
+void WaitIdle() { EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; })) << "the program idle"; }
+
+// The characters of pane `position`'s row as laid out (verse numbers included).
+int RowChars(int position, int row) {
+    const WindowRec& r = PaneAt(position);
+    int chars = 0;
+    for (qint32 line = r.Rows[size_t(row)].FirstLine; line >= 1 && line <= r.Rows[size_t(row)].LastLine; ++line)
+        for (qint32 w = r.Lines[size_t(line)].FirstWord; w >= 1 && w <= r.Lines[size_t(line)].LastWord; ++w)
+            chars += CharCount(r.Words[size_t(w)].Text);
+    return chars;
+}
+
+// The middle of character `character` (from 1) of pane `position`'s row, in
+// the main window's client pixels; (-1, -1) when the pane does not show it.
+QPoint CharMiddle(int position, int row, int character) {
+    const WindowRec& r = PaneAt(position);
+    notepad::NoteMeasure measure;
+    int count = 0;
+    for (qint32 line = r.Rows[size_t(row)].FirstLine; line >= 1 && line <= r.Rows[size_t(row)].LastLine; ++line) {
+        for (qint32 w = r.Lines[size_t(line)].FirstWord; w >= 1 && w <= r.Lines[size_t(line)].LastWord; ++w) {
+            const WordEntry& word = r.Words[size_t(w)];
+            const int chars = CharCount(word.Text);
+            if (character <= count + chars) {
+                const int left = measure.LeftWidth(r, word.Tags, word.Text, character - count - 1);
+                const int right = measure.LeftWidth(r, word.Tags, word.Text, character - count);
+                const int y = r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing);
+                return {r.TextRect.X + word.X + (left + right) / 2, y + r.LineHeight / 2};
+            }
+            count += chars;
+        }
+    }
+    return {-1, -1};
+}
+
+struct StoredNote {
+    QString id;
+    int book = 0, chapter = 0, status = 0, row = 0, character = 0;
+};
+
+// Where a listed entry stands in its own layout: book, chapter, row, character.
+std::tuple<int, int, int, int> RowPlace(const NoteRec& n) { return {n.Volume, n.Chapter, n.ParaghId, n.WordId}; }
+
+std::string Describe(const NoteRec& n) {
+    return QString("%1 (%2:%3, %4 row %5 character %6)")
+        .arg(n.Id)
+        .arg(n.Volume)
+        .arg(n.Chapter)
+        .arg(n.Status == kVerseLayout ? "verse layout" : "paragraph layout")
+        .arg(n.ParaghId)
+        .arg(n.WordId)
+        .toStdString();
+}
+
+class ReadingOrder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
+        SetCurrentEdition(KetrinEdition());
+        ResetNoteListForTests();
+        ASSERT_TRUE(data.Install());
+        fixture::Messages().clear();
+    }
+    void TearDown() override {
+        if (NotePadFrm::IsLoaded()) NotePadFrm::Unload();
+        if (SelNotePadFrm::IsLoaded()) SelNotePadFrm::Unload();
+        fixture::UnloadMainWindow();
+    }
+    // Both panes on the chapter of `code`, pane 1 verse by verse, pane 2 by paragraph.
+    void Start(const QString& code) {
+        data.Start({{"DisplayMode", "2"}, {"WinClosed2", "False"},
+                    {"Version1", QString::number(kChineseShen)}, {"Code1", code}, {"ParaghFlag1_1", "False"},
+                    {"Version2", QString::number(kChineseShen)}, {"Code2", code}, {"ParaghFlag1_2", "True"},
+                    {"LockFlag1", "False"}, {"LockFlag2", "False"}});
+        ASSERT_EQ(WindowBas().WinCount, 2);
+        ASSERT_EQ(PaneAt(1).ParaghFlag, 0);
+        ASSERT_EQ(PaneAt(2).ParaghFlag, -1);
+    }
+    void QuitAndStartAgain(const QString& code) {
+        fixture::QuitWithEscape();
+        fixture::ResetProgramState(data.Config());
+        Start(code);
+    }
+    void OpenNotesWindow() {
+        fixture::UserClick(Main(), MainFrm::ImgButnRect(12).center());
+        ASSERT_TRUE(SelNotePadFrm::IsShown());
+        WaitIdle();
+    }
+    void CloseNotesWindow() {
+        const auto r = SelNotePadFrm::ButtonRect(1);
+        fixture::UserClick(SelNotePadFrm::Form(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        ASSERT_FALSE(SelNotePadFrm::IsLoaded());
+        WaitIdle();
+    }
+    static void Store(const std::vector<StoredNote>& notes) {
+        dao::Database& db = *MainBas().MainDb;
+        db.BeginTrans();
+        auto rs = db.OpenRecordset("NotePad", dao::dbOpenTable);
+        for (const StoredNote& n : notes) {
+            rs->AddNew();
+            rs->Fields("id") = n.id;
+            rs->Fields("version") = QString("cunpshen");
+            rs->Fields("nature") = QString("BIBLE");
+            rs->Fields("volume") = n.book;
+            rs->Fields("chapter") = n.chapter;
+            rs->Fields("status") = n.status;
+            rs->Fields("paraghid") = n.row;
+            rs->Fields("wordid") = n.character;
+            rs->Fields("X") = 0;
+            rs->Fields("Y") = 0;
+            rs->Fields("date") = QString("13/12/2026 10:00");
+            rs->Fields("content") = n.id;
+            rs->Update();
+        }
+        rs->Close();
+        db.CommitTrans();
+    }
+    static std::vector<NoteRec> Listed() {
+        const NoteListState& s = NoteListBas();
+        return {s.NoteList.begin() + 1, s.NoteList.begin() + s.NoteListCount + 1};
+    }
+    static std::string ListedIds() {
+        QStringList ids;
+        for (const NoteRec& n : Listed()) ids << n.Id;
+        return ids.join(' ').toStdString();
+    }
+
+    fixture::BuiltDataWindow data;
+};
+
+// A note on every character of every row (headings and the separators before
+// them too) of both layouts of every sample chapter: each layout's notes are
+// listed in row and character order, and no entry comes after one that the
+// rule for placing a new note puts behind it.
+TEST_F(ReadingOrder, EachLayoutsNotesAreListedInRowOrderInEverySampleChapter) {
+    struct Chapter {
+        const char* code;
+        int book, chapter;
+    };
+    const Chapter chapters[] = {{"1:1:1", 1, 1}, {"19:23:1", 19, 23}, {"43:3:1", 43, 3}, {"46:13:1", 46, 13}};
+    std::vector<StoredNote> notes;
+    for (const Chapter& c : chapters) {
+        Start(c.code);
+        for (int position : {1, 2}) {
+            const WindowRec& r = PaneAt(position);
+            ASSERT_EQ(r.Chapter, c.chapter) << c.code;
+            ASSERT_GT(r.RowCount, 0) << c.code;
+            for (int row = 1; row <= r.RowCount; ++row)
+                for (int character = 1; character <= std::max(1, RowChars(position, row)); ++character)
+                    notes.push_back({QString("%1").arg(notes.size() + 1, 6, 10, QChar('0')), c.book, c.chapter,
+                                     position == 1 ? kVerseLayout : kParagraphLayout, row, character});
+        }
+        fixture::QuitWithEscape();
+        fixture::ResetProgramState(data.Config());
+    }
+    Start("19:23:1");
+    Store(notes);
+    QuitAndStartAgain("19:23:1");
+    OpenNotesWindow();
+    const std::vector<NoteRec> listed = Listed();
+    ASSERT_EQ(listed.size(), notes.size());
+
+    for (int status : {kVerseLayout, kParagraphLayout}) {
+        SCOPED_TRACE(status == kVerseLayout ? "verse layout" : "paragraph layout");
+        const NoteRec* previous = nullptr;
+        int outOfOrder = 0;
+        for (const NoteRec& n : listed) {
+            if (n.Status != status) continue;
+            if (previous && !(RowPlace(*previous) < RowPlace(n)) && ++outOfOrder <= 5)
+                ADD_FAILURE() << Describe(n) << " is listed after " << Describe(*previous);
+            previous = &n;
+        }
+        EXPECT_EQ(outOfOrder, 0);
+    }
+    int againstTheRule = 0;
+    for (int e = 1; e < int(listed.size()); ++e) {
+        const NoteRec& a = listed[size_t(e - 1)];
+        const NoteRec& b = listed[size_t(e)];
+        if (a.Volume != b.Volume || a.Chapter != b.Chapter) continue;
+        if (NotePositionBefore(e + 1, e) && ++againstTheRule <= 5)
+            ADD_FAILURE() << Describe(b) << " is listed after " << Describe(a) << ", which the rule puts behind it";
+    }
+    EXPECT_EQ(againstTheRule, 0);
+    EXPECT_TRUE(fixture::Messages().empty());
+}
+
+struct Click {
+    int row, character;
+};
+
+class PlacedWhileOpen : public ReadingOrder, public ::testing::WithParamInterface<std::vector<Click>> {};
+
+// Psalm 23 by paragraph: row 2 is the superscription's first piece (no verse
+// number), row 3 begins with verse 1's number before the rest of the verse.
+// Notes placed by clicks while the notes window is open, in any order, are
+// listed by row and character, and where opening the window again lists them.
+TEST_P(PlacedWhileOpen, ANoteLandsWhereTheListHasItWhenTheWindowOpensAgain) {
+    Start("19:23:1");
+    ASSERT_GE(PaneAt(2).RowCount, 3);
+    ASSERT_EQ(PaneAt(2).Rows[3].Text.left(1), "1") << "row 3 begins with verse 1's number";
+    OpenNotesWindow();
+    for (const Click& c : GetParam()) {
+        const QPoint at = CharMiddle(2, c.row, c.character);
+        ASSERT_GE(at.x(), 0) << "row " << c.row << " character " << c.character << " is shown";
+        fixture::UserMouse(Main(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        fixture::UserClick(Main(), at);
+        WaitIdle();
+        ASSERT_TRUE(NotePadFrm::IsLoaded()) << "the new note's editor";
+        const NoteRec& placed = PaneAt(2).Notes[size_t(PaneAt(2).NoteCount)];
+        ASSERT_EQ(placed.ParaghId, c.row);
+        ASSERT_EQ(placed.WordId, c.character);
+        NotePadFrm::Unload();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(NoteListBas().NoteListCount, int(GetParam().size()));
+    std::vector<std::tuple<int, int, int, int>> places;
+    for (const NoteRec& n : Listed()) places.push_back(RowPlace(n));
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << "listed by row and character as placed";
+    const std::string whilePlacing = ListedIds();
+    CloseNotesWindow();
+    OpenNotesWindow();
+    EXPECT_EQ(ListedIds(), whilePlacing) << "the same order when the window opens again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Histories, PlacedWhileOpen,
+                         ::testing::Values(std::vector<Click>{{2, 5}, {3, 1}}, std::vector<Click>{{3, 1}, {2, 5}},
+                                           std::vector<Click>{{3, 2}, {3, 1}, {2, 5}}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const Click& c : info.param)
+                                 name += "Row" + std::to_string(c.row) + "Char" + std::to_string(c.character);
+                             return name;
+                         });
+
+}  // namespace reading_order
