@@ -146,9 +146,34 @@ case "${1:-}" in
     build_reader
     shift
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-      echo "No display found: start it from a desktop session, or without one" >&2
-      echo "under a virtual X server: xvfb-run -a ./lumora.sh run (see README.md)." >&2
-      exit 1
+      # No display (ssh, a container): the reader runs on a virtual X server
+      # whose screen is kept in a file, and this says how to look at it.
+      command -v xvfb-run >/dev/null || {
+        echo "No display found, and xvfb-run (package xvfb) is missing: start it from a desktop session." >&2
+        exit 1
+      }
+      screen=build/screen
+      rm -rf "$screen" && mkdir -p "$screen" || exit 1
+      echo "No display found: Ketrin runs on a virtual X server (1600x1000), which no one sees." >&2
+      echo "To see it, take a screenshot from another shell in this folder:" >&2
+      echo "  tools/screenshot/xwd2png.py $screen/Xvfb_screen0 lumora.png" >&2
+      echo "Ctrl+C quits it. Started from a desktop session, ./lumora.sh run shows it on the screen." >&2
+      # In a session of its own: Ctrl+C reaches this script alone, which asks
+      # the program to quit (TERM: it saves its settings), and xvfb-run then
+      # stops the server. Ctrl+C reaching them would end the server under the
+      # program, or xvfb-run's shell without stopping the server. The
+      # program's process id is written for that request.
+      setsid -w xvfb-run -a -s "-screen 0 1600x1000x24 -fbdir $screen" \
+        sh -c 'echo $$ >"$0" && exec "$@"' "$screen/program.pid" ./lumora.sh run "$@" &
+      child=$!
+      trap 'kill -TERM "$(cat "$screen/program.pid" 2>/dev/null)" 2>/dev/null' INT TERM HUP
+      status=0
+      while :; do
+        wait "$child" && status=0 || status=$?
+        kill -0 "$child" 2>/dev/null || break
+      done
+      rm -rf "$screen"
+      exit "$status"
     fi
     if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
       # A shell without a login session (su, sudo, a container) has no

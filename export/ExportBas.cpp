@@ -25,7 +25,6 @@ constexpr int kDataUnreadableText = 232;
 constexpr int kNothingToWriteText = 233;
 constexpr int kFileNotMadeText = 234;
 constexpr int kNoFileText = 235;
-constexpr int kViewerNotStartedText = 236;
 // The highest file number: the window keeps the count in a 16-bit number.
 constexpr int kLastExportFileNo = 32767;
 
@@ -307,8 +306,7 @@ QString WriteExportFile(bool openViewer) {
     const QString path = s.RunText.isEmpty() ? QString() : MakeExportFile();
     s.ExportFileName = path;
     platform::SetHourglass(false);
-    if (!path.isEmpty() && openViewer && !platform::OpenInTextViewer(path))
-        s.RunFileProblem = UiString(kViewerNotStartedText) + path;
+    if (!path.isEmpty() && openViewer) platform::OpenInTextViewer(path, TellWhenNotOpened(kExportNotOpenedText, path));
     ReportFailures(!path.isEmpty());
     s.RunText.clear();
     return path;

@@ -194,10 +194,9 @@ void FormMouseUp(int, int, int, int) {
         if (m.HelpFile.isEmpty()) return;
         m.BusyFlag = -1;
         SetHourglass(true);
-        OpenDocument(m.HelpFile);
+        OpenDocument(m.HelpFile, TellWhenNotOpened(kHelpNotOpenedText, m.HelpFile));
         m.BusyFlag = 0;
         SetHourglass(false);
-        if (Public().ApiResult == 0) TellHelpNotShown(m.HelpFile);
         return;
     }
     if (s.LogoFlag) {

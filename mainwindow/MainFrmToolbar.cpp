@@ -302,7 +302,8 @@ void ImgButnClick(int index) {
     }
     switch (index) {
         case 1:
-            if (!m.HelpFile.isEmpty() && !ShowHelp(s.form.get(), m.HelpFile)) TellHelpNotShown(m.HelpFile);
+            if (!m.HelpFile.isEmpty())
+                ShowHelp(s.form.get(), m.HelpFile, TellWhenNotOpened(kHelpNotOpenedText, m.HelpFile));
             break;
         case 2:
             ClearHoverLook(2);

@@ -199,7 +199,7 @@ QString DeliverCopyText(const QString& text, int mode) {
         platform::MsgBox(UiString(kCopyFileNotMadeText) + folder, MainBas().WindowTitle);
         return {};
     }
-    platform::OpenInTextViewer(path);
+    platform::OpenInTextViewer(path, TellWhenNotOpened(kCopyNotOpenedText, path));
     return path;
 }
 

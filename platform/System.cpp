@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +30,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -337,28 +338,93 @@ QString ClipboardGetText() {
 
 // ---- Desktop ----
 
-bool OpenUrlOrFile(const QString& pathOrAddress) {
+namespace {
+
+// Openers still running. Not owned by a module's state that tests reset: one
+// still running when the program ends is left to go on (it may wait for the
+// browser it started), never killed by a destructor.
+std::vector<QProcess*>& RunningOpeners() {
+    static std::vector<QProcess*> openers;
+    return openers;
+}
+
+void EndOpener(QProcess* opener) {
+    auto& openers = RunningOpeners();
+    openers.erase(std::remove(openers.begin(), openers.end(), opener), openers.end());
+    opener->deleteLater();
+}
+
+bool Report(const OpenFailed& onFailure, OpenFailure::Kind kind, const QString& program, int exitStatus = 0) {
+    if (onFailure) onFailure(OpenFailure{kind, program, exitStatus});
+    return false;
+}
+
+// Starts `program` and watches it without blocking: its exit status is the
+// only word xdg-open gives when no browser or viewer could be found.
+bool StartOpener(const QString& program, const QStringList& arguments, const OpenFailed& onFailure) {
+    const QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty()) return Report(onFailure, OpenFailure::Kind::NotFound, program);
+    if (!QCoreApplication::instance())
+        return QProcess::startDetached(found, arguments) || Report(onFailure, OpenFailure::Kind::NotStarted, program);
+    auto* opener = new QProcess;
+    opener->setProgram(found);
+    opener->setArguments(arguments);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    // A session of its own, as a detached start gives: Ctrl+C in the
+    // program's terminal does not reach the browser it starts.
+    opener->setChildProcessModifier([] { ::setsid(); });
+    const bool isXdgOpen = QFileInfo(program).fileName() == "xdg-open";
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, program, onFailure](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;  // a crash also ends in finished()
+        EndOpener(opener);
+        if (!QCoreApplication::closingDown()) Report(onFailure, OpenFailure::Kind::NotStarted, program);
+    });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, program, onFailure, isXdgOpen](int status, QProcess::ExitStatus how) {
+                         EndOpener(opener);
+                         if ((how == QProcess::NormalExit && status == 0) || QCoreApplication::closingDown()) return;
+                         if (how == QProcess::NormalExit && status == 3 && isXdgOpen)
+                             Report(onFailure, OpenFailure::Kind::NoHandler, program, status);
+                         else
+                             Report(onFailure, OpenFailure::Kind::Failed, program,
+                                    how == QProcess::NormalExit ? status : -1);
+                     });
+    RunningOpeners().push_back(opener);
+    opener->start();
+    return true;
+}
+
+}  // namespace
+
+bool OpenUrlOrFile(const QString& pathOrAddress, OpenFailed onFailure) {
     if (pathOrAddress.isEmpty()) return false;
-    if (SystemModule().desktopOpener) return SystemModule().desktopOpener(pathOrAddress);
+    if (SystemModule().desktopOpener)
+        return SystemModule().desktopOpener(pathOrAddress) ||
+               Report(onFailure, OpenFailure::Kind::NotStarted, "xdg-open");
     static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]+:");
     // "c:..." is not a scheme here: a one-letter prefix is never matched above.
-    QUrl url = scheme.match(pathOrAddress).hasMatch()
-                   ? QUrl(pathOrAddress, QUrl::StrictMode)
-                   : QUrl::fromLocalFile(QFileInfo(pathOrAddress).absoluteFilePath());
-    if (!url.isValid()) return false;
-    return QDesktopServices::openUrl(url);
+    const bool isAddress = scheme.match(pathOrAddress).hasMatch();
+    if (isAddress && !QUrl(pathOrAddress, QUrl::StrictMode).isValid()) return false;
+    // An absolute path or an address never starts with "-": xdg-open cannot
+    // take it for an option.
+    const QString target = isAddress ? QUrl(pathOrAddress, QUrl::StrictMode).toString(QUrl::FullyEncoded)
+                                     : QFileInfo(pathOrAddress).absoluteFilePath();
+    return StartOpener("xdg-open", {target}, onFailure);
 }
 
 void SetDesktopOpenerForTests(DesktopOpener opener) { SystemModule().desktopOpener = std::move(opener); }
 
-bool OpenInTextViewer(const QString& file) {
+bool OpenInTextViewer(const QString& file, OpenFailed onFailure) {
     if (file.isEmpty()) return false;
     QString viewer = qEnvironmentVariable("LUMORA_TEXT_VIEWER");
     if (viewer.isEmpty()) viewer = "xdg-open";
     // An absolute path never starts with "-", so the viewer cannot take it for an option.
     QStringList arguments{QFileInfo(file).absoluteFilePath()};
-    if (SystemModule().processLauncher) return SystemModule().processLauncher(viewer, arguments);
-    return QProcess::startDetached(viewer, arguments);
+    if (SystemModule().processLauncher)
+        return SystemModule().processLauncher(viewer, arguments) ||
+               Report(onFailure, OpenFailure::Kind::NotStarted, viewer);
+    return StartOpener(viewer, arguments, onFailure);
 }
 
 void SetProcessLauncherForTests(ProcessLauncher launcher) { SystemModule().processLauncher = std::move(launcher); }

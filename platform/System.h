@@ -94,18 +94,39 @@ void ClipboardSetText(const QString& programText);
 QString ClipboardGetText();  // program text
 
 // ---- Desktop ----
-// Opens a web address or a file with the desktop's handler; false when it
-// could not. A text without a URL scheme is a local path.
-bool OpenUrlOrFile(const QString& pathOrAddress);
+// Why a page or file was not shown. The opener (xdg-open, or the text viewer
+// named by $LUMORA_TEXT_VIEWER) may also end in failure after it started:
+// xdg-open exits 3 on a desktop that has no program for the kind of file.
+struct OpenFailure {
+    enum class Kind {
+        NotFound,    // no such program on PATH
+        NotStarted,  // found, but it would not start
+        NoHandler,   // xdg-open found no program for it (exit status 3)
+        Failed,      // it ended with another status, or crashed (exitStatus -1)
+    };
+    Kind kind = Kind::NotStarted;
+    QString program;  // as named: "xdg-open", or the viewer's name
+    int exitStatus = 0;
+};
+// Called once for a failure: at once when the opener could not be started,
+// else later from the event loop when it has ended in failure; never for an
+// opener still running when the application closes down.
+using OpenFailed = std::function<void(const OpenFailure&)>;
+
+// Opens a web address or a file with the desktop's handler (xdg-open);
+// false when it could not be started. A text without a URL scheme is a
+// local path. The opener runs in a session of its own and is left running
+// when the program ends (it may wait for the browser it started).
+bool OpenUrlOrFile(const QString& pathOrAddress, OpenFailed onFailure = {});
 using DesktopOpener = std::function<bool(const QString& pathOrAddress)>;
-void SetDesktopOpenerForTests(DesktopOpener opener);  // nullptr: the real one
+void SetDesktopOpenerForTests(DesktopOpener opener);  // nullptr: the real one; false: not started
 
 // Shows a text file in the desktop's text viewer: $LUMORA_TEXT_VIEWER when
-// set (a program, not a command line), else xdg-open. The program is started
-// detached with the file's absolute path as its one argument; no shell runs.
-bool OpenInTextViewer(const QString& file);
+// set (a program, not a command line), else xdg-open, watched as above. The
+// program gets the file's absolute path as its one argument; no shell runs.
+bool OpenInTextViewer(const QString& file, OpenFailed onFailure = {});
 using ProcessLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
-void SetProcessLauncherForTests(ProcessLauncher launcher);  // nullptr: QProcess::startDetached
+void SetProcessLauncherForTests(ProcessLauncher launcher);  // nullptr: the real start; false: not started
 
 // ---- Single instance ----
 // A per-user lock held while the program runs: a kernel lock on a lock file

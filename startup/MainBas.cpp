@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -259,8 +260,12 @@ void DecideLogo() {
 
 namespace {
 
-// "The browser could not be started; the guide is at:", before the page's path.
-constexpr int kHelpViewerNotStartedText = 370;
+// Why the desktop did not open it, and where it is (its path follows on a line of its own).
+constexpr int kOpenerNotFoundText = 383;    // "program not found:", its name follows
+constexpr int kOpenerNotStartedText = 384;  // after the program's name: it would not start
+constexpr int kOpenerFailedText = 385;      // after the program's name: failed, exit status follows
+constexpr int kNoHandlerText = 386;         // the desktop has no program for the file (no browser, no viewer)
+constexpr int kFileIsAtText = 387;
 
 // The user guide's page in the interface's language: traditional Chinese
 // for locale kind 1, simplified for every other kind, whose interface reads
@@ -277,8 +282,29 @@ QString FindHelpFile() {
 
 }  // namespace
 
-void TellHelpNotShown(const QString& helpFile) {
-    platform::MsgBox(UiString(kHelpViewerNotStartedText) + helpFile, MainBas().WindowTitle);
+QString NotOpenedText(int headText, const platform::OpenFailure& why, const QString& path) {
+    using Kind = platform::OpenFailure::Kind;
+    const QString program = codepage::ToProgramText(why.program);
+    QString reason;
+    switch (why.kind) {
+        case Kind::NotFound: reason = UiString(kOpenerNotFoundText) + program; break;
+        case Kind::NotStarted: reason = program + " " + UiString(kOpenerNotStartedText); break;
+        case Kind::NoHandler: reason = UiString(kNoHandlerText); break;
+        case Kind::Failed:
+            reason = program + " " + UiString(kOpenerFailedText) + QString::number(why.exitStatus);
+            break;
+    }
+    return UiString(headText) + "\n" + reason + "\n" + UiString(kFileIsAtText) + "\n" +
+           codepage::ToProgramText(path);
+}
+
+platform::OpenFailed TellWhenNotOpened(int headText, const QString& path) {
+    return [headText, path](const platform::OpenFailure& why) {
+        const QString text = NotOpenedText(headText, why, path);
+        // Posted: a failure at the start would otherwise show while the
+        // command still holds the busy flag and the hourglass.
+        QTimer::singleShot(0, [text] { platform::MsgBox(text, MainBas().WindowTitle); });
+    };
 }
 
 bool InitData() {

@@ -80,10 +80,20 @@ bool InitData();
 void LoadTextTables();
 void LoadWindowTables();
 
-// Says that the desktop's viewer could not be started to show the guide and
-// names the page, which the user can still open by hand (UI text 370 and the
-// path, in a message box).
-void TellHelpNotShown(const QString& helpFile);
+// What the desktop did not open, the UI text at the head of the message.
+inline constexpr int kHelpNotOpenedText = 380;    // the user guide's page
+inline constexpr int kExportNotOpenedText = 381;  // an export file
+inline constexpr int kCopyNotOpenedText = 382;    // the text file of a copy
+
+// The message for a page or file the desktop did not show: the head text,
+// why (the opener not found, not started, without a program for the file,
+// or ended with a failure status), and where the file is, its path on a
+// line of its own so that the box never breaks it. Program text.
+QString NotOpenedText(int headText, const platform::OpenFailure& why, const QString& path);
+// A failure handler that says so in a message box once the command at hand
+// has finished (the opener may fail at once, or seconds later): the user can
+// still open the file by hand.
+platform::OpenFailed TellWhenNotOpened(int headText, const QString& path);
 
 // Ends the program after a start-up failure: closes the main database when it
 // is open and leaves the event loop (or keeps it from starting).

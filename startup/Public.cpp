@@ -225,14 +225,14 @@ QString GetWindowsFolder() {
     return folder;  // "" when there is none: never the root
 }
 
-bool ShowHelp(QWidget*, const QString& helpFile) {
+bool ShowHelp(QWidget*, const QString& helpFile, platform::OpenFailed onFailure) {
     if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile()) return true;
-    Public().ApiResult = platform::OpenUrlOrFile(helpFile) ? 1 : 0;
+    Public().ApiResult = platform::OpenUrlOrFile(helpFile, std::move(onFailure)) ? 1 : 0;
     return Public().ApiResult == 1;
 }
 
-void OpenDocument(const QString& pathOrAddress) {
-    Public().ApiResult = platform::OpenUrlOrFile(pathOrAddress) ? 1 : 0;
+void OpenDocument(const QString& pathOrAddress, platform::OpenFailed onFailure) {
+    Public().ApiResult = platform::OpenUrlOrFile(pathOrAddress, std::move(onFailure)) ? 1 : 0;
     for (int i = 0; i < 100; ++i) platform::DoEvents();
 }
 

@@ -3,6 +3,8 @@
 // may hold Chinese characters as byte pairs, scanning texts with marks in
 // angle brackets, and thin wrappers over platform services (folders, the help
 // viewer, the desktop opener, moving a borderless window).
+#include "platform/System.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -90,11 +92,13 @@ QString CutAtNull(const QString& text);
 QString TwoDigits(int n);
 
 // Shows the help file with the desktop's viewer when it exists; nothing
-// otherwise. False only when the viewer could not be started.
-bool ShowHelp(QWidget* window, const QString& helpFile);
+// otherwise. False only when the viewer could not be started; `onFailure`
+// hears of that and of a viewer that ends in failure later
+// (platform::OpenUrlOrFile).
+bool ShowHelp(QWidget* window, const QString& helpFile, platform::OpenFailed onFailure = {});
 // Opens a file or web address with the desktop, then lets pending events
-// through 100 times. ApiResult: 1 opened, 0 not.
-void OpenDocument(const QString& pathOrAddress);
+// through 100 times. ApiResult: 1 started, 0 not; `onFailure` as above.
+void OpenDocument(const QString& pathOrAddress, platform::OpenFailed onFailure = {});
 // Lets the user move a borderless window with the mouse from a press in it.
 // `onEnd` runs once when the move has ended: the window's left and top are
 // its new place then. (Its move event fires for every move, a maximise

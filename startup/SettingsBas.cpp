@@ -21,19 +21,26 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cerrno>
 #include <cmath>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-// Say that this run's changed settings were not kept: the settings file
-// could not be written (its path follows), or there is no folder to keep it
-// in (the reason follows).
+// Say that this run's changed settings were not kept and what to do: the
+// settings file could not be written (its path follows, then why where the
+// file system tells), or there is no folder to keep it in (the reason follows).
 constexpr int kSettingsNotWrittenText = 340;
 constexpr int kNoSettingsFolderText = 341;
+constexpr int kNotWritableText = 388;  // the place that cannot be written follows
+constexpr int kDiskFullText = 389;
 
 QString Stored(const QString& key) {
     const MainBasState& m = MainBas();
@@ -325,10 +332,40 @@ void SaveSettings() {
     if (!settings::FlushSettings()) TellSettingsNotKept();
 }
 
+namespace {
+
+bool Writable(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || (errno != EACCES && errno != EPERM && errno != EROFS);
+}
+
+// Why the settings file could not be written, where the file system tells:
+// the file, its folder, or (with no folder yet) the nearest folder above it
+// that is there, not writable; or a full disk. "" when none of these holds.
+QString SettingsWriteProblem(const QString& file) {
+    const QFileInfo info(file);
+    QString folder = info.absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    for (const QString& place : {info.exists() ? file : QString(), folder}) {
+        if (!place.isEmpty() && !Writable(place))
+            return UiString(kNotWritableText) + "\n" + codepage::ToProgramText(place);
+    }
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_bavail == 0)
+        return UiString(kDiskFullText);
+    return QString();
+}
+
+}  // namespace
+
 void TellSettingsNotKept() {
     const QString file = settings::SettingsFile();
-    const QString text =
-        file.isEmpty() ? UiString(kNoSettingsFolderText) + codepage::ToProgramText(settings::ConfigFolderProblem())
-                       : UiString(kSettingsNotWrittenText) + codepage::ToProgramText(file);
+    QString text;
+    if (file.isEmpty()) {
+        text = UiString(kNoSettingsFolderText) + codepage::ToProgramText(settings::ConfigFolderProblem());
+    } else {
+        text = UiString(kSettingsNotWrittenText) + "\n" + codepage::ToProgramText(file);
+        if (const QString why = SettingsWriteProblem(file); !why.isEmpty()) text += "\n" + why;
+    }
     platform::MsgBox(text, MainBas().WindowTitle);
 }

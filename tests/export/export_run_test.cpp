@@ -4,6 +4,7 @@
 // after the run without a half-written item, per-version tables for more
 // than ten versions, the psalm rule in every chapter of a range.
 #include "tests/export/ExportFixture.h"
+#include "tests/common/FakeOpener.h"
 #include "tests/common/FileModeMask.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MainWindowFixture.h"
@@ -232,8 +233,36 @@ TEST_F(ExportRun, AViewerThatCannotStartIsReportedWithThePath) {
     const QString path = WriteExportFile();
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(QFile::exists(path));
+    ASSERT_TRUE(fixture::WaitFor([] { return !fixture::Messages().empty(); })) << "the message that it was not opened";
     ASSERT_EQ(fixture::Messages().size(), 1u);
-    EXPECT_EQ(MessageText(), Shown(UiString(236)) + path + "\n");
+    EXPECT_EQ(MessageText(), Shown(UiString(381)) + "\nxdg-open " + Shown(UiString(384)) + "\n" +
+                                 Shown(UiString(387)) + "\n" + path + "\n");
+}
+
+// The text viewer the user named, started for real: it ends in failure a
+// moment after the run, and a message says so, naming it, with the export
+// file's path on a line of its own; the file stays.
+TEST_F(ExportRun, AViewerThatEndsInFailureIsSaidWithItsStatusAndThePath) {
+    WriteGoodGnt();
+    ASSERT_TRUE(folder.Open());
+    platform::SetProcessLauncherForTests(nullptr);
+    fixture::FakeOpener desktop;
+    const QString viewer = desktop.Program("viewer", 5);
+    ASSERT_FALSE(viewer.isEmpty());
+    qputenv("LUMORA_TEXT_VIEWER", QFile::encodeName(viewer));
+    QString error;
+    ExportItemText item;
+    ASSERT_TRUE(ParseExportItemText("gnt,verse,1:1:1", item, error));
+    ASSERT_TRUE(AddExportItemText(item, error));
+    const QString path = WriteExportFile();
+    qunsetenv("LUMORA_TEXT_VIEWER");
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(fixture::WaitFor([] { return !fixture::Messages().empty(); }, 10000))
+        << "the message that the viewer failed";
+    EXPECT_EQ(MessageText(), Shown(UiString(381)) + "\n" + viewer + " " + Shown(UiString(385)) + "5\n" +
+                                 Shown(UiString(387)) + "\n" + path + "\n");
+    EXPECT_EQ(desktop.Arguments(), QStringList{path});
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 // The file goes to the program's own folder in $TMPDIR when a file can be

@@ -2,6 +2,7 @@
 // versions (1 "kjv", 2 "gnt" with introductions): where it opens, which items
 // it offers for which pane, selection and note, the highlight that follows the
 // pointer, what a release runs (and where it runs nothing), and what hides it.
+#include "tests/common/FakeOpener.h"
 #include "tests/common/FileModeMask.h"
 #include "tests/mainwindow_input/InputFixture.h"
 #include "tests/common/FileSizeLimit.h"
@@ -582,6 +583,32 @@ TEST_F(PaneMenu, TheCopyItemsTakeTheSelectionInTheirPaneElseTheWholePane) {
         EXPECT_EQ(copied.contains(lastWordOfChapter), c.wholePane) << c.what;
         EXPECT_EQ(MainBas().BusyFlag, 0) << c.what;
     }
+}
+
+// On a desktop without a text viewer xdg-open exits 3 ("no method
+// available"): the copy file is made all the same, and a message says it was
+// not opened, why, and where it is, its path on a line of its own.
+TEST_F(PaneMenu, ACopyTheDesktopCannotOpenIsSaidWithWhyAndWhereItIs) {
+    Show(1);
+    QStringList& texts = TextTables().UiStrings;
+    while (texts.size() <= 390) texts << QString();
+    for (int code : {382, 383, 384, 385, 386, 387}) texts[code] = QString("text%1").arg(code);
+    QTemporaryDir temp;
+    platform::SetTempPathForTests(temp.path());
+    fixture::FakeOpener desktop;
+    ASSERT_FALSE(desktop.Install(3).isEmpty());
+    fixture::Messages().clear();
+    SelectFirstLine(1, 400);
+    OpenMenu(1);
+    Choose(kMenuCopyNotepad);
+    ASSERT_TRUE(fixture::WaitFor([] { return !fixture::Messages().empty(); }, 10000))
+        << "the message that the copy was not opened";
+    const QStringList opened = desktop.Arguments();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened[0]).isFile()) << opened[0].toStdString();
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    EXPECT_EQ(fixture::Messages()[0].text.split('\n'), QStringList({"text382", "text386", "text387", opened[0]}));
+    EXPECT_EQ(MainBas().BusyFlag, 0);
 }
 
 // A copy to a text file goes to the program's own folder in the user's

@@ -77,11 +77,15 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
-    // The message boxes of the runs so far, their texts.
+    // The message boxes of the runs so far, their texts. The log takes a
+    // box a line, "title<TAB>text": a line without a tab goes on with the
+    // text before it (a message of several lines).
     QStringList Said() const {
         QStringList texts;
-        for (const QString& line : QString::fromUtf8(Contents(run.MessageBoxLog())).split('\n', Qt::SkipEmptyParts))
-            texts << line.section('\t', 1);
+        for (const QString& line : QString::fromUtf8(Contents(run.MessageBoxLog())).split('\n', Qt::SkipEmptyParts)) {
+            if (line.contains('\t') || texts.isEmpty()) texts << line.section('\t', 1);
+            else texts.last() += '\n' + line;
+        }
         return texts;
     }
     void ForgetSaid() const { QFile::remove(run.MessageBoxLog()); }
@@ -128,7 +132,10 @@ TEST_F(CleanRun, TheSettingsFolderFollowsTheDataFoldersRuleAndIsNeverTheRoot) {
             EXPECT_TRUE(QFileInfo::exists(Home() + "/.local/share/Lumora/vorla.idx")) << "the data beside them";
         } else {
             ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-            EXPECT_TRUE(said[0].endsWith(c.said)) << said[0].toStdString();
+            // The file, or the reason, on a line of its own; the file system's
+            // reason (the root, where the folder would be made, not writable)
+            // may follow it.
+            EXPECT_TRUE(said[0].endsWith(c.said) || said[0].contains("\n" + c.said + "\n")) << said[0].toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(nobodySettings)) << "nothing made in a home that is not the test's";
     }
@@ -176,7 +183,17 @@ TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
             continue;
         }
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-        EXPECT_TRUE(said[0].endsWith(file)) << said[0].toStdString();
+        // What was not kept and what to do (texts this data set leaves
+        // empty), the file on a line of its own, and why where the file
+        // system tells: the place that cannot be written, on a line of its own.
+        const QStringList lines = said[0].split('\n');
+        ASSERT_GE(lines.size(), 2) << said[0].toStdString();
+        EXPECT_EQ(lines[1], file);
+        QStringList why = lines.mid(2);
+        why.removeAll(QString());
+        if (c.block == kReadOnlyFile) EXPECT_EQ(why, QStringList({file})) << said[0].toStdString();
+        if (c.block == kReadOnlyFolder) EXPECT_EQ(why, QStringList({folder})) << said[0].toStdString();
+        if (c.block == kFolderInItsPlace) EXPECT_EQ(why, QStringList()) << "the permissions tell nothing";
         if (c.block == kFolderInItsPlace) EXPECT_TRUE(QFileInfo(file).isDir());
         else EXPECT_EQ(Contents(file), kQuietStart) << "left as it was";
     }

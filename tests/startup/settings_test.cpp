@@ -50,14 +50,14 @@ protected:
 // folder in its place), ends in one message: the interface's text and the
 // file; a file that takes it, in none.
 TEST_F(SettingsTest, AnArrangementThatCannotBeWrittenIsToldNamingTheFile) {
-    TextTables().UiStrings.resize(342);
-    TextTables().UiStrings[340] = "text340";
-    TextTables().UiStrings[341] = "text341";
+    TextTables().UiStrings.resize(390);
+    for (int code : {340, 341, 388, 389}) TextTables().UiStrings[code] = QString("text%1").arg(code);
     ASSERT_TRUE(QDir(config.path()).mkdir("Lumora.ini"));
     LoadSettings();
     SaveSettings();
     ASSERT_EQ(fixture::Messages().size(), 1u);
-    EXPECT_EQ(fixture::Messages()[0].text, "text340" + config.path() + "/Lumora.ini");
+    // A folder in the file's place: nothing the permissions tell, so no reason line.
+    EXPECT_EQ(fixture::Messages()[0].text, "text340\n" + config.path() + "/Lumora.ini");
     EXPECT_EQ(fixture::Messages()[0].title, MainBas().WindowTitle);
 
     ASSERT_TRUE(QDir(config.path()).rmdir("Lumora.ini"));

@@ -6,6 +6,7 @@
 #include "platform/System.h"
 #include "startup/MainBas.h"
 #include "startup/TextTables.h"
+#include "tests/common/FakeOpener.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
 
@@ -126,14 +127,60 @@ TEST_F(BuiltDataHelp, EachWayToTheGuideSaysSoWhenTheViewerCannotStart) {
             case Way::AboutLink: fixture::UserClick(window, QPoint(26 + 137, 209 + 11)); break;
         }
         ASSERT_EQ(opened.size(), 1) << at;
+        ASSERT_TRUE(fixture::WaitFor([] { return !fixture::Messages().empty(); })) << "a message, way " << at;
         ASSERT_EQ(fixture::Messages().size(), 1u) << at;
         const QString text = fixture::Messages()[0].text;
-        EXPECT_EQ(text, UiString(370) + MainBas().HelpFile) << at;
-        EXPECT_TRUE(text.startsWith(QString::fromUtf8("无法启动浏览器"))) << at;
-        EXPECT_TRUE(text.endsWith("help/guide.zh-Hans.html")) << at;
+        EXPECT_EQ(text.split('\n'), QStringList({UiString(380), "xdg-open " + UiString(384), UiString(387),
+                                                 MainBas().HelpFile}))
+            << at;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("无法打开使用说明。"))) << at;
+        EXPECT_TRUE(text.endsWith("\n" + MainBas().HelpFile)) << at;
+        EXPECT_TRUE(MainBas().HelpFile.endsWith("help/guide.zh-Hans.html")) << at;
         EXPECT_EQ(MainBas().BusyFlag, 0) << at;
         if (AboutFrm::IsLoaded()) AboutFrm::Unload();
         viewerStarts = true;
+    }
+}
+
+// The desktop's own opener, xdg-open, found on PATH and watched: on a
+// desktop without a browser it exits 3 at once, or fails otherwise, or is
+// not there at all. F1 pressed on the window says which, in the interface's
+// script, with the page's path on a line of its own.
+TEST_F(BuiltDataHelp, F1SaysWhyTheDesktopDidNotOpenThePageAndWhereItIs) {
+    platform::SetDesktopOpenerForTests(nullptr);
+    struct Case {
+        const char* what;
+        int lcid;
+        int exitStatus;      // -1: no xdg-open on PATH
+        QString (*reason)();  // the second line, in the interface's texts
+    };
+    const Case cases[] = {
+        {"no method available", 2052, 3, [] { return UiString(386); }},
+        {"no method available, traditional", 1028, 3, [] { return UiString(386); }},
+        {"the action failed", 2052, 4, [] { return "xdg-open " + UiString(385) + "4"; }},
+        {"no opener", 1033, -1, [] { return UiString(383) + "xdg-open"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::FakeOpener desktop;
+        ASSERT_TRUE(desktop.Valid());
+        if (c.exitStatus >= 0) ASSERT_FALSE(desktop.Install(c.exitStatus).isEmpty());
+        fixture::UnloadMainWindow();
+        ASSERT_TRUE(data.Install());
+        platform::SetSystemLcidForTests(c.lcid);
+        data.Start({{"DisplayMode", "1"}});
+        fixture::Messages().clear();
+        fixture::UserKey(MainFrm::Widget(), Qt::Key_F1);
+        ASSERT_TRUE(fixture::WaitFor([] { return !fixture::Messages().empty(); }, 10000))
+            << "the message that the page was not opened";
+        ASSERT_EQ(fixture::Messages().size(), 1u);
+        const QString reason = c.reason();
+        const QString page = MainBas().HelpFile;
+        EXPECT_EQ(fixture::Messages()[0].text.split('\n'), QStringList({UiString(380), reason, UiString(387), page}));
+        EXPECT_TRUE(page.endsWith(c.lcid == 1028 ? "guide.zh-Hant.html" : "guide.zh-Hans.html")) << page.toStdString();
+        EXPECT_TRUE(UiString(380).startsWith(QString::fromUtf8(c.lcid == 1028 ? "無法開啟" : "无法打开")));
+        if (c.exitStatus >= 0) EXPECT_EQ(desktop.Arguments(), QStringList{page}) << "the page's path, its one argument";
+        EXPECT_EQ(MainBas().BusyFlag, 0);
     }
 }
 
