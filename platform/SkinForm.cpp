@@ -327,6 +327,9 @@ bool SkinForm::SetFormCursorWith(int number, const std::function<QCursor(int)>& 
 // ---- Input ----
 
 bool SkinForm::event(QEvent* event) {
+    // A window manager that raises the main window as it activates it may
+    // ignore that the tool windows belong to it: they come back above it.
+    if (event->type() == QEvent::WindowActivate && !owner_ && !splash_) RaiseToolWindowsOf(this);
     if (event->type() == QEvent::WindowActivate && loaded_ && onActivate) onActivate();
     if (event->type() == QEvent::Hide && !event->spontaneous()) GiveKeyboardToOwner();
     return QWidget::event(event);

@@ -148,6 +148,7 @@ public:
     // main window is raised and its shown tool windows are raised again above
     // it, in the order they had: a window manager may ignore that a tool
     // window belongs to the main window (and with none, nothing keeps it above).
+    // The main window's activation raises its shown tool windows so too.
     void BringToFront();
     // The shown tool windows, the top one first, as the program last stacked
     // them (a window comes on top when it shows or is brought to the front).

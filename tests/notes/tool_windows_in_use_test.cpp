@@ -4,8 +4,8 @@
 // drives them:
 //  - the editor closed by its close box leaves the notes window above the
 //    main window (a window manager may ignore that it belongs to it, and with
-//    none nothing keeps it there); with the notes window gone, a click in a
-//    pane places no note;
+//    none nothing keeps it there), and so does the main window raised from
+//    outside; with the notes window gone, a click in a pane places no note;
 //  - a note's editor opened again from its icon, after the notes window
 //    stepped to another note, leaves that note the current one;
 //  - Esc closes the editor or the pop-up that has the keyboard, and Esc in
@@ -222,6 +222,35 @@ touch "$dir/done"
         EXPECT_EQ(Differing(open, closed, title), 0) << "the notes window is not in view after the editor closed";
         EXPECT_EQ(Text("escaped"), "1280x900") << "Esc closed the notes window";
         EXPECT_EQ(StoredNoteCount(), 1) << "only the note placed while the notes window showed";
+    }
+}
+
+// Raised from outside (as a window manager raises a window it activates on
+// a click), the main window has the notes window come back above it.
+TEST_F(ToolWindowsInUse, TheNotesWindowComesBackAboveTheMainWindowRaisedFromOutside) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        NewRun();
+        const QString drive = QString(R"sh(wait_for ready
+place_of %1 notes.place
+click_at %1 60 10; sleep 0.6
+xdotool windowraise "$(window main)" windowfocus "$(window main)"; sleep 0.6
+touch "$dir/raised"; wait_for grabbed
+)sh")
+                                  .arg(kNotesWindow);
+        ASSERT_EQ(RunOnScreen(screen,
+                              "wait:300;click:12;wait:500;grab:$dir/open.png;touch:$dir/ready;await:$dir/raised;"
+                              "grab:$dir/raised.png;touch:$dir/grabbed;wait:200;quit",
+                              drive),
+                  0)
+            << output_.toStdString();
+        const QPoint notes = PlaceIn("notes.place");
+        ASSERT_GE(notes.x(), 0) << output_.toStdString();
+        const QImage open = Shot("open.png"), raised = Shot("raised.png");
+        ASSERT_EQ(open.size(), QSize(1280, 900));
+        ASSERT_EQ(raised.size(), open.size());
+        EXPECT_EQ(Differing(open, raised, QRect(notes, QSize(171, 55))), 0)
+            << "the notes window is not in view after the main window was raised";
     }
 }
 
