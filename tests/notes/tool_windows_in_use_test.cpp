@@ -349,28 +349,41 @@ touch "$dir/done"
     }
 }
 
-TEST_F(ToolWindowsInUse, EscClosesAFootnotePopUpThatHasTheKeyboard) {
+TEST_F(ToolWindowsInUse, EscClosesAFootnotePopUpThatHasTheKeyboardAndItsMenuFirst) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.what);
         NewRun(4);
         // The pointer rests on the marker: the pop-up opens; a short drag of
-        // the pop-up (which keeps it open) gives it the keyboard.
-        const QString drive = QString(R"sh(wait_for ready
+        // the pop-up (which keeps it open) gives it the keyboard. Esc closes
+        // it; opened again, a right click on it opens its menu, and Esc closes
+        // the menu, then the pop-up.
+        const QString drive = QString(R"sh(popup() { xdotool search --onlyvisible --pid $app | while read id; do eval $(xdotool getwindowgeometry --shell $id); [ $WIDTH -lt 1000 ] && echo $id; done | head -n 1; }
+wait_for ready
 xdotool mousemove --window "$(window main)" %1; sleep 1.5
 shown popped
-pop=$(xdotool search --onlyvisible --pid $app | while read id; do eval $(xdotool getwindowgeometry --shell $id); [ $WIDTH -lt 1000 ] && echo $id; done | head -n 1)
-xdotool mousemove --window "$pop" 20 20 mousedown 1 mousemove_relative 5 5 mousemove_relative 10 10 mouseup 1; sleep 0.6
+xdotool mousemove --window "$(popup)" 20 20 mousedown 1 mousemove_relative 5 5 mousemove_relative 10 10 mouseup 1; sleep 0.6
 shown dragged
 xdotool key Escape; sleep 0.6
 shown esc1
+xdotool mousemove --window "$(window main)" %2; sleep 0.3
+xdotool mousemove --window "$(window main)" %1; sleep 1.5
+xdotool mousemove --window "$(popup)" 20 20 click 3; sleep 0.6
+shown menu
+xdotool key Escape; sleep 0.6
+shown esc2
+xdotool key Escape; sleep 0.6
+shown esc3
 touch "$dir/done"
 )sh")
-                                  .arg(Arg(kFootnoteMarker));
+                                  .arg(Arg(kFootnoteMarker), Arg(kFootnoteMarker + QPoint(0, 300)));
         ASSERT_EQ(RunOnScreen(screen, "wait:300;touch:$dir/ready;await:$dir/done;quit", drive), 0)
             << output_.toStdString();
         ASSERT_EQ(Lines("popped").size(), 2) << Text("popped") << ": the pop-up did not open";
         EXPECT_EQ(Text("dragged"), Text("popped")) << "the drag keeps the pop-up open";
         EXPECT_EQ(Text("esc1"), "1280x900") << "Esc closed the pop-up";
+        ASSERT_EQ(Lines("menu").size(), 3) << Text("menu") << ": the pop-up and its menu did not open";
+        EXPECT_EQ(Text("esc2"), Text("popped")) << "the first Esc closes the menu alone";
+        EXPECT_EQ(Text("esc3"), "1280x900") << "the second the pop-up";
     }
 }
 
