@@ -14,8 +14,8 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <ranges>
 #include <cstdlib>
+#include <ranges>
 #include <vector>
 
 namespace platform {
@@ -264,7 +264,7 @@ void SkinForm::MoveTo(int left, int top, int width, int height) {
 void SkinForm::BringToFront() {
     raise();
     if (owner_) PutOnTopOfStack(this);
-    else RaiseToolWindowsOf(this);
+    else if (!splash_) RaiseToolWindowsOf(this);
     activateWindow();
 }
 
