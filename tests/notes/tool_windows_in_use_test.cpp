@@ -48,24 +48,45 @@ const Screen kScreens[] = {{"bare X", false}, {"under a window manager", true}};
 // the run's folder.
 const char* const kDriveHelpers = R"sh(
 wait_for() { i=0; while [ ! -e "$dir/$1" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; }
-# The program's shown window of the size WIDTHxHEIGHT, or the widest for "main".
-window() {
-  found=""; widest=0
+# The sizes of the program's shown windows, sorted, on one line.
+sizes() {
   for id in $(xdotool search --onlyvisible --pid $app); do
-    eval $(xdotool getwindowgeometry --shell $id)
-    if [ "$1" = main ]; then
-      if [ "$WIDTH" -gt "$widest" ]; then widest=$WIDTH; found=$id; fi
-    elif [ "${WIDTH}x$HEIGHT" = "$1" ]; then found=$id; fi
+    eval $(xdotool getwindowgeometry --shell $id); echo "${WIDTH}x$HEIGHT"
+  done | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+}
+# The program's shown window of the size WIDTHxHEIGHT, or the widest for
+# "main", waited for 30 s at most (nothing when it does not show).
+window() {
+  n=0
+  while :; do
+    found=""; widest=0
+    for id in $(xdotool search --onlyvisible --pid $app); do
+      eval $(xdotool getwindowgeometry --shell $id)
+      if [ "$1" = main ]; then
+        if [ "$WIDTH" -gt "$widest" ]; then widest=$WIDTH; found=$id; fi
+      elif [ "${WIDTH}x$HEIGHT" = "$1" ]; then found=$id; fi
+    done
+    if [ -n "$found" ] || [ $n -ge 300 ]; then break; fi
+    sleep 0.1; n=$((n+1))
   done
   echo $found
 }
 click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click 1; }
 double_click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click --repeat 2 --delay 80 1; }
-# The sizes of the program's shown windows into FILE, one a line, sorted.
+# The shown windows' sizes into FILE, one a line, once they are EXPECTED (or
+# after 10 s), or once there are COUNT of them with "#COUNT".
 shown() {
-  for id in $(xdotool search --onlyvisible --pid $app); do
-    eval $(xdotool getwindowgeometry --shell $id); echo "${WIDTH}x$HEIGHT"
-  done | LC_ALL=C sort > "$dir/$1"
+  n=0
+  while :; do
+    list=$(sizes)
+    case "$2" in
+      "#"*) [ $(echo $list | wc -w) = "${2#\#}" ] && break ;;
+      *) [ "$list" = "$2" ] && break ;;
+    esac
+    [ $n -ge 100 ] && break
+    sleep 0.1; n=$((n+1))
+  done
+  echo "$list" | tr ' ' '\n' > "$dir/$1"
 }
 # Where window SIZE stands on the screen, into FILE.
 place_of() { xdotool getwindowgeometry --shell "$(window $1)" > "$dir/$2"; }
@@ -200,8 +221,8 @@ click_at %3 %4; sleep 0.6
 double_click_at main %5; sleep 1
 click_at %3 %4; sleep 0.6
 touch "$dir/closed"; wait_for grabbed
-xdotool key Escape; sleep 0.6
-shown escaped
+xdotool key Escape
+shown escaped "1280x900"
 click_at main %6; sleep 0.6
 touch "$dir/done"
 )sh")
@@ -302,12 +323,12 @@ TEST_F(ToolWindowsInUse, EscClosesTheNoteEditorThatHasTheKeyboardThenTheNotesWin
         SCOPED_TRACE(screen.what);
         NewRun();
         const QString drive = QString(R"sh(wait_for ready
-click_at main %1; sleep 1
-shown placed
-xdotool key Escape; sleep 0.6
-shown esc1
-xdotool key Escape; sleep 0.6
-shown esc2
+click_at main %1
+shown placed "1280x900 171x55 202x150"; sleep 0.5
+xdotool key Escape
+shown esc1 "1280x900 171x55"
+xdotool key Escape
+shown esc2 "1280x900"
 xdotool key Escape
 i=0; while kill -0 $app 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
 if kill -0 $app 2>/dev/null; then echo running > "$dir/esc3"; kill $app; else echo ended > "$dir/esc3"; fi
@@ -333,11 +354,11 @@ TEST_F(ToolWindowsInUse, EscInTheMainWindowClosesTheToolWindowOnTopFirst) {
         const QString drive = QString(R"sh(wait_for ready
 click_at main %1; sleep 1
 click_at main %2; sleep 0.6
-shown clicked
-xdotool key Escape; sleep 0.6
-shown esc1
-xdotool key Escape; sleep 0.6
-shown esc2
+shown clicked "1280x900 171x55 202x150"
+xdotool key Escape
+shown esc1 "1280x900 171x55"
+xdotool key Escape
+shown esc2 "1280x900"
 touch "$dir/done"
 )sh")
                                   .arg(Arg(kNoteA), Arg(kLeftStrip));
@@ -359,20 +380,21 @@ TEST_F(ToolWindowsInUse, EscClosesAFootnotePopUpThatHasTheKeyboardAndItsMenuFirs
         // the menu, then the pop-up.
         const QString drive = QString(R"sh(popup() { xdotool search --onlyvisible --pid $app | while read id; do eval $(xdotool getwindowgeometry --shell $id); [ $WIDTH -lt 1000 ] && echo $id; done | head -n 1; }
 wait_for ready
-xdotool mousemove --window "$(window main)" %1; sleep 1.5
-shown popped
+xdotool mousemove --window "$(window main)" %1
+shown popped "#2"; sleep 0.5
 xdotool mousemove --window "$(popup)" 20 20 mousedown 1 mousemove_relative 5 5 mousemove_relative 10 10 mouseup 1; sleep 0.6
-shown dragged
-xdotool key Escape; sleep 0.6
-shown esc1
+shown dragged "#2"
+xdotool key Escape
+shown esc1 "1280x900"
 xdotool mousemove --window "$(window main)" %2; sleep 0.3
-xdotool mousemove --window "$(window main)" %1; sleep 1.5
-xdotool mousemove --window "$(popup)" 20 20 click 3; sleep 0.6
-shown menu
-xdotool key Escape; sleep 0.6
-shown esc2
-xdotool key Escape; sleep 0.6
-shown esc3
+xdotool mousemove --window "$(window main)" %1
+shown reopened "#2"; sleep 0.5
+xdotool mousemove --window "$(popup)" 20 20 click 3
+shown menu "#3"; sleep 0.3
+xdotool key Escape
+shown esc2 "#2"
+xdotool key Escape
+shown esc3 "1280x900"
 touch "$dir/done"
 )sh")
                                   .arg(Arg(kFootnoteMarker), Arg(kFootnoteMarker + QPoint(0, 300)));
