@@ -54,6 +54,10 @@ struct NotePadFrmState {
     QPoint PressPoint;  // screen pixels
     RECT PressRect{};   // the window at the press, screen pixels
     RECT Outline{};     // wanted now
+    // The note an opener is about to show again (pane, index): closing the
+    // editor on it keeps the current mark the opener has just given it.
+    int ReopenPane = 0;
+    int ReopenIndex = 0;
 };
 
 NotePadFrmState& S() {
@@ -334,6 +338,13 @@ void FormMouseUp(int, int, int x, int y) {
     if (Inside(s.CloseBox, x, y)) Unload();
 }
 
+// Esc closes the editor as its close box does (its text is stored).
+void FormKeyDown(int& keyCode, int) {
+    if (Busy() || keyCode != VK_ESCAPE) return;
+    keyCode = 0;
+    Unload();
+}
+
 void FormUnload() {
     NotePadFrmState& s = S();
     if (s.Text1) NotePadBas().EditorText = s.Text1->ShownText();
@@ -353,7 +364,8 @@ void StoreClosedNote() {
         const int pane = n.NotePadPane;
         StoreEditorText();
         const int index = EditorNoteIndex();
-        if (index > 0 && PaneAt(pane).CurNote == index) {
+        const bool reopened = pane == S().ReopenPane && index == S().ReopenIndex;
+        if (index > 0 && PaneAt(pane).CurNote == index && !reopened) {
             PaneAt(pane).CurNote = 0;
             DrawWindowText(pane, true);
         }
@@ -364,6 +376,7 @@ void StoreClosedNote() {
 ToolWindowEvents Events() {
     return {
         .load = FormLoad,
+        .keyDown = FormKeyDown,
         .mouseDown = FormMouseDown,
         .mouseMove = FormMouseMove,
         .mouseUp = FormMouseUp,
@@ -379,7 +392,10 @@ void OpenOnNote(int position, int index) {
     if (IsLoaded()) {
         Hide();
         Refresh();
+        S().ReopenPane = position;
+        S().ReopenIndex = index;
         Unload();  // stores the note it showed
+        S().ReopenPane = S().ReopenIndex = 0;
     }
     SetEditorNote(position, index);
     Show();

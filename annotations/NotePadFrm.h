@@ -7,8 +7,10 @@
 // and no cancel: an unload with a valid reference stores the text (line
 // breaks kept, the empty text too) into the note the reference names
 // (NotePadBas.h) when the user changed it, and the pane's current note is
-// cleared when it was that note. It shows and stores the note's text with
-// every character, also those the edition's program text cannot hold.
+// cleared when it was that note (not when OpenOnNote opens the editor on that
+// same note again). Esc closes it as its close box does. It shows and stores
+// the note's text with every character, also those the edition's program
+// text cannot hold.
 //
 // At most one exists; it is modeless, owned by the main window, without a
 // task-bar entry. Its load sets BusyFlag and its first activation clears it.

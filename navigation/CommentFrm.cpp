@@ -126,12 +126,28 @@ QPoint ToScreen(float x, float y) {
     return State().form->mapToGlobal(QPoint(int(std::lround(x)), int(std::lround(y))));
 }
 
+// Esc closes the pop-up as a click on it does (a window manager may give it
+// the keyboard when it appears); its menu, standing over it, goes first.
+void FormKeyDown(int& keyCode, int) {
+    if (keyCode != VK_ESCAPE || MainBas().BusyFlag == -1 || !State().form) return;
+    keyCode = 0;
+    if (CommentBas().MenuFrmOpen == -1) {
+        CommentPopUp().CommentLeaveCount = 0;
+        MenuFrm::Unload();
+        return;
+    }
+    if (MainFrm::IsLoaded()) MainFrm::Show();
+    Hide();
+    Unload();
+}
+
 }  // namespace
 
 void Show() {
     CommentFrmState& st = State();
     if (!st.form) {
         st.form = std::make_unique<SkinForm>(MainFrm::Widget());
+        st.form->setObjectName("CommentFrm");  // how the pop-up group finds it
         st.formDc = DcFromImage(&st.form->BackImage());
         st.form->onLoad = FormLoad;
         st.form->onUnload = FormUnload;
@@ -139,6 +155,7 @@ void Show() {
         st.form->onMouseDown = FormMouseDown;
         st.form->onMouseMove = FormMouseMove;
         st.form->onMouseUp = FormMouseUp;
+        st.form->onKeyDown = FormKeyDown;
     }
     st.form->Show();
     if (!st.form) return;

@@ -148,6 +148,14 @@ void RunCommand(int command) {
     }
 }
 
+// Esc closes the menu alone; the keyboard goes back to the pop-up.
+void FormKeyDown(int& keyCode, int) {
+    if (keyCode != VK_ESCAPE || MainBas().BusyFlag == -1) return;
+    keyCode = 0;
+    CommentPopUp().CommentLeaveCount = 0;
+    Unload();
+}
+
 }  // namespace
 
 void Show(QWidget* owner) {
@@ -161,6 +169,7 @@ void Show(QWidget* owner) {
         s.form->onMouseMove = FormMouseMove;
         s.form->onMouseUp = FormMouseUp;
         s.form->onMouseLeave = [] { EndHover(); };
+        s.form->onKeyDown = FormKeyDown;
     }
     s.form->Show();
 }

@@ -15,8 +15,28 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ranges>
+#include <vector>
 
 namespace platform {
+
+namespace {
+
+// The tool windows, the bottom one first, in the order the program last put
+// each on top; the window system's own stacking is not asked (a window
+// manager's frames hide it).
+std::vector<QPointer<SkinForm>>& StackedToolWindows() {
+    static std::vector<QPointer<SkinForm>> stacked;
+    return stacked;
+}
+
+void PutOnTopOfStack(SkinForm* form) {
+    auto& stacked = StackedToolWindows();
+    std::erase_if(stacked, [form](const QPointer<SkinForm>& f) { return f.isNull() || f == form; });
+    stacked.emplace_back(form);
+}
+
+}  // namespace
 
 int VirtualKeyFromQt(int qtKey) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;  // same codes as 'A'..'Z'
@@ -147,7 +167,9 @@ void SkinForm::Show() {
     Load();
     if (!loaded_) return;  // the load unloaded it again
     ApplyTransientParent();
+    const bool appears = !isVisible();
     show();
+    if (appears && owner_) PutOnTopOfStack(this);  // a window mapped anew stands on top
 }
 
 void SkinForm::Hide() { hide(); }
@@ -241,7 +263,38 @@ void SkinForm::MoveTo(int left, int top, int width, int height) {
 
 void SkinForm::BringToFront() {
     raise();
+    if (owner_) PutOnTopOfStack(this);
+    else if (!splash_) RaiseToolWindowsOf(this);
     activateWindow();
+}
+
+QList<SkinForm*> SkinForm::ShownToolWindowsTopFirst() {
+    QList<SkinForm*> shown;
+    const auto& stacked = StackedToolWindows();
+    for (auto f = stacked.rbegin(); f != stacked.rend(); ++f)
+        if (!f->isNull() && (*f)->isVisible()) shown.append(f->data());
+    return shown;
+}
+
+// The main window a tool window belongs to, through the tool windows that own it.
+QWidget* SkinForm::MainOwnerWindow() const {
+    QWidget* owner = owner_ ? owner_->window() : nullptr;
+    while (const auto* form = qobject_cast<const SkinForm*>(owner)) {
+        if (!form->owner_) break;
+        owner = form->owner_->window();
+    }
+    return owner;
+}
+
+// The shown tool windows of `ownerWindow` in their order, then the small
+// windows it holds itself (its menus), which stand over everything.
+void SkinForm::RaiseToolWindowsOf(QWidget* ownerWindow) {
+    for (SkinForm* form : ShownToolWindowsTopFirst() | std::views::reverse)
+        if (form->MainOwnerWindow() == ownerWindow) form->raise();
+    for (QObject* child : ownerWindow->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isWindow() && widget->isVisible()) widget->raise();
+    }
 }
 
 void SkinForm::resizeEvent(QResizeEvent* event) {
@@ -274,6 +327,9 @@ bool SkinForm::SetFormCursorWith(int number, const std::function<QCursor(int)>& 
 // ---- Input ----
 
 bool SkinForm::event(QEvent* event) {
+    // A window manager that raises the main window as it activates it may
+    // ignore that the tool windows belong to it: they come back above it.
+    if (event->type() == QEvent::WindowActivate && !owner_ && !splash_) RaiseToolWindowsOf(this);
     if (event->type() == QEvent::WindowActivate && loaded_ && onActivate) onActivate();
     if (event->type() == QEvent::Hide && !event->spontaneous()) GiveKeyboardToOwner();
     return QWidget::event(event);
@@ -291,6 +347,7 @@ void SkinForm::GiveKeyboardToOwner() {
     QWidget* owner = owner_->window();
     if (!owner->isVisible()) return;
     owner->raise();
+    RaiseToolWindowsOf(owner);  // the others stay above it
     owner->activateWindow();
 }
 

@@ -22,6 +22,7 @@
 // delta is 0 gives one Down; a sideways one none); onWheelNotch runs first
 // so the form can record what lies under the pointer.
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -143,7 +144,15 @@ public:
     void SetWidth(int width);
     void SetHeight(int height);
     void MoveTo(int left, int top, int width, int height);
+    // Raises the window. A tool window becomes the top one of its owner's; the
+    // main window is raised and its shown tool windows are raised again above
+    // it, in the order they had: a window manager may ignore that a tool
+    // window belongs to the main window (and with none, nothing keeps it above).
+    // The main window's activation raises its shown tool windows so too.
     void BringToFront();
+    // The shown tool windows, the top one first, as the program last stacked
+    // them (a window comes on top when it shows or is brought to the front).
+    static QList<SkinForm*> ShownToolWindowsTopFirst();
     void SetOwner(QWidget* owner);  // nullptr: main window again
     // An unowned window without a task-bar entry, shown before the main window
     // exists (the start-up logo). Ignored while the window has an owner.
@@ -186,6 +195,8 @@ private:
     void ApplyWindowFlags();
     void ApplyTransientParent();
     void GiveKeyboardToOwner();
+    static void RaiseToolWindowsOf(QWidget* ownerWindow);
+    QWidget* MainOwnerWindow() const;
     void FitBackImage(const QSize& size);
     bool HasOwnSize() const;
     void UnloadOnQuit();

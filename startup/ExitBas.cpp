@@ -21,6 +21,7 @@
 #include "phonetics/PinyinBas.h"
 #include "phonetics/SoundBas.h"
 #include "platform/Dao.h"
+#include "platform/SkinForm.h"
 #include "platform/System.h"
 #include "search/FindBas.h"
 #include "search/FindFrm.h"
@@ -73,6 +74,25 @@ const PopUp kNumbered[11] = {
 };
 
 const PopUp kAbout = {"AboutFrm", AboutFrm::IsLoaded, AboutFrm::IsShown, AboutFrm::Hide, NoRefresh, AboutFrm::Unload};
+
+// The shown pop-up that stands highest on the screen; one the window list
+// does not know (none should be) after those in the list, in number order.
+const PopUp* TopShownPopUp() {
+    const auto named = [](const QString& name) -> const PopUp* {
+        if (name == kAbout.name) return &kAbout;
+        for (int number = 1; number <= 10; ++number)
+            if (name == kNumbered[number].name) return &kNumbered[number];
+        return nullptr;
+    };
+    for (const platform::SkinForm* form : platform::SkinForm::ShownToolWindowsTopFirst()) {
+        const PopUp* p = named(form->objectName());
+        if (p && p->isShown()) return p;
+    }
+    if (kAbout.isShown()) return &kAbout;
+    for (int number = 1; number <= 10; ++number)
+        if (kNumbered[number].isShown()) return &kNumbered[number];
+    return nullptr;
+}
 
 void HideRefreshUnload(const PopUp& p) {
     p.hide();
@@ -176,11 +196,7 @@ void CloseOtherSubForms(int keep) {
 int CloseTopSubForm() {
     // Only a pop-up on the screen takes the key: one that an earlier Esc hid
     // stays loaded, and taking it again would swallow every later Esc.
-    const PopUp* top = nullptr;
-    if (kAbout.isShown()) top = &kAbout;
-    for (int number = 1; !top && number <= 10; ++number) {
-        if (kNumbered[number].isShown()) top = &kNumbered[number];
-    }
+    const PopUp* top = TopShownPopUp();
     if (!top) return 0;
     if (MainFrm::IsLoaded()) MainFrm::Show();
     top->hide();

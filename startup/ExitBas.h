@@ -11,10 +11,10 @@ void ExitProgram();
 void UnloadSubForms();
 // Closes every loaded pop-up but number `keep` (AboutFrm too unless keep is 0).
 void CloseOtherSubForms(int keep);
-// Esc in the main window: hides the first shown pop-up (AboutFrm, then 1..10;
-// one hidden but still loaded does not count); AboutFrm, TipsFrm, DIYFrm,
-// NotePadFrm and CommentFrm are unloaded too. -1 when one was closed, 0 when
-// none was shown.
+// Esc in the main window: hides the shown pop-up that stands on top (the one
+// shown or brought to the front last; one hidden but still loaded does not
+// count); AboutFrm, TipsFrm, DIYFrm, NotePadFrm and CommentFrm are unloaded
+// too. -1 when one was closed, 0 when none was shown.
 int CloseTopSubForm();
 // Deletes the export files: "Export" + digits + ".txt" where export files go
 // (RemoveExportFiles); nothing else there.

@@ -1,0 +1,412 @@
+// The notes window, the note editor and a footnote pop-up in use on a real X
+// server (Xvfb, on a display it picks itself), bare and under a small window
+// manager (evilwm), driven by the X server's own input (xdotool) as a user
+// drives them:
+//  - the editor closed by its close box leaves the notes window above the
+//    main window (a window manager may ignore that it belongs to it, and with
+//    none nothing keeps it there), and so does the main window raised from
+//    outside; with the notes window gone, a click in a pane places no note;
+//  - a note's editor opened again from its icon, after the notes window
+//    stepped to another note, leaves that note the current one;
+//  - Esc closes the editor or the pop-up that has the keyboard, and Esc in
+//    the main window closes the tool window on top first.
+#include "platform/Dao.h"
+#include "startup/Passwords.h"
+#include "tests/common/MainWindowFixture.h"
+#include "tests/common/ProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The windows as the program sizes them (client pixels).
+const char* const kEditor = "202x150";
+const char* const kNotesWindow = "171x55";
+constexpr QPoint kNoteA(300, 200);   // a click in the pane places a note; its icon stands here
+constexpr QPoint kIconA(308, 210);   // on that icon
+constexpr QPoint kNoteB(600, 400);   // a note later in the chapter
+constexpr QPoint kCloseBox(7, 7);    // the editor's close box
+constexpr QPoint kNextArrow(141, 40);  // the notes window's ▶
+constexpr QPoint kLeftStrip(37, 500);  // the main window's left strip, where a click does nothing
+constexpr QPoint kFootnoteMarker(290, 128);  // "(a)" after "God" in the WEB's Genesis 1:1
+
+struct Screen {
+    const char* what;
+    bool windowManager;
+};
+const Screen kScreens[] = {{"bare X", false}, {"under a window manager", true}};
+
+// Shell functions for the drive scripts: $app is the program's process, $dir
+// the run's folder.
+const char* const kDriveHelpers = R"sh(
+wait_for() { i=0; while [ ! -e "$dir/$1" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; }
+# The sizes of the program's shown windows, sorted, on one line.
+sizes() {
+  for id in $(xdotool search --onlyvisible --pid $app); do
+    eval $(xdotool getwindowgeometry --shell $id); echo "${WIDTH}x$HEIGHT"
+  done | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+}
+# The program's shown window of the size WIDTHxHEIGHT, or the widest for
+# "main", waited for 30 s at most (nothing when it does not show).
+window() {
+  n=0
+  while :; do
+    found=""; widest=0
+    for id in $(xdotool search --onlyvisible --pid $app); do
+      eval $(xdotool getwindowgeometry --shell $id)
+      if [ "$1" = main ]; then
+        if [ "$WIDTH" -gt "$widest" ]; then widest=$WIDTH; found=$id; fi
+      elif [ "${WIDTH}x$HEIGHT" = "$1" ]; then found=$id; fi
+    done
+    if [ -n "$found" ] || [ $n -ge 300 ]; then break; fi
+    sleep 0.1; n=$((n+1))
+  done
+  echo $found
+}
+click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click 1; }
+double_click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click --repeat 2 --delay 80 1; }
+# The shown windows' sizes into FILE, one a line, once they are EXPECTED (or
+# after 10 s), or once there are COUNT of them with "#COUNT".
+shown() {
+  n=0
+  while :; do
+    list=$(sizes)
+    case "$2" in
+      "#"*) [ $(echo $list | wc -w) = "${2#\#}" ] && break ;;
+      *) [ "$list" = "$2" ] && break ;;
+    esac
+    [ $n -ge 100 ] && break
+    sleep 0.1; n=$((n+1))
+  done
+  echo "$list" | tr ' ' '\n' > "$dir/$1"
+}
+# Where window SIZE stands on the screen, into FILE.
+place_of() { xdotool getwindowgeometry --shell "$(window $1)" > "$dir/$2"; }
+)sh";
+
+// Starts the X server, the window manager when asked, the program ("$@") and
+// the drive script; ends them, giving the program's exit status.
+QString ScreenScript(const QString& folder, bool windowManager, const QString& drive) {
+    return QString(R"sh(dir='%1'
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+i=0; while [ ! -s "$dir/display" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done
+[ -s "$dir/display" ] || { echo "Xvfb gave no display"; kill $xvfb; exit 97; }
+export DISPLAY=:$(cat "$dir/display")
+wm=""
+if [ -n "%2" ]; then evilwm >/dev/null 2>&1 & wm=$!; fi
+"$@" &
+app=$!
+%3
+%4
+wait $app
+status=$?
+[ -n "$wm" ] && kill $wm
+kill $xvfb
+wait $xvfb
+exit $status
+)sh")
+        .arg(folder, windowManager ? "wm" : "", kDriveHelpers, drive);
+}
+
+class ToolWindowsInUse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
+            QStandardPaths::findExecutable("evilwm").isEmpty())
+            GTEST_SKIP() << "Xvfb, xdotool or evilwm is not installed";
+        if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    }
+
+    // A fresh program folder on the built data, Genesis 1 in one pane of
+    // `version` (1 the Chinese sample, 4 the WEB with its footnotes).
+    void NewRun(int version = 1) {
+        run_ = std::make_unique<fixture::ProgramRun>();
+        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run_->Folder().Data()));
+        run_->SetSetting("DisplayMode", "1");
+        run_->SetSetting("Version1", QString::number(version));
+        run_->SetSetting("Code1", "1:1:1");
+        run_->SetSetting("CommentFlag1", "True");
+        run_->SetSetting("LoadTipsFlag", "False");
+        folder_ = run_->File("drive");
+        ASSERT_TRUE(QDir().mkpath(folder_));
+    }
+
+    // Runs the program on the screen with `actions` (run once it is idle; $dir
+    // stands for the run's folder) while `drive` plays the user; the exit code.
+    int RunOnScreen(const Screen& screen, QString actions, const QString& drive) {
+        QProcess ketrin;
+        ketrin.setProcessChannelMode(QProcess::MergedChannels);
+        run_->StartUnder(ketrin, {"sh", "-c", ScreenScript(folder_, screen.windowManager, drive), "sh"},
+                         actions.replace("$dir", folder_), {"nologo"}, "xcb");
+        if (!ketrin.waitForFinished(120000)) {
+            ketrin.kill();
+            ketrin.waitForFinished(5000);
+            ADD_FAILURE() << "the run did not end in 120 s";
+            return -1;
+        }
+        output_ = QString::fromLocal8Bit(ketrin.readAll());
+        return ketrin.exitStatus() == QProcess::NormalExit ? ketrin.exitCode() : -1;
+    }
+
+    QString Path(const QString& name) const { return folder_ + "/" + name; }
+
+    QStringList Lines(const QString& name) const {
+        QFile file(Path(name));
+        if (!file.open(QIODevice::ReadOnly)) return {"(no file " + name + ")"};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The file's lines joined by blanks (the shown windows' sizes, smallest last).
+    std::string Text(const QString& name) const { return Lines(name).join(' ').toStdString(); }
+
+    // The top left corner of a window from xdotool's shell form of its geometry.
+    QPoint PlaceIn(const QString& name) const {
+        const QString text = Lines(name).join('\n');
+        const auto value = [&](const char* key) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QString("^%1=(-?\\d+)$").arg(key), QRegularExpression::MultilineOption).match(text);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        return QPoint(value("X"), value("Y"));
+    }
+
+    QImage Shot(const QString& name) const { return QImage(Path(name)).convertToFormat(QImage::Format_RGB32); }
+
+    int StoredNoteCount() const {
+        auto db = dao::OpenDatabase(run_->UserData() + "vorla.idx", true, true, MainDbConnect());
+        auto rs = db->OpenRecordset("NotePad", dao::dbOpenTable);
+        int count = 0;
+        for (; !rs->Eof(); rs->MoveNext()) ++count;
+        rs->Close();
+        db->Close();
+        return count;
+    }
+
+    std::unique_ptr<fixture::ProgramRun> run_;
+    QString folder_;
+    QString output_;
+};
+
+QString Arg(const QPoint& p) { return QString("%1 %2").arg(p.x()).arg(p.y()); }
+
+// Pixels that differ between two shots inside `area`.
+int Differing(const QImage& a, const QImage& b, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+TEST_F(ToolWindowsInUse, TheNotesWindowStaysAboveTheMainWindowWhenTheEditorCloses) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        NewRun();
+        // A note placed (its editor opens) and closed by the close box; its
+        // editor opened again from the icon and closed so; then Esc (the main
+        // window has the keyboard) closes the notes window, and a click in the
+        // pane after that places nothing.
+        const QString drive = QString(R"sh(wait_for ready
+place_of %1 notes.place
+click_at main %2; sleep 1
+click_at %3 %4; sleep 0.6
+double_click_at main %5; sleep 1
+click_at %3 %4; sleep 0.6
+touch "$dir/closed"; wait_for grabbed
+xdotool key Escape
+shown escaped "1280x900"
+click_at main %6; sleep 0.6
+touch "$dir/done"
+)sh")
+                                  .arg(kNotesWindow, Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), Arg(kNoteB));
+        ASSERT_EQ(RunOnScreen(screen,
+                              "wait:300;click:12;wait:500;grab:$dir/open.png;touch:$dir/ready;await:$dir/closed;"
+                              "wait:300;grab:$dir/closed.png;touch:$dir/grabbed;await:$dir/done;quit",
+                              drive),
+                  0)
+            << output_.toStdString();
+        const QPoint notes = PlaceIn("notes.place");
+        ASSERT_GE(notes.x(), 0) << output_.toStdString();
+        const QImage open = Shot("open.png"), closed = Shot("closed.png");
+        ASSERT_EQ(open.size(), QSize(1280, 900));
+        ASSERT_EQ(closed.size(), open.size());
+        // Its title strip (the count below it changed with the note).
+        const QRect title(notes, QSize(171, 26));
+        EXPECT_EQ(Differing(open, closed, title), 0) << "the notes window is not in view after the editor closed";
+        EXPECT_EQ(Text("escaped"), "1280x900") << "Esc closed the notes window";
+        EXPECT_EQ(StoredNoteCount(), 1) << "only the note placed while the notes window showed";
+    }
+}
+
+// Raised from outside (as a window manager raises a window it activates on
+// a click), the main window has the notes window come back above it.
+TEST_F(ToolWindowsInUse, TheNotesWindowComesBackAboveTheMainWindowRaisedFromOutside) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        NewRun();
+        const QString drive = QString(R"sh(wait_for ready
+place_of %1 notes.place
+click_at %1 60 10; sleep 0.6
+xdotool windowraise "$(window main)" windowfocus "$(window main)"; sleep 0.6
+touch "$dir/raised"; wait_for grabbed
+)sh")
+                                  .arg(kNotesWindow);
+        ASSERT_EQ(RunOnScreen(screen,
+                              "wait:300;click:12;wait:500;grab:$dir/open.png;touch:$dir/ready;await:$dir/raised;"
+                              "grab:$dir/raised.png;touch:$dir/grabbed;wait:200;quit",
+                              drive),
+                  0)
+            << output_.toStdString();
+        const QPoint notes = PlaceIn("notes.place");
+        ASSERT_GE(notes.x(), 0) << output_.toStdString();
+        const QImage open = Shot("open.png"), raised = Shot("raised.png");
+        ASSERT_EQ(open.size(), QSize(1280, 900));
+        ASSERT_EQ(raised.size(), open.size());
+        EXPECT_EQ(Differing(open, raised, QRect(notes, QSize(171, 55))), 0)
+            << "the notes window is not in view after the main window was raised";
+    }
+}
+
+TEST_F(ToolWindowsInUse, ANoteOpenedAgainFromItsIconStaysTheCurrentNote) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        NewRun();
+        // Notes 1 (A) and 2 (B); A's editor opened from its icon (A current),
+        // the notes window stepped to B, A's icon double-clicked again. The
+        // pointer rests away from the icon at every shot.
+        const QString drive = QString(R"sh(wait_for ready
+click_at main %1; sleep 1
+click_at main %2; sleep 1
+click_at %3 %4; sleep 0.6
+double_click_at main %5; sleep 1
+xdotool mousemove --window "$(window main)" 700 860; sleep 0.4
+touch "$dir/first"; wait_for first.grabbed
+click_at %6 %7; sleep 1
+xdotool mousemove --window "$(window main)" 700 860; sleep 0.4
+touch "$dir/stepped"; wait_for stepped.grabbed
+double_click_at main %5; sleep 1
+xdotool mousemove --window "$(window main)" 700 860; sleep 0.4
+place_of main main.place
+touch "$dir/again"; wait_for again.grabbed
+)sh")
+                                  .arg(Arg(kNoteB), Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), kNotesWindow,
+                                       Arg(kNextArrow));
+        ASSERT_EQ(RunOnScreen(screen,
+                              "wait:300;click:12;wait:500;touch:$dir/ready;"
+                              "await:$dir/first;grab:$dir/first.png;touch:$dir/first.grabbed;"
+                              "await:$dir/stepped;grab:$dir/stepped.png;touch:$dir/stepped.grabbed;"
+                              "await:$dir/again;grab:$dir/again.png;touch:$dir/again.grabbed;wait:200;quit",
+                              drive),
+                  0)
+            << output_.toStdString();
+        const QPoint main = PlaceIn("main.place");
+        ASSERT_GE(main.x(), 0) << output_.toStdString();
+        const QImage first = Shot("first.png"), stepped = Shot("stepped.png"), again = Shot("again.png");
+        ASSERT_FALSE(first.isNull() || stepped.isNull() || again.isNull());
+        const QRect icon(main + kNoteA - QPoint(2, 2), QSize(22, 24));
+        ASSERT_GT(Differing(first, stepped, icon), 0) << "stepping to the other note leaves A's icon as it was";
+        EXPECT_EQ(Differing(first, again, icon), 0) << "A's icon is not drawn as the current note's";
+        EXPECT_EQ(StoredNoteCount(), 2);
+    }
+}
+
+TEST_F(ToolWindowsInUse, EscClosesTheNoteEditorThatHasTheKeyboardThenTheNotesWindowThenTheProgram) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        NewRun();
+        const QString drive = QString(R"sh(wait_for ready
+click_at main %1
+shown placed "1280x900 171x55 202x150"; sleep 0.5
+xdotool key Escape
+shown esc1 "1280x900 171x55"
+xdotool key Escape
+shown esc2 "1280x900"
+xdotool key Escape
+i=0; while kill -0 $app 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
+if kill -0 $app 2>/dev/null; then echo running > "$dir/esc3"; kill $app; else echo ended > "$dir/esc3"; fi
+)sh")
+                                  .arg(Arg(kNoteA));
+        // No quit: the third Esc ends the program.
+        const int exitCode = RunOnScreen(screen, "wait:300;click:12;wait:500;touch:$dir/ready", drive);
+        EXPECT_EQ(Text("placed"), "1280x900 171x55 202x150");
+        EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the first Esc closes the editor";
+        EXPECT_EQ(Text("esc2"), "1280x900") << "the second the notes window";
+        EXPECT_EQ(Text("esc3"), "ended") << "the third the program";
+        EXPECT_EQ(exitCode, 0) << output_.toStdString();
+        EXPECT_EQ(StoredNoteCount(), 1);
+    }
+}
+
+TEST_F(ToolWindowsInUse, EscInTheMainWindowClosesTheToolWindowOnTopFirst) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        NewRun();
+        // The editor opens over the notes window; a click on the main window's
+        // left strip gives the main window the keyboard.
+        const QString drive = QString(R"sh(wait_for ready
+click_at main %1; sleep 1
+click_at main %2; sleep 0.6
+shown clicked "1280x900 171x55 202x150"
+xdotool key Escape
+shown esc1 "1280x900 171x55"
+xdotool key Escape
+shown esc2 "1280x900"
+touch "$dir/done"
+)sh")
+                                  .arg(Arg(kNoteA), Arg(kLeftStrip));
+        ASSERT_EQ(RunOnScreen(screen, "wait:300;click:12;wait:500;touch:$dir/ready;await:$dir/done;quit", drive), 0)
+            << output_.toStdString();
+        EXPECT_EQ(Text("clicked"), "1280x900 171x55 202x150");
+        EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the editor, on top, closes first";
+        EXPECT_EQ(Text("esc2"), "1280x900");
+    }
+}
+
+TEST_F(ToolWindowsInUse, EscClosesAFootnotePopUpThatHasTheKeyboardAndItsMenuFirst) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        NewRun(4);
+        // The pointer rests on the marker: the pop-up opens; a short drag of
+        // the pop-up (which keeps it open) gives it the keyboard. Esc closes
+        // it; opened again, a right click on it opens its menu, and Esc closes
+        // the menu, then the pop-up.
+        const QString drive = QString(R"sh(popup() { xdotool search --onlyvisible --pid $app | while read id; do eval $(xdotool getwindowgeometry --shell $id); [ $WIDTH -lt 1000 ] && echo $id; done | head -n 1; }
+wait_for ready
+xdotool mousemove --window "$(window main)" %1
+shown popped "#2"; sleep 0.5
+xdotool mousemove --window "$(popup)" 20 20 mousedown 1 mousemove_relative 5 5 mousemove_relative 10 10 mouseup 1; sleep 0.6
+shown dragged "#2"
+xdotool key Escape
+shown esc1 "1280x900"
+xdotool mousemove --window "$(window main)" %2; sleep 0.3
+xdotool mousemove --window "$(window main)" %1
+shown reopened "#2"; sleep 0.5
+xdotool mousemove --window "$(popup)" 20 20 click 3
+shown menu "#3"; sleep 0.3
+xdotool key Escape
+shown esc2 "#2"
+xdotool key Escape
+shown esc3 "1280x900"
+touch "$dir/done"
+)sh")
+                                  .arg(Arg(kFootnoteMarker), Arg(kFootnoteMarker + QPoint(0, 300)));
+        ASSERT_EQ(RunOnScreen(screen, "wait:300;touch:$dir/ready;await:$dir/done;quit", drive), 0)
+            << output_.toStdString();
+        ASSERT_EQ(Lines("popped").size(), 2) << Text("popped") << ": the pop-up did not open";
+        EXPECT_EQ(Text("dragged"), Text("popped")) << "the drag keeps the pop-up open";
+        EXPECT_EQ(Text("esc1"), "1280x900") << "Esc closed the pop-up";
+        ASSERT_EQ(Lines("menu").size(), 3) << Text("menu") << ": the pop-up and its menu did not open";
+        EXPECT_EQ(Text("esc2"), Text("popped")) << "the first Esc closes the menu alone";
+        EXPECT_EQ(Text("esc3"), "1280x900") << "the second the pop-up";
+    }
+}
+
+}  // namespace
