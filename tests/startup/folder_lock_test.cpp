@@ -163,7 +163,8 @@ TEST(FullFilesystem, ACopyCutShortByAFullDiskIsSaidWithTheSystemsWords) {
     EXPECT_FALSE(cameUp);
     const QStringList said = LoggedMessages(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-    EXPECT_TRUE(said[0].endsWith("Can't create " + run.UserData() + "vorla.idx.part (" + SystemWords(ENOSPC) + ")"))
+    // The user never sees the copy's own name: the message names the file it becomes.
+    EXPECT_TRUE(said[0].endsWith("Can't create " + run.UserData() + "vorla.idx (" + SystemWords(ENOSPC) + ")"))
         << said[0].toStdString();
     EXPECT_TRUE(QDir(run.UserData()).isEmpty()) << "the filesystem was the program's own";
 }
