@@ -304,7 +304,8 @@ UserDbOpening OpenUserMainDatabase(const QString& path, dao::Database& bundled) 
             StartWithNewFile(path, bundled, failure.Reason(), opening);
             return opening;
         }
-        opening.updateFailure = reason;
+        // No room for the renewed copy is what the user can act on: its reason.
+        opening.updateFailure = failure.Cause() == RenewCause::CopyNotMade ? failure.Reason() : reason;
         opening.cause = failure.Cause();
     } catch (const dao::FileDamagedError& e) {
         StartWithNewFile(path, bundled, e.Reason(), opening);

@@ -164,7 +164,8 @@ void RenewUserDatabase(const QString& path, dao::Database& user, const QString& 
         renewed->CommitTrans();
         // A bundled file that is itself damaged renews nothing.
         if (const QString problem = renewed->IntegrityProblem(); !problem.isEmpty())
-            throw RenewFailure(path, "the program's data is damaged: " + problem, RenewCause::DataSetDamaged);
+            throw RenewFailure(path, "the program's data is damaged: " + QString(problem).replace('\n', "; "),
+                               RenewCause::DataSetDamaged);
         renewed->Close();
     } catch (const RenewFailure&) {
         RemoveLeftOverCopy(part);

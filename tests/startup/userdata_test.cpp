@@ -867,7 +867,7 @@ TEST_P(UserDataProgram, AJournalLeftByAKilledRenewalIsNotPlayedIntoTheNextOne) {
     const QStringList rows = UserFileWithRows(*run, UserDb(), 2);
     // Needs a renewal: a program index's name taken on the notes table.
     ASSERT_EQ(RunSql(UserDb(), "drop table string; create index string__code on NotePad (id);"), "");
-    WriteDataSet(Bundled(), {"B", "text B", "own_b"});
+    WriteDataSet(Bundled(), {"B", "text B", "own_b", 300});
 
     // A hot journal of a copy of the new data set whose texts were changed:
     // the journal holds the changed pages.
@@ -879,9 +879,13 @@ TEST_P(UserDataProgram, AJournalLeftByAKilledRenewalIsNotPlayedIntoTheNextOne) {
     if (child == 0) {
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(copy).constData(), &db);
-        // A small cache spills changed pages into the file, syncing the journal first.
-        sqlite3_exec(db, "pragma cache_size = 1; begin; update string set gbstring = gbstring || 'x';", nullptr, nullptr,
-                     nullptr);
+        // The texts' pages go into the journal; then many more changed pages
+        // than a small cache holds spill into the file, which syncs the
+        // journal with them (a journal never synced would play back nothing).
+        sqlite3_exec(db,
+                     "pragma cache_size = 1; begin; update string set gbstring = gbstring || 'x'; "
+                     "update bulk set text = text || 'x';",
+                     nullptr, nullptr, nullptr);
         ::_exit(0);  // killed inside the transaction
     }
     ASSERT_GT(child, 0);
@@ -933,6 +937,21 @@ TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
     const QStringList said = fixture::LoggedMessages(*run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     EXPECT_TRUE(said[0].contains("Can't open " + UserDb() + " (in use by another program")) << said[0].toStdString();
+}
+
+// A data folder whose path is longer than the database engine opens is
+// found before the main database is copied there.
+TEST_P(UserDataProgram, ADataPathTooLongIsToldBeforeAnythingIsMadeThere) {
+    WriteDataSet(Bundled(), {"A", "text A", "own_a"});
+    QString longFolder = run->Folder().Config() + "../";
+    while (QFile::encodeName(longFolder).size() <= dao::MaxPathBytes()) longFolder += QString(200, 'd') + '/';
+    run->UseUserDataFolder(longFolder);
+    EXPECT_EQ(run->Run("", {"x"}), 1);
+    const QStringList said = fixture::LoggedMessages(*run);
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains("Can't open " + longFolder + "vorla.idx (the path is longer than")) << said[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(longFolder + "vorla.idx")) << "no copy made where it cannot be opened";
+    EXPECT_FALSE(QFileInfo::exists(longFolder + "vorla.idx.part"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, UserDataProgram, ::testing::Values("Ketrin", "Palvo"));
