@@ -235,20 +235,21 @@ struct UserDbOpening {
 
 // A file SQLite cannot read at all, or whose user tables it cannot read:
 // moved aside whole, and the program goes on with a new copy of `bundled`.
+// Where it cannot be moved, it stays as it was and the opening says why;
+// where the new copy cannot be made, the UserDataFailure goes to the caller
+// with the notice of where the old file is.
 void StartWithNewFile(const QString& path, dao::Database& bundled, const QString& reason, UserDbOpening& opening) {
     MainBasState& s = MainBas();
     if (s.MainDb) s.MainDb->Close();
     s.MainDb.reset();
     try {
-        const QString aside = MoveUnreadableAside(path);
-        opening.notice = MovedAsideMessage(path, reason, aside, bundled);
-        CreateUserDatabase(bundled.Path());
+        opening.notice = MovedAsideMessage(path, reason, MoveUnreadableAside(path), bundled);
     } catch (const UserDataFailure&) {
-        if (!QFileInfo::exists(path)) throw dao::DaoError(path, reason);
         opening.updateFailure = reason;
         opening.cause = RenewCause::UserTablesUnreadable;
         return;
     }
+    CreateUserDatabase(bundled.Path());
     s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
 }
 
@@ -264,14 +265,13 @@ void StartWithNewFile(const QString& path, dao::Database& bundled, const QString
 // opening throws. Without the program's lock on the folder, or where the
 // user's file cannot be written, the file is only read: its tables stay as
 // they are.
-UserDbOpening OpenUserMainDatabase(const QString& path, dao::Database& bundled) {
+void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpening& opening) {
     MainBasState& s = MainBas();
-    UserDbOpening opening;
     const bool lockedOut = !s.UserDataLockProblem.isEmpty();
     if (lockedOut || UserFileReadOnly(path)) {
         s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
         if (!lockedOut) opening.notice = ReadOnlyFileMessage(path, bundled);
-        return opening;
+        return;
     }
     QString reason;
     try {
@@ -283,7 +283,7 @@ UserDbOpening OpenUserMainDatabase(const QString& path, dao::Database& bundled) 
     } catch (const dao::DaoError& e) {
         reason = e.Reason();
     }
-    if (reason.isEmpty()) return opening;
+    if (reason.isEmpty()) return;
     // Renewed from the file as SQLite reads it: the data layer's own
     // records in it (password check, index list) may be what is damaged.
     const bool opened = s.MainDb != nullptr;
@@ -302,21 +302,20 @@ UserDbOpening OpenUserMainDatabase(const QString& path, dao::Database& bundled) 
     } catch (const RenewFailure& failure) {
         if (failure.Cause() == RenewCause::UserTablesUnreadable) {
             StartWithNewFile(path, bundled, failure.Reason(), opening);
-            return opening;
+            return;
         }
         // No room for the renewed copy is what the user can act on: its reason.
         opening.updateFailure = failure.Cause() == RenewCause::CopyNotMade ? failure.Reason() : reason;
         opening.cause = failure.Cause();
     } catch (const dao::FileDamagedError& e) {
         StartWithNewFile(path, bundled, e.Reason(), opening);
-        return opening;
+        return;
     } catch (const dao::DaoError&) {
         opening.updateFailure = reason;
         opening.cause = RenewCause::Other;
     }
     // The renewed copy under the name now, or the file as it was.
     if (opening.updateFailure.isEmpty() || opened) s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
-    return opening;
 }
 
 }  // namespace
@@ -445,8 +444,9 @@ bool InitData() {
     // Program tables that could be neither updated nor renewed: the file
     // goes on as it is when its tables load, else the program ends saying so.
     QString goesOnAsItIs, cannotUse;
+    UserDbOpening opening;
     try {
-        const UserDbOpening opening = OpenUserMainDatabase(dbPath, *bundled);
+        OpenUserMainDatabase(dbPath, *bundled, opening);
         if (!opening.updateFailure.isEmpty()) {
             goesOnAsItIs = CantUpdateMessage(dbPath, *bundled, opening.updateFailure);
             cannotUse = CantUseMessage(dbPath, *bundled, opening.updateFailure, opening.cause);
@@ -462,6 +462,11 @@ bool InitData() {
         if (!lockProblem.isEmpty()) StartupMessage(lockProblem);
         if (!AddPinyinFont()) throw StartupFailure{};
     } catch (const StartupFailure&) {
+        EndProgram();
+        return false;
+    } catch (const UserDataFailure& failure) {  // no new file in place of one moved aside
+        if (!opening.notice.isEmpty()) StartupMessage(opening.notice);
+        StartupMessage(bundled ? CantCreateMessage(failure, *bundled) : failure.message);
         EndProgram();
         return false;
     } catch (const dao::FileInUseError&) {

@@ -378,6 +378,49 @@ TEST_F(UserDataStart, AFileThatCanBeNeitherUpdatedNorUsedAsItIsEndsTheProgramSay
     }
 }
 
+// What start-up says of the user's file, in the interface's script where
+// the data set has the texts: a file SQLite cannot read, moved aside for a
+// new one, and a file another program of the folder holds.
+TEST_F(UserDataStart, WhatIsSaidOfTheUsersFileSpeaksTheInterfacesScript) {
+    struct Case {
+        int lcid;
+        QString movedLead;
+        QString inUse;
+    };
+    const Case cases[] = {{1028, "B364", "B361"}, {2052, "G364", "G361"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lcid);
+        Restart();
+        QDir(folder.UserData()).removeRecursively();
+        WriteDataSet(Bundled(), {"A", "old", "own_a"});
+        {
+            auto db = OpenFile(Bundled());
+            AddUiText(*db, 361, "B361", "G361");
+            AddUiText(*db, 364, "B364 %1 %2 %3", "G364 %1 %2 %3");
+        }
+        ASSERT_TRUE(InitData());
+        Restart();
+        {
+            QFile file(folder.UserMainDb());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.write(QByteArray(file.size(), '\0')) > 0);
+        }
+        platform::SetSystemLcidForTests(c.lcid);
+        ASSERT_TRUE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u);
+        EXPECT_EQ(fixture::Messages()[0].text, c.movedLead + " " + folder.UserMainDb() + " not a database " +
+                                                   folder.UserMainDb() + ".unreadable");
+        EXPECT_EQ(ReadStamp(Main()), "A") << "a new file";
+
+        Restart();
+        auto held = OpenFile(folder.UserMainDb());
+        platform::SetSystemLcidForTests(c.lcid);
+        EXPECT_FALSE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u);
+        EXPECT_EQ(fixture::Messages()[0].text, "Can't open " + folder.UserMainDb() + "（" + c.inUse + "）");
+    }
+}
+
 // Makes a file immutable (not even the superuser writes it) for one test.
 class ImmutableFile {
 public:
@@ -941,7 +984,7 @@ TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
 
 // A data folder whose path is longer than the database engine opens is
 // found before the main database is copied there.
-TEST_P(UserDataProgram, ADataPathTooLongIsToldBeforeAnythingIsMadeThere) {
+TEST_P(UserDataProgram, ADataPathTooLongIsToldBeforeTheDatabaseIsCopiedThere) {
     WriteDataSet(Bundled(), {"A", "text A", "own_a"});
     QString longFolder = run->Folder().Config() + "../";
     while (QFile::encodeName(longFolder).size() <= dao::MaxPathBytes()) longFolder += QString(200, 'd') + '/';
