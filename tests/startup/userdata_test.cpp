@@ -3,6 +3,7 @@
 // its program tables replaced when a new data set is installed while every
 // user row stays, a failed or killed update leaving the file as it was, a
 // read-only program folder left untouched, and one program per data folder.
+#include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/startup/StartupFixture.h"
 
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -586,6 +588,54 @@ TEST(UserDataTables, TheBuilderMakesTheTablesTheProgramKeepsForTheUser) {
     EXPECT_TRUE(IsUserTable("bookmark"));
     EXPECT_FALSE(IsUserTable("string"));
     EXPECT_FALSE(IsUserTable(kStampTable));
+}
+
+// With the built data's texts, in both scripts: a file that cannot be read
+// moved aside, and a file made read-only, are said in the interface's
+// script (only the paths and the data layer's reason are not).
+TEST(UserDataBuilt, TheUsersFileIsSpokenOfInTheInterfacesScript) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    struct Case {
+        QString lcid;
+        QString unreadable;  // "cannot be read" in the script
+        QString readOnly;    // "cannot be written"
+    };
+    const Case cases[] = {{"2052", "无法读取", "无法写入"}, {"1028", "無法讀取", "無法寫入"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lcid.toStdString());
+        fixture::ProgramRun run;
+        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
+        ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+        run.SetEnvironment("LUMORA_LCID", c.lcid);
+        const QString userDb = run.UserData() + "vorla.idx";
+        ASSERT_TRUE(QDir().mkpath(run.UserData()));
+        {
+            QFile file(userDb);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\0'));
+        }
+        EXPECT_EQ(run.Run("key:Escape"), 0);
+        QStringList said = fixture::LoggedMessages(run);
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        QString text = said[0].section('\t', 1);
+        EXPECT_TRUE(text.startsWith(userDb + " " + c.unreadable)) << text.toStdString();
+        for (const QString& known : {userDb + ".unreadable", userDb, QString("not a database")}) {
+            EXPECT_TRUE(text.contains(known)) << known.toStdString() << " in " << text.toStdString();
+            text.remove(known);
+        }
+        EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z%]"))) << "no English framing: " << text.toStdString();
+
+        ASSERT_EQ(::chmod(QFile::encodeName(userDb).constData(), 0444), 0);
+        QFile::remove(run.MessageBoxLog());
+        EXPECT_EQ(run.Run("key:Escape"), 0);
+        said = fixture::LoggedMessages(run);
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        text = said[0].section('\t', 1);
+        EXPECT_TRUE(text.startsWith(userDb + " " + c.readOnly)) << text.toStdString();
+        text.remove(userDb);
+        EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z%]"))) << "no English framing: " << text.toStdString();
+        ::chmod(QFile::encodeName(userDb).constData(), 0600);
+    }
 }
 
 // ---- The real program, both editions ---------------------------------------------------
