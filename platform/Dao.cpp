@@ -1002,7 +1002,11 @@ bool PathTooLong(const QString& path) {
     return QFile::encodeName(QFileInfo(path).absoluteFilePath()).size() > MaxPathBytes();
 }
 
-std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect) {
+namespace {
+
+// The connection of an opening, before SQLite opens the file: `path` is a
+// file, held for this opening (see DaoFileLock).
+std::shared_ptr<DatabaseImpl> HeldConnection(const QString& path, bool exclusive, bool readOnly) {
     const QFileInfo info(path);
     if (!info.exists()) throw DaoError(path, QStringLiteral("file not found"));
     if (!info.isFile()) throw DaoError(path, QStringLiteral("not a database (not a file)"));
@@ -1010,6 +1014,13 @@ std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool
     impl->path = path;
     impl->readOnly = readOnly;
     impl->fileKey = HoldFile(path, exclusive, !readOnly);
+    return impl;
+}
+
+}  // namespace
+
+std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect) {
+    auto impl = HeldConnection(path, exclusive, readOnly);
     // From here on, a failure closes the connection and lets go of the file
     // when `impl` goes.
     Connect(*impl, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
@@ -1020,14 +1031,7 @@ std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool
 }
 
 std::unique_ptr<Database> OpenToSalvage(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) throw DaoError(path, QStringLiteral("file not found"));
-    if (!info.isFile()) throw DaoError(path, QStringLiteral("not a database (not a file)"));
-    auto impl = std::make_shared<DatabaseImpl>();
-    impl->path = path;
-    impl->readOnly = true;
-    impl->salvage = true;
-    impl->fileKey = HoldFile(path, true, false);
+    auto impl = HeldConnection(path, true, true);
     Connect(*impl, SQLITE_OPEN_READONLY);
     // The layer's index list where it is there; SQLite's own indexes else.
     impl->salvage = !HasTableNamed(*impl, kIndexTable);

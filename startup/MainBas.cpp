@@ -474,6 +474,8 @@ bool InitData() {
         EndProgram();
         return false;
     } catch (const std::exception&) {
+        // A file only read, whose tables do not load: why it was not renewed.
+        if (cannotUse.isEmpty() && !opening.notice.isEmpty()) StartupMessage(opening.notice);
         StartupMessage(cannotUse.isEmpty() ? CantOpenMessage(dbPath, bundled.get()) : cannotUse);
         EndProgram();
         return false;

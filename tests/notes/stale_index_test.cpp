@@ -17,7 +17,6 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <optional>
 
@@ -25,18 +24,7 @@ namespace {
 
 constexpr int kNotes = 30000;
 
-// Runs `sql` on the file as any other SQLite program would; "" or the error.
-QString RunSql(const QString& path, const QString& sql) {
-    sqlite3* db = nullptr;
-    QString error;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) error = "cannot open";
-    char* message = nullptr;
-    if (error.isEmpty() && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
-        error = QString::fromUtf8(message ? message : "failed");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return error;
-}
+using fixture::RunSql;
 
 // Notes over KJV John 3, verse by verse, one of them on the first word of
 // verse 1 (in view when the pane opens there); contents "note N".

@@ -155,6 +155,15 @@ QStringList FullFilesystemWrapper(const QString& dataFolder, bool inodesFull, co
     return {unshare, "-m", "sh", "-c", fill + "shift; exec \"$@\"", dataFolder, database.isEmpty() ? "-" : database};
 }
 
+// The user's file as the first start made it, taken out of the data folder
+// to be put into a filesystem of the test's making; its path, or "".
+QString UserFileMadeAndTakenOut(const fixture::ProgramRun& run) {
+    bool cameUp = false;
+    if (!run.WriteSettingsFile(kQuietStart) || RunToIdleAndQuit(run, &cameUp) != 0 || !cameUp) return {};
+    const QString database = run.File("vorla-before.idx");
+    return QFile::rename(run.UserData() + "vorla.idx", database) ? database : QString();
+}
+
 TEST(FullFilesystem, ACopyCutShortByAFullDiskIsSaidWithTheSystemsWords) {
     fixture::ProgramRun run;
     ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
@@ -176,12 +185,9 @@ TEST(FullFilesystem, ACopyCutShortByAFullDiskIsSaidWithTheSystemsWords) {
 // file: the lock message says why, and the program runs on the data it reads.
 TEST(FullFilesystem, ALockFileThatCannotBeMadeIsSaidWithTheSystemsWordsAndTheProgramRuns) {
     fixture::ProgramRun run;
-    ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+    const QString database = UserFileMadeAndTakenOut(run);
+    ASSERT_FALSE(database.isEmpty());
     bool cameUp = false;
-    ASSERT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
-    ASSERT_TRUE(cameUp) << "the first start makes the user's data";
-    const QString database = run.File("vorla-before.idx");
-    ASSERT_TRUE(QFile::rename(run.UserData() + "vorla.idx", database));
     const QStringList wrapper = FullFilesystemWrapper(run.UserData(), true, database);
     if (wrapper.isEmpty()) GTEST_SKIP() << "no memory filesystem can be mounted here (needs root and unshare)";
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 0);
@@ -198,12 +204,9 @@ TEST(FullFilesystem, ALockFileThatCannotBeMadeIsSaidWithTheSystemsWordsAndThePro
 // writable folder), naming vorla.idx; the file stays as it was.
 TEST(FullFilesystem, ARenewalWithoutRoomForTheCopyLeavesTheFileAndSaysToMakeRoom) {
     fixture::ProgramRun run;
-    ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+    const QString database = UserFileMadeAndTakenOut(run);
+    ASSERT_FALSE(database.isEmpty());
     bool cameUp = false;
-    ASSERT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
-    ASSERT_TRUE(cameUp) << "the first start makes the user's data";
-    const QString database = run.File("vorla-before.idx");
-    ASSERT_TRUE(QFile::rename(run.UserData() + "vorla.idx", database));
     dao::OpenDatabase(database, true, false, MainDbConnect())->DropTable("string");
     const QString after = run.File("vorla-after.idx");
     const QString unshare = QStandardPaths::findExecutable("unshare");

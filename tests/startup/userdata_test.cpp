@@ -797,18 +797,7 @@ TEST_P(UserDataProgram, ASecondProgramOnTheSameUserDataEndsAtOnce) {
 
 // ---- Damaged user files: the program tables renewed, the user's rows kept ---------------
 
-// Runs `sql` on the file as any other SQLite program would; "" or the error.
-QString RunSql(const QString& path, const QString& sql) {
-    sqlite3* db = nullptr;
-    QString error;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) error = "cannot open";
-    char* message = nullptr;
-    if (error.isEmpty() && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
-        error = QString::fromUtf8(message ? message : "failed");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return error;
-}
+using fixture::RunSql;
 
 // One number that `sql` reads from the file; -1 when it cannot.
 qint64 ReadNumber(const QString& path, const char* sql) {
@@ -950,6 +939,20 @@ TEST_P(UserDataProgram, AFileTheUserMadeReadOnlyIsOnlyReadAndSaid) {
     EXPECT_EQ(info.st_mode & 07777, 0444u) << "the user's own file, as the user left it";
     ::chmod(QFile::encodeName(UserDb()).constData(), 0600);
     EXPECT_EQ(UserRows(*OpenFile(UserDb())), rows);
+
+    // Its program tables damaged too: the program cannot go on, and says
+    // why it did not renew them.
+    ASSERT_EQ(RunSql(UserDb(), "drop table string;"), "");
+    ASSERT_EQ(::chmod(QFile::encodeName(UserDb()).constData(), 0444), 0);
+    const QByteArray damaged = HashOf(UserDb());
+    QFile::remove(run->MessageBoxLog());
+    EXPECT_EQ(run->Run("", {"x"}), 1);
+    const QStringList told = fixture::LoggedMessages(*run);
+    ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].contains(UserDb() + " cannot be written")) << told[0].toStdString();
+    EXPECT_TRUE(told[1].endsWith("Can't open " + UserDb())) << told[1].toStdString();
+    EXPECT_EQ(HashOf(UserDb()), damaged);
+    ::chmod(QFile::encodeName(UserDb()).constData(), 0600);
 }
 
 // A journal left beside the renewal's copy by a renewal that was killed:
