@@ -1013,16 +1013,21 @@ TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
     run->Start(reader, "touch:" + Idle() + ";wait:60000", {"x"});
     ASSERT_TRUE(WaitForFile(Idle())) << "the reader came up";
 
-    QProcess find;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LUMORA_APP_DIR", run->Folder().App());
-    env.insert("LUMORA_DATA_DIR", run->UserData());
-    env.insert("LUMORA_CONFIG_DIR", run->Folder().Config());
-    find.setProcessEnvironment(env);
-    find.start(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/lumora-find", {"--version", "kjv", "word"});
-    EXPECT_EQ(fixture::Finish(find), 1);
-    const QString error = QString::fromUtf8(find.readAllStandardError());
-    EXPECT_TRUE(error.contains("Can't open " + UserDb() + " (in use by another program")) << error.toStdString();
+    const std::pair<QString, QStringList> commands[] = {{"lumora-find", {"--version", "kjv", "word"}},
+                                                        {"lumora-export", {"kjv,verse,43:3:16"}}};
+    for (const auto& [command, args] : commands) {
+        SCOPED_TRACE(command.toStdString());
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMORA_APP_DIR", run->Folder().App());
+        env.insert("LUMORA_DATA_DIR", run->UserData());
+        env.insert("LUMORA_CONFIG_DIR", run->Folder().Config());
+        tool.setProcessEnvironment(env);
+        tool.start(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + command, args);
+        EXPECT_EQ(fixture::Finish(tool), 1);
+        const QString error = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(error.contains("Can't open " + UserDb() + " (in use by another program")) << error.toStdString();
+    }
     reader.terminate();
     EXPECT_EQ(fixture::Finish(reader), 0);
 
