@@ -373,8 +373,10 @@ void DatabaseImpl::Fail(const QString& reason) const { throw DaoError(path, reas
 
 void DatabaseImpl::FailSqlite(const QString& what) const {
     if (!db) Fail(what);
-    switch (sqlite3_errcode(db)) {
-    case SQLITE_NOTADB: Fail(QStringLiteral("not a database"));
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_NOTADB: throw FileDamagedError(path, QStringLiteral("not a database"));
+    case SQLITE_CORRUPT:
+        throw FileDamagedError(path, what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)));
     case SQLITE_BUSY:
     case SQLITE_LOCKED: Fail(QStringLiteral("the file is in use"));
     case SQLITE_READONLY: Fail(QStringLiteral("the database is open read-only"));
@@ -491,6 +493,10 @@ void DatabaseImpl::LoadTable(TableInfo& table) const {
         }
         if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the fields of \"%1\"").arg(table.name));
     }
+    if (salvage) {
+        LoadRealIndexes(table);
+        return;
+    }
     if (!indexesStmt_)
         indexesStmt_ = Prepare(QStringLiteral("SELECT index_name, sql_name, fields, is_unique FROM %1 "
                                               "WHERE table_key = ?1 ORDER BY rowid").arg(QLatin1String(kIndexTable)), true);
@@ -511,6 +517,30 @@ void DatabaseImpl::LoadTable(TableInfo& table) const {
         // lacks, the real index decides, and a row without one is left out.
         if (!ColumnsOf(table, fields, index.columns) && !ColumnsOf(table, RealIndexFields(table, index.sqlName), index.columns))
             continue;
+        table.indexes.push_back(index);
+    }
+    if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the indexes of \"%1\"").arg(table.name));
+    table.loaded = true;
+}
+
+void DatabaseImpl::LoadRealIndexes(TableInfo& table) const {
+    // CreateIndex names SQLite's index "<table>__<index>", both case-folded;
+    // index names match without regard to case, so the folded name serves.
+    Statement stmt = Prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                            "AND sql IS NOT NULL ORDER BY rowid"));
+    const QByteArray tableName = table.name.toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, tableName.constData(), static_cast<int>(tableName.size()), SQLITE_TRANSIENT);
+    const QString prefix = table.name.toCaseFolded() + QStringLiteral("__");
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const QString sqlName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+        const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
+        if (!sqlName.startsWith(prefix) || sqlName.size() == prefix.size()) continue;
+        IndexInfo index;
+        index.name = sqlName.mid(prefix.size());
+        index.sqlName = sqlName;
+        index.unique = sql.startsWith(QLatin1String("CREATE UNIQUE"), Qt::CaseInsensitive);
+        if (!ColumnsOf(table, RealIndexFields(table, sqlName), index.columns)) continue;
         table.indexes.push_back(index);
     }
     if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the indexes of \"%1\"").arg(table.name));
@@ -943,6 +973,14 @@ void StorePassword(DatabaseImpl& db, const QString& password) {
     }
 }
 
+bool HasTableNamed(const DatabaseImpl& db, const char* name) {
+    Statement stmt = db.Prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    sqlite3_bind_text(stmt.get(), 1, name, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) db.FailSqlite(QStringLiteral("cannot read the list of tables"));
+    return rc == SQLITE_ROW;
+}
+
 void Connect(DatabaseImpl& db, int flags) {
     if (PathTooLong(db.path))
         db.Fail(QStringLiteral("the path is %1 bytes long, longer than the %2 bytes the database engine opens")
@@ -964,7 +1002,11 @@ bool PathTooLong(const QString& path) {
     return QFile::encodeName(QFileInfo(path).absoluteFilePath()).size() > MaxPathBytes();
 }
 
-std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect) {
+namespace {
+
+// The connection of an opening, before SQLite opens the file: `path` is a
+// file, held for this opening (see DaoFileLock).
+std::shared_ptr<DatabaseImpl> HeldConnection(const QString& path, bool exclusive, bool readOnly) {
     const QFileInfo info(path);
     if (!info.exists()) throw DaoError(path, QStringLiteral("file not found"));
     if (!info.isFile()) throw DaoError(path, QStringLiteral("not a database (not a file)"));
@@ -972,11 +1014,27 @@ std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool
     impl->path = path;
     impl->readOnly = readOnly;
     impl->fileKey = HoldFile(path, exclusive, !readOnly);
+    return impl;
+}
+
+}  // namespace
+
+std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect) {
+    auto impl = HeldConnection(path, exclusive, readOnly);
     // From here on, a failure closes the connection and lets go of the file
     // when `impl` goes.
     Connect(*impl, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (exclusive) impl->Exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     CheckPassword(*impl, PasswordOf(connect));
+    impl->LoadSchema();
+    return std::unique_ptr<Database>(new Database(impl));
+}
+
+std::unique_ptr<Database> OpenToSalvage(const QString& path) {
+    auto impl = HeldConnection(path, true, true);
+    Connect(*impl, SQLITE_OPEN_READONLY);
+    // The layer's index list where it is there; SQLite's own indexes else.
+    impl->salvage = !HasTableNamed(*impl, kIndexTable);
     impl->LoadSchema();
     return std::unique_ptr<Database>(new Database(impl));
 }

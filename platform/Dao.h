@@ -49,6 +49,13 @@ public:
     using DaoError::DaoError;
 };
 
+// SQLite finds that the file is not a database, or that its contents are
+// damaged: trying again will not help.
+class FileDamagedError : public DaoError {
+public:
+    using DaoError::DaoError;
+};
+
 class RecordsetImpl;
 class DatabaseImpl;
 
@@ -232,6 +239,7 @@ public:
 
 private:
     friend std::unique_ptr<Database> OpenDatabase(const QString&, bool, bool, const QString&);
+    friend std::unique_ptr<Database> OpenToSalvage(const QString&);
     friend std::unique_ptr<Database> CreateDatabase(const QString&, const QString&);
     explicit Database(std::shared_ptr<DatabaseImpl> impl);
     std::shared_ptr<DatabaseImpl> impl_;
@@ -255,6 +263,14 @@ bool PathTooLong(const QString& path);
 // read-write one fails with the system's reason.
 std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive, bool readOnly,
                                        const QString& connect);
+
+// Opens a damaged data file of this layer only to read its tables back
+// (its password check or index list gone, say): read-only and held as an
+// exclusive open, without the password check; a table's named indexes are
+// those of the file's index list, or where that is gone, those SQLite itself
+// holds for it (named in lower case). Throws DaoError (FileInUseError as above)
+// when even SQLite cannot read the file.
+std::unique_ptr<Database> OpenToSalvage(const QString& path);
 
 // Creates a new, empty data file (failing if `path` exists) whose password check
 // matches `password`; it is open read-write and held exclusively. The file

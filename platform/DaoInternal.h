@@ -103,6 +103,9 @@ public:
     QString path;
     sqlite3* db = nullptr;
     bool readOnly = false;
+    // Opened only to read a damaged file's rows back (OpenToSalvage) whose
+    // index list is gone: the indexes come from SQLite's own schema.
+    bool salvage = false;
     QString fileKey;  // this connection's hold on the file (see DaoFileLock)
     int bulkDepth = 0;
     bool inTrans = false;  // between BeginTrans and CommitTrans/Rollback
@@ -139,6 +142,8 @@ private:
     // The fields of SQLite's index `sqlName` on `table` in key order; none
     // when there is no such index on that table.
     QStringList RealIndexFields(const TableInfo& table, const QString& sqlName) const;
+    // The indexes the layer made on `table`, read from SQLite's schema.
+    void LoadRealIndexes(TableInfo& table) const;
     // Prepared once per connection: a search touches dozens of tables.
     mutable Statement fieldsStmt_, indexesStmt_;
     mutable std::vector<TableInfo> tables_;

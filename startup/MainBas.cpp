@@ -64,6 +64,12 @@ enum StartupText {
     kMakeFolderWritable = 323,
     kOpenReadOnly = 324,
     kPathTooLong = 325,
+    kReadOnlyFile = 360,
+    kInUse = 361,
+    kUnchangedCopyNotMade = 362,
+    kUnchangedReinstall = 363,
+    kMovedAside = 364,
+    kUnchangedNotReadable = 365,
 };
 
 // Start-up text `code` as Unicode, read from the bundled main database; ""
@@ -109,13 +115,56 @@ QString CantUpdateMessage(const QString& path, dao::Database& bundled, const QSt
 }
 
 // The file stays as it was, but it does not serve as it is (the program
-// tables could be neither updated nor renewed): the user's rows kept in it,
-// and what to do.
-QString CantUseMessage(const QString& path, dao::Database& bundled, const QString& reason) {
+// tables could be neither updated nor renewed, for `cause`): the user's
+// rows kept in it, and what to do about that cause.
+QString CantUseMessage(const QString& path, dao::Database& bundled, const QString& reason, RenewCause cause) {
+    static const QString kKept = QStringLiteral(
+        ", and the program cannot use the file as it is. The file is unchanged: your notes, marks, bookmarks and "
+        "search history stay in it. ");
+    switch (cause) {
+    case RenewCause::CopyNotMade:
+        return UpdateFailedMessage(path, bundled, reason, kUnchangedCopyNotMade,
+                                   kKept + "Make the data folder writable and leave room on the disk, then start the "
+                                           "program again.");
+    case RenewCause::DataSetDamaged:
+        return UpdateFailedMessage(path, bundled, reason, kUnchangedReinstall,
+                                   kKept + "Install the program's data again, then start the program again.");
+    case RenewCause::UserTablesUnreadable:
+        return UpdateFailedMessage(path, bundled, reason, kUnchangedNotReadable,
+                                   ", and the file cannot be read, nor moved aside to start with a new one. The file "
+                                   "is unchanged. Make the data folder writable, then start the program again.");
+    case RenewCause::Other: break;
+    }
     return UpdateFailedMessage(path, bundled, reason, kUnchangedCannotUse,
-                               ", and the program cannot use the file as it is. The file is unchanged: your notes, "
-                               "marks, bookmarks and search history stay in it. Make room on the disk, or install "
-                               "the program's data again, then start the program again.");
+                               kKept + "Make room on the disk, or install the program's data again, then start the "
+                                       "program again.");
+}
+
+// Start-up text `code` with its place holders filled, or `english` so
+// filled where the data set lacks the text.
+QString FilledText(dao::Database& bundled, int code, const QString& english, const QStringList& values) {
+    QString text = StartupText(bundled, code);
+    if (text.isEmpty()) text = english;
+    for (const QString& value : values) text = text.arg(value);
+    return text;
+}
+
+// The user's file cannot be written: what the program does with it then.
+QString ReadOnlyFileMessage(const QString& path, dao::Database& bundled) {
+    return FilledText(bundled, kReadOnlyFile,
+                      QStringLiteral("%1 cannot be written, so the program only reads it: its program tables are not "
+                                     "brought up to date, and changes to notes, marks, bookmarks and search history "
+                                     "are not saved in this run. Make the file writable to keep them."),
+                      {path});
+}
+
+// The user's file SQLite cannot read, moved aside as `aside`: nothing of
+// it is lost, and the program starts with a new file.
+QString MovedAsideMessage(const QString& path, const QString& reason, const QString& aside, dao::Database& bundled) {
+    return FilledText(bundled, kMovedAside,
+                      QStringLiteral("%1 cannot be read (%2), not even your notes, marks, bookmarks and search "
+                                     "history. The file is kept unchanged as %3; the program starts with a new file."),
+                      {path, reason, aside});
 }
 
 // "Can't open " and the path; for a path the database engine cannot take,
@@ -130,6 +179,17 @@ QString CantOpenMessage(const QString& path, dao::Database* bundled) {
     else
         why = InBrackets(why);
     return message + why.arg(dao::MaxPathBytes());
+}
+
+// "Can't open " and the path: another program of this data folder holds
+// the file.
+QString InUseMessage(const QString& path, dao::Database* bundled) {
+    const QString why = bundled ? StartupText(*bundled, kInUse) : QString();
+    if (why.isEmpty())
+        return "Can't open " + path +
+               " (in use by another program: the reader, lumora-find or lumora-export works on this data folder; "
+               "let it end, then try again)";
+    return "Can't open " + path + InBrackets(why);
 }
 
 // The message that the data folder's lock cannot serve: the folder, why
@@ -164,35 +224,99 @@ QString FindBundledMainDatabase() {
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-// The user's main database opened as MainDb, its program tables brought up
-// to date from `bundled` when they differ: in place, else (the file's own
-// program tables damaged or changed from outside) by a renewed copy that
-// takes the user's tables. When neither can be done the file stays as it was
-// and the update's reason is returned ("" otherwise): the caller tells the
-// user, once it knows whether the file serves as it is. Throws what the
-// opening throws. Without the program's lock on the folder the file is only
-// read: its tables stay as they are.
-QString OpenUserMainDatabase(const QString& path, dao::Database& bundled) {
+// How the user's main database was opened.
+struct UserDbOpening {
+    // The program tables could be neither updated nor renewed: why, and
+    // what stood in the way of the renewal; the file is as it was.
+    QString updateFailure;
+    RenewCause cause = RenewCause::Other;
+    // What the user is told once the tables have loaded ("" for nothing).
+    QString notice;
+};
+
+// A file SQLite cannot read at all, or whose user tables it cannot read:
+// moved aside whole, and the program goes on with a new copy of `bundled`.
+// Where it cannot be moved, it stays as it was and the opening says why;
+// where the new copy cannot be made, the UserDataFailure goes to the caller
+// with the notice of where the old file is.
+void StartWithNewFile(const QString& path, dao::Database& bundled, const QString& reason, UserDbOpening& opening) {
     MainBasState& s = MainBas();
-    const bool readOnly = !s.UserDataLockProblem.isEmpty();
-    s.MainDb = dao::OpenDatabase(path, true, readOnly, MainDbConnect());
-    if (readOnly) return QString();
+    if (s.MainDb) s.MainDb->Close();
+    s.MainDb.reset();
+    try {
+        opening.notice = MovedAsideMessage(path, reason, MoveUnreadableAside(path), bundled);
+    } catch (const UserDataFailure&) {
+        opening.updateFailure = reason;
+        opening.cause = RenewCause::UserTablesUnreadable;
+        return;
+    }
+    CreateUserDatabase(bundled.Path());
+    s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
+}
+
+// The user's main database opened as MainDb, its program tables brought up
+// to date from `bundled` when they differ, and renewed when they cannot be
+// read: in place, else (the file's own program tables damaged or changed
+// from outside, or the file not opening as the data layer's) by a renewed
+// copy that takes the user's tables. When neither can be done the file
+// stays as it was and the opening says why (MainDb stays unset where the
+// file could not be opened): the caller tells the user, once it knows
+// whether the file serves as it is. A file whose user tables cannot be read
+// either is moved aside, and a new one takes its place. Throws what the
+// opening throws. Without the program's lock on the folder, or where the
+// user's file cannot be written, the file is only read: its tables stay as
+// they are.
+void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpening& opening) {
+    MainBasState& s = MainBas();
+    const bool lockedOut = !s.UserDataLockProblem.isEmpty();
+    if (lockedOut || UserFileReadOnly(path)) {
+        s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
+        if (!lockedOut) opening.notice = ReadOnlyFileMessage(path, bundled);
+        return;
+    }
     QString reason;
     try {
+        s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
         UpdateProgramTables(*s.MainDb, bundled);
-        return QString();
+        reason = ProgramTablesProblem(*s.MainDb, bundled);
+    } catch (const dao::FileInUseError&) {
+        throw;
     } catch (const dao::DaoError& e) {
         reason = e.Reason();
     }
+    if (reason.isEmpty()) return;
+    // Renewed from the file as SQLite reads it: the data layer's own
+    // records in it (password check, index list) may be what is damaged.
+    const bool opened = s.MainDb != nullptr;
+    if (s.MainDb) s.MainDb->Close();
+    s.MainDb.reset();
     try {
-        RenewUserDatabase(path, *s.MainDb, bundled.Path());
+        auto user = dao::OpenToSalvage(path);
+        try {
+            RenewUserDatabase(path, *user, bundled.Path());
+        } catch (...) {
+            user->Close();
+            throw;
+        }
+    } catch (const dao::FileInUseError&) {
+        throw;
+    } catch (const RenewFailure& failure) {
+        if (failure.Cause() == RenewCause::UserTablesUnreadable) {
+            StartWithNewFile(path, bundled, failure.Reason(), opening);
+            return;
+        }
+        // No room for the renewed copy is what the user can act on: its reason.
+        opening.updateFailure = failure.Cause() == RenewCause::CopyNotMade ? failure.Reason() : reason;
+        opening.cause = failure.Cause();
+    } catch (const dao::FileDamagedError& e) {
+        StartWithNewFile(path, bundled, e.Reason(), opening);
+        return;
     } catch (const dao::DaoError&) {
-        return reason;
+        opening.updateFailure = reason;
+        opening.cause = RenewCause::Other;
     }
-    // The file under the name is the renewed copy now.
-    s.MainDb->Close();
-    s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
-    return QString();
+    // The renewed copy under the name now, or the file as it was.
+    if (opening.updateFailure.isEmpty() || opened) s.MainDb = dao::OpenDatabase(path, true, false, MainDbConnect());
 }
 
 }  // namespace
@@ -329,6 +453,12 @@ bool InitData() {
         return false;
     }
     platform::SetMsgBoxOkText(StartupText(*bundled, kOkButton));
+    // The database engine could not open the file there: no copy is made.
+    if (!s.UserPath.isEmpty() && dao::PathTooLong(UserMainDbPath())) {
+        StartupMessage(CantOpenMessage(UserMainDbPath(), bundled.get()));
+        EndProgram();
+        return false;
+    }
     QString dbPath;
     try {
         dbPath = CreateUserDatabase(bundledPath);
@@ -340,23 +470,38 @@ bool InitData() {
     // Program tables that could be neither updated nor renewed: the file
     // goes on as it is when its tables load, else the program ends saying so.
     QString goesOnAsItIs, cannotUse;
+    UserDbOpening opening;
     try {
-        if (const QString reason = OpenUserMainDatabase(dbPath, *bundled); !reason.isEmpty()) {
-            goesOnAsItIs = CantUpdateMessage(dbPath, *bundled, reason);
-            cannotUse = CantUseMessage(dbPath, *bundled, reason);
+        OpenUserMainDatabase(dbPath, *bundled, opening);
+        if (!opening.updateFailure.isEmpty()) {
+            goesOnAsItIs = CantUpdateMessage(dbPath, *bundled, opening.updateFailure);
+            cannotUse = CantUseMessage(dbPath, *bundled, opening.updateFailure, opening.cause);
         }
+        if (!s.MainDb) throw dao::DaoError(dbPath, opening.updateFailure);
         const QString lockProblem =
             s.UserDataLockProblem.isEmpty() ? QString() : LockProblemMessage(s.UserDataLock, *bundled);
         bundled.reset();
         LoadTextTables();
         LoadWindowTables();
         if (!goesOnAsItIs.isEmpty()) StartupMessage(goesOnAsItIs);
+        if (!opening.notice.isEmpty()) StartupMessage(opening.notice);
         if (!lockProblem.isEmpty()) StartupMessage(lockProblem);
         if (!AddPinyinFont()) throw StartupFailure{};
     } catch (const StartupFailure&) {
         EndProgram();
         return false;
+    } catch (const UserDataFailure& failure) {  // no new file in place of one moved aside
+        if (!opening.notice.isEmpty()) StartupMessage(opening.notice);
+        StartupMessage(bundled ? CantCreateMessage(failure, *bundled) : failure.message);
+        EndProgram();
+        return false;
+    } catch (const dao::FileInUseError&) {
+        StartupMessage(InUseMessage(dbPath, bundled.get()));
+        EndProgram();
+        return false;
     } catch (const std::exception&) {
+        // A file only read, whose tables do not load: why it was not renewed.
+        if (cannotUse.isEmpty() && !opening.notice.isEmpty()) StartupMessage(opening.notice);
         StartupMessage(cannotUse.isEmpty() ? CantOpenMessage(dbPath, bundled.get()) : cannotUse);
         EndProgram();
         return false;

@@ -12,10 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -42,19 +41,52 @@ void WriteWhole(QFile& target, const QByteArray& block) {
 }
 
 // Copies `from` into the new file `to` and makes it durable before it is
-// put in place.
-void CopyWholeFile(const QString& from, const QString& to) {
+// put in place. Failures name `shownAs`, the name the user knows.
+void CopyWholeFile(const QString& from, const QString& to, const QString& shownAs) {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) FailToCreate(to, source.errorString());
+    if (!source.open(QIODevice::ReadOnly)) FailToCreate(shownAs, source.errorString());
     QFile target(to);
     // The user's alone, read-write, whatever the bundled file's own mode.
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) FailToCreate(to, target.errorString());
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) FailToCreate(shownAs, target.errorString());
     target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray block;
-    while (!(block = source.read(1 << 20)).isEmpty()) WriteWhole(target, block);
-    if (source.error() != QFileDevice::NoError) FailToCreate(to, source.errorString());
-    if (!target.flush()) FailToCreate(to, target.errorString());
-    if (::fsync(target.handle()) != 0) FailToCreate(to, platform::SystemReason(errno));
+    try {
+        while (!(block = source.read(1 << 20)).isEmpty()) WriteWhole(target, block);
+    } catch (const UserDataFailure& failure) {
+        FailToCreate(shownAs, failure.reason);
+    }
+    if (source.error() != QFileDevice::NoError) FailToCreate(shownAs, source.errorString());
+    if (!target.flush()) FailToCreate(shownAs, target.errorString());
+    if (::fsync(target.handle()) != 0) FailToCreate(shownAs, platform::SystemReason(errno));
+}
+
+// A copy beside `path` that a killed run left, with its journal: SQLite
+// would play that journal back into the next copy of the same name.
+void RemoveLeftOverCopy(const QString& part) {
+    QFile::remove(part + "-journal");
+    QFile::remove(part);
+}
+
+// Makes a rename in the folder of `path` durable.
+void SyncFolderOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool Rename(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The cause of a failure of the renewal's data layer: whose file failed.
+RenewCause CauseOf(const dao::DaoError& error, const QString& userPath, const QString& bundledPath) {
+    if (error.Path() == userPath)
+        return dynamic_cast<const dao::FileDamagedError*>(&error) ? RenewCause::UserTablesUnreadable
+                                                                  : RenewCause::Other;
+    if (error.Path() == bundledPath) return RenewCause::DataSetDamaged;
+    return RenewCause::CopyNotMade;  // the new copy's own writes
 }
 
 }  // namespace
@@ -75,9 +107,9 @@ QString CreateUserDatabase(const QString& bundledPath) {
     // Made beside it under another name and renamed: never a half copy under
     // the database's name.
     const QString part = path + ".part";
-    QFile::remove(part);
+    RemoveLeftOverCopy(part);
     try {
-        CopyWholeFile(bundledPath, part);
+        CopyWholeFile(bundledPath, part, path);
     } catch (const UserDataFailure&) {
         QFile::remove(part);
         throw;
@@ -86,6 +118,7 @@ QString CreateUserDatabase(const QString& bundledPath) {
         QFile::remove(part);
         FailToCreate(path, "cannot put the copy in place");
     }
+    SyncFolderOf(path);
     return path;
 }
 
@@ -97,11 +130,30 @@ QString ReadStamp(dao::Database& db) {
     return stamp;
 }
 
+QString ProgramTablesProblem(dao::Database& user, dao::Database& bundled) {
+    try {
+        for (const QString& table : bundled.TableNames()) {
+            if (IsUserTable(table)) continue;
+            if (!user.HasTable(table)) return "missing table \"" + table + "\"";
+            // Every row, so that a damaged page anywhere in the table shows now
+            // rather than as a failure in the middle of the reading.
+            auto rows = user.CreateQueryDef("", "select * from " + table)->OpenRecordset(dao::dbOpenForwardOnly);
+            while (!rows->Eof()) rows->MoveNext();
+            rows->Close();
+        }
+    } catch (const dao::FileInUseError&) {
+        throw;
+    } catch (const dao::DaoError& e) {
+        return e.Reason();
+    }
+    return QString();
+}
+
 void RenewUserDatabase(const QString& path, dao::Database& user, const QString& bundledPath) {
     const QString part = path + ".part";
-    QFile::remove(part);
+    RemoveLeftOverCopy(part);
     try {
-        CopyWholeFile(bundledPath, part);
+        CopyWholeFile(bundledPath, part, path);
         auto renewed = dao::OpenDatabase(part, true, false, MainDbConnect());
         renewed->BeginTrans();
         for (const QString& table : kUserTables) {
@@ -112,22 +164,56 @@ void RenewUserDatabase(const QString& path, dao::Database& user, const QString& 
         renewed->CommitTrans();
         // A bundled file that is itself damaged renews nothing.
         if (const QString problem = renewed->IntegrityProblem(); !problem.isEmpty())
-            throw dao::DaoError(bundledPath, "damaged: " + problem);
+            throw RenewFailure(path, "the program's data is damaged: " + QString(problem).replace('\n', "; "),
+                               RenewCause::DataSetDamaged);
         renewed->Close();
+    } catch (const RenewFailure&) {
+        RemoveLeftOverCopy(part);
+        throw;
     } catch (const UserDataFailure& failure) {
-        QFile::remove(part);
-        throw dao::DaoError(path, failure.message);
+        RemoveLeftOverCopy(part);
+        throw RenewFailure(path, failure.reason.isEmpty() ? failure.message : failure.reason, RenewCause::CopyNotMade);
+    } catch (const dao::DaoError& e) {
+        RemoveLeftOverCopy(part);
+        throw RenewFailure(path, e.Reason(), CauseOf(e, user.Path(), bundledPath));
     } catch (...) {
-        QFile::remove(part);
+        RemoveLeftOverCopy(part);
         throw;
     }
     // The user's rows are in the copy, made durable by its commit; the
     // rename puts it in place whole.
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!Rename(part, path)) {
         const QString reason = platform::SystemReason(errno);
-        QFile::remove(part);
-        throw dao::DaoError(path, "cannot put the renewed copy in place (" + reason + ")");
+        RemoveLeftOverCopy(part);
+        throw RenewFailure(path, "cannot put the renewed copy in place (" + reason + ")", RenewCause::CopyNotMade);
     }
+    SyncFolderOf(path);
+}
+
+bool UserFileReadOnly(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) return false;  // opening it will say why
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::access(name.constData(), W_OK) != 0 && errno != ENOENT;
+}
+
+QString MoveUnreadableAside(const QString& path) {
+    QString aside = path + ".unreadable";
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + ".unreadable-" + QString::number(n);
+    // The journal first: left behind, SQLite would play it back into the
+    // new file of the old name.
+    const QString journal = path + "-journal";
+    const bool hadJournal = QFileInfo::exists(journal);
+    if (hadJournal && !Rename(journal, aside + "-journal")) FailToCreate(aside, platform::SystemReason(errno));
+    if (!Rename(path, aside)) {
+        const QString reason = platform::SystemReason(errno);
+        if (hadJournal) Rename(aside + "-journal", journal);
+        FailToCreate(aside, reason);
+    }
+    SyncFolderOf(path);
+    return aside;
 }
 
 bool UpdateProgramTables(dao::Database& db, dao::Database& bundled) {

@@ -20,11 +20,15 @@
 //  - RenewUserDatabase is the way left when the program tables cannot be
 //    replaced inside the user's file (damaged, or changed from outside): a
 //    new copy of the bundled file takes the user's tables, rows and all, and
-//    replaces the file whole; a failure leaves the file as it was.
+//    replaces the file whole; a failure leaves the file as it was and says
+//    why in terms of what the user can do about it;
+//  - no file of the user's is written while its write permission is taken
+//    away (UserFileReadOnly), and none is ever deleted: a file SQLite cannot
+//    read is only moved aside, whole, under a new name.
+#include "platform/Dao.h"
+
 #include <QString>
 #include <QStringList>
-
-namespace dao { class Database; }
 
 inline constexpr const char* kMainDbName = "vorla.idx";
 // The table of one row whose text field "stamp" names the data build of the
@@ -62,8 +66,45 @@ QString ReadStamp(dao::Database& db);
 // as it was before.
 bool UpdateProgramTables(dao::Database& db, dao::Database& bundled);
 
-// Replaces the user's file `path` (open as `user`, not written meanwhile) by
-// a copy of the bundled file `bundledPath` holding every user table of
-// `user`. `user` must be closed by the caller before it is used again: it
-// names the old file. Throws dao::DaoError with the file as it was.
+// What keeps the program tables of `user` from serving: a program table of
+// `bundled` missing there, or one whose rows cannot all be read; "" when
+// every one reads.
+QString ProgramTablesProblem(dao::Database& user, dao::Database& bundled);
+
+// Why a renewal failed, by what the user can do about it.
+enum class RenewCause {
+    CopyNotMade,           // the new copy could not be written or put in place (folder, disk)
+    DataSetDamaged,        // the bundled file is itself damaged
+    UserTablesUnreadable,  // the user's own tables are damaged in the file
+    Other,
+};
+
+class RenewFailure : public dao::DaoError {
+public:
+    RenewFailure(const QString& path, const QString& reason, RenewCause cause)
+        : dao::DaoError(path, reason), cause_(cause) {}
+    RenewCause Cause() const { return cause_; }
+
+private:
+    RenewCause cause_;
+};
+
+// Replaces the user's file `path` (open as `user`, not written meanwhile;
+// maybe through dao::OpenToSalvage) by a copy of the bundled file
+// `bundledPath` holding every user table of `user`, and makes the folder's
+// new entry durable. A copy a killed renewal left beside it is removed
+// first. `user` must be closed by the caller before it is used again: it
+// names the old file. Throws RenewFailure, naming `path`, with the file as
+// it was.
 void RenewUserDatabase(const QString& path, dao::Database& user, const QString& bundledPath);
+
+// True when the user's file `path` is not to be written: the system refuses
+// it, or its owner took every write permission away (also from the
+// superuser's view).
+bool UserFileReadOnly(const QString& path);
+
+// Moves the user's file `path`, which SQLite cannot read, aside unchanged
+// under a name beside it that nothing has ("vorla.idx.unreadable", then
+// "vorla.idx.unreadable-2" ...), its journal with it; the new name. Throws
+// UserDataFailure with the file where it was.
+QString MoveUnreadableAside(const QString& path);

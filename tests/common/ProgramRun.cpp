@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QSettings>
 
+#include <sqlite3.h>
+
 namespace fixture {
 
 namespace {
@@ -124,6 +126,18 @@ QStringList LoggedMessages(const ProgramRun& run) {
     QFile log(run.MessageBoxLog());
     if (!log.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QString RunSql(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    QString error;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) error = "cannot open";
+    char* message = nullptr;
+    if (error.isEmpty() && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
+        error = QString::fromUtf8(message ? message : "failed");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return error;
 }
 
 }  // namespace fixture

@@ -90,5 +90,8 @@ inline constexpr int kWaitMs = 30000;
 int Finish(QProcess& process);
 // The message boxes a run showed, one entry each, in order.
 QStringList LoggedMessages(const ProgramRun& run);
+// Runs `sql` on the data file `path` as any other SQLite program would
+// (no password, no data layer); "" or the error.
+QString RunSql(const QString& path, const QString& sql);
 
 }  // namespace fixture

@@ -1,7 +1,9 @@
 // The real program over a copy of the built data whose user file, holding
 // 30,000 notes, needs its program tables renewed while the data layer's
 // index list disagrees with the file's real schema (tables dropped, renamed
-// or made again from outside, indexes gone, rows left over, a name taken):
+// or made again from outside, indexes gone, rows left over, a name taken),
+// or, with the data set's own stamp, whose program tables or the data
+// layer's own records cannot be read:
 // the program starts without a word, renews the program tables, and every
 // note is there, stored in the file and drawn in the pane.
 #include "platform/Dao.h"
@@ -15,7 +17,6 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <optional>
 
@@ -23,18 +24,7 @@ namespace {
 
 constexpr int kNotes = 30000;
 
-// Runs `sql` on the file as any other SQLite program would; "" or the error.
-QString RunSql(const QString& path, const QString& sql) {
-    sqlite3* db = nullptr;
-    QString error;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) error = "cannot open";
-    char* message = nullptr;
-    if (error.isEmpty() && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
-        error = QString::fromUtf8(message ? message : "failed");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return error;
-}
+using fixture::RunSql;
 
 // Notes over KJV John 3, verse by verse, one of them on the first word of
 // verse 1 (in view when the pane opens there); contents "note N".
@@ -54,6 +44,9 @@ QString NotesSql() {
 struct StaleShape {
     const char* name;
     const char* sql;  // run on the user's file after the notes are stored
+    // The user's file keeps the bundled file's stamp: the program tables
+    // are renewed because they cannot be read, not because they are old.
+    bool currentStamp = false;
 };
 
 void PrintTo(const StaleShape& shape, std::ostream* os) { *os << shape.name; }
@@ -98,7 +91,9 @@ TEST_P(StaleIndexList, TheProgramRenewsItsTablesAndEveryNoteIsThere) {
     const QStringList notes = StoredNotes();
     ASSERT_EQ(notes.size(), kNotes);
     // An older data set's stamp, so the program renews its tables; then the damage.
-    ASSERT_EQ(RunSql(UserDb(), QString("update buildstamp set stamp = 'old';") + GetParam().sql), "");
+    ASSERT_EQ(RunSql(UserDb(), QString(GetParam().currentStamp ? "" : "update buildstamp set stamp = 'old';") +
+                                   GetParam().sql),
+              "");
 
     const QString kjv = QString::number(fixture::kBuiltKjv);
     for (const auto& [key, value] : {std::pair<QString, QString>{"DisplayMode", "1"},
@@ -147,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Not to be mended in place (the name is SQLite's for the whole
         // file): the notes go into a renewed copy of the bundled file.
         StaleShape{"AProgramIndexNameTakenOnTheNotesTable",
-                   "drop table string; create index string__code on NotePad (id);"}),
+                   "drop table string; create index string__code on NotePad (id);"},
+        StaleShape{"CurrentDataSetProgramTableDropped", "drop table string;", true},
+        StaleShape{"CurrentDataSetIndexListDropped", "drop table __dao_index;", true},
+        StaleShape{"CurrentDataSetPasswordCheckDropped", "drop table __dao_meta;", true}),
     [](const ::testing::TestParamInfo<StaleShape>& info) { return std::string(info.param.name); });
 
 }  // namespace

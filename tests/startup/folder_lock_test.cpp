@@ -6,9 +6,12 @@
 // left, naming a process that lives now, keeps no one out. A full filesystem
 // is said with the system's words, and the messages speak the interface's
 // script with what to do.
+#include "platform/Dao.h"
+#include "startup/Passwords.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -152,6 +155,15 @@ QStringList FullFilesystemWrapper(const QString& dataFolder, bool inodesFull, co
     return {unshare, "-m", "sh", "-c", fill + "shift; exec \"$@\"", dataFolder, database.isEmpty() ? "-" : database};
 }
 
+// The user's file as the first start made it, taken out of the data folder
+// to be put into a filesystem of the test's making; its path, or "".
+QString UserFileMadeAndTakenOut(const fixture::ProgramRun& run) {
+    bool cameUp = false;
+    if (!run.WriteSettingsFile(kQuietStart) || RunToIdleAndQuit(run, &cameUp) != 0 || !cameUp) return {};
+    const QString database = run.File("vorla-before.idx");
+    return QFile::rename(run.UserData() + "vorla.idx", database) ? database : QString();
+}
+
 TEST(FullFilesystem, ACopyCutShortByAFullDiskIsSaidWithTheSystemsWords) {
     fixture::ProgramRun run;
     ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
@@ -163,7 +175,8 @@ TEST(FullFilesystem, ACopyCutShortByAFullDiskIsSaidWithTheSystemsWords) {
     EXPECT_FALSE(cameUp);
     const QStringList said = LoggedMessages(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-    EXPECT_TRUE(said[0].endsWith("Can't create " + run.UserData() + "vorla.idx.part (" + SystemWords(ENOSPC) + ")"))
+    // The user never sees the copy's own name: the message names the file it becomes.
+    EXPECT_TRUE(said[0].endsWith("Can't create " + run.UserData() + "vorla.idx (" + SystemWords(ENOSPC) + ")"))
         << said[0].toStdString();
     EXPECT_TRUE(QDir(run.UserData()).isEmpty()) << "the filesystem was the program's own";
 }
@@ -172,12 +185,9 @@ TEST(FullFilesystem, ACopyCutShortByAFullDiskIsSaidWithTheSystemsWords) {
 // file: the lock message says why, and the program runs on the data it reads.
 TEST(FullFilesystem, ALockFileThatCannotBeMadeIsSaidWithTheSystemsWordsAndTheProgramRuns) {
     fixture::ProgramRun run;
-    ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+    const QString database = UserFileMadeAndTakenOut(run);
+    ASSERT_FALSE(database.isEmpty());
     bool cameUp = false;
-    ASSERT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
-    ASSERT_TRUE(cameUp) << "the first start makes the user's data";
-    const QString database = run.File("vorla-before.idx");
-    ASSERT_TRUE(QFile::rename(run.UserData() + "vorla.idx", database));
     const QStringList wrapper = FullFilesystemWrapper(run.UserData(), true, database);
     if (wrapper.isEmpty()) GTEST_SKIP() << "no memory filesystem can be mounted here (needs root and unshare)";
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 0);
@@ -186,6 +196,48 @@ TEST(FullFilesystem, ALockFileThatCannotBeMadeIsSaidWithTheSystemsWordsAndThePro
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     EXPECT_TRUE(said[0].contains(run.UserData())) << said[0].toStdString();
     EXPECT_TRUE(said[0].contains("the lock file cannot be made: " + SystemWords(ENOSPC))) << said[0].toStdString();
+}
+
+// The user's file whose program tables cannot be read needs a renewed copy,
+// and the disk has no room for one: the message says the file is unchanged,
+// the system's reason, and the advice that fits (room on the disk, a
+// writable folder), naming vorla.idx; the file stays as it was.
+TEST(FullFilesystem, ARenewalWithoutRoomForTheCopyLeavesTheFileAndSaysToMakeRoom) {
+    fixture::ProgramRun run;
+    const QString database = UserFileMadeAndTakenOut(run);
+    ASSERT_FALSE(database.isEmpty());
+    bool cameUp = false;
+    dao::OpenDatabase(database, true, false, MainDbConnect())->DropTable("string");
+    const QString after = run.File("vorla-after.idx");
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty() || ::geteuid() != 0 || FullFilesystemWrapper(run.UserData(), false).isEmpty())
+        GTEST_SKIP() << "no memory filesystem can be mounted here (needs root and unshare)";
+    // The user's file in a filesystem filled up but for room for the lock
+    // file; copied out again once the program has ended.
+    const QStringList wrapper = {
+        unshare, "-m", "sh", "-c",
+        "mount -t tmpfs -o size=2m tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/vorla.idx\" || exit 98; "
+        "head -c 4m /dev/zero > \"$0/fill\" 2>/dev/null; truncate -s -16k \"$0/fill\" || exit 96; "
+        "shift 2; \"$@\"; rc=$?; cp \"$0/vorla.idx\" \"$AFTER\"; exit $rc",
+        run.UserData(), database, "-"};
+    run.SetEnvironment("AFTER", after);
+    EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 1);
+    EXPECT_FALSE(cameUp);
+    const QStringList said = LoggedMessages(run);
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    const QString text = said[0];
+    EXPECT_TRUE(text.contains("Can't update the program's tables of " + run.UserData() + "vorla.idx ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(SystemWords(ENOSPC))) << text.toStdString();
+    EXPECT_TRUE(text.contains("The file is unchanged")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Make the data folder writable and leave room on the disk")) << text.toStdString();
+    EXPECT_FALSE(text.contains("vorla.idx.part")) << "a name the user never sees";
+    auto hash = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                              : QByteArray();
+    };
+    ASSERT_TRUE(QFile::exists(after));
+    EXPECT_EQ(hash(after), hash(database)) << "the file is unchanged";
 }
 
 }  // namespace

@@ -170,14 +170,6 @@ TEST_F(InitDataTest, EachFailureShowsItsMessageAndEndsTheProgram) {
              QDir(f.Data()).mkdir("pysign.txt");
          },
          cantOpenCopy, "Lumora 1.0"},
-        {"the user's copy not a database",
-         [](const fixture::ProgramFolder& f) {
-             QDir().mkpath(f.UserData());
-             QFile file(f.UserMainDb());
-             file.open(QIODevice::WriteOnly);
-             file.write("the user's, unreadable");
-         },
-         cantOpenCopy, "Lumora 1.0"},
         {"no version.txt",
          [](const fixture::ProgramFolder& f) { f.RemoveDataFile("version.txt"); },
          [](const fixture::ProgramFolder& f) { return "Can't find " + f.Data() + "version.txt"; },
@@ -200,6 +192,27 @@ TEST_F(InitDataTest, EachFailureShowsItsMessageAndEndsTheProgram) {
         EXPECT_EQ(FileHash(f.Data() + "vorla.idx"), before) << "the bundled database is untouched";
         if (!userBefore.isEmpty()) EXPECT_EQ(FileHash(f.UserMainDb()), userBefore) << "the user's database is untouched";
     }
+}
+
+// The user's copy is no database at all: it is kept as it was beside a new
+// copy, and said; the program starts.
+TEST_F(InitDataTest, AUsersCopyThatIsNoDatabaseIsKeptAsideAndTheProgramStarts) {
+    QDir().mkpath(folder.UserData());
+    {
+        QFile file(folder.UserMainDb());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's, unreadable");
+    }
+    const QByteArray userBefore = FileHash(folder.UserMainDb());
+    ASSERT_TRUE(InitData());
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    const QString aside = folder.UserMainDb() + ".unreadable";
+    EXPECT_EQ(fixture::Messages()[0].text, folder.UserMainDb() + " cannot be read (not a database), not even your notes, "
+                                           "marks, bookmarks and search history. The file is kept unchanged as " +
+                                               aside + "; the program starts with a new file.");
+    EXPECT_EQ(FileHash(aside), userBefore);
+    ASSERT_TRUE(MainBas().MainDb);
+    EXPECT_EQ(MainBas().MainDb->Path(), folder.UserMainDb());
 }
 
 TEST_F(InitDataTest, MissingSignListsDoNotStopTheStart) {

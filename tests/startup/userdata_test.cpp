@@ -3,6 +3,7 @@
 // its program tables replaced when a new data set is installed while every
 // user row stays, a failed or killed update leaving the file as it was, a
 // read-only program folder left untouched, and one program per data folder.
+#include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/startup/StartupFixture.h"
 
@@ -24,9 +25,15 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -60,7 +67,7 @@ struct DataSet {
     QString text77;
     QString ownTable;
     int bulkRows = 0;  // rows of a large program table "bulk", written last
-    bool updateTexts = false;  // the texts of a failed update (311, 312, 313) in both scripts
+    bool updateTexts = false;  // the texts of a failed update (311, 312, 313, 363) in both scripts
 };
 
 void AddText77(dao::Database& db, const QString& text) {
@@ -138,6 +145,7 @@ void WriteDataSet(const QString& path, const DataSet& set) {
         AddUiText(*db, 311, "無法更新程式的資料表：", "无法更新程序的数据表：");
         AddUiText(*db, 312, "資料檔沒有改動，程式照原樣繼續使用它。", "数据文件没有改动，程序照原样继续使用它。");
         AddUiText(*db, 313, "B313", "G313");
+        AddUiText(*db, 363, "B363", "G363");
     }
     if (set.bulkRows > 0) AddBulk(*db, set.bulkRows);
     db->Close();
@@ -335,8 +343,8 @@ TEST_F(UserDataStart, AFailedUpdateIsToldInTheInterfacesScript) {
 // The program tables can be neither updated nor renewed (the new data set
 // is damaged) and the user's file lacks one the program reads at start: the
 // program ends with one message that says the file is unchanged and what to
-// do, in the interface's script (in English without the texts), instead of
-// promising to go on and then failing to open the file.
+// do (install the data again), in the interface's script (in English without
+// the texts), instead of promising to go on and then failing to open the file.
 TEST_F(UserDataStart, AFileThatCanBeNeitherUpdatedNorUsedAsItIsEndsTheProgramSayingWhatToDo) {
     struct Case {
         int lcid;
@@ -345,8 +353,8 @@ TEST_F(UserDataStart, AFileThatCanBeNeitherUpdatedNorUsedAsItIsEndsTheProgramSay
         QString tail;
     };
     const Case cases[] = {{2052, false, "Can't update the program's tables of ", "then start the program again."},
-                          {1028, true, "無法更新程式的資料表：", "）B313"},
-                          {2052, true, "无法更新程序的数据表：", "）G313"}};
+                          {1028, true, "無法更新程式的資料表：", "）B363"},
+                          {2052, true, "无法更新程序的数据表：", "）G363"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lcid);
         Restart();
@@ -372,6 +380,49 @@ TEST_F(UserDataStart, AFileThatCanBeNeitherUpdatedNorUsedAsItIsEndsTheProgramSay
     }
 }
 
+// What start-up says of the user's file, in the interface's script where
+// the data set has the texts: a file SQLite cannot read, moved aside for a
+// new one, and a file another program of the folder holds.
+TEST_F(UserDataStart, WhatIsSaidOfTheUsersFileSpeaksTheInterfacesScript) {
+    struct Case {
+        int lcid;
+        QString movedLead;
+        QString inUse;
+    };
+    const Case cases[] = {{1028, "B364", "B361"}, {2052, "G364", "G361"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lcid);
+        Restart();
+        QDir(folder.UserData()).removeRecursively();
+        WriteDataSet(Bundled(), {"A", "old", "own_a"});
+        {
+            auto db = OpenFile(Bundled());
+            AddUiText(*db, 361, "B361", "G361");
+            AddUiText(*db, 364, "B364 %1 %2 %3", "G364 %1 %2 %3");
+        }
+        ASSERT_TRUE(InitData());
+        Restart();
+        {
+            QFile file(folder.UserMainDb());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.write(QByteArray(file.size(), '\0')) > 0);
+        }
+        platform::SetSystemLcidForTests(c.lcid);
+        ASSERT_TRUE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u);
+        EXPECT_EQ(fixture::Messages()[0].text, c.movedLead + " " + folder.UserMainDb() + " not a database " +
+                                                   folder.UserMainDb() + ".unreadable");
+        EXPECT_EQ(ReadStamp(Main()), "A") << "a new file";
+
+        Restart();
+        auto held = OpenFile(folder.UserMainDb());
+        platform::SetSystemLcidForTests(c.lcid);
+        EXPECT_FALSE(InitData());
+        ASSERT_EQ(fixture::Messages().size(), 1u);
+        EXPECT_EQ(fixture::Messages()[0].text, "Can't open " + folder.UserMainDb() + "（" + c.inUse + "）");
+    }
+}
+
 // Makes a file immutable (not even the superuser writes it) for one test.
 class ImmutableFile {
 public:
@@ -386,22 +437,23 @@ private:
     bool made_ = false;
 };
 
-// A user's file that cannot be written: the update's reason is the
-// interface's too, not the database layer's English.
-TEST_F(UserDataStart, AnUpdateOfAFileThatCannotBeWrittenGivesItsReasonInTheInterfacesScript) {
+// A user's file that cannot be written (immutable, even to the superuser):
+// nothing is updated in it, and the program says that it only reads it, in
+// the interface's script.
+TEST_F(UserDataStart, AFileThatCannotBeWrittenIsOnlyReadAndToldInTheInterfacesScript) {
     WriteDataSet(Bundled(), {"A", "old", "own_a"});
     ASSERT_TRUE(InitData());
     Restart();
     WriteDataSet(Bundled(), {"B", "new", "own_b", 0, true});
-    AddUiText(*OpenFile(Bundled()), 324, "B324", "G324");
+    AddUiText(*OpenFile(Bundled()), 360, "B360 %1", "G360 %1");
     const QByteArray before = HashOf(folder.UserMainDb());
     ImmutableFile immutable(folder.UserMainDb());
     if (!immutable.Made()) GTEST_SKIP() << "chattr +i does not serve here (needs root on a filesystem with the flag)";
     platform::SetSystemLcidForTests(2052);
     ASSERT_TRUE(InitData());
     ASSERT_EQ(fixture::Messages().size(), 1u);
-    EXPECT_EQ(fixture::Messages()[0].text, "无法更新程序的数据表：" + folder.UserMainDb() + "（G324）" +
-                                               "数据文件没有改动，程序照原样继续使用它。");
+    EXPECT_EQ(fixture::Messages()[0].text, "G360 " + folder.UserMainDb());
+    EXPECT_EQ(ReadStamp(Main()), "A");
     EndProgram();
     EXPECT_EQ(HashOf(folder.UserMainDb()), before);
 }
@@ -536,6 +588,54 @@ TEST(UserDataTables, TheBuilderMakesTheTablesTheProgramKeepsForTheUser) {
     EXPECT_TRUE(IsUserTable("bookmark"));
     EXPECT_FALSE(IsUserTable("string"));
     EXPECT_FALSE(IsUserTable(kStampTable));
+}
+
+// With the built data's texts, in both scripts: a file that cannot be read
+// moved aside, and a file made read-only, are said in the interface's
+// script (only the paths and the data layer's reason are not).
+TEST(UserDataBuilt, TheUsersFileIsSpokenOfInTheInterfacesScript) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    struct Case {
+        QString lcid;
+        QString unreadable;  // "cannot be read" in the script
+        QString readOnly;    // "cannot be written"
+    };
+    const Case cases[] = {{"2052", "无法读取", "无法写入"}, {"1028", "無法讀取", "無法寫入"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lcid.toStdString());
+        fixture::ProgramRun run;
+        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
+        ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+        run.SetEnvironment("LUMORA_LCID", c.lcid);
+        const QString userDb = run.UserData() + "vorla.idx";
+        ASSERT_TRUE(QDir().mkpath(run.UserData()));
+        {
+            QFile file(userDb);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\0'));
+        }
+        EXPECT_EQ(run.Run("key:Escape"), 0);
+        QStringList said = fixture::LoggedMessages(run);
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        QString text = said[0].section('\t', 1);
+        EXPECT_TRUE(text.startsWith(userDb + " " + c.unreadable)) << text.toStdString();
+        for (const QString& known : {userDb + ".unreadable", userDb, QString("not a database")}) {
+            EXPECT_TRUE(text.contains(known)) << known.toStdString() << " in " << text.toStdString();
+            text.remove(known);
+        }
+        EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z%]"))) << "no English framing: " << text.toStdString();
+
+        ASSERT_EQ(::chmod(QFile::encodeName(userDb).constData(), 0444), 0);
+        QFile::remove(run.MessageBoxLog());
+        EXPECT_EQ(run.Run("key:Escape"), 0);
+        said = fixture::LoggedMessages(run);
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        text = said[0].section('\t', 1);
+        EXPECT_TRUE(text.startsWith(userDb + " " + c.readOnly)) << text.toStdString();
+        text.remove(userDb);
+        EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z%]"))) << "no English framing: " << text.toStdString();
+        ::chmod(QFile::encodeName(userDb).constData(), 0600);
+    }
 }
 
 // ---- The real program, both editions ---------------------------------------------------
@@ -693,6 +793,266 @@ TEST_P(UserDataProgram, ASecondProgramOnTheSameUserDataEndsAtOnce) {
     first.terminate();
     first.waitForFinished(kWaitMs);
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// ---- Damaged user files: the program tables renewed, the user's rows kept ---------------
+
+using fixture::RunSql;
+
+// One number that `sql` reads from the file; -1 when it cannot.
+qint64 ReadNumber(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    qint64 value = -1;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+// Writes `bytes` of `fill` over the file from `offset` on (to its end when
+// `bytes` is -1); false when it cannot.
+bool Overwrite(const QString& path, qint64 offset, qint64 bytes, char fill) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    if (bytes < 0) bytes = file.size() - offset;
+    return file.seek(offset) && file.write(QByteArray(bytes, fill)) == bytes;
+}
+
+struct Damage {
+    const char* name;
+    const char* sql;            // run on the user's file, or
+    bool overRootOfString;      // garbage over the root page of the program table "string"
+};
+
+// The user's file of the data set on hand, holding `rows` rows in each user
+// table, made by the program's first start; its user rows.
+QStringList UserFileWithRows(fixture::ProgramRun& run, const QString& userDb, int rows) {
+    QFile::remove(userDb);
+    const QString idle = run.Folder().Config() + "../idle";
+    QFile::remove(idle);
+    EXPECT_EQ(run.Run("touch:" + idle + ";key:Escape", {"x"}), 0);
+    auto db = OpenFile(userDb);
+    AddUserRows(*db, rows);
+    return UserRows(*db);
+}
+
+// The data set on hand's program tables damaged in the user's file, or the
+// data layer's own records in it (password check, index list): the same
+// program tables as the bundled file (its stamp) no longer serve. The
+// program renews them from the bundled file, as for an older data set,
+// quietly, and every user row is there.
+TEST_P(UserDataProgram, DamagedProgramTablesOfTheCurrentDataSetAreRenewedAndEveryUserRowKept) {
+    WriteDataSet(Bundled(), {"A", "text A", "own_a"});
+    const Damage shapes[] = {{"drop string", "drop table string;", false},
+                             {"drop volume", "drop table volume;", false},
+                             {"drop password check", "drop table __dao_meta;", false},
+                             {"drop index list", "drop table __dao_index;", false},
+                             {"garbage over the root page of string", "", true}};
+    for (const Damage& damage : shapes) {
+        SCOPED_TRACE(damage.name);
+        const QStringList rows = UserFileWithRows(*run, UserDb(), 3);
+        ASSERT_EQ(rows.size(), 12);
+        if (damage.overRootOfString) {
+            const qint64 page = ReadNumber(UserDb(), "pragma page_size");
+            const qint64 root = ReadNumber(UserDb(), "select rootpage from sqlite_master where name = 'string'");
+            ASSERT_GT(root, 1);
+            ASSERT_TRUE(Overwrite(UserDb(), (root - 1) * page, page, '\xA5'));
+        } else {
+            ASSERT_EQ(RunSql(UserDb(), damage.sql), "");
+        }
+
+        QFile::remove(run->MessageBoxLog());
+        EXPECT_EQ(RunToIdleAndQuit(), 0);
+        EXPECT_TRUE(fixture::LoggedMessages(*run).isEmpty()) << fixture::LoggedMessages(*run).join('|').toStdString();
+        auto db = OpenFile(UserDb());
+        EXPECT_EQ(ReadStamp(*db), "A");
+        EXPECT_EQ(Text77(*db), "text A");
+        EXPECT_TRUE(db->HasTable("volume"));
+        EXPECT_EQ(db->IntegrityProblem(), "");
+        EXPECT_EQ(UserRows(*db), rows);
+        auto notes = db->OpenRecordset("NotePad");
+        EXPECT_NO_THROW(notes->SetIndex("Id")) << "the notes keep their index";
+        notes->Close();
+    }
+}
+
+// A file SQLite cannot read at all (zero-filled), or cut short: nothing of
+// it is lost. What can be renewed is, with every user row; what cannot is
+// moved aside whole, said, and the program starts with a new file.
+TEST_P(UserDataProgram, AnUnreadableFileIsKeptWholeBesideANewOneAndSaid) {
+    WriteDataSet(Bundled(), {"A", "text A", "own_a"});
+    struct Case {
+        const char* name;
+        bool zeroFilled;  // else cut to its first half
+    };
+    for (const Case& c : {Case{"zero-filled", true}, Case{"cut short", false}}) {
+        SCOPED_TRACE(c.name);
+        QDir(run->UserData()).removeRecursively();
+        const QStringList rows = UserFileWithRows(*run, UserDb(), 40);
+        if (c.zeroFilled) {
+            ASSERT_TRUE(Overwrite(UserDb(), 0, -1, '\0'));
+        } else {
+            QFile file(UserDb());
+            ASSERT_TRUE(file.resize(file.size() / 2));
+        }
+        const QByteArray damaged = HashOf(UserDb());
+
+        QFile::remove(run->MessageBoxLog());
+        EXPECT_EQ(RunToIdleAndQuit(), 0) << "the program starts";
+        const QStringList said = fixture::LoggedMessages(*run);
+        const QString aside = UserDb() + ".unreadable";
+        if (QFile::exists(aside)) {
+            ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+            EXPECT_TRUE(said[0].contains(UserDb() + " cannot be read")) << said[0].toStdString();
+            EXPECT_TRUE(said[0].contains("kept unchanged as " + aside)) << said[0].toStdString();
+            EXPECT_EQ(HashOf(aside), damaged) << "the unreadable file is kept as it was";
+            EXPECT_TRUE(UserRows(*OpenFile(UserDb())).isEmpty()) << "a new file";
+        } else {
+            EXPECT_FALSE(c.zeroFilled) << "a zero-filled file cannot be renewed";
+            EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
+            EXPECT_EQ(UserRows(*OpenFile(UserDb())), rows);
+        }
+        EXPECT_EQ(ReadStamp(*OpenFile(UserDb())), "A");
+    }
+}
+
+// The user made the file read-only: an older data set renews nothing; the
+// program only reads the file and says so.
+TEST_P(UserDataProgram, AFileTheUserMadeReadOnlyIsOnlyReadAndSaid) {
+    WriteDataSet(Bundled(), {"A", "text A", "own_a"});
+    const QStringList rows = UserFileWithRows(*run, UserDb(), 2);
+    ASSERT_EQ(::chmod(QFile::encodeName(UserDb()).constData(), 0444), 0);
+    const QByteArray before = HashOf(UserDb());
+    WriteDataSet(Bundled(), {"B", "text B", "own_b"});
+
+    QFile::remove(run->MessageBoxLog());
+    EXPECT_EQ(RunToIdleAndQuit(), 0);
+    const QStringList said = fixture::LoggedMessages(*run);
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains(UserDb() + " cannot be written, so the program only reads it")) << said[0].toStdString();
+    EXPECT_EQ(HashOf(UserDb()), before) << "the file is not renewed";
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(UserDb()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u) << "the user's own file, as the user left it";
+    ::chmod(QFile::encodeName(UserDb()).constData(), 0600);
+    EXPECT_EQ(UserRows(*OpenFile(UserDb())), rows);
+
+    // Its program tables damaged too: the program cannot go on, and says
+    // why it did not renew them.
+    ASSERT_EQ(RunSql(UserDb(), "drop table string;"), "");
+    ASSERT_EQ(::chmod(QFile::encodeName(UserDb()).constData(), 0444), 0);
+    const QByteArray damaged = HashOf(UserDb());
+    QFile::remove(run->MessageBoxLog());
+    EXPECT_EQ(run->Run("", {"x"}), 1);
+    const QStringList told = fixture::LoggedMessages(*run);
+    ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].contains(UserDb() + " cannot be written")) << told[0].toStdString();
+    EXPECT_TRUE(told[1].endsWith("Can't open " + UserDb())) << told[1].toStdString();
+    EXPECT_EQ(HashOf(UserDb()), damaged);
+    ::chmod(QFile::encodeName(UserDb()).constData(), 0600);
+}
+
+// A journal left beside the renewal's copy by a renewal that was killed:
+// SQLite would play it back into the next copy of that name. The next
+// renewal removes it first, and the renewed file holds the new data set.
+TEST_P(UserDataProgram, AJournalLeftByAKilledRenewalIsNotPlayedIntoTheNextOne) {
+    WriteDataSet(Bundled(), {"A", "text A", "own_a"});
+    const QStringList rows = UserFileWithRows(*run, UserDb(), 2);
+    // Needs a renewal: a program index's name taken on the notes table.
+    ASSERT_EQ(RunSql(UserDb(), "drop table string; create index string__code on NotePad (id);"), "");
+    WriteDataSet(Bundled(), {"B", "text B", "own_b", 300});
+
+    // A hot journal of a copy of the new data set whose texts were changed:
+    // the journal holds the changed pages.
+    const QString copy = run->Folder().Config() + "../copy.idx";
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(Bundled(), copy));
+    ASSERT_EQ(RunSql(copy, "update string set gbstring = 'left over', big5string = 'left over';"), "");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(copy).constData(), &db);
+        // The texts' pages go into the journal; then many more changed pages
+        // than a small cache holds spill into the file, which syncs the
+        // journal with them (a journal never synced would play back nothing).
+        sqlite3_exec(db,
+                     "pragma cache_size = 1; begin; update string set gbstring = gbstring || 'x'; "
+                     "update bulk set text = text || 'x';",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0);  // killed inside the transaction
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(QFile::exists(copy + "-journal"));
+    ASSERT_TRUE(QFile::rename(copy + "-journal", UserDb() + ".part-journal"));
+    QFile::remove(copy);
+
+    QFile::remove(run->MessageBoxLog());
+    EXPECT_EQ(RunToIdleAndQuit(), 0);
+    EXPECT_TRUE(fixture::LoggedMessages(*run).isEmpty()) << fixture::LoggedMessages(*run).join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(UserDb() + ".part-journal"));
+    EXPECT_FALSE(QFile::exists(UserDb() + ".part"));
+    auto db = OpenFile(UserDb());
+    EXPECT_EQ(ReadStamp(*db), "B");
+    EXPECT_EQ(Text77(*db), "text B");
+    EXPECT_EQ(db->IntegrityProblem(), "");
+    EXPECT_EQ(UserRows(*db), rows);
+}
+
+// The reader and a developer command on one data folder: the one that
+// comes second says that the other holds the file, not only "Can't open".
+TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
+    WriteDataSet(Bundled(), {"A", "text A", "own_a"});
+    UserFileWithRows(*run, UserDb(), 1);
+    QProcess reader;
+    QFile::remove(Idle());
+    run->Start(reader, "touch:" + Idle() + ";wait:60000", {"x"});
+    ASSERT_TRUE(WaitForFile(Idle())) << "the reader came up";
+
+    const std::pair<QString, QStringList> commands[] = {{"lumora-find", {"--version", "kjv", "word"}},
+                                                        {"lumora-export", {"kjv,verse,43:3:16"}}};
+    for (const auto& [command, args] : commands) {
+        SCOPED_TRACE(command.toStdString());
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMORA_APP_DIR", run->Folder().App());
+        env.insert("LUMORA_DATA_DIR", run->UserData());
+        env.insert("LUMORA_CONFIG_DIR", run->Folder().Config());
+        tool.setProcessEnvironment(env);
+        tool.start(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + command, args);
+        EXPECT_EQ(fixture::Finish(tool), 1);
+        const QString error = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(error.contains("Can't open " + UserDb() + " (in use by another program")) << error.toStdString();
+    }
+    reader.terminate();
+    EXPECT_EQ(fixture::Finish(reader), 0);
+
+    // The other way round: the file held while the reader starts.
+    auto held = OpenFile(UserDb());
+    QFile::remove(run->MessageBoxLog());
+    EXPECT_EQ(run->Run("", {"x"}), 1);
+    const QStringList said = fixture::LoggedMessages(*run);
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains("Can't open " + UserDb() + " (in use by another program")) << said[0].toStdString();
+}
+
+// A data folder whose path is longer than the database engine opens is
+// found before the main database is copied there.
+TEST_P(UserDataProgram, ADataPathTooLongIsToldBeforeTheDatabaseIsCopiedThere) {
+    WriteDataSet(Bundled(), {"A", "text A", "own_a"});
+    QString longFolder = run->Folder().Config() + "../";
+    while (QFile::encodeName(longFolder).size() <= dao::MaxPathBytes()) longFolder += QString(200, 'd') + '/';
+    run->UseUserDataFolder(longFolder);
+    EXPECT_EQ(run->Run("", {"x"}), 1);
+    const QStringList said = fixture::LoggedMessages(*run);
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains("Can't open " + longFolder + "vorla.idx (the path is longer than")) << said[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(longFolder + "vorla.idx")) << "no copy made where it cannot be opened";
+    EXPECT_FALSE(QFileInfo::exists(longFolder + "vorla.idx.part"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, UserDataProgram, ::testing::Values("Ketrin", "Palvo"));
