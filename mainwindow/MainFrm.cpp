@@ -426,8 +426,10 @@ void FormLoad() {
 // ---- The end of the session --------------------------------------------------------
 
 // SIGTERM and SIGHUP (the desktop session ending, a service manager stopping
-// the program) become an orderly quit on the event loop; a session manager's
-// own end of the session already arrives as the application quitting.
+// the program) and SIGINT (Ctrl+C in the terminal it was started from) become
+// an orderly quit on the event loop, the settings kept and the lock removed; a
+// session manager's own end of the session already arrives as the
+// application quitting.
 struct SignalQuit {
     int fds[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier;
@@ -458,7 +460,13 @@ void InstallSessionEndHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    // A hang-up or interrupt the program was started to ignore (nohup, a
+    // shell's background job) stays ignored.
+    for (const int signal : {SIGHUP, SIGINT}) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
