@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <map>
 
@@ -248,6 +249,30 @@ UserFolder Unnamable(const QString& source, const QByteArray& bytes) {
     return {QString(), source + " names a folder whose name is not UTF-8 text (" + QFile::decodeName(bytes) + ")"};
 }
 
+// The folder the program's own variable names: a relative one under the
+// current folder; never the root, where the user's files would lie among the
+// system's.
+UserFolder OwnVariableFolder(const UserFolderRule& rule, const QString& own, const QByteArray& currentBytes) {
+    QString folder = own;
+    if (!QDir::isAbsolutePath(folder)) {
+        const auto current = AsFileName(currentBytes);
+        if (currentBytes.isEmpty() || !current || !QDir::isAbsolutePath(*current))
+            return {QString(), QString("%1 names a folder inside the current folder, which cannot be named: "
+                                       "give the folder's full path")
+                                   .arg(rule.ownVariable)};
+        folder = *current + "/" + folder;
+    }
+    folder = QDir::cleanPath(folder);
+    if (folder == "/")
+        return {QString(), QString("%1 names the filesystem root: name a folder of your own").arg(rule.ownVariable)};
+    return {WithSlash(folder), QString()};
+}
+
+QByteArray CurrentFolder() {
+    char buffer[PATH_MAX + 1];
+    return ::getcwd(buffer, sizeof buffer) ? QByteArray(buffer) : QByteArray();
+}
+
 }  // namespace
 
 std::optional<QString> EnvironmentFileName(const char* name) { return AsFileName(qgetenv(name)); }
@@ -255,7 +280,7 @@ std::optional<QString> EnvironmentFileName(const char* name) { return AsFileName
 UserFolder UserFolderFrom(const UserFolderRule& rule, const UserFolderSources& sources) {
     if (!sources.own.isEmpty()) {
         const auto own = AsFileName(sources.own);
-        return own ? UserFolder{WithSlash(*own), QString()} : Unnamable(rule.ownVariable, sources.own);
+        return own ? OwnVariableFolder(rule, *own, sources.current) : Unnamable(rule.ownVariable, sources.own);
     }
     if (QDir::isAbsolutePath(QFile::decodeName(sources.xdg))) {
         const auto xdg = AsFileName(sources.xdg);
@@ -276,6 +301,7 @@ UserFolder ChooseUserFolder(const UserFolderRule& rule) {
     // The user database is asked only when the environment names no home
     // (settings are looked up many times a run).
     if (!IsHome(sources.home)) sources.passwdHome = PasswdHome();
+    if (!sources.own.isEmpty() && !sources.own.startsWith('/')) sources.current = CurrentFolder();
     return UserFolderFrom(rule, sources);
 }
 
@@ -302,6 +328,11 @@ bool MakeUserDataFolder(QString* reason) {
     const QString folder = UserDataFolder();
     if (folder.isEmpty()) return false;
     if (QFileInfo(folder).isDir()) return true;
+    // Built from the root down: a relative name would be made there.
+    if (!QDir::isAbsolutePath(folder)) {
+        if (reason) *reason = SystemReason(EINVAL);
+        return false;
+    }
     // Made a level at a time, so that the level that fails gives the reason.
     const QStringList levels = QDir::cleanPath(folder).split('/', Qt::SkipEmptyParts);
     QString path;

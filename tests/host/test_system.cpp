@@ -335,6 +335,40 @@ TEST_F(SystemTest, BothUserFoldersFollowOneRuleOverTheEnvironmentsBytes) {
     }
 }
 
+// A relative folder in the program's variable lies in the current folder, as
+// a shell user means it, for both folders alike; the root is never a folder
+// of the user's, and a relative folder with no current folder to name is
+// refused, never made from the root.
+TEST_F(SystemTest, ARelativeFolderVariableLiesInTheCurrentFolderAndTheRootIsRefused) {
+    struct Case {
+        const UserFolderRule& rule;
+        QByteArray own, current;
+        const char* folder;
+        const char* problem;  // a part of it
+    };
+    const Case cases[] = {
+        {kUserDataRule, "reldata/sub", "/w/x", "/w/x/reldata/sub/", ""},
+        {kUserConfigRule, "relcfg", "/w/x", "/w/x/relcfg/", ""},
+        {kUserDataRule, "./d/../e/", "/w", "/w/e/", ""},
+        {kUserDataRule, "/a//b/", "/w", "/a/b/", ""},
+        {kUserDataRule, "/", "/w", "", "LUMORA_DATA_DIR names the filesystem root"},
+        {kUserConfigRule, "//", "/w", "", "LUMORA_CONFIG_DIR names the filesystem root"},
+        {kUserDataRule, "/a/..", "/w", "", "LUMORA_DATA_DIR names the filesystem root"},
+        {kUserDataRule, ".", "/", "", "LUMORA_DATA_DIR names the filesystem root"},
+        {kUserDataRule, "reldata", "", "", "LUMORA_DATA_DIR names a folder inside the current folder"},
+        {kUserConfigRule, "relcfg", "/w/caf\xe9", "", "LUMORA_CONFIG_DIR names a folder inside the current folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.rule.ownVariable + QString("|%1|%2").arg(c.own, c.current)).toStdString());
+        UserFolderSources sources{c.own, "/x", "/h", "/p"};
+        sources.current = c.current;
+        const UserFolder chosen = UserFolderFrom(c.rule, sources);
+        EXPECT_EQ(QFile::encodeName(chosen.path), QByteArray(c.folder));
+        if (*c.folder) EXPECT_EQ(chosen.problem, QString());
+        else EXPECT_TRUE(chosen.problem.contains(c.problem)) << chosen.problem.toStdString();
+    }
+}
+
 // The process's own environment and user, read as bytes.
 TEST_F(SystemTest, TheSettingsFolderComesFromTheEnvironmentAndAnEmptyVariableIsUnset) {
     EnvironmentGuard guard{"HOME", "XDG_CONFIG_HOME", "LUMORA_CONFIG_DIR"};
