@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
+#include "platform/ProgramHooks.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -441,7 +442,15 @@ bool InstanceLock::TryLock() {
             lockCallFailed_ = false;
             return false;
         }
+        RunHook(Hooks().betweenLockOpenAndLock);
         const int error = TryLockByte(fd, LockByte::Folder, true);
+        // A copy that is ending removes its lock file before it lets go of
+        // the lock: a held file that no longer has the name is no running
+        // copy's, and the name is tried again.
+        if (HeldByAnother(error) && !StillNamed(fd, path_)) {
+            ::close(fd);
+            continue;
+        }
         if (error != 0) {
             // A file of ours that cannot be locked is not left behind.
             if (made && !HeldByAnother(error)) ::unlink(name.constData());
@@ -467,8 +476,10 @@ bool InstanceLock::TryLock() {
 
 void InstanceLock::Unlock() {
     if (fd_ < 0) return;
-    // Removed while still locked: a copy that opened it meanwhile finds it
-    // gone once it has the lock, and starts over.
+    // Removed while still locked, never after: once the lock is gone another
+    // copy may hold this file, and removing it then would let a third make a
+    // new one beside it. A copy that opened it meanwhile finds it gone, once
+    // it has the lock or is refused it, and starts over.
     ::unlink(QFile::encodeName(path_).constData());
     ::close(fd_);
     fd_ = -1;

@@ -169,8 +169,9 @@ private:
 
 // Only "another holds it" means another copy runs; any other error of the
 // lock call (a network filesystem without a lock service, a descriptor it
-// will not lock) is a folder that cannot be locked, with the system's reason,
-// and leaves no lock file of its own behind.
+// will not lock, EACCES with no holder the system names: a security policy)
+// is a folder that cannot be locked, with the system's reason, and leaves no
+// lock file of its own behind.
 TEST_F(SystemTest, OnlyALockHeldElsewhereMeansAnotherCopyEveryOtherErrorIsAReason) {
     struct Case {
         int error;
@@ -178,7 +179,7 @@ TEST_F(SystemTest, OnlyALockHeldElsewhereMeansAnotherCopyEveryOtherErrorIsAReaso
     };
     const Case cases[] = {{ENOLCK, InstanceClaim::Unavailable}, {EBADF, InstanceClaim::Unavailable},
                           {EINVAL, InstanceClaim::Unavailable}, {EIO, InstanceClaim::Unavailable},
-                          {EAGAIN, InstanceClaim::HeldElsewhere}, {EACCES, InstanceClaim::HeldElsewhere}};
+                          {EACCES, InstanceClaim::Unavailable}, {EAGAIN, InstanceClaim::HeldElsewhere}};
     for (const Case& c : cases) {
         SCOPED_TRACE(strerror(c.error));
         FolderClaim folder([&c](int, bool) { return c.error; });
@@ -191,6 +192,22 @@ TEST_F(SystemTest, OnlyALockHeldElsewhereMeansAnotherCopyEveryOtherErrorIsAReaso
             EXPECT_FALSE(QFile::exists(folder.File("Lumora.lock"))) << "a lock file that was not locked stays";
         }
     }
+}
+
+// EACCES from the lock call with a holder in the way is that holder's lock:
+// the system names it, and the second copy ends as for any held lock.
+TEST_F(SystemTest, ARefusalWithAHolderTheSystemNamesIsAHeldLock) {
+    FolderClaim folder;
+    const int holder = ::open(QFile::encodeName(folder.File("Lumora.lock")).constData(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(TryLockByte(holder, LockByte::Folder, true), 0);
+    Hooks().lockCall = [](int, bool) { return EACCES; };
+    EXPECT_EQ(AcquireSingleInstance().kind, InstanceClaim::HeldElsewhere);
+    ::close(holder);
+    ReleaseSingleInstance();
+    const InstanceClaim refused = AcquireSingleInstance();
+    EXPECT_EQ(refused.kind, InstanceClaim::Unavailable) << "with no holder it is a refusal";
+    EXPECT_EQ(refused.error, EACCES);
 }
 
 // An exclusive lock on a network filesystem needs a descriptor open for

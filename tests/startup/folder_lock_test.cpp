@@ -9,6 +9,8 @@
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 
+#include "platform/FileLock.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,8 +56,9 @@ TEST(FolderLock, OnlyALockHeldByAnotherEndsTheProgramEveryOtherLockErrorIsSaidAn
         int error;
         bool held;  // "another copy holds it": the program ends at once, quietly
     };
-    const Case cases[] = {{ENOLCK, false}, {EBADF, false}, {EINVAL, false}, {EIO, false},
-                          {EAGAIN, true},  {EWOULDBLOCK, true}, {EACCES, true}};
+    // EACCES with no holder in the way: a security policy refusing the lock.
+    const Case cases[] = {{ENOLCK, false}, {EBADF, false}, {EINVAL, false},     {EIO, false},
+                          {EACCES, false}, {EAGAIN, true},  {EWOULDBLOCK, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(SystemWords(c.error).toStdString());
         fixture::ProgramRun run;
@@ -75,6 +79,75 @@ TEST(FolderLock, OnlyALockHeldByAnotherEndsTheProgramEveryOtherLockErrorIsSaidAn
         EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "a lock file that could not be locked stays";
         EXPECT_TRUE(QFile::exists(run.UserData() + "vorla.idx")) << "the user's data is made and read";
     }
+}
+
+bool AwaitFile(const QString& path, bool there = true) {
+    QElapsedTimer clock;
+    clock.start();
+    while (QFile::exists(path) != there && clock.elapsed() < kWaitMs) QThread::msleep(50);
+    return QFile::exists(path) == there;
+}
+
+// Whether `process` made `path` before it ended (kWaitMs at most).
+bool MadeBeforeItEnded(const QString& path, QProcess& process) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path) && process.state() != QProcess::NotRunning && clock.elapsed() < kWaitMs)
+        process.waitForFinished(50);
+    return QFile::exists(path);
+}
+
+// The lock call's EACCES stands for a holder only where the system names
+// one: a second copy refused so while the first runs ends quietly.
+TEST(FolderLock, ARefusedLockWithARunningCopyHoldingItEndsTheSecondQuietly) {
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+    const QString idle = run.File("idle");
+    QProcess first;
+    run.Start(first, "touch:" + idle);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(AwaitFile(idle)) << "the first copy came up";
+    QFile::remove(idle);
+
+    run.SetEnvironment("LUMORA_TEST_LOCK_ERROR", QString::number(EACCES));
+    bool cameUp = false;
+    EXPECT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
+    EXPECT_FALSE(cameUp) << "a second copy ran beside the first";
+    EXPECT_TRUE(LoggedMessages(run).isEmpty()) << LoggedMessages(run).join('|').toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    EXPECT_EQ(Finish(first), 0);
+}
+
+// A copy that ends removes its lock file, then lets go of the lock. A copy
+// that opened the file just before and is refused the lock just after finds
+// the file gone, and starts on a lock file of its own instead of ending as if
+// another ran. The ending copy is the test, holding the lock on the file.
+TEST(FolderLock, ACopyStartedWhileAnotherEndsStartsInsteadOfEndingSilently) {
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+    bool cameUp = false;
+    ASSERT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
+    ASSERT_TRUE(cameUp) << "the first start makes the user's data";
+    const QString lockFile = run.UserData() + "Lumora.lock";
+    const int ending = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(ending, 0);
+    ASSERT_EQ(platform::TryLockByte(ending, platform::LockByte::Folder, true), 0);
+
+    const QString opened = run.File("lock-opened"), idle = run.File("came-up");
+    run.SetEnvironment("LUMORA_TEST_LOCK_PAUSE", opened);
+    QProcess starting;
+    run.Start(starting, "touch:" + idle + ";key:Escape");
+    EXPECT_TRUE(AwaitFile(opened)) << "the starting copy opened the lock file";
+    ::unlink(QFile::encodeName(lockFile).constData());  // the ending copy's last steps
+    QFile::remove(opened);
+    EXPECT_TRUE(MadeBeforeItEnded(idle, starting)) << "the starting copy ended as if another ran";
+    ::close(ending);
+    if (starting.state() != QProcess::NotRunning) Finish(starting);
+    EXPECT_EQ(starting.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(starting.exitCode(), 0);
+    EXPECT_TRUE(LoggedMessages(run).isEmpty()) << LoggedMessages(run).join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(lockFile)) << "an orderly end takes the lock file away";
 }
 
 // The lock file names the holder as the earlier lock files did (process id,
