@@ -497,7 +497,10 @@ QString ProblemReason(InstanceClaim::Problem problem, int error) {
     QString reason;
     switch (problem) {
         case InstanceClaim::LockFileNotMade: reason = "the lock file cannot be made"; break;
-        case InstanceClaim::LockRefused: reason = "the lock file cannot be locked"; break;
+        case InstanceClaim::LockFileNotAFile: reason = "Lumora.lock there is a folder or a link, not a lock file"; break;
+        case InstanceClaim::LockRefused:
+            reason = error == EACCES ? "the system refuses to lock the lock file" : "the lock file cannot be locked";
+            break;
         case InstanceClaim::LeftOverNotRemovable:
             reason = "the lock left by a copy that ended cannot be removed";
             break;
@@ -526,6 +529,12 @@ int LockOnMainDatabase(SystemState& s, const QString& folder, bool* lockCalled) 
     }
     s.folderLockFd = fd;
     return 0;
+}
+
+// Whether something other than a plain file (a folder, a link) has the name.
+bool NamesNoPlainFile(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 // Whether new files can be made in `folder`; else the reason in `error`.
@@ -571,8 +580,10 @@ InstanceClaim AcquireSingleInstance() {
         claim.kind = InstanceClaim::HeldElsewhere;
         return claim;
     }
-    return Unavailable(claim, lock.LockCallFailed() ? InstanceClaim::LockRefused : InstanceClaim::LockFileNotMade,
-                       lock.Error());
+    InstanceClaim::Problem problem = lock.LockCallFailed() ? InstanceClaim::LockRefused : InstanceClaim::LockFileNotMade;
+    if (problem == InstanceClaim::LockFileNotMade && NamesNoPlainFile(claim.folder + "Lumora.lock"))
+        problem = InstanceClaim::LockFileNotAFile;
+    return Unavailable(claim, problem, lock.Error());
 }
 
 void ReleaseSingleInstance() {

@@ -156,7 +156,9 @@ struct InstanceClaim {
     enum Problem {
         None,
         LockFileNotMade,        // the lock file cannot be made or opened for writing
-        LockRefused,            // the filesystem does not lock files
+        LockFileNotAFile,       // a folder, a link or the like stands under the lock file's name
+        LockRefused,            // the filesystem does not lock files, or the system refuses
+                                // the lock (EACCES: a security policy)
         LeftOverNotRemovable,   // a lock file left by a copy that ended, in a folder that is read-only
     };
     Kind kind = Taken;

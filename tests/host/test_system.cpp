@@ -255,7 +255,7 @@ TEST_F(SystemTest, WithoutALockFileTheFolderIsHeldOnTheMainDatabase) {
     }
     const InstanceClaim claim = AcquireSingleInstance();
     EXPECT_EQ(claim.kind, InstanceClaim::Unavailable);
-    EXPECT_EQ(claim.problem, InstanceClaim::LockFileNotMade);
+    EXPECT_EQ(claim.problem, InstanceClaim::LockFileNotAFile);
     EXPECT_TRUE(claim.reason.contains(QString::fromLocal8Bit(strerror(EISDIR)))) << claim.reason.toStdString();
     const int other = ::open(QFile::encodeName(folder.File("vorla.idx")).constData(), O_RDWR);
     ASSERT_GE(other, 0);

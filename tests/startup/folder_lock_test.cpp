@@ -203,6 +203,61 @@ TEST(FolderLock, TheLockMessageSpeaksTheInterfacesScriptWithTheReasonAndWhatToDo
     }
 }
 
+// The advice fits the cause: a filesystem without a lock service, a disk
+// error, a security policy refusing the lock, a folder or a link under the
+// lock file's name; never "make this folder writable and leave room" there.
+// The message says what is kept: the settings are saved, and they are.
+TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    enum Setup { kLockError, kFolderInItsPlace, kLinkInItsPlace };
+    const struct {
+        const char* what;
+        Setup setup;
+        int error;
+        QString advice;
+    } cases[] = {
+        {"no lock service", kLockError, ENOLCK, "请启动它的锁定服务，或设置 LUMORA_DATA_DIR 改用本机磁盘上的文件夹"},
+        {"a disk error", kLockError, EIO, "磁盘报告了读写错误：请检查磁盘"},
+        {"a security policy", kLockError, EACCES, "请让系统的安全策略允许本程序锁定这个文件夹中的文件"},
+        {"a folder named Lumora.lock", kFolderInItsPlace, EISDIR, "请移除这个文件夹中的 Lumora.lock"},
+        {"a link named Lumora.lock", kLinkInItsPlace, ELOOP, "请移除这个文件夹中的 Lumora.lock"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::ProgramRun run;
+        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
+        ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+        run.SetEnvironment("LUMORA_LCID", "2052");
+        ASSERT_TRUE(QDir().mkpath(run.UserData()));
+        const QString lockFile = run.UserData() + "Lumora.lock", target = run.File("elsewhere.txt");
+        if (c.setup == kLockError) run.SetEnvironment("LUMORA_TEST_LOCK_ERROR", QString::number(c.error));
+        if (c.setup == kFolderInItsPlace) ASSERT_TRUE(QDir().mkpath(lockFile));
+        if (c.setup == kLinkInItsPlace) {
+            QFile elsewhere(target);
+            ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write("mine") == 4);
+            elsewhere.close();
+            ASSERT_TRUE(QFile::link(target, lockFile));
+        }
+        bool cameUp = false;
+        EXPECT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
+        EXPECT_TRUE(cameUp);
+        const QStringList said = LoggedMessages(run);
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        const QString text = said[0].section('\t', 1);
+        EXPECT_TRUE(text.contains(c.advice)) << text.toStdString();
+        EXPECT_TRUE(text.contains(SystemWords(c.error))) << text.toStdString();
+        EXPECT_FALSE(text.contains("留出空间")) << "advice for another cause: " << text.toStdString();
+        EXPECT_TRUE(text.contains("设置照常保存")) << "what is kept: " << text.toStdString();
+        EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty()) << "the settings were saved, as said";
+        if (c.setup == kFolderInItsPlace) EXPECT_TRUE(QFileInfo(lockFile).isDir());
+        if (c.setup == kLinkInItsPlace) {
+            EXPECT_TRUE(QFileInfo(lockFile).isSymLink()) << "the user's link is left alone";
+            QFile elsewhere(target);
+            EXPECT_TRUE(elsewhere.open(QIODevice::ReadOnly) && elsewhere.readAll() == "mine");
+        }
+    }
+}
+
 // ---- A full filesystem ------------------------------------------------------------------
 
 // Runs the program in a mount namespace of its own where the user's data
