@@ -141,13 +141,19 @@ TEST_F(CleanRun, TheSettingsFolderFollowsTheDataFoldersRuleAndIsNeverTheRoot) {
 TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
     const QString folder = Top() + "/settings", file = folder + "/Lumora.ini";
     enum Block { kNone, kReadOnlyFile, kReadOnlyFolder, kFolderInItsPlace };
+    // A section header without its bracket: the file reads with an error
+    // that stays with the store, whatever its later writes do.
+    const QByteArray damaged = kQuietStart + "[Lumora%201.0 notes\nx=1\n";
     const struct {
         const char* what;
         Block block;
-    } cases[] = {{"writable", kNone},
-                 {"a read-only file", kReadOnlyFile},
-                 {"a read-only folder", kReadOnlyFolder},
-                 {"a folder in the file's place", kFolderInItsPlace}};
+        QByteArray text;
+    } cases[] = {{"writable", kNone, kQuietStart},
+                 {"a damaged line, writable", kNone, damaged},
+                 {"a read-only file", kReadOnlyFile, kQuietStart},
+                 {"a damaged line in a read-only file", kReadOnlyFile, damaged},
+                 {"a read-only folder", kReadOnlyFolder, kQuietStart},
+                 {"a folder in the file's place", kFolderInItsPlace, kQuietStart}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ::chmod(QFile::encodeName(folder).constData(), 0700);
@@ -157,7 +163,7 @@ TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
             ASSERT_TRUE(QDir().mkpath(file));
         } else {
             QFile ini(file);
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly) && ini.write(kQuietStart) == kQuietStart.size());
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly) && ini.write(c.text) == c.text.size());
         }
         ForgetSaid();
         const QStringList variables{"HOME=" + Home(), "LUMORA_CONFIG_DIR=" + folder,
@@ -179,7 +185,7 @@ TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
         EXPECT_TRUE(said[0].endsWith(file)) << said[0].toStdString();
         if (c.block == kFolderInItsPlace) EXPECT_TRUE(QFileInfo(file).isDir());
-        else EXPECT_EQ(Contents(file), kQuietStart) << "left as it was";
+        else EXPECT_EQ(Contents(file), c.text) << "left as it was";
     }
 }
 
