@@ -82,12 +82,21 @@ bool SyncStore(SettingsStoreState& s) {
     return true;
 }
 
+// Writes the changes of a store that is given up for another file; false
+// when new ones did not reach the file. Changes already said to be lost are
+// not tried again: their folder may be gone, and the store would make it anew.
+bool LeaveStore(SettingsStoreState& s) {
+    if (!s.changedSinceFlush) s.unsaved.clear();
+    const bool reached = SyncStore(s);
+    s.unsaved.clear();
+    return reached;
+}
+
 // The store of `path` (SettingsFile(), not "").
 QSettings& Store(const QString& path) {
     SettingsStoreState& s = SettingsStoreModule();
     if (!s.store || s.storePath != path) {
-        if (!SyncStore(s)) s.lost = true;
-        s.unsaved.clear();
+        if (!LeaveStore(s)) s.lost = true;
         s.store = std::make_unique<QSettings>(path, QSettings::IniFormat);
         s.storePath = path;
     }
@@ -119,7 +128,7 @@ QString SettingsFile() {
 
 void SetConfigFolderForTests(const QString& folder) {
     SettingsStoreState& s = SettingsStoreModule();
-    SyncStore(s);
+    LeaveStore(s);
     s = SettingsStoreState();
     s.folderOverride = folder;
 }
