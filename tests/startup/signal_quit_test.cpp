@@ -25,6 +25,15 @@ bool AwaitFile(const QString& path) {
     return QFile::exists(path);
 }
 
+// Whether `process` made `path` before it ended (kWaitMs at most).
+bool MadeBeforeItEnded(const QString& path, QProcess& process) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path) && process.state() != QProcess::NotRunning && clock.elapsed() < fixture::kWaitMs)
+        process.waitForFinished(50);
+    return QFile::exists(path);
+}
+
 struct Stop {
     const char* edition;
     int signal;
@@ -63,6 +72,34 @@ TEST_P(SignalQuit, EndsAsTheUsersQuitDoesSettingsKeptAndTheLockGone) {
     EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty()) << "the session's settings were not written";
     EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
     EXPECT_FALSE(run.MessageBoxShown());
+}
+
+// A program started to ignore the hang-up and the interrupt (nohup, a
+// shell's background job) keeps ignoring them; a termination still ends it
+// as a quit.
+TEST(SignalQuitIgnored, AHangUpOrInterruptTheProgramWasStartedToIgnoreStaysIgnored) {
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+    const QString idle = run.File("idle");
+    QProcess process;
+    process.setChildProcessModifier([] {
+        std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGHUP, SIG_IGN);
+    });
+    const QString go = run.File("go"), after = run.File("after");
+    run.Start(process, "touch:" + idle + ";await:" + go + ";touch:" + after);
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(AwaitFile(idle)) << "the program did not come up";
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGINT), 0);
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGHUP), 0);
+    // The program goes on to its next action only when the signals did not end it.
+    QFile(go).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(MadeBeforeItEnded(after, process)) << "ended by a signal it was started to ignore";
+    if (process.state() != QProcess::NotRunning) {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        EXPECT_EQ(Finish(process), 0);
+    }
+    EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SignalQuit,
