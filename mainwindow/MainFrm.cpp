@@ -433,6 +433,7 @@ void FormLoad() {
 struct SignalQuit {
     int fds[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier;
+    bool quitAsked = false;  // a quit asked before the main event loop ran is asked again there
 };
 
 SignalQuit& Signals() {
@@ -453,6 +454,7 @@ void InstallSessionEndHandlers() {
     QObject::connect(sq.notifier.get(), &QSocketNotifier::activated, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(Signals().fds[0], &byte, 1);
+        Signals().quitAsked = true;
         QCoreApplication::quit();  // every loaded window unloads on quit
     });
     struct sigaction action {};
@@ -493,7 +495,7 @@ void Show() {
         // behind where the pointer no longer is.
         s.form->onMouseLeave = PassedMouseMove;
         s.form->onUnload = FormUnload;
-        InstallSessionEndHandlers();
+        QuitOnSessionEndSignals();
     }
     s.form->Show();
     s.form->BringToFront();
@@ -504,6 +506,10 @@ void Show() {
         if (IsLoaded()) FormActivate();
     });
 }
+
+void QuitOnSessionEndSignals() { InstallSessionEndHandlers(); }
+
+bool QuitAskedFromOutside() { return Signals().quitAsked; }
 
 void Unload() {
     MainFrmState& s = State();

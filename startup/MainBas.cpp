@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -393,6 +394,8 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     // that any command line at all skips the logo.
     ReadCommandLine(argc, argv);
     QApplication app(argc, argv);
+    // Before the lock is taken: a stop from outside from then on removes it.
+    MainFrm::QuitOnSessionEndSignals();
     const platform::InstanceClaim claim = platform::AcquireSingleInstance();
     if (claim.kind == platform::InstanceClaim::HeldElsewhere) return 0;  // a second copy ends at once, silently
     if (claim.kind == platform::InstanceClaim::Unavailable) {
@@ -419,6 +422,9 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     }
     s.SelectingFont = 0;
     if (s.ProgramEnded) return 1;
+    // A stop from outside during the start, taken by an event loop before
+    // this one ran (a message box's), quits as soon as this one runs.
+    if (MainFrm::QuitAskedFromOutside()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
     const int code = app.exec();
     if (!settings::FlushSettings()) TellSettingsNotKept();  // a setting changed after the orderly shutdown
     return s.ProgramEnded ? 1 : code;

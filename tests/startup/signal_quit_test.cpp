@@ -74,6 +74,25 @@ TEST_P(SignalQuit, EndsAsTheUsersQuitDoesSettingsKeptAndTheLockGone) {
     EXPECT_FALSE(run.MessageBoxShown());
 }
 
+// A stop from outside at any moment of the start, from the moment the lock
+// is taken (during the start-up logo, or while the data is read), quits as
+// well: exit code 0 and no lock file left.
+TEST(SignalQuitAtTheStart, AnInterruptFromTheMomentTheLockIsTakenQuitsWithoutLeavingIt) {
+    for (const bool logo : {true, false}) {
+        SCOPED_TRACE(logo ? "during the logo" : "while the data is read");
+        fixture::ProgramRun run;
+        ASSERT_TRUE(run.WriteSettingsFile("[Lumora%201.0]\nLoadTipsFlag=False\n"));
+        QProcess process;
+        process.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
+        run.Start(process, "", logo ? QStringList() : QStringList{"nologo"});
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(MadeBeforeItEnded(run.UserData() + "Lumora.lock", process)) << "the lock was never taken";
+        ASSERT_EQ(::kill(pid_t(process.processId()), SIGINT), 0);
+        EXPECT_EQ(Finish(process), 0) << "killed by the signal, or it did not end";
+        EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
+    }
+}
+
 // A program started to ignore the hang-up and the interrupt (nohup, a
 // shell's background job) keeps ignoring them; a termination still ends it
 // as a quit.
