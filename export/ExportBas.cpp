@@ -165,7 +165,8 @@ QString MakeExportFile() {
     int number = 0;
     QString reason;
     series.folder = MakeOwnTempFolder(&reason);
-    const QString path = series.folder.isEmpty() ? QString() : platform::WriteNewNumberedFile(series, bytes, &number, &reason);
+    const QString path =
+        series.folder.isEmpty() ? QString() : platform::WriteNewNumberedFile(series, bytes, &number, &reason);
     if (path.isEmpty()) {
         // With no temporary folder at all, the folders tried say it.
         const QString folder = GetOwnTempFolder();

@@ -45,7 +45,8 @@ QByteArray FileStamp(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) return QByteArray();
     return QByteArray::number(qulonglong(info.st_ino)) + ' ' + QByteArray::number(qlonglong(info.st_ctim.tv_sec)) +
-           '.' + QByteArray::number(qlonglong(info.st_ctim.tv_nsec)) + ' ' + QByteArray::number(qlonglong(info.st_size));
+           '.' + QByteArray::number(qlonglong(info.st_ctim.tv_nsec)) + ' ' +
+           QByteArray::number(qlonglong(info.st_size));
 }
 
 // Whether the file at `path` holds every value of `values`, read as the

@@ -497,7 +497,9 @@ QString ProblemReason(InstanceClaim::Problem problem, int error) {
     QString reason;
     switch (problem) {
         case InstanceClaim::LockFileNotMade: reason = "the lock file cannot be made"; break;
-        case InstanceClaim::LockFileNotAFile: reason = "Lumora.lock there is a folder or a link, not a lock file"; break;
+        case InstanceClaim::LockFileNotAFile:
+            reason = "Lumora.lock there is a folder or a link, not a lock file";
+            break;
         case InstanceClaim::LockRefused:
             reason = error == EACCES ? "the system refuses to lock the lock file" : "the lock file cannot be locked";
             break;
@@ -580,7 +582,8 @@ InstanceClaim AcquireSingleInstance() {
         claim.kind = InstanceClaim::HeldElsewhere;
         return claim;
     }
-    InstanceClaim::Problem problem = lock.LockCallFailed() ? InstanceClaim::LockRefused : InstanceClaim::LockFileNotMade;
+    InstanceClaim::Problem problem =
+        lock.LockCallFailed() ? InstanceClaim::LockRefused : InstanceClaim::LockFileNotMade;
     if (problem == InstanceClaim::LockFileNotMade && NamesNoPlainFile(claim.folder + "Lumora.lock"))
         problem = InstanceClaim::LockFileNotAFile;
     return Unavailable(claim, problem, lock.Error());

@@ -420,7 +420,8 @@ QString KeyedOwnFolder(const QString& temp, const fixture::ProgramRun& program) 
 bool PlantOthersFolder(const QString& name, const QString& elsewhere) {
     const passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() == 0 && nobody)
-        return QDir().mkdir(name) && ::chown(QFile::encodeName(name).constData(), nobody->pw_uid, nobody->pw_gid) == 0 &&
+        return QDir().mkdir(name) &&
+               ::chown(QFile::encodeName(name).constData(), nobody->pw_uid, nobody->pw_gid) == 0 &&
                ::chmod(QFile::encodeName(name).constData(), 0700) == 0;
     return QDir().mkpath(elsewhere) && QFile::link(elsewhere, name);
 }
@@ -443,7 +444,8 @@ TEST(ExportProgramRun, AnOwnFolderTakenByAnotherUserGivesWayToOneOfTheUsersOwn) 
         program.SetEnvironment("XDG_RUNTIME_DIR", withRuntime ? runtime : QString());
         program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
         ASSERT_EQ(program.Run(kExportAndQuit), 0);
-        EXPECT_TRUE(fixture::LoggedMessages(program).isEmpty()) << fixture::LoggedMessages(program).join('|').toStdString();
+        const QStringList said = fixture::LoggedMessages(program);
+        EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
         const QString path = ViewedPath(temp.path());
         ASSERT_FALSE(path.isEmpty()) << "the viewer did not run";
         const QString folder = QFileInfo(path).path(), name = QFileInfo(taken).fileName();
