@@ -162,10 +162,15 @@ QString MakeExportFile() {
     QByteArray bytes = platform::TextFileBytes(s.RunText);
     bytes.chop(2);
     int number = 0;
+    QString reason;
+    series.folder = MakeOwnTempFolder(&reason);
     const QString path =
-        platform::MakePrivateFolder(series.folder) ? platform::WriteNewNumberedFile(series, bytes, &number) : QString();
+        series.folder.isEmpty() ? QString() : platform::WriteNewNumberedFile(series, bytes, &number, &reason);
     if (path.isEmpty()) {
-        s.RunFileProblem = UiString(kFileNotMadeText) + (series.folder.isEmpty() ? TempFolderTried() : series.folder);
+        // With no temporary folder at all, the folders tried say it.
+        const QString folder = GetOwnTempFolder();
+        s.RunFileProblem = UiString(kFileNotMadeText) + (folder.isEmpty() ? TempFolderTried() : folder) +
+                           (folder.isEmpty() || reason.isEmpty() ? QString() : ReasonInBrackets(reason));
         return {};
     }
     s.ExportFileNo = number;

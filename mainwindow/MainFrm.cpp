@@ -426,11 +426,14 @@ void FormLoad() {
 // ---- The end of the session --------------------------------------------------------
 
 // SIGTERM and SIGHUP (the desktop session ending, a service manager stopping
-// the program) become an orderly quit on the event loop; a session manager's
-// own end of the session already arrives as the application quitting.
+// the program) and SIGINT (Ctrl+C in the terminal it was started from) become
+// an orderly quit on the event loop, the settings kept and the lock removed; a
+// session manager's own end of the session already arrives as the
+// application quitting.
 struct SignalQuit {
     int fds[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier;
+    bool quitAsked = false;  // a quit asked before the main event loop ran is asked again there
 };
 
 SignalQuit& Signals() {
@@ -451,6 +454,7 @@ void InstallSessionEndHandlers() {
     QObject::connect(sq.notifier.get(), &QSocketNotifier::activated, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(Signals().fds[0], &byte, 1);
+        Signals().quitAsked = true;
         QCoreApplication::quit();  // every loaded window unloads on quit
     });
     struct sigaction action {};
@@ -458,7 +462,13 @@ void InstallSessionEndHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    // A hang-up or interrupt the program was started to ignore (nohup, a
+    // shell's background job) stays ignored.
+    for (const int signal : {SIGHUP, SIGINT}) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -485,7 +495,7 @@ void Show() {
         // behind where the pointer no longer is.
         s.form->onMouseLeave = PassedMouseMove;
         s.form->onUnload = FormUnload;
-        InstallSessionEndHandlers();
+        QuitOnSessionEndSignals();
     }
     s.form->Show();
     s.form->BringToFront();
@@ -496,6 +506,10 @@ void Show() {
         if (IsLoaded()) FormActivate();
     });
 }
+
+void QuitOnSessionEndSignals() { InstallSessionEndHandlers(); }
+
+bool QuitAskedFromOutside() { return Signals().quitAsked; }
 
 void Unload() {
     MainFrmState& s = State();

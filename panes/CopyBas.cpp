@@ -190,12 +190,16 @@ QString DeliverCopyText(const QString& text, int mode) {
         return {};
     }
     if (mode != CopyToNotepad) return {};
-    const platform::NumberedFileSeries series = CopyFiles();
+    platform::NumberedFileSeries series = CopyFiles();
+    QString reason;
+    series.folder = MakeOwnTempFolder(&reason);
     const QString path =
-        platform::MakePrivateFolder(series.folder) ? platform::WriteNewNumberedTextFile(series, text) : QString();
+        series.folder.isEmpty() ? QString() : platform::WriteNewNumberedTextFile(series, text, nullptr, &reason);
     if (path.isEmpty()) {
         // Said, or the user would take the copy for a click that did nothing.
-        const QString folder = series.folder.isEmpty() ? TempFolderTried() : series.folder;
+        // With no temporary folder at all, the folders tried say it.
+        const QString own = GetOwnTempFolder();
+        const QString folder = own.isEmpty() ? TempFolderTried() : own + ReasonInBrackets(reason);
         platform::MsgBox(UiString(kCopyFileNotMadeText) + folder, MainBas().WindowTitle);
         return {};
     }

@@ -19,7 +19,9 @@ enum class LockByte : long {
 };
 
 // Locks `byte` of the file open as `fd`, without waiting: 0 when taken,
-// else the system's error number.
+// else the system's error number: EAGAIN when another open file holds it,
+// EACCES only when the system refuses the lock with no holder in the way (a
+// security policy).
 int TryLockByte(int fd, LockByte byte, bool exclusive);
 
 // Whether an error of TryLockByte means that another open file holds the

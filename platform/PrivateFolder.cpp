@@ -1,9 +1,12 @@
 #include "platform/PrivateFolder.h"
 
+#include "platform/System.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,14 +29,35 @@ bool IsPrivateFolder(const QString& folder) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-bool MakePrivateFolder(const QString& folder) {
+bool MakePrivateFolder(const QString& folder, QString* reason) {
     if (folder.isEmpty()) return false;
     const QByteArray path = Native(folder);
     if (::mkdir(path.constData(), 0700) == 0) {
         // The umask may have taken the owner's own rights.
-        return ::chmod(path.constData(), 0700) == 0 && IsPrivateFolder(folder);
+        if (::chmod(path.constData(), 0700) == 0 && IsPrivateFolder(folder)) return true;
+        if (reason) *reason = SystemReason(errno);
+        return false;
     }
-    return errno == EEXIST && IsPrivateFolder(folder);
+    const int error = errno;
+    if (error == EEXIST && IsPrivateFolder(folder)) return true;
+    if (reason)
+        *reason = error == EEXIST ? QStringLiteral("the name is taken by another user's folder, a link or a file")
+                                  : SystemReason(error);
+    return false;
+}
+
+bool IsTakenFromTheUser(const QString& folder) {
+    struct stat info {};
+    return !folder.isEmpty() && ::lstat(Native(folder).constData(), &info) == 0 && !IsPrivateFolder(folder);
+}
+
+QString MakeFreshPrivateFolder(const QString& prefix, QString* reason) {
+    QByteArray pattern = QFile::encodeName(prefix) + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        if (reason) *reason = SystemReason(errno);
+        return QString();
+    }
+    return QFile::decodeName(pattern);
 }
 
 QString UserKeyedFolderName(const QString& prefix, const QString& key) {

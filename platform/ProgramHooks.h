@@ -16,6 +16,8 @@ struct ProgramHooks {
     // Stands in for the system's call that locks a byte of an open file
     // (platform/FileLock.h): gives 0 or an error number.
     std::function<int(int fd, bool exclusive)> lockCall;
+    // Between opening the data folder's lock file and locking it.
+    std::function<void()> betweenLockOpenAndLock;
 };
 
 ProgramHooks& Hooks();

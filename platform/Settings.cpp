@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
+#include <QTemporaryFile>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -16,8 +19,11 @@ struct SettingsStoreState {
     QString folderOverride;
     std::unique_ptr<QSettings> store;
     QString storePath;
-    bool pending = false;    // changed values not yet synced
-    bool lost = false;       // a sync of changes failed
+    // The values changed since the last save that reached the file.
+    QHash<QString, QString> unsaved;
+    QByteArray stampBeforeChanges;  // the file as it was when they began
+    bool changedSinceFlush = false;
+    bool lost = false;  // a store left with changes that did not reach its file
     // With no settings folder: the values set in this run, kept in memory.
     QHash<QString, QString> unkept;
     bool unkeptChanged = false;  // since the last flush
@@ -33,22 +39,65 @@ QString WithSlash(QString folder) {
     return folder;
 }
 
+// What identifies a file's contents as last written: a write gives a new
+// file (renamed over) or a new change time.
+QByteArray FileStamp(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return QByteArray();
+    return QByteArray::number(qulonglong(info.st_ino)) + ' ' + QByteArray::number(qlonglong(info.st_ctim.tv_sec)) +
+           '.' + QByteArray::number(qlonglong(info.st_ctim.tv_nsec)) + ' ' +
+           QByteArray::number(qlonglong(info.st_size));
+}
+
+// Whether the file at `path` holds every value of `values`, read as the
+// store reads it. Read from a copy under a name of its own: every store of
+// one file name in the process shares the changes not yet written, so a
+// store of the file itself would answer with them. `wasStamp`: the file
+// before the write, judged by when no copy can be made.
+bool FileHolds(const QString& path, const QHash<QString, QString>& values, const QByteArray& wasStamp) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        const QByteArray stamp = FileStamp(path);
+        return !stamp.isEmpty() && stamp != wasStamp;
+    }
+    const QSettings written(copy.fileName(), QSettings::IniFormat);
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        if (written.value(value.key()).toString() != *value) return false;
+    return true;
+}
+
 // Writes the open store's changes; false when they did not reach the file.
+// Each save is judged by the file it leaves: the store's status keeps its
+// first error for the store's life (a damaged line read at the start hides a
+// later failed write, and one failed write would make every later good one
+// look failed). Changes that did not reach the file are tried again at the
+// next save.
 bool SyncStore(SettingsStoreState& s) {
-    if (!s.store || !s.pending) return true;
+    if (!s.store || s.unsaved.isEmpty()) return true;
     s.store->sync();
-    s.pending = false;
-    // An access error is a file or folder that cannot be read or written:
-    // the changes did not reach the disk. (A format error is a damaged file
-    // that the write has just replaced.)
-    return s.store->status() != QSettings::AccessError;
+    if (!FileHolds(s.storePath, s.unsaved, s.stampBeforeChanges)) return false;
+    s.unsaved.clear();
+    return true;
+}
+
+// Writes the changes of a store that is given up for another file; false
+// when new ones did not reach the file. Changes already said to be lost are
+// not tried again: their folder may be gone, and the store would make it anew.
+bool LeaveStore(SettingsStoreState& s) {
+    if (!s.changedSinceFlush) s.unsaved.clear();
+    const bool reached = SyncStore(s);
+    s.unsaved.clear();
+    return reached;
 }
 
 // The store of `path` (SettingsFile(), not "").
 QSettings& Store(const QString& path) {
     SettingsStoreState& s = SettingsStoreModule();
     if (!s.store || s.storePath != path) {
-        if (!SyncStore(s)) s.lost = true;
+        if (!LeaveStore(s)) s.lost = true;
         s.store = std::make_unique<QSettings>(path, QSettings::IniFormat);
         s.storePath = path;
     }
@@ -80,7 +129,7 @@ QString SettingsFile() {
 
 void SetConfigFolderForTests(const QString& folder) {
     SettingsStoreState& s = SettingsStoreModule();
-    SyncStore(s);
+    LeaveStore(s);
     s = SettingsStoreState();
     s.folderOverride = folder;
 }
@@ -110,13 +159,20 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
     const QVariant standing = store.value(entry);
     if (standing.isValid() && standing.toString() == value) return;
     QDir().mkpath(ConfigFolder());
+    // The store may write on its own from the event loop: the file is
+    // stamped before the first change that it must take.
+    if (s.unsaved.isEmpty()) s.stampBeforeChanges = FileStamp(path);
     store.setValue(entry, value);
-    s.pending = true;
+    s.unsaved.insert(entry, value);
+    s.changedSinceFlush = true;
 }
 
 bool FlushSettings() {
     SettingsStoreState& s = SettingsStoreModule();
-    const bool written = SyncStore(s) && !s.lost && !s.unkeptChanged;
+    // Changes already said to be lost are tried again, and not said again.
+    const bool reached = SyncStore(s) || !s.changedSinceFlush;
+    const bool written = reached && !s.lost && !s.unkeptChanged;
+    s.changedSinceFlush = false;
     s.lost = false;
     s.unkeptChanged = false;
     return written;

@@ -27,8 +27,10 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 // user keeps as it is stays quiet).
 void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
 // Writes pending changes to disk (also done when the program ends). False
-// when a changed setting could not be kept (the file or its folder cannot be
-// written, or there is no folder); later changes try again.
+// when a setting changed since the last flush could not be kept (the file or
+// its folder cannot be written, or there is no folder), judged by what the
+// file holds after this write alone; changes not kept are tried again at the
+// next flush, and said again only with new changes.
 bool FlushSettings();
 
 // Writes key=value into [section] of an INI file (stand-in for

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
+#include "platform/ProgramHooks.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -249,6 +251,30 @@ UserFolder Unnamable(const QString& source, const QByteArray& bytes) {
     return {QString(), source + " names a folder whose name is not UTF-8 text (" + QFile::decodeName(bytes) + ")"};
 }
 
+// The folder the program's own variable names: a relative one under the
+// current folder; never the root, where the user's files would lie among the
+// system's.
+UserFolder OwnVariableFolder(const UserFolderRule& rule, const QString& own, const QByteArray& currentBytes) {
+    QString folder = own;
+    if (!QDir::isAbsolutePath(folder)) {
+        const auto current = AsFileName(currentBytes);
+        if (currentBytes.isEmpty() || !current || !QDir::isAbsolutePath(*current))
+            return {QString(), QString("%1 names a folder inside the current folder, which cannot be named: "
+                                       "give the folder's full path")
+                                   .arg(rule.ownVariable)};
+        folder = *current + "/" + folder;
+    }
+    folder = QDir::cleanPath(folder);
+    if (folder == "/")
+        return {QString(), QString("%1 names the filesystem root: name a folder of your own").arg(rule.ownVariable)};
+    return {WithSlash(folder), QString()};
+}
+
+QByteArray CurrentFolder() {
+    char buffer[PATH_MAX + 1];
+    return ::getcwd(buffer, sizeof buffer) ? QByteArray(buffer) : QByteArray();
+}
+
 }  // namespace
 
 std::optional<QString> EnvironmentFileName(const char* name) { return AsFileName(qgetenv(name)); }
@@ -256,7 +282,7 @@ std::optional<QString> EnvironmentFileName(const char* name) { return AsFileName
 UserFolder UserFolderFrom(const UserFolderRule& rule, const UserFolderSources& sources) {
     if (!sources.own.isEmpty()) {
         const auto own = AsFileName(sources.own);
-        return own ? UserFolder{WithSlash(*own), QString()} : Unnamable(rule.ownVariable, sources.own);
+        return own ? OwnVariableFolder(rule, *own, sources.current) : Unnamable(rule.ownVariable, sources.own);
     }
     if (QDir::isAbsolutePath(QFile::decodeName(sources.xdg))) {
         const auto xdg = AsFileName(sources.xdg);
@@ -277,6 +303,7 @@ UserFolder ChooseUserFolder(const UserFolderRule& rule) {
     // The user database is asked only when the environment names no home
     // (settings are looked up many times a run).
     if (!IsHome(sources.home)) sources.passwdHome = PasswdHome();
+    if (!sources.own.isEmpty() && !sources.own.startsWith('/')) sources.current = CurrentFolder();
     return UserFolderFrom(rule, sources);
 }
 
@@ -303,6 +330,11 @@ bool MakeUserDataFolder(QString* reason) {
     const QString folder = UserDataFolder();
     if (folder.isEmpty()) return false;
     if (QFileInfo(folder).isDir()) return true;
+    // Built from the root down: a relative name would be made there.
+    if (!QDir::isAbsolutePath(folder)) {
+        if (reason) *reason = SystemReason(EINVAL);
+        return false;
+    }
     // Made a level at a time, so that the level that fails gives the reason.
     const QStringList levels = QDir::cleanPath(folder).split('/', Qt::SkipEmptyParts);
     QString path;
@@ -476,7 +508,15 @@ bool InstanceLock::TryLock() {
             lockCallFailed_ = false;
             return false;
         }
+        RunHook(Hooks().betweenLockOpenAndLock);
         const int error = TryLockByte(fd, LockByte::Folder, true);
+        // A copy that is ending removes its lock file before it lets go of
+        // the lock: a held file that no longer has the name is no running
+        // copy's, and the name is tried again.
+        if (HeldByAnother(error) && !StillNamed(fd, path_)) {
+            ::close(fd);
+            continue;
+        }
         if (error != 0) {
             // A file of ours that cannot be locked is not left behind.
             if (made && !HeldByAnother(error)) ::unlink(name.constData());
@@ -502,8 +542,10 @@ bool InstanceLock::TryLock() {
 
 void InstanceLock::Unlock() {
     if (fd_ < 0) return;
-    // Removed while still locked: a copy that opened it meanwhile finds it
-    // gone once it has the lock, and starts over.
+    // Removed while still locked, never after: once the lock is gone another
+    // copy may hold this file, and removing it then would let a third make a
+    // new one beside it. A copy that opened it meanwhile finds it gone, once
+    // it has the lock or is refused it, and starts over.
     ::unlink(QFile::encodeName(path_).constData());
     ::close(fd_);
     fd_ = -1;
@@ -521,7 +563,12 @@ QString ProblemReason(InstanceClaim::Problem problem, int error) {
     QString reason;
     switch (problem) {
         case InstanceClaim::LockFileNotMade: reason = "the lock file cannot be made"; break;
-        case InstanceClaim::LockRefused: reason = "the lock file cannot be locked"; break;
+        case InstanceClaim::LockFileNotAFile:
+            reason = "Lumora.lock there is a folder or a link, not a lock file";
+            break;
+        case InstanceClaim::LockRefused:
+            reason = error == EACCES ? "the system refuses to lock the lock file" : "the lock file cannot be locked";
+            break;
         case InstanceClaim::LeftOverNotRemovable:
             reason = "the lock left by a copy that ended cannot be removed";
             break;
@@ -550,6 +597,12 @@ int LockOnMainDatabase(SystemState& s, const QString& folder, bool* lockCalled) 
     }
     s.folderLockFd = fd;
     return 0;
+}
+
+// Whether something other than a plain file (a folder, a link) has the name.
+bool NamesNoPlainFile(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 // Whether new files can be made in `folder`; else the reason in `error`.
@@ -595,8 +648,11 @@ InstanceClaim AcquireSingleInstance() {
         claim.kind = InstanceClaim::HeldElsewhere;
         return claim;
     }
-    return Unavailable(claim, lock.LockCallFailed() ? InstanceClaim::LockRefused : InstanceClaim::LockFileNotMade,
-                       lock.Error());
+    InstanceClaim::Problem problem =
+        lock.LockCallFailed() ? InstanceClaim::LockRefused : InstanceClaim::LockFileNotMade;
+    if (problem == InstanceClaim::LockFileNotMade && NamesNoPlainFile(claim.folder + "Lumora.lock"))
+        problem = InstanceClaim::LockFileNotAFile;
+    return Unavailable(claim, problem, lock.Error());
 }
 
 void ReleaseSingleInstance() {

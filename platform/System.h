@@ -48,11 +48,13 @@ QString SystemReason(int error);
 std::optional<QString> EnvironmentFileName(const char* name);
 
 // The user's per-user folders (data, settings) follow one rule: the
-// program's own variable when set, else <the XDG variable>/Lumora when that
+// program's own variable when set (a relative folder taken from the current
+// folder, as a shell user means it), else <the XDG variable>/Lumora when that
 // is an absolute path, else <home>/<underHome>, the home being $HOME when it
 // is an absolute path other than the root, else the user's entry in the
 // system's user database. An empty variable counts as unset. Never the
-// filesystem root: with no home to put it in, there is no folder.
+// filesystem root: with no home to put it in, or a variable naming the root,
+// there is no folder.
 struct UserFolderRule {
     const char* ownVariable;  // "LUMORA_DATA_DIR"
     const char* xdgVariable;  // "XDG_DATA_HOME"
@@ -60,10 +62,11 @@ struct UserFolderRule {
 };
 inline constexpr UserFolderRule kUserDataRule{"LUMORA_DATA_DIR", "XDG_DATA_HOME", ".local/share/Lumora"};
 inline constexpr UserFolderRule kUserConfigRule{"LUMORA_CONFIG_DIR", "XDG_CONFIG_HOME", ".config/Lumora"};
-// The values the rule reads: the variables' bytes ("" = unset) and the home
-// the user database names.
+// The values the rule reads: the variables' bytes ("" = unset), the home
+// the user database names and the current folder ("" when it cannot be named).
 struct UserFolderSources {
     QByteArray own, xdg, home, passwdHome;
+    QByteArray current;
 };
 struct UserFolder {
     QString path;     // ends in "/"; "" when there is none
@@ -174,7 +177,9 @@ struct InstanceClaim {
     enum Problem {
         None,
         LockFileNotMade,        // the lock file cannot be made or opened for writing
-        LockRefused,            // the filesystem does not lock files
+        LockFileNotAFile,       // a folder, a link or the like stands under the lock file's name
+        LockRefused,            // the filesystem does not lock files, or the system refuses
+                                // the lock (EACCES: a security policy)
         LeftOverNotRemovable,   // a lock file left by a copy that ended, in a folder that is read-only
     };
     Kind kind = Taken;

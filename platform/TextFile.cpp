@@ -1,10 +1,16 @@
 #include "platform/TextFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 
@@ -35,35 +41,62 @@ QByteArray TextFileBytes(const QString& programText) {
     return bytes;
 }
 
-QString WriteNewNumberedFile(const NumberedFileSeries& series, const QByteArray& bytes, int* number) {
+namespace {
+
+QString Failed(QString* reason, const QString& why) {
+    if (reason) *reason = why;
+    return {};
+}
+
+// Writes all of `bytes` to `fd`; 0, or the system's error. A write the
+// filesystem takes only in part (a disk that fills up on the way) carries no
+// error of its own: the rest is written again, and that write gives it.
+int WriteWhole(int fd, const QByteArray& bytes) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t now = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (now < 0 && errno == EINTR) continue;
+        if (now < 0) return errno;
+        if (now == 0) return EIO;
+        written += now;
+    }
+    return 0;
+}
+
+}  // namespace
+
+QString WriteNewNumberedFile(const NumberedFileSeries& series, const QByteArray& bytes, int* number,
+                             QString* reason) {
     if (number) *number = 0;
-    if (series.folder.isEmpty() || !QFileInfo(series.folder).isDir()) return {};
+    if (series.folder.isEmpty() || !QFileInfo(series.folder).isDir()) return Failed(reason, SystemReason(ENOENT));
     for (int n = series.first; n <= series.last; ++n) {
         const QString path = NumberedFileName(series, n);
         QFile file(path);
         // Readable by the user alone: an export may hold the user's notes.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             // Taken (a file, a folder, a link, even a dangling one): the next
             // number. Anything else (no permission, disk gone) ends the try.
             if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) continue;
-            return {};
+            return Failed(reason, file.errorString());
         }
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        const int error = WriteWhole(file.handle(), bytes);
         file.close();
-        if (written) {
+        if (error == 0) {
             if (number) *number = n;
             return path;
         }
         file.remove();  // ours: created by this open
-        return {};
+        return Failed(reason, SystemReason(error));
     }
-    return {};
+    return Failed(reason, QStringLiteral("every file number is taken"));
 }
 
-QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText, int* number) {
+QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText, int* number,
+                                 QString* reason) {
     if (number) *number = 0;
-    if (series.folder.isEmpty() || !QFileInfo(series.folder).isDir()) return {};
-    return WriteNewNumberedFile(series, TextFileBytes(programText), number);
+    if (series.folder.isEmpty() || !QFileInfo(series.folder).isDir()) return Failed(reason, SystemReason(ENOENT));
+    return WriteNewNumberedFile(series, TextFileBytes(programText), number, reason);
 }
 
 bool IsNumberedFileName(const NumberedFileSeries& series, const QString& fileName) {
@@ -79,10 +112,16 @@ bool IsNumberedFileName(const NumberedFileSeries& series, const QString& fileNam
 void RemoveNumberedFiles(const NumberedFileSeries& series) {
     if (series.folder.isEmpty()) return;
     // The whole listing first, then the deletions.
+    // Plain files only: a link of that name is not one the program made, and
+    // what it leads to is not the program's to remove.
     QStringList paths;
-    for (const QString& name : QDir(series.folder).entryList(QDir::Files))
+    for (const QString& name : QDir(series.folder).entryList(QDir::Files | QDir::NoSymLinks))
         if (IsNumberedFileName(series, name)) paths << series.folder + name;
-    for (const QString& path : paths) QFile::remove(path);
+    for (const QString& path : paths) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(QFile::encodeName(path).constData());
+    }
 }
 
 }  // namespace platform

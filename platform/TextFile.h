@@ -34,17 +34,20 @@ QString NumberedFileName(const NumberedFileSeries& series, int n);
 // after the text.
 QByteArray TextFileBytes(const QString& programText);
 // Creates the lowest free file of the series with the text; its path, or ""
-// when the folder is missing, all numbers are taken, or writing failed.
+// when the folder is missing, all numbers are taken, or writing failed
+// (`reason`, when given, then says why: the system's words where it refused).
 // `number`, when given, gets the number of the file made (0 when none).
 QString WriteNewNumberedTextFile(const NumberedFileSeries& series, const QString& programText,
-                                 int* number = nullptr);
+                                 int* number = nullptr, QString* reason = nullptr);
 // The same for bytes made by TextFileBytes (callers that trim them first).
-QString WriteNewNumberedFile(const NumberedFileSeries& series, const QByteArray& bytes, int* number = nullptr);
+QString WriteNewNumberedFile(const NumberedFileSeries& series, const QByteArray& bytes, int* number = nullptr,
+                             QString* reason = nullptr);
 // Whether a file name (without folder) is one of the series' names: prefix,
 // one or more digits, suffix; letters compared with their case.
 bool IsNumberedFileName(const NumberedFileSeries& series, const QString& fileName);
 // Removes every plain file of the series' folder whose name IsNumberedFileName
-// says belongs to it (whatever its number); folders and other names stay.
+// says belongs to it (whatever its number); folders, links (never followed)
+// and other names stay.
 void RemoveNumberedFiles(const NumberedFileSeries& series);
 
 }  // namespace platform

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -70,6 +71,12 @@ enum StartupText {
     kUnchangedReinstall = 363,
     kMovedAside = 364,
     kUnchangedNotReadable = 365,
+    kLockFileNotAFile = 371,
+    kRemoveLockFile = 372,
+    kLockRefusedByPolicy = 373,
+    kAllowLocking = 374,
+    kCheckTheDisk = 375,
+    kUseALockingFolder = 376,
 };
 
 // Start-up text `code` as Unicode, read from the bundled main database; ""
@@ -192,23 +199,53 @@ QString InUseMessage(const QString& path, dao::Database* bundled) {
     return "Can't open " + path + InBrackets(why);
 }
 
-// The message that the data folder's lock cannot serve: the folder, why
-// (the system's words kept) and what to do.
+// Why the data folder's lock cannot serve and what to do about it, as UI
+// texts, with the advice in English where the data set lacks the texts.
+struct LockProblemWords {
+    int why;
+    int remedy;
+    const char* englishRemedy;
+};
+
+LockProblemWords WordsFor(const platform::InstanceClaim& claim) {
+    using Claim = platform::InstanceClaim;
+    constexpr char kWritable[] = "Make this folder writable and leave room on its disk, or set LUMORA_DATA_DIR to "
+                                 "another folder.";
+    switch (claim.problem) {
+        case Claim::LockFileNotAFile:
+            return {kLockFileNotAFile, kRemoveLockFile,
+                    "Remove Lumora.lock from this folder (the program makes its own), then start the program again."};
+        case Claim::LockRefused:
+            if (claim.error == EACCES)
+                return {kLockRefusedByPolicy, kAllowLocking,
+                        "Have the system's security policy let the program lock files in this folder, or set "
+                        "LUMORA_DATA_DIR to another folder."};
+            if (claim.error == EIO)
+                return {kLockRefused, kCheckTheDisk,
+                        "The disk reported a read or write error: check the disk, or set LUMORA_DATA_DIR to a folder "
+                        "on another disk."};
+            return {kLockRefused, kUseALockingFolder,
+                    "The filesystem of this folder cannot lock files (a network folder without its lock service): "
+                    "start its lock service, or set LUMORA_DATA_DIR to a folder on a local disk."};
+        case Claim::LeftOverNotRemovable: return {kLeftOverNotRemovable, kMakeFolderWritable, kWritable};
+        case Claim::LockFileNotMade:
+        case Claim::None: break;
+    }
+    return {kLockFileNotMade, kMakeFolderWritable, kWritable};
+}
+
+// The message that the data folder's lock cannot serve: what is kept and
+// what is not, the folder, why (the system's words kept) and what to do.
 QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& bundled) {
-    static const std::map<platform::InstanceClaim::Problem, int> kReasonText = {
-        {platform::InstanceClaim::LockFileNotMade, kLockFileNotMade},
-        {platform::InstanceClaim::LockRefused, kLockRefused},
-        {platform::InstanceClaim::LeftOverNotRemovable, kLeftOverNotRemovable},
-    };
+    const LockProblemWords words = WordsFor(claim);
     const QString lead = StartupText(bundled, kUserDataLockText);
-    const auto found = kReasonText.find(claim.problem);
-    const QString why = found == kReasonText.end() ? QString() : StartupText(bundled, found->second);
-    const QString remedy = StartupText(bundled, kMakeFolderWritable);
-    if (lead.isEmpty() || why.isEmpty())
-        return (lead.isEmpty() ? QStringLiteral("The data folder cannot be locked; your data is only read and no "
-                                                "change is saved. Folder: ")
-                               : lead) +
-               claim.folder + " (" + claim.reason + ")";
+    const QString why = StartupText(bundled, words.why);
+    const QString remedy = StartupText(bundled, words.remedy);
+    if (lead.isEmpty() || why.isEmpty() || remedy.isEmpty())
+        return QStringLiteral("The data folder cannot be locked: your notes, marks, bookmarks and search history are "
+                              "only read, and changes to them in this run are not saved; settings are saved as "
+                              "usual. Folder: ") +
+               claim.folder + " (" + claim.reason + "). " + QString::fromLatin1(words.englishRemedy);
     const QString system = claim.error ? QStringLiteral("：") + platform::SystemReason(claim.error) : QString();
     return lead + claim.folder + InBrackets(why + system) + remedy;
 }
@@ -527,6 +564,8 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     // that any command line at all skips the logo.
     ReadCommandLine(argc, argv);
     QApplication app(argc, argv);
+    // Before the lock is taken: a stop from outside from then on removes it.
+    MainFrm::QuitOnSessionEndSignals();
     const platform::InstanceClaim claim = platform::AcquireSingleInstance();
     if (claim.kind == platform::InstanceClaim::HeldElsewhere) return 0;  // a second copy ends at once, silently
     if (claim.kind == platform::InstanceClaim::Unavailable) {
@@ -553,6 +592,9 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     }
     s.SelectingFont = 0;
     if (s.ProgramEnded) return 1;
+    // A stop from outside during the start, taken by an event loop before
+    // this one ran (a message box's), quits as soon as this one runs.
+    if (MainFrm::QuitAskedFromOutside()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
     const int code = app.exec();
     if (!settings::FlushSettings()) TellSettingsNotKept();  // a setting changed after the orderly shutdown
     return s.ProgramEnded ? 1 : code;

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <QFileInfo>
 
@@ -199,6 +201,25 @@ QString TempFolderTried() {
     return tried.join(", ");
 }
 
+namespace {
+
+// A folder of the user's own for the run where the usual name is taken: the
+// runtime folder's is closed to other users by the system and keeps its name
+// from run to run (so the start's clean-up finds what a killed run left);
+// else a new one that no one can have made first. "" when neither serves.
+QString OwnTempFolderInsteadOfTaken(const QString& temp, QString* reason) {
+    const QString name = OwnTempFolderName();
+    const QString runtime = platform::EnvironmentFileName("XDG_RUNTIME_DIR").value_or(QString());
+    if (QDir::isAbsolutePath(runtime) && platform::IsPrivateFolder(runtime)) {
+        const QString folder = WithSlash(runtime) + name + '/';
+        if (!platform::IsTakenFromTheUser(folder)) return folder;
+    }
+    const QString fresh = platform::MakeFreshPrivateFolder(temp + name + '-', reason);
+    return fresh.isEmpty() ? QString() : fresh + '/';
+}
+
+}  // namespace
+
 QString GetOwnTempFolder() {
     PublicState& s = Public();
     const QString dataFolder = platform::UserDataFolder();
@@ -206,9 +227,27 @@ QString GetOwnTempFolder() {
     if (!s.OwnTempFolder.isEmpty() && s.OwnTempFolderFor == decidedFor) return s.OwnTempFolder;
     const QString temp = GetTempFolder();
     if (temp.isEmpty()) return "";
-    s.OwnTempFolder = temp + OwnTempFolderName() + '/';
+    QString folder = temp + OwnTempFolderName() + '/';
+    if (platform::IsTakenFromTheUser(folder)) folder = OwnTempFolderInsteadOfTaken(temp, nullptr);
+    if (folder.isEmpty()) return "";
+    s.OwnTempFolder = folder;
     s.OwnTempFolderFor = decidedFor;
     return s.OwnTempFolder;
+}
+
+QString MakeOwnTempFolder(QString* reason) {
+    const QString folder = GetOwnTempFolder();
+    if (folder.isEmpty()) {
+        if (reason) *reason = platform::SystemReason(ENOENT);
+        return "";
+    }
+    if (platform::MakePrivateFolder(folder, reason)) return folder;
+    if (!platform::IsTakenFromTheUser(folder)) return "";
+    // Taken between the decision and now: the run's own folder from here on.
+    const QString instead = OwnTempFolderInsteadOfTaken(GetTempFolder(), reason);
+    if (instead.isEmpty() || !platform::MakePrivateFolder(instead, reason)) return "";
+    Public().OwnTempFolder = instead;
+    return instead;
 }
 
 QString OwnTempFolderName() {
@@ -217,6 +256,11 @@ QString OwnTempFolderName() {
     const QString dataFolder = platform::UserDataFolder();
     const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
     return platform::UserKeyedFolderName("lumora", canonical.isEmpty() ? QDir::cleanPath(dataFolder) : canonical);
+}
+
+QString ReasonInBrackets(const QString& reason) {
+    if (reason.isEmpty()) return QString();
+    return codepage::ToProgramText(QStringLiteral("（") + reason + QStringLiteral("）"));
 }
 
 QString GetWindowsFolder() {

@@ -78,11 +78,23 @@ QString TempFolderTried();
 // folder and kept for the run: the clean-up at exit looks where the files
 // went, without probing again (a new decision only when the folders that
 // decide it are set anew, as tests do). "" while no temporary folder serves.
-// Not made here: platform::MakePrivateFolder before the first file.
+// Where that name is taken from the user (another user's folder, a link; the
+// name can be foreseen), a folder of the user's own for the run instead:
+// the same name in $XDG_RUNTIME_DIR when that is the user's private folder,
+// else a new private folder under a name no one can foresee.
+// Not made here: MakeOwnTempFolder before the first file.
 QString GetOwnTempFolder();
+// GetOwnTempFolder(), made private to the user (platform::MakePrivateFolder)
+// for a file to go into; when the name was taken since it was decided, the
+// run's own folder instead, kept for the rest of the run. "" when none can
+// be made, `reason` (when given) then saying why.
+QString MakeOwnTempFolder(QString* reason = nullptr);
 // That folder's name alone (without a final "/"), whichever temporary folder
 // holds it.
 QString OwnTempFolderName();
+// A reason (the system's words) in full-width brackets, as program text, for
+// the end of a message; "" for no reason.
+QString ReasonInBrackets(const QString& reason);
 // The program's per-user configuration folder, ending in "/" (it stands in
 // for the Windows folder); "" when there is none (settings::ConfigFolder).
 QString GetWindowsFolder();

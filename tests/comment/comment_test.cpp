@@ -23,6 +23,8 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <QWidget>
 
@@ -506,7 +508,9 @@ TEST_F(Menu, TheViewerCommandToldWhenNoCopyFileCanBeMade) {
         Choose(2);
     }
     ASSERT_EQ(fixture::Messages().size(), 1u);
-    EXPECT_EQ(fixture::Messages()[0].text, "text237" + systemCopies);
+    EXPECT_EQ(fixture::Messages()[0].text,
+              "text237" + systemCopies + "（" + QString::fromLocal8Bit(strerror(EFBIG)) + "）")
+        << "with the system's reason";
     EXPECT_EQ(QDir(systemCopies).entryList(QDir::Files), QStringList{"txt001.txt"}) << "no part of a file is left";
     EXPECT_EQ(launched.size(), 1) << "no viewer for a file not made";
 }

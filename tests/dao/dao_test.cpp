@@ -726,7 +726,7 @@ TEST_F(DaoTest, OnlyALockHeldElsewhereMeansInUseOtherLockErrorsRefuseWritersWith
     const Case cases[] = {
         {ENOLCK, true, QString()},        {EBADF, true, QString()},
         {ENOLCK, false, cannotLock(ENOLCK)}, {EINVAL, false, cannotLock(EINVAL)},
-        {EAGAIN, true, inUse},            {EACCES, false, inUse},
+        {EAGAIN, true, inUse},            {EACCES, false, cannotLock(EACCES)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1, read-only %2").arg(strerror(c.error)).arg(c.readOnly).toStdString());

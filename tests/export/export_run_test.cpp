@@ -31,6 +31,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using databuilder::ParagraphRow;
@@ -317,8 +320,9 @@ TEST_F(ExportRun, TheFileGoesWhereTheTemporaryFolderServesOrTheFailureNamesTheFo
         folder.Export({"gnt,verse,1:1:1"}, &path);
     }
     EXPECT_TRUE(path.isEmpty());
-    EXPECT_EQ(MessageText().toStdString(),
-              (Shown(UiString(234)) + systemExports + "\r\n" + Shown(UiString(235)) + "\n").toStdString());
+    EXPECT_EQ(MessageText().toStdString(), (Shown(UiString(234)) + systemExports + "（" + strerror(EFBIG) + "）\r\n" +
+                                            Shown(UiString(235)) + "\n")
+                                               .toStdString());
     EXPECT_EQ(QDir(systemExports).entryList(QDir::Files), QStringList()) << "no part of a file is left";
 }
 

@@ -10,6 +10,8 @@
 #include "tests/common/ProgramRun.h"
 #include "tests/export/ExportFixture.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,6 +20,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -332,6 +341,8 @@ TEST(LumoraExportCommand, AnUnusableTmpdirSendsTheFileToTmpAndAFullOneIsNamed) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_TRUE(run.errors.contains(full + "/lumora-")) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << "the system's reason: "
+                                                                              << run.errors.toStdString();
     EXPECT_EQ(FilesBelow(full), QStringList()) << "no part of a file is left";
     if (!PrivateMountsWork()) GTEST_SKIP() << "no mount namespace here: the runs without a usable TMPDIR were left out";
 }
@@ -459,6 +470,85 @@ TEST(ExportProgramRun, TheExitCleansWhereTheExportWentThoughTheFolderFilledUpMea
     ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
     EXPECT_EQ(listing.readAll(), "") << "export files left behind";
     EXPECT_EQ(FilesBelow(privateTmp.path()), QStringList());
+}
+
+// The name the program gives its own folder in `temp` for the user data of
+// `program` (made here, as the program makes it before deciding).
+QString KeyedOwnFolder(const QString& temp, const fixture::ProgramRun& program) {
+    QDir().mkpath(program.UserData());
+    return temp + "/" + platform::UserKeyedFolderName("lumora", QFileInfo(program.UserData()).canonicalFilePath());
+}
+
+// Another user's folder under `name`: made and given to "nobody" where the
+// test runs as root, else a link to a folder elsewhere (`elsewhere`), which
+// the program takes for no folder of its own either.
+bool PlantOthersFolder(const QString& name, const QString& elsewhere) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && nobody)
+        return QDir().mkdir(name) &&
+               ::chown(QFile::encodeName(name).constData(), nobody->pw_uid, nobody->pw_gid) == 0 &&
+               ::chmod(QFile::encodeName(name).constData(), 0700) == 0;
+    return QDir().mkpath(elsewhere) && QFile::link(elsewhere, name);
+}
+
+// The folder's name can be foreseen, so another user may make it first: the
+// export then goes into a folder of the user's own for the run (in the
+// runtime folder when there is one, else a new one no one can foresee), the
+// exit cleans it up, and the other's folder is left as it was.
+TEST(ExportProgramRun, AnOwnFolderTakenByAnotherUserGivesWayToOneOfTheUsersOwn) {
+    for (const bool withRuntime : {true, false}) {
+        SCOPED_TRACE(withRuntime ? "with a runtime folder" : "without a runtime folder");
+        fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
+        QTemporaryDir temp;
+        const QString exports = temp.path() + "/exports", runtime = temp.path() + "/runtime";
+        ASSERT_TRUE(QDir().mkpath(exports) && QDir().mkpath(runtime));
+        ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString taken = KeyedOwnFolder(exports, program);
+        ASSERT_TRUE(PlantOthersFolder(taken, temp.path() + "/others"));
+        program.SetEnvironment("TMPDIR", exports);
+        program.SetEnvironment("XDG_RUNTIME_DIR", withRuntime ? runtime : QString());
+        program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
+        ASSERT_EQ(program.Run(kExportAndQuit), 0);
+        const QStringList said = fixture::LoggedMessages(program);
+        EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
+        const QString path = ViewedPath(temp.path());
+        ASSERT_FALSE(path.isEmpty()) << "the viewer did not run";
+        const QString folder = QFileInfo(path).path(), name = QFileInfo(taken).fileName();
+        if (withRuntime) EXPECT_EQ(folder, runtime + "/" + name);
+        else EXPECT_TRUE(QFileInfo(folder).path() == exports && QFileInfo(folder).fileName().startsWith(name + "-"))
+            << folder.toStdString();
+        EXPECT_FALSE(QFile::exists(path)) << "the exit removes the export file";
+        EXPECT_FALSE(QFileInfo::exists(folder)) << "and the run's folder it left empty";
+        EXPECT_EQ(FilesBelow(taken), QStringList()) << "nothing goes into the other's folder";
+        EXPECT_TRUE(QFileInfo::exists(taken)) << "which is left where it is";
+    }
+}
+
+// The clean-up at the start and at the exit removes only the export files
+// the program made in its own folder: a link named like one is left there,
+// and what it leads to too.
+TEST(ExportProgramRun, TheCleanUpLeavesALinkNamedLikeAnExportFile) {
+    fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
+    QTemporaryDir temp;
+    const QString exports = temp.path() + "/exports";
+    ASSERT_TRUE(QDir().mkpath(exports));
+    const QString own = KeyedOwnFolder(exports, program) + "/";
+    ASSERT_TRUE(platform::MakePrivateFolder(own));
+    const QString mine = temp.path() + "/mine.txt";
+    {
+        QFile file(mine);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
+        QFile left(own + "Export001.txt");
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(mine, own + "Export500.txt"));
+    program.SetEnvironment("TMPDIR", exports);
+    ASSERT_EQ(program.Run("key:Escape"), 0);
+    EXPECT_FALSE(QFile::exists(own + "Export001.txt")) << "an export file a killed run left is removed";
+    EXPECT_TRUE(QFileInfo(own + "Export500.txt").isSymLink()) << "the link is left";
+    QFile file(mine);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "mine");
 }
 
 }  // namespace

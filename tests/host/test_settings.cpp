@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,25 @@ TEST_F(SettingsStoreTest, AFlushSaysWhetherTheChangesWereKept) {
     EXPECT_TRUE(QFileInfo(blocked.path() + "/Lumora.ini").isDir());
     settings::SaveSetting("Lumora", "1.0", "DisplayMode", "4");
     EXPECT_FALSE(settings::FlushSettings()) << "each later change is lost too";
+}
+
+// Each save is judged by itself: once the file can be written again, the
+// next save is kept and said so, with the changes the failed one lost.
+TEST_F(SettingsStoreTest, ASaveAfterAFailedOneIsJudgedByItself) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.path() + "/Lumora.ini";
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Lumora.ini"));
+    settings::SetConfigFolderForTests(folder.path());
+    settings::SaveSetting("Lumora", "1.0", "DisplayMode", "3");
+    EXPECT_FALSE(settings::FlushSettings()) << "a folder in the file's place";
+    ASSERT_TRUE(QDir(folder.path()).rmdir("Lumora.ini"));
+    settings::SaveSetting("Lumora", "1.0", "CurMarkColor", "7");
+    EXPECT_TRUE(settings::FlushSettings()) << "this save reached the file";
+    const QSettings kept(file, QSettings::IniFormat);
+    EXPECT_EQ(kept.value("Lumora 1.0/DisplayMode").toString(), "3") << "the lost change is tried again";
+    EXPECT_EQ(kept.value("Lumora 1.0/CurMarkColor").toString(), "7");
+    EXPECT_TRUE(settings::FlushSettings()) << "nothing left to save";
 }
 
 // The settings folder is made when a setting is first written, not when the

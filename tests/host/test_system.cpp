@@ -169,8 +169,9 @@ private:
 
 // Only "another holds it" means another copy runs; any other error of the
 // lock call (a network filesystem without a lock service, a descriptor it
-// will not lock) is a folder that cannot be locked, with the system's reason,
-// and leaves no lock file of its own behind.
+// will not lock, EACCES with no holder the system names: a security policy)
+// is a folder that cannot be locked, with the system's reason, and leaves no
+// lock file of its own behind.
 TEST_F(SystemTest, OnlyALockHeldElsewhereMeansAnotherCopyEveryOtherErrorIsAReason) {
     struct Case {
         int error;
@@ -178,7 +179,7 @@ TEST_F(SystemTest, OnlyALockHeldElsewhereMeansAnotherCopyEveryOtherErrorIsAReaso
     };
     const Case cases[] = {{ENOLCK, InstanceClaim::Unavailable}, {EBADF, InstanceClaim::Unavailable},
                           {EINVAL, InstanceClaim::Unavailable}, {EIO, InstanceClaim::Unavailable},
-                          {EAGAIN, InstanceClaim::HeldElsewhere}, {EACCES, InstanceClaim::HeldElsewhere}};
+                          {EACCES, InstanceClaim::Unavailable}, {EAGAIN, InstanceClaim::HeldElsewhere}};
     for (const Case& c : cases) {
         SCOPED_TRACE(strerror(c.error));
         FolderClaim folder([&c](int, bool) { return c.error; });
@@ -191,6 +192,22 @@ TEST_F(SystemTest, OnlyALockHeldElsewhereMeansAnotherCopyEveryOtherErrorIsAReaso
             EXPECT_FALSE(QFile::exists(folder.File("Lumora.lock"))) << "a lock file that was not locked stays";
         }
     }
+}
+
+// EACCES from the lock call with a holder in the way is that holder's lock:
+// the system names it, and the second copy ends as for any held lock.
+TEST_F(SystemTest, ARefusalWithAHolderTheSystemNamesIsAHeldLock) {
+    FolderClaim folder;
+    const int holder = ::open(QFile::encodeName(folder.File("Lumora.lock")).constData(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(TryLockByte(holder, LockByte::Folder, true), 0);
+    Hooks().lockCall = [](int, bool) { return EACCES; };
+    EXPECT_EQ(AcquireSingleInstance().kind, InstanceClaim::HeldElsewhere);
+    ::close(holder);
+    ReleaseSingleInstance();
+    const InstanceClaim refused = AcquireSingleInstance();
+    EXPECT_EQ(refused.kind, InstanceClaim::Unavailable) << "with no holder it is a refusal";
+    EXPECT_EQ(refused.error, EACCES);
 }
 
 // An exclusive lock on a network filesystem needs a descriptor open for
@@ -238,7 +255,7 @@ TEST_F(SystemTest, WithoutALockFileTheFolderIsHeldOnTheMainDatabase) {
     }
     const InstanceClaim claim = AcquireSingleInstance();
     EXPECT_EQ(claim.kind, InstanceClaim::Unavailable);
-    EXPECT_EQ(claim.problem, InstanceClaim::LockFileNotMade);
+    EXPECT_EQ(claim.problem, InstanceClaim::LockFileNotAFile);
     EXPECT_TRUE(claim.reason.contains(QString::fromLocal8Bit(strerror(EISDIR)))) << claim.reason.toStdString();
     const int other = ::open(QFile::encodeName(folder.File("vorla.idx")).constData(), O_RDWR);
     ASSERT_GE(other, 0);
@@ -329,6 +346,40 @@ TEST_F(SystemTest, BothUserFoldersFollowOneRuleOverTheEnvironmentsBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.rule.ownVariable + QString("|%1|%2|%3|%4").arg(c.own, c.xdg, c.home, c.passwd)).toStdString());
         const UserFolder chosen = UserFolderFrom(c.rule, {c.own, c.xdg, c.home, c.passwd});
+        EXPECT_EQ(QFile::encodeName(chosen.path), QByteArray(c.folder));
+        if (*c.folder) EXPECT_EQ(chosen.problem, QString());
+        else EXPECT_TRUE(chosen.problem.contains(c.problem)) << chosen.problem.toStdString();
+    }
+}
+
+// A relative folder in the program's variable lies in the current folder, as
+// a shell user means it, for both folders alike; the root is never a folder
+// of the user's, and a relative folder with no current folder to name is
+// refused, never made from the root.
+TEST_F(SystemTest, ARelativeFolderVariableLiesInTheCurrentFolderAndTheRootIsRefused) {
+    struct Case {
+        const UserFolderRule& rule;
+        QByteArray own, current;
+        const char* folder;
+        const char* problem;  // a part of it
+    };
+    const Case cases[] = {
+        {kUserDataRule, "reldata/sub", "/w/x", "/w/x/reldata/sub/", ""},
+        {kUserConfigRule, "relcfg", "/w/x", "/w/x/relcfg/", ""},
+        {kUserDataRule, "./d/../e/", "/w", "/w/e/", ""},
+        {kUserDataRule, "/a//b/", "/w", "/a/b/", ""},
+        {kUserDataRule, "/", "/w", "", "LUMORA_DATA_DIR names the filesystem root"},
+        {kUserConfigRule, "//", "/w", "", "LUMORA_CONFIG_DIR names the filesystem root"},
+        {kUserDataRule, "/a/..", "/w", "", "LUMORA_DATA_DIR names the filesystem root"},
+        {kUserDataRule, ".", "/", "", "LUMORA_DATA_DIR names the filesystem root"},
+        {kUserDataRule, "reldata", "", "", "LUMORA_DATA_DIR names a folder inside the current folder"},
+        {kUserConfigRule, "relcfg", "/w/caf\xe9", "", "LUMORA_CONFIG_DIR names a folder inside the current folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.rule.ownVariable + QString("|%1|%2").arg(c.own, c.current)).toStdString());
+        UserFolderSources sources{c.own, "/x", "/h", "/p"};
+        sources.current = c.current;
+        const UserFolder chosen = UserFolderFrom(c.rule, sources);
         EXPECT_EQ(QFile::encodeName(chosen.path), QByteArray(c.folder));
         if (*c.folder) EXPECT_EQ(chosen.problem, QString());
         else EXPECT_TRUE(chosen.problem.contains(c.problem)) << chosen.problem.toStdString();

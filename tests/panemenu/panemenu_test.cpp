@@ -38,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -690,7 +692,9 @@ TEST_F(PaneMenu, ACopyToATextFileThatCannotBeMadeIsToldAndOneThatCanIsPrivate) {
     }
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(fixture::Messages().size(), 1u);
-    EXPECT_EQ(fixture::Messages()[0].text, "text237" + usersFolder + OwnTempFolderName() + "/");
+    EXPECT_EQ(fixture::Messages()[0].text, "text237" + usersFolder + OwnTempFolderName() + "/（" +
+                                               QString::fromLocal8Bit(strerror(EFBIG)) + "）")
+        << "with the system's reason";
     EXPECT_EQ(QDir(usersFolder + OwnTempFolderName()).entryList({"txt*.txt"}, QDir::Files), QStringList());
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }

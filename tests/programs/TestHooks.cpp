@@ -10,6 +10,9 @@
 //   LUMORA_TEST_LOCK_ERROR    every lock call on a file fails with this error
 //                             number (a filesystem that cannot lock, or one
 //                             where another holds every lock)
+//   LUMORA_TEST_LOCK_PAUSE    a file made once the data folder's lock file is
+//                             open, before it is locked; the run waits there
+//                             until the file is removed (60 s at most)
 //
 // Actions, separated by ";", run in order about 50 ms apart:
 //   key:NAME     a key press posted to the main window ("Escape", "F1", ...)
@@ -187,6 +190,15 @@ void PauseForeverAfterMaking(const QString& marker) {
     for (;;) QThread::sleep(1);
 }
 
+// Once a run: makes `marker` and waits until it is gone.
+void PauseUntilRemoved(const QString& marker) {
+    static bool paused = false;
+    if (paused) return;
+    paused = true;
+    QFile(marker).open(QIODevice::WriteOnly);
+    for (int tenths = 0; tenths < 600 && QFile::exists(marker); ++tenths) QThread::msleep(100);
+}
+
 void LogMessageBox(const QString& log, const QString& text, const QString& title) {
     QFile file(log);
     if (file.open(QIODevice::Append | QIODevice::Text)) file.write((title + "\t" + text + "\n").toUtf8());
@@ -203,6 +215,8 @@ const bool kHooksSet = [] {
         hooks.insideUserDataUpdate = [marker] { PauseForeverAfterMaking(marker); };
     if (const int error = qEnvironmentVariableIntValue("LUMORA_TEST_LOCK_ERROR"); error > 0)
         hooks.lockCall = [error](int, bool) { return error; };
+    if (const QString marker = qEnvironmentVariable("LUMORA_TEST_LOCK_PAUSE"); !marker.isEmpty())
+        hooks.betweenLockOpenAndLock = [marker] { PauseUntilRemoved(marker); };
     if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG"))
         platform::SetMsgBoxSink([log = qEnvironmentVariable("LUMORA_MSGBOX_LOG")](const QString& text,
                                                                                  const QString& title) {

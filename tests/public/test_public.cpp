@@ -307,6 +307,34 @@ TEST_F(PublicTest, TheOwnTempFolderIsOnePerDataFolderAndKeptForTheRun) {
     EXPECT_EQ(GetOwnTempFolder(), own) << "decided once: the clean-up looks where the files went";
 }
 
+// A name taken from the user after the run decided on it (another user made
+// it first, or a link stands there): the first file's folder is one of the
+// user's own instead, made where no one could foresee it, and the run keeps
+// it, so that the exit's clean-up looks there.
+TEST_F(PublicTest, AnOwnFolderTakenAfterTheDecisionGivesWayToAFreshOneKeptForTheRun) {
+    QTemporaryDir temp, data, elsewhere;
+    platform::SetTempPathForTests(temp.path());
+    platform::SetUserDataFolderForTests(data.path() + "/");
+    struct RuntimeUnset {
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        RuntimeUnset() { qunsetenv("XDG_RUNTIME_DIR"); }
+        ~RuntimeUnset() { wasSet ? qputenv("XDG_RUNTIME_DIR", before) : qunsetenv("XDG_RUNTIME_DIR"); }
+    } runtime;
+    const QString decided = GetOwnTempFolder();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), decided.chopped(1)));
+    QString reason;
+    const QString made = MakeOwnTempFolder(&reason);
+    ASSERT_FALSE(made.isEmpty()) << reason.toStdString();
+    EXPECT_NE(made, decided);
+    EXPECT_TRUE(made.startsWith(decided.chopped(1) + "-")) << made.toStdString();
+    EXPECT_TRUE(platform::IsPrivateFolder(made));
+    EXPECT_EQ(GetOwnTempFolder(), made) << "kept for the run";
+    EXPECT_EQ(MakeOwnTempFolder(), made);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "nothing made through the link";
+    QDir().rmdir(made);
+}
+
 // $TMPDIR when it names a folder where a file can be made, else the system's
 // folder; never the filesystem's root, whose files the clean-up would list.
 TEST_F(PublicTest, GetTempFolderTakesTmpdirWhenItServesElseTheSystemsNeverTheRoot) {

@@ -11,6 +11,8 @@
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 
+#include "platform/FileLock.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,8 +59,9 @@ TEST(FolderLock, OnlyALockHeldByAnotherEndsTheProgramEveryOtherLockErrorIsSaidAn
         int error;
         bool held;  // "another copy holds it": the program ends at once, quietly
     };
-    const Case cases[] = {{ENOLCK, false}, {EBADF, false}, {EINVAL, false}, {EIO, false},
-                          {EAGAIN, true},  {EWOULDBLOCK, true}, {EACCES, true}};
+    // EACCES with no holder in the way: a security policy refusing the lock.
+    const Case cases[] = {{ENOLCK, false}, {EBADF, false}, {EINVAL, false},     {EIO, false},
+                          {EACCES, false}, {EAGAIN, true},  {EWOULDBLOCK, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(SystemWords(c.error).toStdString());
         fixture::ProgramRun run;
@@ -78,6 +82,75 @@ TEST(FolderLock, OnlyALockHeldByAnotherEndsTheProgramEveryOtherLockErrorIsSaidAn
         EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "a lock file that could not be locked stays";
         EXPECT_TRUE(QFile::exists(run.UserData() + "vorla.idx")) << "the user's data is made and read";
     }
+}
+
+bool AwaitFile(const QString& path, bool there = true) {
+    QElapsedTimer clock;
+    clock.start();
+    while (QFile::exists(path) != there && clock.elapsed() < kWaitMs) QThread::msleep(50);
+    return QFile::exists(path) == there;
+}
+
+// Whether `process` made `path` before it ended (kWaitMs at most).
+bool MadeBeforeItEnded(const QString& path, QProcess& process) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path) && process.state() != QProcess::NotRunning && clock.elapsed() < kWaitMs)
+        process.waitForFinished(50);
+    return QFile::exists(path);
+}
+
+// The lock call's EACCES stands for a holder only where the system names
+// one: a second copy refused so while the first runs ends quietly.
+TEST(FolderLock, ARefusedLockWithARunningCopyHoldingItEndsTheSecondQuietly) {
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+    const QString idle = run.File("idle");
+    QProcess first;
+    run.Start(first, "touch:" + idle);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(AwaitFile(idle)) << "the first copy came up";
+    QFile::remove(idle);
+
+    run.SetEnvironment("LUMORA_TEST_LOCK_ERROR", QString::number(EACCES));
+    bool cameUp = false;
+    EXPECT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
+    EXPECT_FALSE(cameUp) << "a second copy ran beside the first";
+    EXPECT_TRUE(LoggedMessages(run).isEmpty()) << LoggedMessages(run).join('|').toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    EXPECT_EQ(Finish(first), 0);
+}
+
+// A copy that ends removes its lock file, then lets go of the lock. A copy
+// that opened the file just before and is refused the lock just after finds
+// the file gone, and starts on a lock file of its own instead of ending as if
+// another ran. The ending copy is the test, holding the lock on the file.
+TEST(FolderLock, ACopyStartedWhileAnotherEndsStartsInsteadOfEndingSilently) {
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+    bool cameUp = false;
+    ASSERT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
+    ASSERT_TRUE(cameUp) << "the first start makes the user's data";
+    const QString lockFile = run.UserData() + "Lumora.lock";
+    const int ending = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(ending, 0);
+    ASSERT_EQ(platform::TryLockByte(ending, platform::LockByte::Folder, true), 0);
+
+    const QString opened = run.File("lock-opened"), idle = run.File("came-up");
+    run.SetEnvironment("LUMORA_TEST_LOCK_PAUSE", opened);
+    QProcess starting;
+    run.Start(starting, "touch:" + idle + ";key:Escape");
+    EXPECT_TRUE(AwaitFile(opened)) << "the starting copy opened the lock file";
+    ::unlink(QFile::encodeName(lockFile).constData());  // the ending copy's last steps
+    QFile::remove(opened);
+    EXPECT_TRUE(MadeBeforeItEnded(idle, starting)) << "the starting copy ended as if another ran";
+    ::close(ending);
+    if (starting.state() != QProcess::NotRunning) Finish(starting);
+    EXPECT_EQ(starting.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(starting.exitCode(), 0);
+    EXPECT_TRUE(LoggedMessages(run).isEmpty()) << LoggedMessages(run).join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(lockFile)) << "an orderly end takes the lock file away";
 }
 
 // The lock file names the holder as the earlier lock files did (process id,
@@ -130,6 +203,61 @@ TEST(FolderLock, TheLockMessageSpeaksTheInterfacesScriptWithTheReasonAndWhatToDo
             text.remove(known);
         }
         EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << "no English framing: " << text.toStdString();
+    }
+}
+
+// The advice fits the cause: a filesystem without a lock service, a disk
+// error, a security policy refusing the lock, a folder or a link under the
+// lock file's name; never "make this folder writable and leave room" there.
+// The message says what is kept: the settings are saved, and they are.
+TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    enum Setup { kLockError, kFolderInItsPlace, kLinkInItsPlace };
+    const struct {
+        const char* what;
+        Setup setup;
+        int error;
+        QString advice;
+    } cases[] = {
+        {"no lock service", kLockError, ENOLCK, "请启动它的锁定服务，或设置 LUMORA_DATA_DIR 改用本机磁盘上的文件夹"},
+        {"a disk error", kLockError, EIO, "磁盘报告了读写错误：请检查磁盘"},
+        {"a security policy", kLockError, EACCES, "请让系统的安全策略允许本程序锁定这个文件夹中的文件"},
+        {"a folder named Lumora.lock", kFolderInItsPlace, EISDIR, "请移除这个文件夹中的 Lumora.lock"},
+        {"a link named Lumora.lock", kLinkInItsPlace, ELOOP, "请移除这个文件夹中的 Lumora.lock"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::ProgramRun run;
+        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
+        ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+        run.SetEnvironment("LUMORA_LCID", "2052");
+        ASSERT_TRUE(QDir().mkpath(run.UserData()));
+        const QString lockFile = run.UserData() + "Lumora.lock", target = run.File("elsewhere.txt");
+        if (c.setup == kLockError) run.SetEnvironment("LUMORA_TEST_LOCK_ERROR", QString::number(c.error));
+        if (c.setup == kFolderInItsPlace) ASSERT_TRUE(QDir().mkpath(lockFile));
+        if (c.setup == kLinkInItsPlace) {
+            QFile elsewhere(target);
+            ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write("mine") == 4);
+            elsewhere.close();
+            ASSERT_TRUE(QFile::link(target, lockFile));
+        }
+        bool cameUp = false;
+        EXPECT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
+        EXPECT_TRUE(cameUp);
+        const QStringList said = LoggedMessages(run);
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        const QString text = said[0].section('\t', 1);
+        EXPECT_TRUE(text.contains(c.advice)) << text.toStdString();
+        EXPECT_TRUE(text.contains(SystemWords(c.error))) << text.toStdString();
+        EXPECT_FALSE(text.contains("留出空间")) << "advice for another cause: " << text.toStdString();
+        EXPECT_TRUE(text.contains("设置照常保存")) << "what is kept: " << text.toStdString();
+        EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty()) << "the settings were saved, as said";
+        if (c.setup == kFolderInItsPlace) EXPECT_TRUE(QFileInfo(lockFile).isDir());
+        if (c.setup == kLinkInItsPlace) {
+            EXPECT_TRUE(QFileInfo(lockFile).isSymLink()) << "the user's link is left alone";
+            QFile elsewhere(target);
+            EXPECT_TRUE(elsewhere.open(QIODevice::ReadOnly) && elsewhere.readAll() == "mine");
+        }
     }
 }
 

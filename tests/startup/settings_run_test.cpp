@@ -3,7 +3,8 @@
 // when HOME names none, an empty variable counting as unset) and never lies
 // at the filesystem root. Settings that could not be kept are said at exit,
 // naming the file. A folder variable whose bytes are no UTF-8 text is said,
-// never replaced by a folder of another name.
+// never replaced by a folder of another name. A relative folder variable lies
+// in the current folder, and the root is never the data folder.
 #include "tests/common/ProgramRun.h"
 #include "tests/startup/Unprivileged.h"
 
@@ -147,13 +148,19 @@ TEST_F(CleanRun, TheSettingsFolderFollowsTheDataFoldersRuleAndIsNeverTheRoot) {
 TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
     const QString folder = Top() + "/settings", file = folder + "/Lumora.ini";
     enum Block { kNone, kReadOnlyFile, kReadOnlyFolder, kFolderInItsPlace };
+    // A section header without its bracket: the file reads with an error
+    // that stays with the store, whatever its later writes do.
+    const QByteArray damaged = kQuietStart + "[Lumora%201.0 notes\nx=1\n";
     const struct {
         const char* what;
         Block block;
-    } cases[] = {{"writable", kNone},
-                 {"a read-only file", kReadOnlyFile},
-                 {"a read-only folder", kReadOnlyFolder},
-                 {"a folder in the file's place", kFolderInItsPlace}};
+        QByteArray text;
+    } cases[] = {{"writable", kNone, kQuietStart},
+                 {"a damaged line, writable", kNone, damaged},
+                 {"a read-only file", kReadOnlyFile, kQuietStart},
+                 {"a damaged line in a read-only file", kReadOnlyFile, damaged},
+                 {"a read-only folder", kReadOnlyFolder, kQuietStart},
+                 {"a folder in the file's place", kFolderInItsPlace, kQuietStart}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ::chmod(QFile::encodeName(folder).constData(), 0700);
@@ -163,7 +170,7 @@ TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
             ASSERT_TRUE(QDir().mkpath(file));
         } else {
             QFile ini(file);
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly) && ini.write(kQuietStart) == kQuietStart.size());
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly) && ini.write(c.text) == c.text.size());
         }
         ForgetSaid();
         const QStringList variables{"HOME=" + Home(), "LUMORA_CONFIG_DIR=" + folder,
@@ -195,8 +202,29 @@ TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
         if (c.block == kReadOnlyFolder) EXPECT_EQ(why, QStringList({folder})) << said[0].toStdString();
         if (c.block == kFolderInItsPlace) EXPECT_EQ(why, QStringList()) << "the permissions tell nothing";
         if (c.block == kFolderInItsPlace) EXPECT_TRUE(QFileInfo(file).isDir());
-        else EXPECT_EQ(Contents(file), kQuietStart) << "left as it was";
+        else EXPECT_EQ(Contents(file), c.text) << "left as it was";
     }
+}
+
+// A relative folder in LUMORA_DATA_DIR or LUMORA_CONFIG_DIR lies in the
+// folder the program was started from, as the shell user means it, never
+// under the root; LUMORA_DATA_DIR=/ is refused with a message naming it, and
+// no lock or main database is put at the root.
+TEST_F(CleanRun, RelativeFolderVariablesLieInTheCurrentFolderAndTheRootIsNoDataFolder) {
+    const QString work = Top() + "/work";
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString data = "reldata-" + QFileInfo(Top()).fileName() + "/sub";
+    EXPECT_EQ(Run({"HOME=" + Home(), "LUMORA_DATA_DIR=" + data, "LUMORA_CONFIG_DIR=relcfg"}, {"env", "-C", work}), 0);
+    EXPECT_TRUE(Said().isEmpty()) << Said().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work + "/" + data + "/vorla.idx")) << "the data lies in the current folder";
+    EXPECT_TRUE(Contents(work + "/relcfg/Lumora.ini").contains("DisplayMode=")) << "and the settings too";
+    EXPECT_FALSE(QFileInfo::exists("/" + data.section('/', 0, 0))) << "nothing made at the root";
+
+    ForgetSaid();
+    EXPECT_EQ(Run({"HOME=" + Home(), "LUMORA_DATA_DIR=/", "LUMORA_CONFIG_DIR=" + Top() + "/settings"}), 1);
+    const QStringList said = Said();
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains("LUMORA_DATA_DIR names the filesystem root")) << said[0].toStdString();
 }
 
 // The variable set from bytes by a shell between setpriv and the program:
