@@ -1044,7 +1044,7 @@ TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
 // found before the main database is copied there.
 TEST_P(UserDataProgram, ADataPathTooLongIsToldBeforeTheDatabaseIsCopiedThere) {
     WriteDataSet(Bundled(), {"A", "text A", "own_a"});
-    QString longFolder = run->Folder().Config() + "../";
+    QString longFolder = QDir::cleanPath(run->Folder().Config() + "/..") + '/';
     while (QFile::encodeName(longFolder).size() <= dao::MaxPathBytes()) longFolder += QString(200, 'd') + '/';
     run->UseUserDataFolder(longFolder);
     EXPECT_EQ(run->Run("", {"x"}), 1);
