@@ -201,9 +201,16 @@ std::vector<bool> InMixedChapters(const Entries& list, int n, const std::vector<
         const NoteRec& r = *list[size_t(e)];
         return ChapterKey{r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter};
     };
-    for (int e = 1; e <= n; ++e) layouts[chapterOf(e)] |= list[size_t(e)]->Status == 1 ? 1 : 2;
+    // Entries of one chapter mostly follow each other: a run of them is
+    // looked up once.
+    std::vector<int*> layoutOf(size_t(n) + 1, nullptr);
+    for (int e = 1; e <= n; ++e) {
+        const ChapterKey chapter = chapterOf(e);
+        layoutOf[size_t(e)] = e > 1 && chapter == chapterOf(e - 1) ? layoutOf[size_t(e - 1)] : &layouts[chapter];
+        *layoutOf[size_t(e)] |= list[size_t(e)]->Status == 1 ? 1 : 2;
+    }
     std::vector<bool> mixed(size_t(n) + 1, false);
-    for (int e = 1; e <= n; ++e) mixed[size_t(e)] = layouts[chapterOf(e)] == 3;
+    for (int e = 1; e <= n; ++e) mixed[size_t(e)] = *layoutOf[size_t(e)] == 3;
     return mixed;
 }
 

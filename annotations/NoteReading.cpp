@@ -71,11 +71,6 @@ bool IsBible(const NoteRec& n) { return n.Nature.size() == 5 && n.Nature == QLat
 bool ByParagraph(const NoteRec& n) { return n.Status != kVerseLayoutStatus && IsBible(n); }
 bool ByVerse(const NoteRec& n) { return n.Status == kVerseLayoutStatus && IsBible(n); }
 
-int FirstVerse(const QString& label) { return LeadingNumber(label.section('-', 0, 0)); }
-int LastVerse(const QString& label) {
-    const qsizetype dash = label.indexOf('-');
-    return LeadingNumber(dash < 0 ? label : label.mid(dash + 1));
-}
 
 // The version's database, open while the object lives, through the registry
 // the panes share (a pane on it keeps it open afterwards).
@@ -93,15 +88,39 @@ private:
     int index_ = 0;
 };
 
-struct ShownVerse {
+// A verse of a chapter being read: its characters as the panes show them,
+// and, where the version replaces God's name, its stored text (the offsets
+// of a verse's parts count in it).
+struct VerseRow {
+    qint64 id = 0;
+    QString label;
+    int chars = 0;
     QString original;
-    QString text;  // as the panes show it
 };
 
-// The chapters being read of one book: chapter -> its reading.
-using BookChapters = std::map<int, ChapterReading>;
-// Their verses as the panes show them, keyed by label for the paragraphs.
-using BookVerses = std::map<int, std::map<QString, ShownVerse>>;
+// A chapter of the book being read, and what building its paragraph rows
+// carries from one row to the next.
+struct ChapterBuild {
+    ChapterReading reading;
+    std::vector<VerseRow> verses;  // in row order once read
+    size_t nextVerse = 0;          // where a label is looked for first: items mostly follow the verses
+    bool psalmHeadings = false;
+    bool psalmLabelShown = false;
+    Gap end;  // after the last character of the rows so far
+};
+
+// The chapters being read of one book: chapter -> what is read of it.
+using BookChapters = std::map<int, ChapterBuild>;
+
+// A view as a string without copying it (for the functions that take one).
+QString Borrowed(QStringView view) { return QString::fromRawData(view.data(), view.size()); }
+
+// A label's first verse ("5" of "5-6"; a label's number ends at its dash) and last.
+int LeadingNumberOf(QStringView text) { return LeadingNumber(Borrowed(text)); }
+int LastVerseOf(QStringView label) {
+    const qsizetype dash = label.indexOf(u'-');
+    return LeadingNumberOf(dash < 0 ? label : label.mid(dash + 1));
+}
 
 // The chapter a row's "chpver" names ("3:16" or "003:001").
 int ChapterOfRow(const QString& chpver) {
@@ -122,18 +141,12 @@ QString BookQuery(const QString& fields, const QString& table, const BookChapter
     return "select " + fields + " from " + table + where;
 }
 
-struct VerseRow {
-    qint64 id = 0;
-    QString label;
-    QString content;
-};
-
 // The chapters' verses in row order (as the verse-by-verse loader reads
-// them, by "id"). Read in stored order and put in order chapter by chapter:
-// the table has no index on "id", and having the database sort a whole book
-// costs more than the rest of the reading.
-BookVerses ReadVerses(dao::Database& db, const QString& table, bool godName, BookChapters& chapters) {
-    std::map<int, std::vector<VerseRow>> rows;
+// them, by "id"), each kept as its label and length: read in stored order
+// and put in order chapter by chapter (the table has no index on "id", and
+// having the database sort a whole book costs more than the rest of the
+// reading).
+void ReadVerses(dao::Database& db, const QString& table, bool godName, BookChapters& chapters) {
     {
         auto query = db.CreateQueryDef(
             "", BookQuery("id, chpver, content", table, chapters, QString::number(chapters.begin()->first)));
@@ -141,57 +154,67 @@ BookVerses ReadVerses(dao::Database& db, const QString& table, bool godName, Boo
         const dao::FieldRef id = rs->Fields("id"), chpver = rs->Fields("chpver"), content = rs->Fields("content");
         for (; !rs->Eof(); rs->MoveNext()) {
             const QString place = chpver.Text();
-            const int chapter = ChapterOfRow(place);
-            if (!chapters.count(chapter)) continue;
-            rows[chapter].push_back({id.Long(), GetLastColonPart(place), content.Text()});
+            const auto wanted = chapters.find(ChapterOfRow(place));
+            if (wanted == chapters.end()) continue;
+            VerseRow verse;
+            verse.id = id.Long();
+            verse.label = place.mid(place.lastIndexOf(':') + 1);
+            const QString text = content.Text();
+            verse.chars = CharCount(godName ? ReplaceGodName(text) : text);
+            if (godName) verse.original = text;
+            wanted->second.verses.push_back(std::move(verse));
         }
         rs->Close();
         query->Close();
     }
-    BookVerses verses;
     for (auto& [chapter, c] : chapters) {
-        c.verseOfVerseRow.assign(1, 0);
-        std::vector<VerseRow>& chapterRows = rows[chapter];
-        std::stable_sort(chapterRows.begin(), chapterRows.end(),
+        std::stable_sort(c.verses.begin(), c.verses.end(),
                          [](const VerseRow& a, const VerseRow& b) { return a.id < b.id; });
-        auto& shown = verses[chapter];
-        for (VerseRow& row : chapterRows) {
-            c.verseOfVerseRow.push_back(FirstVerse(row.label));
-            QString text = godName ? ReplaceGodName(row.content) : row.content;
-            shown[row.label] = {std::move(row.content), std::move(text)};
+        c.reading.verseOfVerseRow.assign(1, 0);
+        for (const VerseRow& verse : c.verses) c.reading.verseOfVerseRow.push_back(LeadingNumber(verse.label));
+    }
+}
+
+// The verse of chapter `c` labelled `label`; null when it has none.
+const VerseRow* FindVerse(ChapterBuild& c, QStringView label) {
+    const size_t n = c.verses.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t at = (c.nextVerse + i) % n;
+        if (c.verses[at].label == label) {
+            c.nextVerse = at + 1;
+            return &c.verses[at];
         }
     }
-    return verses;
+    return nullptr;
 }
 
 // One item of a paragraph: a whole verse ("5") or a part ("5:start-length",
 // length 0 to the verse's end), as the paragraph loader sets it into the text.
-Segment ItemSegment(const QString& item, const std::map<QString, ShownVerse>& verses, bool godName,
-                    bool psalmHeadings, bool& psalmLabelShown) {
+Segment ItemSegment(QStringView item, ChapterBuild& c, bool godName) {
     Segment s;
-    const qsizetype colon = item.indexOf(':');
-    const QString label = colon < 0 ? item : item.left(colon);
-    s.verse = FirstVerse(label);
-    const auto found = verses.find(label);
+    const qsizetype colon = item.indexOf(u':');
+    const QStringView label = colon < 0 ? item : item.left(colon);
+    s.verse = LeadingNumberOf(label);
+    const VerseRow* found = FindVerse(c, label);
     if (colon < 0) {
-        s.labelChars = CharCount(label);
-        if (found != verses.end()) s.chars = CharCount(found->second.text);
+        s.labelChars = CharCount(Borrowed(label));
+        if (found) s.chars = found->chars;
         return s;
     }
-    const QString range = item.mid(colon + 1);
-    const qsizetype dash = range.indexOf('-');
-    const qint64 start = dash < 0 ? 0 : LeadingNumber(range.left(dash));
-    const qint64 length = dash < 0 ? 0 : LeadingNumber(range.mid(dash + 1));
-    const bool psalmHeading = psalmHeadings && LastVerse(label) == 1;
-    if (start == 0 ? !psalmHeading : psalmHeading && !psalmLabelShown) {
-        s.labelChars = CharCount(label);
-        if (start != 0) psalmLabelShown = true;
+    const QStringView range = item.mid(colon + 1);
+    const qsizetype dash = range.indexOf(u'-');
+    const qint64 start = dash < 0 ? 0 : LeadingNumberOf(range.left(dash));
+    const qint64 length = dash < 0 ? 0 : LeadingNumberOf(range.mid(dash + 1));
+    const bool psalmHeading = c.psalmHeadings && LastVerseOf(label) == 1;
+    if (start == 0 ? !psalmHeading : psalmHeading && !c.psalmLabelShown) {
+        s.labelChars = CharCount(Borrowed(label));
+        if (start != 0) c.psalmLabelShown = true;
     }
-    if (found == verses.end()) return s;
-    const qint64 textChars = CharCount(found->second.text);
+    if (!found) return s;
+    const qint64 textChars = found->chars;
     auto moved = [&](qint64 offset) {
-        const qint64 at = godName ? MapGodNameOffset(found->second.original, int(std::min<qint64>(offset, INT_MAX)))
-                                  : offset;
+        const qint64 at =
+            godName ? MapGodNameOffset(found->original, int(std::min<qint64>(offset, INT_MAX))) : offset;
         return std::min(at, textChars);
     };
     const qint64 from = moved(start);
@@ -201,56 +224,50 @@ Segment ItemSegment(const QString& item, const std::map<QString, ShownVerse>& ve
     return s;
 }
 
-// What building a chapter's paragraph rows carries from one row to the next.
-struct ParagraphBuild {
-    bool psalmHeadings = false;
-    bool psalmLabelShown = false;
-    Gap end;  // after the last character of the rows so far
-};
+// The paragraph row of one row of the paragraph table ("paragh": its items
+// joined by commas), added to chapter `c` after the heading rows its title makes.
+void AddParagraphRow(ChapterBuild& c, const QString& title, const QString& items, bool godName) {
+    std::vector<ReadingRow>& rows = c.reading.rows;
+    const size_t headingsFrom = rows.size();
+    if (!title.isEmpty()) {
+        if (rows.size() > 1) rows.push_back(ReadingRow());  // the separator before a heading
+        for (qsizetype line = SplitCrLfLines(title).size(); line > 0; --line) rows.push_back(ReadingRow());
+    }
+    ReadingRow paragraph;
+    paragraph.text = true;
+    const QStringView all(items);
+    for (qsizetype from = 0; from < all.size();) {
+        qsizetype comma = all.indexOf(u',', from);
+        if (comma < 0) comma = all.size();
+        if (comma > from) paragraph.segments.push_back(ItemSegment(all.mid(from, comma - from), c, godName));
+        from = comma + 1;
+    }
+    if (!paragraph.segments.empty()) {
+        const Segment& first = paragraph.segments.front();
+        const Segment& last = paragraph.segments.back();
+        paragraph.front = {first.verse, first.start + 1};
+        c.end = {last.verse, last.start + last.chars + 1};
+    } else {
+        paragraph.front = c.end;
+    }
+    paragraph.back = c.end;
+    for (size_t row = headingsFrom; row < rows.size(); ++row) rows[row].front = rows[row].back = paragraph.front;
+    rows.push_back(std::move(paragraph));
+}
 
-void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, bool godName, const BookVerses& verses,
-                    BookChapters& chapters) {
+void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, bool godName, BookChapters& chapters) {
     const QString one = QString("%1").arg(chapters.begin()->first, 3, 10, QChar('0'));
     auto query =
         db.CreateQueryDef("", BookQuery("chpver, title, paragh", "P_" + table, chapters, one) + " order by chpver");
     auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
-    std::map<int, ParagraphBuild> builds;
     for (auto& [chapter, c] : chapters) {
-        c.rows.assign(1, ReadingRow());
-        builds[chapter].psalmHeadings = IsPsalmHeadingChapter(n.VersionId, n.Volume, chapter);
+        c.reading.rows.assign(1, ReadingRow());
+        c.psalmHeadings = IsPsalmHeadingChapter(n.VersionId, n.Volume, chapter);
     }
-    static const std::map<QString, ShownVerse> kNoVerses;
+    const dao::FieldRef chpver = rs->Fields("chpver"), title = rs->Fields("title"), paragh = rs->Fields("paragh");
     for (; !rs->Eof(); rs->MoveNext()) {
-        const auto wanted = chapters.find(ChapterOfRow(rs->Fields("chpver").Text()));
-        if (wanted == chapters.end()) continue;
-        ChapterReading& c = wanted->second;
-        ParagraphBuild& build = builds[wanted->first];
-        const auto versesFound = verses.find(wanted->first);
-        const auto& chapterVerses = versesFound == verses.end() ? kNoVerses : versesFound->second;
-        const size_t headingsFrom = c.rows.size();
-        const QString title = rs->Fields("title").Text();
-        if (!title.isEmpty()) {
-            if (c.rows.size() > 1) c.rows.push_back(ReadingRow());  // the separator before a heading
-            for (qsizetype line = SplitCrLfLines(title).size(); line > 0; --line) c.rows.push_back(ReadingRow());
-        }
-        ReadingRow paragraph;
-        paragraph.text = true;
-        for (const QString& item : rs->Fields("paragh").Text().split(',')) {
-            if (item.isEmpty()) continue;
-            paragraph.segments.push_back(
-                ItemSegment(item, chapterVerses, godName, build.psalmHeadings, build.psalmLabelShown));
-        }
-        if (!paragraph.segments.empty()) {
-            const Segment& first = paragraph.segments.front();
-            const Segment& last = paragraph.segments.back();
-            paragraph.front = {first.verse, first.start + 1};
-            build.end = {last.verse, last.start + last.chars + 1};
-        } else {
-            paragraph.front = build.end;
-        }
-        paragraph.back = build.end;
-        for (size_t row = headingsFrom; row < c.rows.size(); ++row) c.rows[row].front = c.rows[row].back = paragraph.front;
-        c.rows.push_back(std::move(paragraph));
+        const auto wanted = chapters.find(ChapterOfRow(chpver.Text()));
+        if (wanted != chapters.end()) AddParagraphRow(wanted->second, title.Text(), paragh.Text(), godName);
     }
     rs->Close();
     query->Close();
@@ -268,7 +285,7 @@ void ReadChapters(const NoteRec& n, const std::vector<int>& wanted) {
     for (const int chapter : wanted) chapters[chapter];
     auto& cache = State().chapters;
     auto keep = [&](BookChapters& read) {
-        for (auto& [chapter, c] : read) cache[ChapterKeyOf(n.VersionIndex, n.Volume, chapter)] = std::move(c);
+        for (auto& [chapter, c] : read) cache[ChapterKeyOf(n.VersionIndex, n.Volume, chapter)] = std::move(c.reading);
     };
     const VersionBasState& v = VersionBas();
     const bool known = n.VersionIndex >= 1 && n.VersionIndex < int(v.VersionTable.size()) && n.Volume >= 1 &&
@@ -280,11 +297,11 @@ void ReadChapters(const NoteRec& n, const std::vector<int>& wanted) {
     if (!db) return keep(chapters);
     const bool godName = UsesGodName(n.VersionIndex);
     try {
-        const BookVerses verses = ReadVerses(*db, table, godName, chapters);
-        ReadParagraphs(*db, table, n, godName, verses, chapters);
-        for (auto& [chapter, c] : chapters) c.read = true;
+        ReadVerses(*db, table, godName, chapters);
+        ReadParagraphs(*db, table, n, godName, chapters);
+        for (auto& [chapter, c] : chapters) c.reading.read = true;
     } catch (const dao::DaoError&) {
-        for (auto& [chapter, c] : chapters) c = ChapterReading();
+        for (auto& [chapter, c] : chapters) c.reading = ChapterReading();
     }
     keep(chapters);
 }
@@ -359,9 +376,12 @@ void PrepareReadingPlaces(const std::vector<const NoteRec*>& notes, int first, i
     std::map<std::pair<int, int>, std::pair<const NoteRec*, std::vector<int>>> books;
     std::unordered_set<qint64> seen;
     const auto& cache = State().chapters;
+    qint64 previous = -1;  // notes of one chapter mostly follow each other
     for (int e = first; e <= last && e < int(notes.size()); ++e) {
         const NoteRec& n = *notes[size_t(e)];
-        if (!ByParagraph(n) || cache.count(ChapterKey(n)) || !seen.insert(ChapterKey(n)).second) continue;
+        if (!ByParagraph(n) || ChapterKey(n) == previous) continue;
+        previous = ChapterKey(n);
+        if (cache.count(previous) || !seen.insert(previous).second) continue;
         auto& book = books[{n.VersionIndex, n.Volume}];
         if (!book.first) book.first = &n;
         book.second.push_back(n.Chapter);
