@@ -16,7 +16,9 @@
 //    mounted back at its own path: the program, its data and its libraries
 //    are found wherever the checkout lies;
 //  - a user namespace (the caller as root inside) is used where the system
-//    allows one, else, for a caller that is root, a mount namespace alone.
+//    allows one, else, for a caller that is root, a mount namespace alone;
+//    UnshareForMounts gives those options of unshare for other mounts of a
+//    run's own, or empty with the reason the system refuses them.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -49,9 +51,11 @@ inline QStringList KeptTopFolders() {
     return tops;
 }
 
+}  // namespace private_tmp
+
 // The options of unshare that work here ("-rm", or "-m" for root where user
 // namespaces are refused); empty, with `why` set, when none does.
-inline QStringList UnshareOptions(QString* why) {
+inline QStringList UnshareForMounts(QString* why) {
     static QString refusal;
     static const QStringList options = [] {
         if (QStandardPaths::findExecutable("unshare").isEmpty()) {
@@ -81,13 +85,11 @@ inline QStringList UnshareOptions(QString* why) {
     return options;
 }
 
-}  // namespace private_tmp
-
 inline QString PrivateTmpRefusal() {
     if (QFileInfo(QDir::tempPath()).canonicalFilePath() == QFileInfo("/tmp").canonicalFilePath())
         return "the tests' temporary folder is /tmp itself, which a private /tmp would hide";
     QString why;
-    return private_tmp::UnshareOptions(&why).isEmpty() ? why : QString();
+    return UnshareForMounts(&why).isEmpty() ? why : QString();
 }
 
 // The wrapper: `privateTmp` over /tmp, the run's folders under /tmp mounted
@@ -103,7 +105,7 @@ inline QStringList WithPrivateTmp(const QString& privateTmp, const QString& then
                            "done\n"
                            "mount --rbind \"$priv\" /tmp || exit 91\n" +
                            then;
-    return QStringList{"unshare"} + private_tmp::UnshareOptions(nullptr) +
+    return QStringList{"unshare"} + UnshareForMounts(nullptr) +
            QStringList{"sh", "-c", script, privateTmp, QString::number(kept.size())} + kept + thenArgs;
 }
 
