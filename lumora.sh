@@ -118,10 +118,32 @@ stage() {
   return "$rc"
 }
 
+# What a test run could leave outside its temporary folder, one path a line:
+# the running user's entries of shared memory and of the X servers' socket
+# folder and lock files. A socket some process still listens on, or a lock
+# whose server still runs, is another program's, not a leftover.
+outside_entries() {
+  local f pid
+  for f in /dev/shm/* /dev/shm/.[!.]* /tmp/.X11-unix/* /tmp/.X*-lock; do
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    [ -O "$f" ] || continue
+    case $f in
+      /tmp/.X11-unix/*)
+        awk -v p="$f" '$NF == p { found = 1 } END { exit !found }' /proc/net/unix 2>/dev/null && continue ;;
+      /tmp/.X*-lock)
+        pid=$(tr -dc 0-9 2>/dev/null <"$f" || true)
+        [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && continue ;;
+    esac
+    printf '%s\n' "$f"
+  done | sort
+}
+
 # Every test cleans up what it makes, also when it fails: the tests run with a
-# temporary folder of their own, and anything left in it fails the run.
+# temporary folder of their own, and anything left in it fails the run, as
+# does anything new in shared memory or among the X servers' files.
 run_tests() {
-  local temp rc=0
+  local temp rc=0 before left
+  before=$(outside_entries)
   temp=$(mktemp -d) || return 1
   # Searchable by others (not readable): a few tests run the program as an
   # unprivileged user on folders inside it.
@@ -137,6 +159,12 @@ run_tests() {
     rc=1
   fi
   rm -rf "$temp"
+  left=$(comm -13 <(printf '%s\n' "$before") <(outside_entries) | sed '/^$/d')
+  if [ -n "$left" ]; then
+    echo "The tests of $1 left these outside their temporary folder:" >&2
+    printf '%s\n' "$left" >&2
+    rc=1
+  fi
   return "$rc"
 }
 
