@@ -7,7 +7,7 @@
 // nothing else. What would go to the system's /tmp goes to a private folder
 // mounted in its place for the run.
 #include "tests/common/MainWindowFixture.h"
-#include "tests/common/PrivateTmp.h"
+#include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/export/ExportFixture.h"
 

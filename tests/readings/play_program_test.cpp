@@ -6,7 +6,7 @@
 // the sanitized build: without a leak or undefined-behaviour report of its own.
 // Looking for another way to sound leaves nothing in shared memory (/dev/shm).
 #include "tests/common/MainWindowFixture.h"
-#include "tests/common/PrivateTmp.h"
+#include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/SoundServer.h"
 

@@ -1,28 +1,27 @@
 #pragma once
-// Runs of a program with a folder of the test's own mounted over /tmp, in a
-// mount namespace of its own, so that what the program would put in the
-// system's /tmp is seen and removed by the test.
+// Runs of a program with mounts of the test's own (a folder over /tmp, a
+// small or a fresh memory filesystem), in a mount namespace of its own, so
+// that what the program would put in a system folder is seen and removed by
+// the test.
 //
 // What callers may rely on:
-//  - PrivateTmpRefusal is empty where such runs work, else the reason they do
-//    not (a test skips with it): no unshare, namespaces refused by the system
-//    (a chroot, a container, user namespaces turned off), or a temporary
-//    folder that is /tmp itself;
+//  - UnshareForMounts gives the options of unshare for such a run: a user
+//    namespace (the caller as root inside) where the system allows one, else,
+//    for a caller that is root, a mount namespace alone; empty, with the
+//    reason, where the system refuses both (a chroot, a container, user
+//    namespaces turned off): a test then skips with that reason;
+//  - PrivateTmpRefusal is empty where a private /tmp works, else the reason:
+//    as above, or a temporary folder that is /tmp itself;
 //  - WithPrivateTmp gives the wrapper command: the program's path and
 //    arguments follow it. Inside, /tmp shows only `privateTmp`'s content,
 //    except that every folder of the run that lies under the system's /tmp
 //    (the tests' temporary folder, the build and source folders of a checkout
 //    under /tmp, the media framework's registry, the runtime folder) is
 //    mounted back at its own path: the program, its data and its libraries
-//    are found wherever the checkout lies;
-//  - a user namespace (the caller as root inside) is used where the system
-//    allows one, else, for a caller that is root, a mount namespace alone;
-//    UnshareForMounts gives those options of unshare for other mounts of a
-//    run's own, or empty with the reason the system refuses them.
+//    are found wherever the checkout lies.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSet>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -39,7 +38,7 @@ inline QStringList KeptTopFolders() {
     QStringList paths = {QDir::tempPath()};
     for (const char* key : {"LUMORA_BUILD_DIR", "LUMORA_SOURCE_DIR", "XDG_RUNTIME_DIR"})
         paths << qEnvironmentVariable(key);
-    paths << QFileInfo(qEnvironmentVariable("GST_REGISTRY")).path();
+    if (qEnvironmentVariableIsSet("GST_REGISTRY")) paths << QFileInfo(qEnvironmentVariable("GST_REGISTRY")).path();
     QStringList tops;
     for (const QString& path : paths) {
         if (path.isEmpty()) continue;
