@@ -139,26 +139,34 @@ outside_entries() {
 }
 
 # Every test cleans up what it makes, also when it fails: the tests run with a
-# temporary folder of their own, and anything left in it fails the run, as
-# does anything new in shared memory or among the X servers' files.
+# temporary folder and a home folder of their own, and anything left in them
+# fails the run, as does anything new in shared memory or among the X
+# servers' files.
 run_tests() {
-  local temp rc=0 before left
+  local temp home rc=0 before left
   before=$(outside_entries)
   temp=$(mktemp -d) || return 1
+  home=$(mktemp -d) || return 1
   # Searchable by others (not readable): a few tests run the program as an
   # unprivileged user on folders inside it.
-  chmod 711 "$temp"
+  chmod 711 "$temp" "$home"
   # GStreamer's plugin registry, made once for the run, not in the user's home.
   local gst
   gst=$(mktemp -d) || return 1
-  (cd "$1" && TMPDIR="$temp" GST_REGISTRY="$gst/registry.bin" ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
+  (cd "$1" && HOME="$home" TMPDIR="$temp" GST_REGISTRY="$gst/registry.bin" \
+     ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
   rm -rf "$gst"
   if [ -n "$(ls -A "$temp")" ]; then
     echo "The tests of $1 left these in their temporary folder:" >&2
     find "$temp" -mindepth 1 -maxdepth 3 >&2
     rc=1
   fi
-  rm -rf "$temp"
+  if [ -n "$(ls -A "$home")" ]; then
+    echo "The tests of $1 wrote these into the home folder:" >&2
+    find "$home" -mindepth 1 -maxdepth 3 >&2
+    rc=1
+  fi
+  rm -rf "$temp" "$home"
   left=$(comm -13 <(printf '%s\n' "$before") <(outside_entries) | sed '/^$/d')
   if [ -n "$left" ]; then
     echo "The tests of $1 left these outside their temporary folder:" >&2
