@@ -75,7 +75,7 @@ inline QStringList UnshareForMounts(QString* why) {
                 continue;
             }
             if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) return QStringList{option};
-            said << QString::fromLocal8Bit(probe.readAll()).trimmed();
+            said << "unshare " + option + " says: " + QString::fromLocal8Bit(probe.readAll()).trimmed();
         }
         refusal = "the system refuses a mount namespace here (" + said.join("; ") + ")";
         return QStringList();
