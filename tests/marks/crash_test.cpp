@@ -10,6 +10,8 @@
 #include "startup/MainBas.h"
 
 #include <algorithm>
+#include <QDeadlineTimer>
+
 #include <chrono>
 #include <random>
 #include <set>
@@ -93,7 +95,11 @@ TEST_F(StoreKilled, LeavesTheChapterRowsAllOldOrAllNew) {
     ChildReport last{1, 1};
     int killedWhileStoring = 0;
     int spanUs = 20000;
-    for (int run = 0; run < 200 && killedWhileStoring < 10; ++run) {
+    // At most 200 runs, and none begun after 300 s: the test ends well within
+    // the run's time limit, saying how far it came.
+    const QDeadlineTimer budget(300000);
+    int run = 0;
+    for (; run < 200 && !budget.hasExpired() && killedWhileStoring < 10; ++run) {
         MainBas().MainDb->Close();
         CloseAllBibleDatabases();
         fixture::KilledChild child({folder.Data() + "vorla.idx", QString::number(last.committed + 1)}, 'B',
@@ -124,7 +130,8 @@ TEST_F(StoreKilled, LeavesTheChapterRowsAllOldOrAllNew) {
         last = {int(generation), int(generation)};
         if (HasFailure()) break;
     }
-    EXPECT_GE(killedWhileStoring, 10) << "kills landed inside a store";
+    RecordProperty("runs", run);
+    EXPECT_GE(killedWhileStoring, 10) << "kills landed inside a store, in " << run << " runs";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "annotations/NotePadBas.h"
 #include "startup/MainBas.h"
 
+#include <QDeadlineTimer>
+
 #include <chrono>
 #include <map>
 #include <random>
@@ -76,7 +78,11 @@ TEST_F(NoteStoreKilled, LosesAtMostTheStoreUnderWayNeverAnotherNote) {
     std::map<char, int> kills;  // by the store under way
     std::map<char, int> spanUs = {{'B', 20000}, {'C', 20000}, {'A', 20000}};
     auto enoughKills = [&] { return kills['B'] >= 3 && kills['C'] >= 3 && kills['A'] >= 3; };
-    for (int run = 0; run < 200 && !enoughKills(); ++run) {
+    // At most 200 runs, and none begun after 300 s: the test ends well within
+    // the run's time limit, saying how far it came.
+    const QDeadlineTimer budget(300000);
+    int run = 0;
+    for (; run < 200 && !budget.hasExpired() && !enoughKills(); ++run) {
         char store = 'B';
         for (char s : {'C', 'A'})
             if (kills[s] < kills[store]) store = s;
@@ -120,8 +126,9 @@ TEST_F(NoteStoreKilled, LosesAtMostTheStoreUnderWayNeverAnotherNote) {
         last = {generation, generation};
         if (HasFailure()) break;
     }
+    RecordProperty("runs", run);
     EXPECT_TRUE(enoughKills()) << "kills landed in the text's store " << kills['B'] << ", the new note's "
-                               << kills['C'] << ", the deletion's " << kills['A'];
+                               << kills['C'] << ", the deletion's " << kills['A'] << " in " << run << " runs";
 }
 
 }  // namespace
