@@ -118,25 +118,61 @@ stage() {
   return "$rc"
 }
 
+# What a test run could leave outside its temporary folder, one path a line:
+# the running user's entries of shared memory and of the X servers' socket
+# folder and lock files. A socket some process still listens on, or a lock
+# whose server still runs, is another program's, not a leftover.
+outside_entries() {
+  local f pid
+  for f in /dev/shm/* /dev/shm/.[!.]* /tmp/.X11-unix/* /tmp/.X*-lock; do
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    [ -O "$f" ] || continue
+    case $f in
+      /tmp/.X11-unix/*)
+        awk -v p="$f" '$NF == p { found = 1 } END { exit !found }' /proc/net/unix 2>/dev/null && continue ;;
+      /tmp/.X*-lock)
+        pid=$(tr -dc 0-9 2>/dev/null <"$f" || true)
+        [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && continue ;;
+    esac
+    printf '%s\n' "$f"
+  done | sort
+}
+
 # Every test cleans up what it makes, also when it fails: the tests run with a
-# temporary folder of their own, and anything left in it fails the run.
+# temporary folder and a home folder of their own, and anything left in them
+# fails the run, as does anything new in shared memory or among the X
+# servers' files.
 run_tests() {
-  local temp rc=0
+  local temp home rc=0 before left
+  before=$(outside_entries)
   temp=$(mktemp -d) || return 1
+  home=$(mktemp -d) || return 1
   # Searchable by others (not readable): a few tests run the program as an
   # unprivileged user on folders inside it.
-  chmod 711 "$temp"
+  chmod 711 "$temp" "$home"
   # GStreamer's plugin registry, made once for the run, not in the user's home.
   local gst
   gst=$(mktemp -d) || return 1
-  (cd "$1" && TMPDIR="$temp" GST_REGISTRY="$gst/registry.bin" ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
+  (cd "$1" && HOME="$home" TMPDIR="$temp" GST_REGISTRY="$gst/registry.bin" \
+     ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
   rm -rf "$gst"
   if [ -n "$(ls -A "$temp")" ]; then
     echo "The tests of $1 left these in their temporary folder:" >&2
     find "$temp" -mindepth 1 -maxdepth 3 >&2
     rc=1
   fi
-  rm -rf "$temp"
+  if [ -n "$(ls -A "$home")" ]; then
+    echo "The tests of $1 wrote these into the home folder:" >&2
+    find "$home" -mindepth 1 -maxdepth 3 >&2
+    rc=1
+  fi
+  rm -rf "$temp" "$home"
+  left=$(comm -13 <(printf '%s\n' "$before") <(outside_entries) | sed '/^$/d')
+  if [ -n "$left" ]; then
+    echo "The tests of $1 left these outside their temporary folder:" >&2
+    printf '%s\n' "$left" >&2
+    rc=1
+  fi
   return "$rc"
 }
 

@@ -7,6 +7,9 @@
 // Without a desktop session (no XDG_RUNTIME_DIR) the process gets a runtime
 // folder of its own too, removed at its end: the toolkit would otherwise make
 // one in the temporary folder that every test leaves behind.
+// Sound goes to the tests' own sound server, or nowhere: GStreamer's JACK
+// elements, which it tries where no PulseAudio answers, would open a JACK
+// client, and that leaves its database in /dev/shm, server or none.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,6 +30,7 @@ struct TestEnvDefaults {
             // Never the real user's folder: a folder that cannot be made fails loudly.
             setenv("LUMORA_DATA_DIR", "/nonexistent/lumora-test-home", 1);
         }
+        KeepFromJack();
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if ((!runtime || !*runtime) && MakeFolder("lumora-test-runtime-XXXXXX", runtimeFolder))
             setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
@@ -37,6 +41,13 @@ struct TestEnvDefaults {
         std::error_code ignored;
         if (!userData.empty()) std::filesystem::remove_all(userData, ignored);
         if (!runtimeFolder.empty()) std::filesystem::remove_all(runtimeFolder, ignored);
+    }
+    // The JACK elements ranked below any choice, added to the ranks the caller set.
+    static void KeepFromJack() {
+        const char* ranks = std::getenv("GST_PLUGIN_FEATURE_RANK");
+        if (ranks && std::string(ranks).find("jackaudiosink:") != std::string::npos) return;
+        std::string value = ranks && *ranks ? std::string(ranks) + "," : std::string();
+        setenv("GST_PLUGIN_FEATURE_RANK", (value + "jackaudiosink:NONE,jackaudiosrc:NONE").c_str(), 1);
     }
     // A new folder (owner-only) in the temporary folder; false when it cannot be made.
     static bool MakeFolder(const char* pattern, std::string& made) {

@@ -7,10 +7,13 @@
 #include "tests/bookmarks/BookMarkFixture.h"
 #include "tests/startup/StartupFixture.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -29,22 +32,34 @@ TEST(BookMarkKill, AKillDuringWritesLosesNothingStoredBefore) {
         db->Close();
     }
 
+    // Killed after a random number of stores, at a random moment of the next.
+    std::mt19937 random(20261214);
+    const int stores = 20 + int(random() % 21);
     QProcess writer;
     writer.setProgram(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/bookmark_writer");
     writer.setArguments({path, fixture::kMainPassword});
     writer.start();
-    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(writer.waitForStarted(60000)) << "waited 60 s for the writer to start: "
+                                              << writer.errorString().toStdString();
     QSet<qint32> reported;
-    while (reported.size() < 40 && writer.state() == QProcess::Running) {
-        if (!writer.canReadLine() && !writer.waitForReadyRead(10000)) break;
+    auto take = [&] {
         while (writer.canReadLine()) {
             const QString line = QString::fromLatin1(writer.readLine()).trimmed();
             if (line.startsWith("stored ")) reported << line.mid(7).toInt();
         }
+    };
+    const QDeadlineTimer deadline(120000);
+    for (take(); reported.size() < stores; take()) {
+        ASSERT_EQ(writer.state(), QProcess::Running)
+            << "the writer ended after " << reported.size() << " stores: "
+            << writer.readAllStandardError().toStdString();
+        ASSERT_FALSE(deadline.hasExpired()) << "waited 120 s for " << stores << " stores, " << reported.size()
+                                            << " came: " << writer.readAllStandardError().toStdString();
+        writer.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     }
     writer.kill();  // SIGKILL: no clean-up runs in the writer
-    writer.waitForFinished();
-    ASSERT_GE(reported.size(), 40) << writer.readAllStandardError().toStdString();
+    ASSERT_TRUE(writer.waitForFinished(60000)) << "waited 60 s for the killed writer to end";
+    take();  // stores it said before the kill and the test had not read yet
 
     fixture::OpenMainDb(path);
     const QList<qint32> ids = StoredIds(*MainBas().MainDb);

@@ -57,7 +57,7 @@ public:
     void Start(QProcess& process, const QString& actions, const QStringList& args = {"nologo"},
                const QString& platform = "offscreen") const;
     // The same, run by `wrapper` (a command and its arguments, the program's
-    // path and `args` following them), such as xvfb-run for a real X display.
+    // path and `args` following them), such as a script that drives it.
     void StartUnder(QProcess& process, const QStringList& wrapper, const QString& actions, const QStringList& args,
                     const QString& platform) const;
     int Run(const QString& actions, const QStringList& args = {"nologo"}) const;

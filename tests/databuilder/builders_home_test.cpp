@@ -37,15 +37,21 @@ protected:
         env_.insert("QT_QPA_PLATFORM", "offscreen");  // as the build runs the skin builder
     }
 
-    // Runs a tool of the build folder to its end; its exit code, -1 when it crashed.
+    // Runs a tool of the build folder to its end; its exit code, -1 when it
+    // crashed or did not end in 500 s (a failure says so).
     int RunTool(const QString& tool, const QStringList& args) {
         QProcess process;
         process.setProcessEnvironment(env_);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + tool, args);
-        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) return -1;
-        return process.exitCode();
+        if (!process.waitForFinished(500000)) {
+            ADD_FAILURE() << "waited 500 s for " << tool.toStdString() << " to end";
+            process.kill();
+            process.waitForFinished(30000);
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
     QTemporaryDir home_, temp_, output_;

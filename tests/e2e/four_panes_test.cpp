@@ -5,6 +5,7 @@
 // README's developer notes.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/XServer.h"
 
 #include <QImage>
 #include <QProcess>
@@ -92,8 +93,6 @@ TEST(FourPanes, EveryPaneOfTheRealProgramShowsItsText) {
 // run (Esc hides it, the next Esc quits, unloading it).
 TEST(FourPanes, TheRealProgramOnAnXServerEndsCleanAndWritesItsSettings) {
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
     struct Case {
         const char* what;
         QByteArray settings;
@@ -104,18 +103,19 @@ TEST(FourPanes, TheRealProgramOnAnXServerEndsCleanAndWritesItsSettings) {
         {"the tips window at start", "[Lumora%201.0]\nNotPlayLogoAviFlag=True\n",
          "wait:800;key:Escape;wait:300;key:Escape"},
     };
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fixture::ProgramRun program;
+        fixture::ProgramRun program;
         ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
         ASSERT_TRUE(program.WriteSettingsFile(c.settings));
 
+        const fixture::XServer x("1600x1000x24");
+        ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+        program.SetEnvironment("DISPLAY", x.Display());
         QProcess ketrin;
         ketrin.setProcessChannelMode(QProcess::MergedChannels);
-        // No socket file: the server listens on the abstract socket only, so it
-        // leaves no /tmp/.X11-unix behind (the program's connection finds it).
-        program.StartUnder(ketrin, {xvfbRun, "-a", "-s", "-nolisten unix -screen 0 1600x1000x24"}, c.actions,
-                           {"nologo"}, "xcb");
+        program.Start(ketrin, c.actions, {"nologo"}, "xcb");
         ASSERT_TRUE(ketrin.waitForFinished(90000));
         const QString output = QString::fromLocal8Bit(ketrin.readAll());
         EXPECT_EQ(ketrin.exitStatus(), QProcess::NormalExit) << output.toStdString();

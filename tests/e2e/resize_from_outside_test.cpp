@@ -5,6 +5,7 @@
 // its panes, bars and text laid out for the new size.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/XServer.h"
 
 #include <QFile>
 #include <QImage>
@@ -92,10 +93,9 @@ int DifferingPixels(const QImage& a, const QImage& b) {
 
 TEST(ResizeFromOutside, AWindowManagersNewSizeIsLaidOutAsAStartAtThatSize) {
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty() || QStandardPaths::findExecutable("evilwm").isEmpty() ||
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("evilwm").isEmpty() ||
         QStandardPaths::findExecutable("xdotool").isEmpty())
-        GTEST_SKIP() << "xvfb-run, evilwm or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, evilwm or xdotool is not installed";
 
     // The program started at the new size, on a screen of that size.
     const fixture::ProgramRun started;
@@ -111,15 +111,17 @@ TEST(ResizeFromOutside, AWindowManagersNewSizeIsLaidOutAsAStartAtThatSize) {
     ASSERT_EQ(expected.size(), QSize(kNewWidth, kNewHeight));
 
     // The program on the whole screen, resized by the window manager.
-    const fixture::ProgramRun program;
+    fixture::ProgramRun program;
     ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
     ASSERT_TRUE(program.WriteSettingsFile(kThreePaneSettings));
+    const fixture::XServer x("1600x1000x24");
+    ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+    program.SetEnvironment("DISPLAY", x.Display());
     const QString ready = program.File("ready"), geometry = program.File("geometry"),
                   shot = program.File("resized.png");
     QProcess ketrin;
     ketrin.setProcessChannelMode(QProcess::MergedChannels);
-    program.StartUnder(ketrin,
-                       {xvfbRun, "-a", "-s", "-screen 0 1600x1000x24", "sh", "-c", ResizeScript(ready, geometry), "sh"},
+    program.StartUnder(ketrin, {"sh", "-c", ResizeScript(ready, geometry), "sh"},
                        "wait:800;touch:" + ready + ";wait:4000;grab:" + shot + ";key:Escape", {"nologo"}, "xcb");
     ASSERT_TRUE(ketrin.waitForFinished(90000));
     const QString output = QString::fromLocal8Bit(ketrin.readAll());

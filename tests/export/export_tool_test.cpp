@@ -7,6 +7,7 @@
 // nothing else. What would go to the system's /tmp goes to a private folder
 // mounted in its place for the run.
 #include "tests/common/MainWindowFixture.h"
+#include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/export/ExportFixture.h"
 
@@ -56,30 +57,6 @@ ToolRun RunExportTool(const QString& programFolder, const QString& exports, cons
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-// Whether a program can be run in a mount namespace of its own (user
-// namespaces allowed) where a folder stands in for /tmp; the tests' own
-// temporary folder must then be below /tmp, not /tmp itself, to be kept.
-bool PrivateMountsWork() {
-    static const bool works =
-        QDir::tempPath() != "/tmp" && QProcess::execute("unshare", {"-rm", "true"}) == 0;
-    return works;
-}
-
-// The wrapper that runs a program (its path and arguments following) with
-// `privateTmp` mounted over /tmp, in a mount namespace of its own; the tests'
-// own temporary folder, when below /tmp, is mounted back at its place. The
-// shell commands `then` run after that, with `thenArgs` as $1..., the
-// program's command line following them.
-QStringList WithPrivateTmp(const QString& privateTmp, const QString& then = "exec \"$@\"",
-                           const QStringList& thenArgs = {}) {
-    const QString script = "priv=$0; t=$1; shift\n"
-                           "case $t in /tmp/?*) mkdir -p \"$priv/${t#/tmp/}\" && "
-                           "mount --bind \"$t\" \"$priv/${t#/tmp/}\" || exit 90;; esac\n"
-                           "mount --rbind \"$priv\" /tmp || exit 91\n" +
-                           then;
-    return QStringList{"unshare", "-rm", "sh", "-c", script, privateTmp, QDir::tempPath()} + thenArgs;
 }
 
 // A path the program named inside such a run ("/tmp/...") as the test sees it.
@@ -301,11 +278,12 @@ TEST(LumoraExportCommand, WhatAnItemWritesOtherThanItReadsIsSaid) {
 QStringList ExportFilesAtTheRoot() { return QDir("/").entryList({"Export*.txt"}, QDir::Files); }
 
 // A TMPDIR that cannot serve sends the file to the program's own folder in
-// /tmp, never to the root; a full one fails the run with a message naming it
-// and leaves no file.
-TEST(LumoraExportCommand, AnUnusableTmpdirSendsTheFileToTmpAndAFullOneIsNamed) {
+// /tmp, never to the root.
+TEST(LumoraExportCommand, AnUnusableTmpdirSendsTheFileToTmp) {
     const QString built = fixture::BuiltDataDir();
     if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    const QString refusal = fixture::PrivateTmpRefusal();
+    if (!refusal.isEmpty()) GTEST_SKIP() << "no private /tmp for the runs: " << refusal.toStdString();
     QTemporaryDir program, temp, privateTmp;
     ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
     QFile plain(temp.path() + "/plain");
@@ -313,38 +291,48 @@ TEST(LumoraExportCommand, AnUnusableTmpdirSendsTheFileToTmpAndAFullOneIsNamed) {
     plain.close();
     ASSERT_TRUE(QDir(temp.path()).mkdir("relative"));
     const QStringList atTheRoot = ExportFilesAtTheRoot();
-    if (PrivateMountsWork()) {
-        const QStringList wrapper = WithPrivateTmp(privateTmp.path());
-        const QStringList tmpdirs = {temp.path() + "/nonexistent", temp.path() + "/plain", temp.path() + "/plain/sub",
-                                     QString("/proc"), QString("/"), QString("relative")};
-        for (const QString& tmpdir : tmpdirs) {
-            const ToolRun run = RunExportTool(program.path() + "/", tmpdir,
-                                              wrapper.mid(1) + QStringList{ExportTool(), "kjv,verse,1:1:1,1:1:3"},
-                                              wrapper[0], temp.path());
-            EXPECT_EQ(run.exitCode, 0) << tmpdir.toStdString() << ": " << run.errors.toStdString();
-            const QString path = run.out.trimmed();
-            EXPECT_TRUE(InOwnFolderOf("/tmp", path)) << tmpdir.toStdString() << ": " << path.toStdString();
-            EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Export")) << path.toStdString();
-            EXPECT_TRUE(QFile::remove(SeenOutside(privateTmp.path(), path))) << path.toStdString();
-        }
+    const QStringList wrapper = fixture::WithPrivateTmp(privateTmp.path());
+    const QStringList tmpdirs = {temp.path() + "/nonexistent", temp.path() + "/plain", temp.path() + "/plain/sub",
+                                 QString("/proc"), QString("/"), QString("relative")};
+    for (const QString& tmpdir : tmpdirs) {
+        const ToolRun run = RunExportTool(program.path() + "/", tmpdir,
+                                          wrapper.mid(1) + QStringList{ExportTool(), "kjv,verse,1:1:1,1:1:3"},
+                                          wrapper[0], temp.path());
+        EXPECT_EQ(run.exitCode, 0) << tmpdir.toStdString() << ": " << run.errors.toStdString();
+        const QString path = run.out.trimmed();
+        EXPECT_TRUE(InOwnFolderOf("/tmp", path)) << tmpdir.toStdString() << ": " << path.toStdString();
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Export")) << path.toStdString();
+        EXPECT_TRUE(QFile::remove(SeenOutside(privateTmp.path(), path))) << path.toStdString();
     }
     EXPECT_EQ(ExportFilesAtTheRoot(), atTheRoot) << "nothing was written at the root";
     EXPECT_EQ(FilesBelow(temp.path() + "/relative"), QStringList());
+}
 
-    // Full: no file may grow past 4 KB, the whole Bible is 4 MB.
+// A full TMPDIR fails the run with a message naming it and leaves no file.
+TEST(LumoraExportCommand, AFullTmpdirIsNamedAndKeepsNoPartOfTheFile) {
+    const QString built = fixture::BuiltDataDir();
+    if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    QTemporaryDir program, temp;
+    ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
+    // A first run makes the user's data file, which the full run then finds:
+    // that one's own file limit would stop the copy it starts from.
+    const QString first = temp.path() + "/first";
+    ASSERT_TRUE(QDir().mkdir(first));
+    const ToolRun made = RunExportTool(program.path() + "/", first, {"kjv,verse,1:1:1"});
+    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    // No file may grow past 4 KB, the whole Bible is 4 MB.
     const QString full = temp.path() + "/full";
     ASSERT_TRUE(QDir().mkdir(full));
     const ToolRun run = RunExportTool(program.path() + "/", full,
                                       {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"", ExportTool(),
                                        "kjv,verse,1:1:1,66:22:21"},
                                       "/bin/sh");
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_TRUE(run.errors.contains(full + "/lumora-")) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << "the system's reason: "
                                                                               << run.errors.toStdString();
     EXPECT_EQ(FilesBelow(full), QStringList()) << "no part of a file is left";
-    if (!PrivateMountsWork()) GTEST_SKIP() << "no mount namespace here: the runs without a usable TMPDIR were left out";
 }
 
 // A viewer for the program's runs: a script that writes the number of its
@@ -419,13 +407,14 @@ TEST(ExportProgramRun, TheFileOpensInTheViewerAndTheExitRemovesOnlyItsOwnExportF
 // the program's own folder in /tmp, and the exit's clean-up takes it from
 // there.
 TEST(ExportProgramRun, AMissingTmpdirSendsTheFileToTmpAndTheExitTakesItFromThere) {
-    if (!PrivateMountsWork()) GTEST_SKIP() << "no mount namespace here to stand in for /tmp";
+    const QString refusal = fixture::PrivateTmpRefusal();
+    if (!refusal.isEmpty()) GTEST_SKIP() << "no private /tmp for the run: " << refusal.toStdString();
     fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
     QTemporaryDir temp, privateTmp;
     const QStringList atTheRoot = ExportFilesAtTheRoot();
     program.SetEnvironment("TMPDIR", temp.path() + "/nonexistent");
     program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
-    ASSERT_EQ(RunUnder(program, WithPrivateTmp(privateTmp.path()), kExportAndQuit), 0);
+    ASSERT_EQ(RunUnder(program, fixture::WithPrivateTmp(privateTmp.path()), kExportAndQuit), 0);
     EXPECT_FALSE(program.MessageBoxShown());
     const QString path = ViewedPath(temp.path());
     ASSERT_FALSE(path.isEmpty()) << "the viewer did not run";
@@ -441,7 +430,8 @@ TEST(ExportProgramRun, AMissingTmpdirSendsTheFileToTmpAndTheExitTakesItFromThere
 // went, without a new look for a temporary folder that would send it to
 // /tmp and leave the file behind.
 TEST(ExportProgramRun, TheExitCleansWhereTheExportWentThoughTheFolderFilledUpMeanwhile) {
-    if (!PrivateMountsWork()) GTEST_SKIP() << "no mount namespace here to give the run a small folder";
+    const QString refusal = fixture::PrivateTmpRefusal();
+    if (!refusal.isEmpty()) GTEST_SKIP() << "no private /tmp and small folder for the run: " << refusal.toStdString();
     fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
     QTemporaryDir temp, privateTmp;
     const QString small = temp.path() + "/small";
@@ -453,7 +443,7 @@ TEST(ExportProgramRun, TheExitCleansWhereTheExportWentThoughTheFolderFilledUpMea
     program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path(), fill));
     // /tmp private, a small file system of its own as TMPDIR; after the run,
     // the export files left in it are listed.
-    const QStringList wrapper = WithPrivateTmp(privateTmp.path(),
+    const QStringList wrapper = fixture::WithPrivateTmp(privateTmp.path(),
                                                "small=$1; left=$2; shift 2\n"
                                                "mount -t tmpfs -o size=1m,nr_inodes=64 lumora \"$small\" || exit 92\n"
                                                "\"$@\"; rc=$?\n"

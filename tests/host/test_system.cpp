@@ -144,7 +144,7 @@ TEST_F(SystemTest, ASecondProcessEndsAtOnce) {
     EXPECT_FALSE(mine.TryLock()) << "the first copy holds the lock";
 
     child.kill();
-    child.waitForFinished(5000);
+    ASSERT_TRUE(child.waitForFinished(60000)) << "waited 60 s for the killed holder to end";
     EXPECT_TRUE(mine.TryLock()) << "a lock left by a dead process is taken over";
 }
 

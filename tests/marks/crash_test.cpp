@@ -1,16 +1,20 @@
 // A store killed at any moment leaves the chapter's rows all old or all new:
 // a child process stores marks of ever newer generations in a loop and is
-// killed with SIGKILL at random moments; the main database is then opened
-// again (rolling back whatever the child left half done) and checked.
+// killed with SIGKILL at random moments inside a store; the main database is
+// then opened again (rolling back whatever the child left half done) and
+// checked.
 #include "tests/marks/MarksFixture.h"
 #include "tests/common/KilledChild.h"
 
 #include "annotations/ColorBas.h"
 #include "startup/MainBas.h"
 
+#include <algorithm>
+#include <QDeadlineTimer>
+
+#include <chrono>
 #include <random>
 #include <set>
-#include <unistd.h>
 
 namespace {
 
@@ -32,15 +36,18 @@ protected:
         r.ColorMarkCount = kVerses;
     }
 
-    [[noreturn]] void StoreForever(int out, int firstGeneration) {
-        fixture::OpenMainDb(folder.Data() + "vorla.idx");
+    // The child: stores in the main database at `path` from `firstGeneration` on.
+    [[noreturn]] void StoreForever(const QString& path, int firstGeneration) {
+        MainBas().MainDb->Close();
+        CloseAllBibleDatabases();
+        fixture::OpenMainDb(path);
         WindowRec& r = PaneAt(1);
         r.DbIndex = OpenBibleDatabase(r.DbPath);
         for (int generation = firstGeneration;; ++generation) {
             SetGeneration(generation);
-            fixture::ReportStep(out, 'B', generation);
+            fixture::ReportStep('B', generation);
             SaveWindowMarkColor(1);
-            fixture::ReportStep(out, 'C', generation);
+            fixture::ReportStep('C', generation);
         }
     }
 
@@ -60,17 +67,12 @@ struct ChildReport {
     int committed = 0;
 };
 
-// Reads the child's "B n" / "C n" lines until `untilCommitted` lines "C" came, or to the end.
-ChildReport ReadReport(fixture::KilledChild& child, ChildReport report, int untilCommitted) {
-    int commits = 0;
-    child.ReadLines([&](char letter, int generation) {
-        if (letter == 'B') report.begun = generation;
-        if (letter == 'C') {
-            report.committed = generation;
-            ++commits;
-        }
-        return untilCommitted != 0 && commits >= untilCommitted;
-    });
+// The generations the child began ("B n") and committed ("C n").
+ChildReport ReadReport(const std::vector<fixture::ChildStep>& steps, ChildReport report) {
+    for (const fixture::ChildStep& step : steps) {
+        if (step.letter == 'B') report.begun = step.generation;
+        if (step.letter == 'C') report.committed = step.generation;
+    }
     return report;
 }
 
@@ -83,18 +85,35 @@ TEST_F(StoreKilled, LeavesTheChapterRowsAllOldOrAllNew) {
     const size_t paraghRows = clean.at(kParaghLayoutStatus).size();
     ASSERT_GT(paraghRows, 0u);
 
+    if (fixture::InKilledChild()) StoreForever(fixture::KilledChildArguments().value(0),
+                                               fixture::KilledChildArguments().value(1).toInt());
+
+    // Each kill comes at a random delay after a store began; a delay that
+    // outlasts the store is halved, one that came before it began is doubled,
+    // so the kills land inside stores however fast they run.
     std::mt19937 random(20261213);
     ChildReport last{1, 1};
     int killedWhileStoring = 0;
-    for (int run = 0; run < 200 && killedWhileStoring < 10; ++run) {
+    int spanUs = 20000;
+    // At most 200 runs, and none begun after 300 s: the test ends well within
+    // the run's time limit, saying how far it came.
+    const QDeadlineTimer budget(300000);
+    int run = 0;
+    for (; run < 200 && !budget.hasExpired() && killedWhileStoring < 10; ++run) {
         MainBas().MainDb->Close();
         CloseAllBibleDatabases();
-        fixture::KilledChild child([&](int out) { StoreForever(out, last.committed + 1); });
-        ASSERT_TRUE(child.Started());
-        ChildReport report = ReadReport(child, last, 1);
-        usleep(useconds_t(random() % 20000));
-        ASSERT_TRUE(child.Kill()) << "the child stored until it was killed";
-        report = ReadReport(child, report, 0);
+        fixture::KilledChild child({folder.Data() + "vorla.idx", QString::number(last.committed + 1)}, 'B',
+                                   1 + int(random() % 3));
+        const QString paused = child.AwaitPause();
+        ASSERT_TRUE(paused.isEmpty()) << "run " << run << ": " << paused.toStdString();
+        const QString killed = child.GoOnAndKill(std::chrono::microseconds(random() % unsigned(spanUs)));
+        ASSERT_TRUE(killed.isEmpty()) << "run " << run << ": " << killed.toStdString();
+        const ChildReport report = ReadReport(child.Steps(), last);
+        switch (child.Where()) {
+        case fixture::KilledChild::Landed::InTheStep: ++killedWhileStoring; break;
+        case fixture::KilledChild::Landed::AfterTheStep: spanUs = std::max(spanUs / 2, 10); break;
+        case fixture::KilledChild::Landed::BeforeTheStep: spanUs = std::min(spanUs * 2, 1000000); break;
+        }
 
         fixture::OpenMainDb(folder.Data() + "vorla.idx");
         const auto found = GenerationsByStatus();
@@ -108,11 +127,11 @@ TEST_F(StoreKilled, LeavesTheChapterRowsAllOldOrAllNew) {
         EXPECT_TRUE(generation == report.committed || generation == report.begun)
             << "run " << run << ": rows of generation " << generation << ", last begun " << report.begun
             << ", last committed " << report.committed;
-        if (report.begun > report.committed) ++killedWhileStoring;
         last = {int(generation), int(generation)};
         if (HasFailure()) break;
     }
-    EXPECT_GE(killedWhileStoring, 10) << "kills landed inside a store";
+    RecordProperty("runs", run);
+    EXPECT_GE(killedWhileStoring, 10) << "kills landed inside a store, in " << run << " runs";
 }
 
 }  // namespace

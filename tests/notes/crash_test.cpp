@@ -1,36 +1,40 @@
 // A process killed at any moment loses at most the store under way, never
 // another note: a child stores the text of one note, places a note and
-// deletes it again, in a loop, and is killed with SIGKILL at random moments;
-// the main database is then opened again (rolling back whatever the child
-// left half done) and checked.
+// deletes it again, in a loop, and is killed with SIGKILL inside each of the
+// three stores in turn; the main database is then opened again (rolling back
+// whatever the child left half done) and checked.
 #include "tests/notes/NotesFixture.h"
 #include "tests/common/KilledChild.h"
 
 #include "annotations/NotePadBas.h"
 #include "startup/MainBas.h"
 
+#include <QDeadlineTimer>
+
+#include <chrono>
 #include <map>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
 class NoteStoreKilled : public fixture::NotesTest {
 protected:
-    [[noreturn]] void StoreForever(int out, int firstGeneration) {
-        fixture::OpenMainDb(folder.Data() + "vorla.idx");
+    // The child: stores in the main database at `path` from `firstGeneration` on.
+    [[noreturn]] void StoreForever(const QString& path, int firstGeneration) {
+        MainBas().MainDb->Close();
+        fixture::OpenMainDb(path);
         WindowRec& r = PaneAt(1);
         const QPoint at = CharPoint(1, 4, 3);
         for (int generation = firstGeneration;; ++generation) {
-            fixture::ReportStep(out, 'B', generation);
+            fixture::ReportStep('B', generation);
             SetEditorNote(1, 1);
             if (!SaveNoteContent(QString("generation %1\nsecond line").arg(generation))) _exit(3);
-            fixture::ReportStep(out, 'C', generation);
+            fixture::ReportStep('C', generation);
             if (!AddNote(1, float(at.x()), float(at.y()))) _exit(4);
-            fixture::ReportStep(out, 'A', generation);
+            fixture::ReportStep('A', generation);
             r.CurNote = r.NoteCount;
             DeleteCurrentNote(1);
-            fixture::ReportStep(out, 'D', generation);
+            fixture::ReportStep('D', generation);
         }
     }
 };
@@ -38,17 +42,15 @@ protected:
 struct ChildReport {
     int begun = 0;
     int committed = 0;
-    char last = 'D';  // the last line's letter: B saving, C adding, A deleting, D done
 };
 
-// Reads the child's lines until a generation is done (`untilDone`), or to the end.
-ChildReport ReadReport(fixture::KilledChild& child, ChildReport report, bool untilDone) {
-    child.ReadLines([&](char letter, int generation) {
-        report.last = letter;
-        if (letter == 'B') report.begun = generation;
-        if (letter == 'C') report.committed = generation;
-        return untilDone && letter == 'D';
-    });
+// The generations the child began and committed, by the steps it reported:
+// B saving the text, C adding a note (the text committed), A deleting, D done.
+ChildReport ReadReport(const std::vector<fixture::ChildStep>& steps, ChildReport report) {
+    for (const fixture::ChildStep& step : steps) {
+        if (step.letter == 'B') report.begun = step.generation;
+        if (step.letter == 'C') report.committed = step.generation;
+    }
     return report;
 }
 
@@ -64,19 +66,39 @@ TEST_F(NoteStoreKilled, LosesAtMostTheStoreUnderWayNeverAnotherNote) {
     Load(1, kKjv, 0);
     const auto clean = StoredNotes();
 
+    if (fixture::InKilledChild()) StoreForever(fixture::KilledChildArguments().value(0),
+                                               fixture::KilledChildArguments().value(1).toInt());
+
+    // Each kill is aimed at the store with the fewest kills so far, at a
+    // random entry of it and a random delay after it began; a delay that
+    // outlasts the store is halved, one that came before the store began is
+    // doubled, so the kills land inside the stores however fast they run.
     std::mt19937 random(20261213);
     ChildReport last{0, 0};
     std::map<char, int> kills;  // by the store under way
+    std::map<char, int> spanUs = {{'B', 20000}, {'C', 20000}, {'A', 20000}};
     auto enoughKills = [&] { return kills['B'] >= 3 && kills['C'] >= 3 && kills['A'] >= 3; };
-    for (int run = 0; run < 400 && !enoughKills(); ++run) {
+    // At most 200 runs, and none begun after 300 s: the test ends well within
+    // the run's time limit, saying how far it came.
+    const QDeadlineTimer budget(300000);
+    int run = 0;
+    for (; run < 200 && !budget.hasExpired() && !enoughKills(); ++run) {
+        char store = 'B';
+        for (char s : {'C', 'A'})
+            if (kills[s] < kills[store]) store = s;
         MainBas().MainDb->Close();
-        fixture::KilledChild child([&](int out) { StoreForever(out, last.committed + 1); });
-        ASSERT_TRUE(child.Started());
-        ChildReport report = ReadReport(child, last, true);  // warmed up
-        usleep(useconds_t(random() % 20000));
-        const bool killed = child.Kill();
-        report = ReadReport(child, report, false);
-        ASSERT_TRUE(killed) << "the child stored until it was killed (exit " << child.ExitCode() << ")";
+        fixture::KilledChild child({folder.Data() + "vorla.idx", QString::number(last.committed + 1)}, store,
+                                   1 + int(random() % 3));
+        const QString paused = child.AwaitPause();
+        ASSERT_TRUE(paused.isEmpty()) << "run " << run << ": " << paused.toStdString();
+        const QString killed = child.GoOnAndKill(std::chrono::microseconds(random() % unsigned(spanUs[store])));
+        ASSERT_TRUE(killed.isEmpty()) << "run " << run << ": " << killed.toStdString();
+        const ChildReport report = ReadReport(child.Steps(), last);
+        switch (child.Where()) {
+        case fixture::KilledChild::Landed::InTheStep: ++kills[store]; break;
+        case fixture::KilledChild::Landed::AfterTheStep: spanUs[store] = std::max(spanUs[store] / 2, 10); break;
+        case fixture::KilledChild::Landed::BeforeTheStep: spanUs[store] = std::min(spanUs[store] * 2, 1000000); break;
+        }
 
         fixture::OpenMainDb(folder.Data() + "vorla.idx");
         auto found = StoredNotes();
@@ -101,12 +123,12 @@ TEST_F(NoteStoreKilled, LosesAtMostTheStoreUnderWayNeverAnotherNote) {
             EXPECT_EQ(n.Status, 1) << "run " << run;
             EXPECT_FALSE(n.Date.isEmpty()) << "run " << run;
         }
-        ++kills[report.last];
         last = {generation, generation};
         if (HasFailure()) break;
     }
+    RecordProperty("runs", run);
     EXPECT_TRUE(enoughKills()) << "kills landed in the text's store " << kills['B'] << ", the new note's "
-                               << kills['C'] << ", the deletion's " << kills['A'];
+                               << kills['C'] << ", the deletion's " << kills['A'] << " in " << run << " runs";
 }
 
 }  // namespace

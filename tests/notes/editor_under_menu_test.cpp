@@ -6,6 +6,7 @@
 // second the rest of the screen, the editor's text too, stays as it was.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/XServer.h"
 
 #include <QColor>
 #include <QDir>
@@ -32,7 +33,8 @@ struct MenuCase {
 // text, double-clicks its icon, says so (typed) and waits for the program's
 // shot without the menu (shot0), then right-clicks and says so (clicked).
 QString DriveScript(const QString& folder, const MenuCase& c) {
-    return QString(R"(if [ -n "%6" ]; then evilwm >/dev/null 2>&1 & fi
+    return QString(R"(wm=""
+if [ -n "%6" ]; then evilwm >/dev/null 2>&1 & wm=$!; fi
 "$@" &
 app=$!
 wait_for() { i=0; while [ ! -e "$1" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; }
@@ -54,6 +56,9 @@ xdotool mousemove --window "$main" %4 %5
 xdotool click 3
 touch '%1/clicked'
 wait $app
+status=$?
+if [ -n "$wm" ]; then kill $wm; fi
+exit $status
 )")
         .arg(folder)
         .arg(kOnIcon.x())
@@ -94,10 +99,9 @@ int DarkPixels(const QImage& shot, const QRect& area) {
 }
 
 TEST(EditorUnderAMenu, TheEditorKeepsDrawingItsTextWhileAMenuStandsOverIt) {
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
         QStandardPaths::findExecutable("evilwm").isEmpty())
-        GTEST_SKIP() << "xvfb-run, xdotool or evilwm is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or evilwm is not installed";
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
     const MenuCase cases[] = {
         {"the pane menu beside the icon", QPoint(250, 200), false},
@@ -122,10 +126,12 @@ TEST(EditorUnderAMenu, TheEditorKeepsDrawingItsTextWhileAMenuStandsOverIt) {
                               .arg(folder);
         for (int i = 1; i <= kShots; ++i) actions += QString(";wait:450;grab:%1/shot%2.png").arg(folder).arg(i);
         actions += ";quit";
+        const fixture::XServer x("1280x900x24");
+        ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+        run.SetEnvironment("DISPLAY", x.Display());
         QProcess ketrin;
         ketrin.setProcessChannelMode(QProcess::MergedChannels);
-        run.StartUnder(ketrin, {xvfbRun, "-a", "-s", "-screen 0 1280x900x24", "sh", "-c", DriveScript(folder, c), "sh"},
-                       actions, {"nologo"}, "xcb");
+        run.StartUnder(ketrin, {"sh", "-c", DriveScript(folder, c), "sh"}, actions, {"nologo"}, "xcb");
         ASSERT_TRUE(ketrin.waitForFinished(90000));
         ASSERT_EQ(ketrin.exitCode(), 0) << ketrin.readAll().toStdString();
 

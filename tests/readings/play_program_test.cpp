@@ -4,11 +4,14 @@
 // gives up on its output, and the program still ends cleanly; with a sound
 // server of the test's own the lit word moves on as the recording plays. In
 // the sanitized build: without a leak or undefined-behaviour report of its own.
+// Looking for another way to sound leaves nothing in shared memory (/dev/shm).
 #include "tests/common/MainWindowFixture.h"
+#include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/SoundServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineF>
 #include <QProcess>
@@ -55,8 +58,21 @@ TEST(PlayProgram, PlayWithoutASoundServerEndsCleanly) {
     program.SetEnvironment("PULSE_SERVER", "unix:" + runtime.path() + "/no-server");
     program.SetEnvironment("PIPEWIRE_REMOTE", runtime.path() + "/no-pipewire");
 
+    // Where the system allows, the run gets a shared memory folder of its own,
+    // listed after the run.
+    QString refusal;
+    const QStringList unshare = fixture::UnshareForMounts(&refusal);
+    const QString shm = runtime.path() + "/shm-left";
+    const QStringList wrapper =
+        unshare.isEmpty() ? QStringList()
+                          : QStringList{"unshare"} + unshare +
+                                QStringList{"sh", "-c",
+                                            "mount -t tmpfs -o size=64m lumora-shm /dev/shm || exit 93\n"
+                                            "\"$@\"; rc=$?\nls -A /dev/shm > \"$0\"\nexit $rc",
+                                            shm};
+
     QProcess run;
-    program.Start(run, "click:20;wait:3000;click:20;wait:500;key:Escape");
+    program.StartUnder(run, wrapper, "click:20;wait:3000;click:20;wait:500;key:Escape", {"nologo"}, "offscreen");
     ASSERT_TRUE(run.waitForFinished(60000)) << "the program did not end";
     const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << errors.toStdString();
@@ -64,6 +80,10 @@ TEST(PlayProgram, PlayWithoutASoundServerEndsCleanly) {
     EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("runtime error")) << errors.toStdString();
     EXPECT_FALSE(program.MessageBoxShown()) << program.MessageBoxLog().toStdString();
+    if (unshare.isEmpty()) GTEST_SKIP() << "shared memory was not checked: " << refusal.toStdString();
+    QFile left(shm);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly)) << "no listing of the run's /dev/shm";
+    EXPECT_EQ(QString::fromLocal8Bit(left.readAll()).toStdString(), "") << "left in shared memory";
 }
 
 // The centre of the pixels in the highlight colour of the reading, or an

@@ -9,6 +9,7 @@
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/MainWindowFixture.h"
+#include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 
 #include "platform/FileLock.h"
@@ -267,20 +268,25 @@ TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
 // folder is a small memory filesystem, filled up before the program starts.
 // `inodesFull`: no room for a new file at all (the user's database, copied
 // from `database` first, is there); else room for files but for a few bytes
-// of data only, so a copy into it is written in part, then refused. Needs
-// root and unshare; empty when they are missing.
-QStringList FullFilesystemWrapper(const QString& dataFolder, bool inodesFull, const QString& database = {}) {
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty() || ::geteuid() != 0) return {};
+// of data only, so a copy into it is written in part, then refused. Empty,
+// with `why` set, where the system refuses such a mount.
+QStringList FullFilesystemWrapper(const QString& dataFolder, bool inodesFull, const QString& database,
+                                  QString* why) {
+    const QStringList unshare = QStringList{"unshare"} + fixture::UnshareForMounts(why);
+    if (unshare.size() == 1) return {};
     QProcess probe;
-    probe.start(unshare, {"-m", "sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"$0\"", dataFolder});
-    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) return {};
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(unshare[0], unshare.mid(1) + QStringList{"sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"$0\"", dataFolder});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        *why = "the system refuses a memory filesystem here: " + QString::fromLocal8Bit(probe.readAll()).trimmed();
+        return {};
+    }
     const QString fill = inodesFull ? "mount -t tmpfs -o size=4m,nr_inodes=8 tmpfs \"$0\" || exit 97; "
                                       "cp \"$1\" \"$0/vorla.idx\" || exit 98; "
                                       "i=0; while touch \"$0/f$i\" 2>/dev/null; do i=$((i+1)); done; "
                                     : "mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 97; "
                                       "head -c 53248 /dev/zero > \"$0/fill\"; ";
-    return {unshare, "-m", "sh", "-c", fill + "shift; exec \"$@\"", dataFolder, database.isEmpty() ? "-" : database};
+    return unshare + QStringList{"sh", "-c", fill + "shift; exec \"$@\"", dataFolder, database.isEmpty() ? "-" : database};
 }
 
 // The user's file as the first start made it, taken out of the data folder
@@ -296,8 +302,9 @@ TEST(FullFilesystem, ACopyCutShortByAFullDiskIsSaidWithTheSystemsWords) {
     fixture::ProgramRun run;
     ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
     ASSERT_TRUE(QDir().mkpath(run.UserData()));
-    const QStringList wrapper = FullFilesystemWrapper(run.UserData(), false);
-    if (wrapper.isEmpty()) GTEST_SKIP() << "no memory filesystem can be mounted here (needs root and unshare)";
+    QString why;
+    const QStringList wrapper = FullFilesystemWrapper(run.UserData(), false, {}, &why);
+    if (wrapper.isEmpty()) GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
     bool cameUp = false;
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 1);
     EXPECT_FALSE(cameUp);
@@ -316,8 +323,9 @@ TEST(FullFilesystem, ALockFileThatCannotBeMadeIsSaidWithTheSystemsWordsAndThePro
     const QString database = UserFileMadeAndTakenOut(run);
     ASSERT_FALSE(database.isEmpty());
     bool cameUp = false;
-    const QStringList wrapper = FullFilesystemWrapper(run.UserData(), true, database);
-    if (wrapper.isEmpty()) GTEST_SKIP() << "no memory filesystem can be mounted here (needs root and unshare)";
+    QString why;
+    const QStringList wrapper = FullFilesystemWrapper(run.UserData(), true, database, &why);
+    if (wrapper.isEmpty()) GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 0);
     EXPECT_TRUE(cameUp);
     const QStringList said = LoggedMessages(run);
@@ -337,13 +345,14 @@ TEST(FullFilesystem, ARenewalWithoutRoomForTheCopyLeavesTheFileAndSaysToMakeRoom
     bool cameUp = false;
     dao::OpenDatabase(database, true, false, MainDbConnect())->DropTable("string");
     const QString after = run.File("vorla-after.idx");
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty() || ::geteuid() != 0 || FullFilesystemWrapper(run.UserData(), false).isEmpty())
-        GTEST_SKIP() << "no memory filesystem can be mounted here (needs root and unshare)";
+    QString why;
+    const QStringList unshareOptions = fixture::UnshareForMounts(&why);
+    if (unshareOptions.isEmpty() || FullFilesystemWrapper(run.UserData(), false, {}, &why).isEmpty())
+        GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
     // The user's file in a filesystem filled up but for room for the lock
     // file; copied out again once the program has ended.
-    const QStringList wrapper = {
-        unshare, "-m", "sh", "-c",
+    const QStringList wrapper = QStringList{"unshare"} + unshareOptions + QStringList{
+        "sh", "-c",
         "mount -t tmpfs -o size=2m tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/vorla.idx\" || exit 98; "
         "head -c 4m /dev/zero > \"$0/fill\" 2>/dev/null; truncate -s -16k \"$0/fill\" || exit 96; "
         "shift 2; \"$@\"; rc=$?; cp \"$0/vorla.idx\" \"$AFTER\"; exit $rc",

@@ -162,7 +162,7 @@ TEST_F(ReadOnlyDataFolder, AStaleLockThatCannotBeClearedIsSaidAndTheProgramRunsO
     ASSERT_EQ(RunToIdleAndQuit("made"), 0) << "the first start makes the user's data";
     ASSERT_TRUE(StartStaying(first, "killed-idle"));
     first.kill();  // SIGKILL: the lock file stays
-    first.waitForFinished(5000);
+    ASSERT_TRUE(first.waitForFinished(60000)) << "waited 60 s for the killed copy to end";
     ASSERT_TRUE(QFile::exists(Lock()));
     SetDataFolderMode(0500);
     const QStringList before = LoggedMessages(run);

@@ -722,7 +722,7 @@ TEST_P(UserDataProgram, AKillDuringTheUpdateLeavesTheOldFileAndTheNextStartUpdat
     run->Start(process, "", {"x"});
     ASSERT_TRUE(WaitForFile(paused)) << "the update began";
     process.kill();  // SIGKILL inside the transaction
-    process.waitForFinished(5000);
+    ASSERT_TRUE(process.waitForFinished(60000)) << "waited 60 s for the killed program to end";
     {
         auto db = OpenFile(UserDb());
         EXPECT_EQ(ReadStamp(*db), "A");

@@ -1,0 +1,35 @@
+#pragma once
+// A virtual X server (Xvfb) of the test's own, on a display it picks itself
+// (-displayfd): never a fixed number that another program may hold.
+//
+// What callers may rely on:
+//  - the constructor starts it with one screen `screen` ("1600x1000x24") and
+//    waits until it answers; Display() is then its display (":N"), else
+//    empty, and Failure() says why (a test fails with that reason);
+//  - it listens on no socket file and no network port (only Linux's abstract
+//    socket), and keeps no lock file, so it leaves nothing in /tmp;
+//  - it ends with the object, and with the test process should that die.
+#include <QProcess>
+#include <QString>
+
+namespace fixture {
+
+class XServer {
+public:
+    explicit XServer(const QString& screen);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    QString Display() const { return display_; }
+    QString Failure() const { return failure_; }
+
+private:
+    QString Start(const QString& screen);
+
+    QProcess server_;
+    QString display_;
+    QString failure_;
+};
+
+}  // namespace fixture
