@@ -971,24 +971,21 @@ TEST_P(UserDataProgram, AJournalLeftByAKilledRenewalIsNotPlayedIntoTheNextOne) {
     QFile::remove(copy);
     ASSERT_TRUE(QFile::copy(Bundled(), copy));
     ASSERT_EQ(RunSql(copy, "update string set gbstring = 'left over', big5string = 'left over';"), "");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(copy).constData(), &db);
-        // The texts' pages go into the journal; then many more changed pages
-        // than a small cache holds spill into the file, which syncs the
-        // journal with them (a journal never synced would play back nothing).
-        sqlite3_exec(db,
-                     "pragma cache_size = 1; begin; update string set gbstring = gbstring || 'x'; "
-                     "update bulk set text = text || 'x';",
-                     nullptr, nullptr, nullptr);
-        ::_exit(0);  // killed inside the transaction
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(QFile::exists(copy + "-journal"));
-    ASSERT_TRUE(QFile::rename(copy + "-journal", UserDb() + ".part-journal"));
+    // Taken while the transaction is open, as a killed program leaves it;
+    // closing then rolls the copy back.
+    sqlite3* spilling = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &spilling), SQLITE_OK);
+    // The texts' pages go into the journal; then many more changed pages
+    // than a small cache holds spill into the file, which syncs the journal
+    // with them (a journal never synced would play back nothing).
+    const int changed = sqlite3_exec(spilling,
+                                     "pragma cache_size = 1; begin; update string set gbstring = gbstring || 'x'; "
+                                     "update bulk set text = text || 'x';",
+                                     nullptr, nullptr, nullptr);
+    const bool hot = QFile::exists(copy + "-journal") && QFile::copy(copy + "-journal", UserDb() + ".part-journal");
+    sqlite3_close(spilling);
+    ASSERT_EQ(changed, SQLITE_OK);
+    ASSERT_TRUE(hot) << "a journal of the open transaction";
     QFile::remove(copy);
 
     QFile::remove(run->MessageBoxLog());
