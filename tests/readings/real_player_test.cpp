@@ -55,7 +55,8 @@ protected:
             << "the lit unit stayed at " << SoundBas().CurSoundUnit << " while the player reached "
             << player_->Position();
         const int lit = SoundBas().CurSoundUnit;
-        EXPECT_GE(player_->Position(), StartMs(r, lit));
+        // In the timings' 1/300 s, as the reading compares them.
+        EXPECT_GE(MsToUnits(player_->Position()), r.SoundUnits[size_t(lit)].StartPos);
         EXPECT_LT(player_->Position(), StartMs(r, lit) + 3000) << "the lit unit lags behind the sound";
         EXPECT_GT(LitPixels(lit), 5);
     }
