@@ -21,10 +21,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <memory>
 #include <vector>
+
+#include <signal.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -149,26 +150,32 @@ TEST(PlayProgram, PlayWithASoundServerMovesTheLitWordOn) {
     EXPECT_GT(moved, 10) << "the lit word stayed where it was";
 }
 
-// Every core kept busy by a spinning thread of the test, until the object
-// goes, or three minutes at most.
+// Every core kept busy by a shell loop of its own until the object goes (or
+// three minutes at most, or with the test process should that die).
 class BusyCores {
 public:
     BusyCores() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        for (int k = std::max(1, QThread::idealThreadCount()); k > 0; --k)
-            spinners_.emplace_back([this, end] {
-                while (!stop_ && std::chrono::steady_clock::now() < end) {
-                }
-            });
+        for (int k = std::max(1, QThread::idealThreadCount()); k > 0; --k) {
+            auto loop = std::make_unique<QProcess>();
+            loop->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+            // timeout passes a SIGTERM on to the loop.
+            loop->start("timeout", {"180", "sh", "-c", "while :; do :; done"});
+            loops_.push_back(std::move(loop));
+        }
+    }
+    bool Running() {
+        for (auto& loop : loops_)
+            if (!loop->waitForStarted(10000)) return false;
+        return true;
     }
     ~BusyCores() {
-        stop_ = true;
-        for (std::thread& spinner : spinners_) spinner.join();
+        for (auto& loop : loops_) loop->terminate();
+        for (auto& loop : loops_)
+            if (!loop->waitForFinished(5000)) loop->kill();
     }
 
 private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> spinners_;
+    std::vector<std::unique_ptr<QProcess>> loops_;
 };
 
 // What the sound server's null output plays from now on, recorded by parec.
@@ -240,14 +247,17 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
     constexpr int kStarts = 20;
     QStringList silent;
     BusyCores busy;
+    ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
     for (int start = 1; start <= kStarts; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         QFile::remove(heard);
+        // A new user's first start each time: settings and data made anew.
+        program.UseUserDataFolder(program.File(QString("user%1/").arg(start)));
         ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
         Recording sound;
         ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
         QProcess run;
-        program.Start(run, "click:20;await:" + heard + ";key:Escape");
+        program.Start(run, "wait:500;click:20;await:" + heard + ";key:Escape");
         // The program's start, the file's load and the stream's start on a
         // busy machine take a few seconds; a silent stream never comes through.
         if (!sound.Hears(20000))
