@@ -248,7 +248,8 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
     QStringList silent;
     BusyCores busy;
     ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
-    for (int start = 1; start <= kStarts; ++start) {
+    // Three silent starts settle it: the run stops there rather than wait out the rest.
+    for (int start = 1; start <= kStarts && silent.size() < 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         QFile::remove(heard);
         // A new user's first start each time: settings and data made anew.
@@ -260,7 +261,7 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
         program.Start(run, "wait:500;click:20;await:" + heard + ";key:Escape");
         // The program's start, the file's load and the stream's start on a
         // busy machine take a few seconds; a silent stream never comes through.
-        if (!sound.Hears(20000))
+        if (!sound.Hears(15000))
             silent << QString("%1 (%2 bytes recorded)").arg(start).arg(sound.Bytes());
         Touch(heard);
         ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
