@@ -7,6 +7,7 @@
 #include "phonetics/SoundFind.h"
 #include "phonetics/SoundUnits.h"
 #include "platform/Dao.h"
+#include "platform/MsgBox.h"
 #include "platform/Settings.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
@@ -58,6 +59,9 @@ qint64 MsToUnits(qint64 ms) {
 }
 
 namespace {
+
+// "The reading plays no sound: ...", when the player plays nothing.
+constexpr int kReadingSilentText = 390;
 
 bool Release1() { return MainBas().ReleaseVersion == "1.0"; }
 
@@ -331,8 +335,14 @@ void FollowReading() {
         return;
     }
     platform::Mci& mci = *s.Mci;
-    if (mci.Failed()) {  // the player gave up on the file: nothing more will come
+    if (mci.Failed()) {  // the player plays nothing: no word is lit over silence
+        s.ResumeUnit = 0;
+        UnlightCurrent();
         EndReading();
+        platform::MsgBox(UiString(kReadingSilentText), MainBas().WindowTitle);
+        // Last: a player whose output hangs may hold this until the output
+        // takes sound again, when it must not play on unseen.
+        mci.Command("stop");
         return;
     }
     m.BusyFlag = -1;

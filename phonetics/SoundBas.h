@@ -11,6 +11,9 @@
 //    stops, pauses or fails a reading switches it off;
 //  - a failed start (no timings row, a device error, a pane without units)
 //    leaves Playing 0 and the play button showing play; no message is shown;
+//  - a reading whose player plays nothing (no sound output, an error of the
+//    player, a position that stands still) ends with no unit lit, and the
+//    user is told so by a message;
 //  - a missing recording starts nothing; when the reading that played was
 //    already stopped for it (the next chapter of loop play, a verse click in
 //    another pane) the reading ends and the button shows play.

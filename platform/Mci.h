@@ -15,7 +15,9 @@
 //    the file open; "close" closes it (FileName stays as it was set); each of
 //    the three also drops a start still waiting for the file;
 //  - EndOfMedia() tells that the player itself ran to the end of the file,
-//    Failed() that it gave up on the file (no sound device, a bad stream);
+//    Failed() that it plays nothing: it gave up on the file (no sound
+//    device, a bad stream), or the Qt Multimedia player's position has stood
+//    still for some seconds while it was to play;
 //  - a command on a device with nothing open throws MciError, except "stop"
 //    and "close", which do nothing then.
 #include <QObject>

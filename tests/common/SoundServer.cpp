@@ -81,8 +81,13 @@ public:
         qputenv("GST_REGISTRY", QFile::encodeName(folder_.filePath("gstreamer-registry.bin")));
         return {};
     }
+    bool Hold(bool held) {
+        if (server_.state() != QProcess::Running) return false;
+        return ::kill(pid_t(server_.processId()), held ? SIGSTOP : SIGCONT) == 0;
+    }
     ~SoundServer() {
         if (server_.state() == QProcess::NotRunning) return;
+        Hold(false);  // a held server cannot end
         server_.terminate();
         if (!server_.waitForFinished(5000)) {
             server_.kill();
@@ -120,5 +125,7 @@ QString StartSoundServer() {
     }
     return StartFailure();
 }
+
+bool HoldSoundServer(bool held) { return Server() && Server()->Hold(held); }
 
 }  // namespace fixture

@@ -1,23 +1,33 @@
 // The real Ketrin2 (release "2.0") on a copy of the built data and its
 // recordings, its play button pressed with the real player of recordings: on
-// a machine where no sound server answers the reading starts, the player
-// gives up on its output, and the program still ends cleanly; with a sound
-// server of the test's own the lit word moves on as the recording plays. In
-// the sanitized build: without a leak or undefined-behaviour report of its own.
+// a machine where no sound server answers, or when the server stops taking
+// sound, the reading ends and the program says it plays no sound, and still
+// ends cleanly; with a sound server of the test's own the lit word moves on
+// as the recording plays, and every fresh start's first play is heard, also
+// with every core busy. In the sanitized build: without a leak or
+// undefined-behaviour report of its own.
 // Looking for another way to sound leaves nothing in shared memory (/dev/shm).
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/SoundServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineF>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <signal.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -42,7 +52,27 @@ ParaghFlag3_1=False
         .arg(code, code.section(':', 1, 1));
 }
 
-TEST(PlayProgram, PlayWithoutASoundServerEndsCleanly) {
+// The message that the reading plays no sound, in both scripts, from the
+// interface texts the data set is built from.
+QStringList SilentReadingMessages() {
+    QFile table(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tools/databuilder/sources/main/string.tsv");
+    if (!table.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : table.readAll().split('\n'))
+        if (line.startsWith("390\t")) return QString::fromUtf8(line).split('\t').mid(1, 2);
+    return {};
+}
+
+// The run logged `times` messages, each that the reading plays no sound.
+void ExpectToldTheReadingIsSilent(const fixture::ProgramRun& program, int times = 1) {
+    const QStringList told = fixture::LoggedMessages(program);
+    const QStringList silent = SilentReadingMessages();
+    ASSERT_EQ(silent.size(), 2) << "no interface text 390";
+    ASSERT_EQ(told.size(), times) << told.join('|').toStdString();
+    for (const QString& message : told)
+        EXPECT_TRUE(message.endsWith(silent[0]) || message.endsWith(silent[1])) << message.toStdString();
+}
+
+TEST(PlayProgram, PlayWithoutASoundServerSaysSoAndEndsCleanly) {
     const QString sound = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("sound");
     if (!fixture::BuiltDataWindow::Built("pos.dll") || !QDir(sound).exists())
         GTEST_SKIP() << "the data set has no recordings";
@@ -79,7 +109,7 @@ TEST(PlayProgram, PlayWithoutASoundServerEndsCleanly) {
     EXPECT_EQ(run.exitCode(), 0) << errors.toStdString();
     EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("runtime error")) << errors.toStdString();
-    EXPECT_FALSE(program.MessageBoxShown()) << program.MessageBoxLog().toStdString();
+    ExpectToldTheReadingIsSilent(program, 2);  // each press of play
     if (unshare.isEmpty()) GTEST_SKIP() << "shared memory was not checked: " << refusal.toStdString();
     QFile left(shm);
     ASSERT_TRUE(left.open(QIODevice::ReadOnly)) << "no listing of the run's /dev/shm";
@@ -137,6 +167,169 @@ TEST(PlayProgram, PlayWithASoundServerMovesTheLitWordOn) {
     double moved = 0;
     for (const QPointF& centre : lit) moved = std::max(moved, QLineF(lit.front(), centre).length());
     EXPECT_GT(moved, 10) << "the lit word stayed where it was";
+}
+
+// Every core kept busy by a shell loop of its own until the object goes (or
+// three minutes at most, or with the test process should that die).
+class BusyCores {
+public:
+    BusyCores() {
+        for (int k = std::max(1, QThread::idealThreadCount()); k > 0; --k) {
+            auto loop = std::make_unique<QProcess>();
+            loop->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+            // timeout passes a SIGTERM on to the loop.
+            loop->start("timeout", {"180", "sh", "-c", "while :; do :; done"});
+            loops_.push_back(std::move(loop));
+        }
+    }
+    bool Running() {
+        for (auto& loop : loops_)
+            if (!loop->waitForStarted(10000)) return false;
+        return true;
+    }
+    ~BusyCores() {
+        for (auto& loop : loops_) loop->terminate();
+        for (auto& loop : loops_)
+            if (!loop->waitForFinished(5000)) loop->kill();
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> loops_;
+};
+
+// What the sound server's null output plays from now on, recorded by parec.
+class Recording {
+public:
+    Recording() {
+        parec_.start("parec", {"-d", fixture::kSoundServerMonitor, "--raw", "--format=s16le", "--rate=8000",
+                               "--channels=1"});
+    }
+    ~Recording() { End(); }
+    bool Started() { return parec_.waitForStarted(10000); }
+    // Waits up to `ms` for a sample of sound (silence is all zeros), and
+    // then for `thenSeconds` more of the recording.
+    bool Hears(int ms, int thenSeconds = 0) {
+        const QDeadlineTimer deadline(ms);
+        qint64 until = -1;
+        while (!deadline.hasExpired() && parec_.state() == QProcess::Running) {
+            if (heard_ && until < 0) until = bytes_ + thenSeconds * kBytesASecond;
+            if (heard_ && bytes_ >= until) break;
+            parec_.waitForReadyRead(100);
+            const QByteArray more = parec_.readAllStandardOutput();
+            bytes_ += more.size();
+            pending_ += more;
+            for (qsizetype k = 0; k + 1 < pending_.size(); k += 2) {
+                const qint16 sample = qint16(quint8(pending_[k]) | quint8(pending_[k + 1]) << 8);
+                if (sample > 100 || sample < -100) heard_ = true;
+            }
+            pending_ = pending_.right(pending_.size() % 2);
+        }
+        return heard_ && bytes_ >= until;
+    }
+    qint64 Bytes() const { return bytes_; }
+    void End() {
+        if (parec_.state() == QProcess::NotRunning) return;
+        parec_.kill();
+        parec_.waitForFinished(5000);
+    }
+
+private:
+    static constexpr qint64 kBytesASecond = 8000 * 2;
+    QProcess parec_;
+    QByteArray pending_;
+    qint64 bytes_ = 0;
+    bool heard_ = false;
+};
+
+// A Ketrin2 folder with the built data and recordings; false when the data
+// set has none (the test is then skipped).
+bool WithRecordings(fixture::ProgramRun& program) {
+    const QString sound = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("sound");
+    if (!fixture::BuiltDataWindow::Built("pos.dll") || !QDir(sound).exists()) return false;
+    return fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()) &&
+           fixture::CopyTree(sound, program.Folder().App() + "sound");
+}
+
+void Touch(const QString& path) { QFile(path).open(QIODevice::WriteOnly); }
+
+// Twenty fresh starts of the real Ketrin2, one after the other with every
+// core busy, each pressing play on Genesis 2:23: the first play of each is
+// heard on the sound server's output (a player whose stream carries only
+// silence fails it).
+TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!fixture::BuiltDataWindow::Built("pos.dll")) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    const QString heard = program.File("heard");
+    constexpr int kStarts = 20;
+    QStringList silent;
+    BusyCores busy;
+    ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
+    // Three silent starts settle it: the run stops there rather than wait out the rest.
+    for (int start = 1; start <= kStarts && silent.size() < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        QFile::remove(heard);
+        // A new user's first start each time: settings and data made anew.
+        program.UseUserDataFolder(program.File(QString("user%1/").arg(start)));
+        ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
+        Recording sound;
+        ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
+        QProcess run;
+        program.Start(run, "wait:500;click:20;await:" + heard + ";key:Escape");
+        // The program's start, the file's load and the stream's start on a
+        // busy machine take a few seconds; a silent stream never comes through.
+        if (!sound.Hears(15000))
+            silent << QString("%1 (%2 bytes recorded)").arg(start).arg(sound.Bytes());
+        Touch(heard);
+        ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+        EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
+    }
+    EXPECT_TRUE(silent.isEmpty()) << "silent first plays of " << kStarts << ": " << silent.join(", ").toStdString();
+}
+
+// The sound server stops taking sound while the reading plays (a sound
+// output that hangs): the player's position stands still, and instead of
+// keeping a word lit over silence the program ends the reading and says it
+// plays no sound. GStreamer's player, whose position follows its output.
+TEST(PlayProgram, AReadingWhoseOutputStopsEndsAndSaysSo) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!fixture::BuiltDataWindow::Built("pos.dll")) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
+    const QString screen = program.OffscreenScreen(1200, 800);
+    ASSERT_FALSE(screen.isEmpty());
+    program.SetEnvironment("QT_MEDIA_BACKEND", "gstreamer");
+    const QString held = program.File("held"), grab = program.File("after.png");
+    Recording sound;
+    ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
+    QProcess run;
+    // Into a file: the player's complaints while the output hangs would fill a pipe read only at the end.
+    const QString errors = program.File("errors.txt");
+    run.setStandardErrorFile(errors);
+    program.Start(run, "click:20;await:" + held + ";grab:" + grab + ";key:Escape", {"nologo"}, screen);
+    // Held once the start has settled (the player seeks just after it starts).
+    const bool heard = sound.Hears(20000, 2);
+    sound.End();
+    bool told = false;
+    if (heard) {
+        ASSERT_TRUE(fixture::HoldSoundServer(true));
+        const QDeadlineTimer deadline(30000);
+        while (!(told = program.MessageBoxShown()) && !deadline.hasExpired()) QThread::msleep(100);
+        EXPECT_TRUE(fixture::HoldSoundServer(false));
+    }
+    Touch(held);
+    const int exit = fixture::Finish(run);
+    QFile errorText(errors);
+    errorText.open(QIODevice::ReadOnly);
+    ASSERT_EQ(exit, 0) << errorText.readAll().toStdString();
+    ASSERT_TRUE(heard) << "the reading was not heard before the output stopped";
+    ASSERT_TRUE(told) << "30 s after the output stopped, nothing was said";
+    ExpectToldTheReadingIsSilent(program);
+    EXPECT_LT(LitCentre(QImage(grab)).x(), 0) << "a word stays lit after the reading ended";
 }
 
 }  // namespace

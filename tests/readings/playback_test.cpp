@@ -505,8 +505,9 @@ TEST_F(Playback, UnderRelease10NothingOfTheReadingsRuns) {
 TEST_F(Playback, TheRealPlayerPlaysARecording) {
     const QString failure = fixture::StartSoundServer();
     ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty()) << "Qt Multimedia lists no output of the sound server";
+    // The player first: it chooses the media backend, before any other use of Qt Multimedia.
     std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty()) << "Qt Multimedia lists no output of the sound server";
     player->FileName = AppDir() + "sound/kjv/01/01001.mp3";
     player->Command("Open");
     EXPECT_GT(player->Length(), 60000);

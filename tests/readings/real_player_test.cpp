@@ -1,7 +1,8 @@
 // The first start of a reading through the real media player, which plays the
 // real recording to a sound server of the test's own (a null output): the
 // position the player reports right after the start is that of the unit the
-// user chose, and the lit unit moves on with the sound.
+// user chose, the lit unit moves on with the sound, and the first unit is lit
+// while it is spoken.
 #include "phonetics/SoundFind.h"
 #include "tests/common/SoundServer.h"
 #include "tests/readings/ReadingWindow.h"
@@ -55,7 +56,8 @@ protected:
             << "the lit unit stayed at " << SoundBas().CurSoundUnit << " while the player reached "
             << player_->Position();
         const int lit = SoundBas().CurSoundUnit;
-        EXPECT_GE(player_->Position(), StartMs(r, lit));
+        // In the timings' 1/300 s, as the reading compares them.
+        EXPECT_GE(MsToUnits(player_->Position()), r.SoundUnits[size_t(lit)].StartPos);
         EXPECT_LT(player_->Position(), StartMs(r, lit) + 3000) << "the lit unit lags behind the sound";
         EXPECT_GT(LitPixels(lit), 5);
     }
@@ -98,6 +100,52 @@ TEST_F(RealPlayer, AVerseNumberClickedInAPinyinPaneStartsAtThatVerse) {
     const qint64 start = StartMs(r, unit);
     ASSERT_GT(start, 30000) << "verse 11 lies deep in the recording";
     ExpectPlayFromUnit(unit, start, "verse 11");
+}
+
+// A Chinese reading from John 3:16, in a pinyin pane (Mandarin) and a pane of
+// characters (Cantonese): while the player's position moves through the first
+// unit, 神, that unit is the one lit. (A player whose first position comes
+// only once it has played past it lights the reading from a later character.)
+TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
+    struct Case {
+        const char* nature;
+        const char* soundMode;  // 1 Cantonese, 2 Mandarin
+    };
+    for (const Case& c : {Case{"PINYIN", "2"}, Case{"BIBLE", "1"}}) {
+        SCOPED_TRACE(std::string(c.nature) + ", sound mode " + c.soundMode);
+        StartKjv("43:3:16", {{"Version1", "1"}, {"Nature1_1", c.nature}, {"ParaghFlag1_1", "False"},
+                             {"SoundMode1", c.soundMode}});
+        Press(20);
+        ASSERT_EQ(SoundBas().Playing, -1);
+        const WindowRec& r = Pane();
+        const int first = SoundBas().CurSoundUnit;
+        ASSERT_GT(first, 0);
+        EXPECT_TRUE(r.SoundUnits[size_t(first)].Hanzi.contains(QChar(0x795E)))
+            << "the reading starts at " << r.SoundUnits[size_t(first)].Hanzi.toStdString();
+        const qint64 start = StartMs(r, first), end = UnitsToMs(r.SoundUnits[size_t(first)].EndPos);
+        // Every position read strictly inside the unit (a few ms short of its
+        // end, where the timings' rounding may already close it).
+        int inside = 0;
+        QStringList unlit;
+        fixture::WaitFor(
+            [&] {
+                const qint64 at = player_->Position();
+                if (at > start && at < end - 5) {
+                    ++inside;
+                    if (SoundBas().CurSoundUnit != first || LitPixels(first) <= 5)
+                        unlit << QString("%1 ms: unit %2").arg(at).arg(SoundBas().CurSoundUnit);
+                }
+                return player_->Failed() || at >= end;
+            },
+            15000);
+        EXPECT_FALSE(player_->Failed()) << "the player gave up on the recording";
+        EXPECT_GT(inside, 0) << "the player's position never lay inside the first unit (" << start << " to " << end
+                             << " ms) but went from its start to " << player_->Position();
+        EXPECT_TRUE(unlit.isEmpty()) << "the first unit was not lit at " << unlit.join(", ").toStdString();
+        Press(20);
+        fixture::UnloadMainWindow();
+        ResetSoundBasForTests();
+    }
 }
 
 }  // namespace
