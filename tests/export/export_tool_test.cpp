@@ -59,6 +59,17 @@ ToolRun RunExportTool(const QString& programFolder, const QString& exports, cons
     return run;
 }
 
+// The text the tool wrote for one item (the file it named is removed);
+// `run`, when given, gets the run itself.
+QString ExportedText(const QString& programFolder, const QString& exports, const QString& item, ToolRun* run) {
+    const ToolRun made = RunExportTool(programFolder, exports, {item});
+    if (run) *run = made;
+    QFile file(made.out.trimmed());
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.remove();
+    return QString::fromUtf8(text);
+}
+
 // A path the program named inside such a run ("/tmp/...") as the test sees it.
 QString SeenOutside(const QString& privateTmp, const QString& path) {
     return path.startsWith("/tmp/") ? privateTmp + path.mid(4) : path;
@@ -167,12 +178,7 @@ TEST(LumoraExportCommand, RangesRunAcrossChaptersAndAnEndPastItsChapterIsTakenBa
     QTemporaryDir program, exports;
     ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
     auto exported = [&](const QString& item, ToolRun* run = nullptr) {
-        const ToolRun made = RunExportTool(program.path() + "/", exports.path(), {item});
-        if (run) *run = made;
-        QFile file(made.out.trimmed());
-        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        file.remove();
-        return QString::fromUtf8(text);
+        return ExportedText(program.path() + "/", exports.path(), item, run);
     };
 
     ToolRun run;
@@ -239,12 +245,7 @@ TEST(LumoraExportCommand, WhatAnItemWritesOtherThanItReadsIsSaid) {
     QTemporaryDir program, exports;
     ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
     auto exported = [&](const QString& item, ToolRun* run = nullptr) {
-        const ToolRun made = RunExportTool(program.path() + "/", exports.path(), {item});
-        if (run) *run = made;
-        QFile file(made.out.trimmed());
-        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        file.remove();
-        return QString::fromUtf8(text);
+        return ExportedText(program.path() + "/", exports.path(), item, run);
     };
     struct Case {
         const char* item;

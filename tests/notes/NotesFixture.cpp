@@ -1,4 +1,5 @@
 #include "tests/notes/NotesFixture.h"
+#include "tests/notes/NoteRows.h"
 
 #include "annotations/NotePadBas.h"
 #include "annotations/NotePadFrm.h"
@@ -61,20 +62,8 @@ WindowRec& NotesTest::Load(int position, int version, int paragraph, const QStri
 void NotesTest::InsertNote(const QString& id, int paraghId, int wordId, int status, const QString& version,
                            const QString& nature, int chapter, const QString& content) {
     auto rs = MainBas().MainDb->OpenRecordset("NotePad", dao::dbOpenTable);
-    rs->AddNew();
-    rs->Fields("id") = id;
-    rs->Fields("version") = version;
-    rs->Fields("nature") = nature;
-    rs->Fields("volume") = 1;
-    rs->Fields("chapter") = chapter;
-    rs->Fields("paraghid") = paraghId;
-    rs->Fields("wordid") = wordId;
-    rs->Fields("X") = 2;
-    rs->Fields("Y") = 3;
-    rs->Fields("status") = status;
-    rs->Fields("date") = "01/02/2026 09:30";
-    rs->Fields("content") = content;
-    rs->Update();
+    AddNoteRow(*rs, {.id = id, .version = version, .nature = nature, .chapter = chapter, .status = status,
+                     .paraghId = paraghId, .wordId = wordId, .x = 2, .y = 3, .content = content});
     rs->Close();
 }
 

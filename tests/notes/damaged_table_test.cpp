@@ -20,6 +20,7 @@
 #include "startup/TextTables.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
+#include "tests/notes/NoteRows.h"
 #include "tools/databuilder/MainSchema.h"
 
 #include <QApplication>
@@ -120,20 +121,8 @@ protected:
         db.BeginTrans();
         auto rs = db.OpenRecordset("NotePad", dao::dbOpenTable);
         for (const Row& r : rows) {
-            rs->AddNew();
-            rs->Fields("id") = r.id;
-            rs->Fields("version") = QString("kjv");
-            rs->Fields("nature") = QString("BIBLE");
-            rs->Fields("volume") = 43;
-            rs->Fields("chapter") = 3;
-            rs->Fields("status") = 1;
-            rs->Fields("paraghid") = r.paraghId;
-            rs->Fields("wordid") = r.wordId;
-            rs->Fields("X") = 0;
-            rs->Fields("Y") = 0;
-            rs->Fields("date") = QString("01/02/2026 10:00");
-            rs->Fields("content") = r.content;
-            rs->Update();
+            fixture::AddNoteRow(*rs, {.id = r.id, .book = 43, .chapter = 3, .paraghId = r.paraghId,
+                                      .wordId = r.wordId, .date = "01/02/2026 10:00", .content = r.content});
         }
         rs->Close();
         db.CommitTrans();

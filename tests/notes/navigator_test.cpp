@@ -12,6 +12,7 @@
 #include "platform/SkinForm.h"
 #include "startup/MainBas.h"
 #include "tests/common/MainWindowFixture.h"
+#include "tests/notes/NoteRows.h"
 
 #include <QCoreApplication>
 
@@ -213,20 +214,8 @@ protected:
         db.BeginTrans();
         auto rs = db.OpenRecordset("NotePad", dao::dbOpenTable);
         for (int i = 1; i <= count; ++i) {
-            rs->AddNew();
-            rs->Fields("id") = QString("%1").arg(i, 6, 10, QChar('0'));
-            rs->Fields("version") = "kjv";
-            rs->Fields("nature") = "BIBLE";
-            rs->Fields("volume") = 1;
-            rs->Fields("chapter") = 3;
-            rs->Fields("paraghid") = 1 + i % 24;
-            rs->Fields("wordid") = 1 + i % 7;
-            rs->Fields("X") = 2;
-            rs->Fields("Y") = 3;
-            rs->Fields("status") = 1;
-            rs->Fields("date") = "01/02/2026 09:30";
-            rs->Fields("content") = QString();
-            rs->Update();
+            fixture::AddNoteRow(*rs, {.id = QString("%1").arg(i, 6, 10, QChar('0')), .chapter = 3,
+                                      .paraghId = 1 + i % 24, .wordId = 1 + i % 7, .x = 2, .y = 3});
         }
         rs->Close();
         db.CommitTrans();

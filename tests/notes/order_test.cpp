@@ -9,6 +9,7 @@
 #include "annotations/SelNotePadFrm.h"
 #include "startup/MainBas.h"
 #include "tests/common/MainWindowFixture.h"
+#include "tests/notes/NoteRows.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -131,20 +132,9 @@ TEST_F(NoteOrder, ALoadedListIsTheQueryOrderExchangeSorted) {
             note.VersionIndex = v.index;
             note.Nature = pick(3) ? "BIBLE" : "INTRO";
             PickPlace(note, pick);
-            rs->AddNew();
-            rs->Fields("id") = note.Id;
-            rs->Fields("version") = note.VersionId;
-            rs->Fields("nature") = note.Nature;
-            rs->Fields("volume") = note.Volume;
-            rs->Fields("chapter") = note.Chapter;
-            rs->Fields("paraghid") = note.ParaghId;
-            rs->Fields("wordid") = note.WordId;
-            rs->Fields("X") = note.X;
-            rs->Fields("Y") = note.Y;
-            rs->Fields("status") = 1;
-            rs->Fields("date") = "01/02/2026 09:30";
-            rs->Fields("content") = "";
-            rs->Update();
+            fixture::AddNoteRow(*rs, {.id = note.Id, .version = note.VersionId, .nature = note.Nature,
+                                      .book = note.Volume, .chapter = note.Chapter, .paraghId = note.ParaghId,
+                                      .wordId = note.WordId, .x = note.X, .y = note.Y});
             if (v.index != 0) stored.push_back(note);
         }
         rs->Close();

@@ -18,6 +18,7 @@
 #include "startup/Public.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
+#include "tests/notes/NoteRows.h"
 
 #include <QApplication>
 
@@ -133,20 +134,9 @@ protected:
         db.BeginTrans();
         auto rs = db.OpenRecordset("NotePad", dao::dbOpenTable);
         for (const StoredNote& n : notes) {
-            rs->AddNew();
-            rs->Fields("id") = n.id;
-            rs->Fields("version") = QString("cunpshen");
-            rs->Fields("nature") = QString("BIBLE");
-            rs->Fields("volume") = n.book;
-            rs->Fields("chapter") = n.chapter;
-            rs->Fields("status") = n.status;
-            rs->Fields("paraghid") = n.row;
-            rs->Fields("wordid") = n.character;
-            rs->Fields("X") = 0;
-            rs->Fields("Y") = 0;
-            rs->Fields("date") = QString("13/12/2026 10:00");
-            rs->Fields("content") = n.id;
-            rs->Update();
+            fixture::AddNoteRow(*rs, {.id = n.id, .version = "cunpshen", .book = n.book, .chapter = n.chapter,
+                                      .status = n.status, .paraghId = n.row, .wordId = n.character,
+                                      .date = "13/12/2026 10:00", .content = n.id});
         }
         rs->Close();
         db.CommitTrans();

@@ -20,6 +20,7 @@
 #include "startup/Public.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
+#include "tests/notes/NoteRows.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -176,20 +177,9 @@ protected:
         auto rs = db.OpenRecordset("NotePad", dao::dbOpenTable);
         for (const PlannedNote& n : notes) {
             const auto [row, character] = Anchor(n);
-            rs->AddNew();
-            rs->Fields("id") = QString(n.id);
-            rs->Fields("version") = QString("cunpshen");
-            rs->Fields("nature") = QString("BIBLE");
-            rs->Fields("volume") = 1;
-            rs->Fields("chapter") = 1;
-            rs->Fields("status") = n.paragraphs ? 2 : 1;
-            rs->Fields("paraghid") = row;
-            rs->Fields("wordid") = character;
-            rs->Fields("X") = 0;
-            rs->Fields("Y") = n.y;
-            rs->Fields("date") = QString("13/12/2026 10:00");
-            rs->Fields("content") = QString(n.id);
-            rs->Update();
+            fixture::AddNoteRow(*rs, {.id = QString(n.id), .version = "cunpshen", .status = n.paragraphs ? 2 : 1,
+                                      .paraghId = row, .wordId = character, .y = n.y, .date = "13/12/2026 10:00",
+                                      .content = QString(n.id)});
         }
         rs->Close();
         db.CommitTrans();

@@ -9,6 +9,9 @@
 #include "platform/Mci.h"
 #include "startup/MainBas.h"
 #include "tests/common/MainWindowFixture.h"
+#include "tests/common/SoundServer.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -90,6 +93,26 @@ protected:
 private:
     std::unique_ptr<fixture::BuiltDataWindow> data_;
     platform::ClockMci* clock_ = nullptr;
+};
+
+// The same window playing through the real media player, to the test
+// program's own sound server; `player_` is the player the reading made.
+class RealPlayerWindow : public ReadingWindow {
+protected:
+    void SetUp() override {
+        ReadingWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!QDir(AppDir() + "sound").exists()) GTEST_SKIP() << "the data set has no recordings";
+        const QString failure = fixture::StartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        platform::SetMciFactory([this] {
+            std::unique_ptr<platform::Mci> device = platform::CreateMediaPlayer();
+            player_ = device.get();
+            return device;
+        });
+    }
+
+    platform::Mci* player_ = nullptr;
 };
 
 }  // namespace readings

@@ -14,21 +14,8 @@
 namespace readings {
 namespace {
 
-class PlayingPaneChanges : public ReadingWindow {
+class PlayingPaneChanges : public RealPlayerWindow {
 protected:
-    void SetUp() override {
-        ReadingWindow::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        if (!QDir(AppDir() + "sound").exists()) GTEST_SKIP() << "the data set has no recordings";
-        const QString failure = fixture::StartSoundServer();
-        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-        platform::SetMciFactory([this] {
-            std::unique_ptr<platform::Mci> device = platform::CreateMediaPlayer();
-            player_ = device.get();
-            return device;
-        });
-    }
-
     // The start and end (1/300 s) of every voiced unit of a chapter in `table`
     // (read before a reading starts: the program then holds the file).
     static QList<qint64> Timings(const QString& table, int book, int chapter) {
@@ -95,7 +82,6 @@ protected:
         EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
     }
 
-    platform::Mci* player_ = nullptr;
 };
 
 // A pinyin pane at John 3:16 reads in Mandarin; after three seconds the voice

@@ -14,21 +14,8 @@
 namespace readings {
 namespace {
 
-class RealPlayer : public ReadingWindow {
+class RealPlayer : public RealPlayerWindow {
 protected:
-    void SetUp() override {
-        ReadingWindow::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        if (!QDir(AppDir() + "sound").exists()) GTEST_SKIP() << "the data set has no recordings";
-        const QString failure = fixture::StartSoundServer();
-        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-        platform::SetMciFactory([this] {
-            std::unique_ptr<platform::Mci> device = platform::CreateMediaPlayer();
-            player_ = device.get();
-            return device;
-        });
-    }
-
     // The reading's first start: the position the player reports once it has
     // played on past where it was told to start (or after 10 s without).
     qint64 FirstPlayingPosition(qint64 from) {
@@ -62,7 +49,6 @@ protected:
         EXPECT_GT(LitPixels(lit), 5);
     }
 
-    platform::Mci* player_ = nullptr;
 };
 
 // The KJV's play button with the pointer at Genesis 2:23, deep in the chapter.
