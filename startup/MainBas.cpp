@@ -209,7 +209,7 @@ struct LockProblemWords {
 
 LockProblemWords WordsFor(const platform::InstanceClaim& claim) {
     using Claim = platform::InstanceClaim;
-    constexpr char kWritable[] = "Make this folder writable and leave room on its disk, or set LUMORA_DATA_DIR to "
+    static constexpr char kWritable[] = "Make this folder writable and leave room on its disk, or set LUMORA_DATA_DIR to "
                                  "another folder.";
     switch (claim.problem) {
         case Claim::LockFileNotAFile:
