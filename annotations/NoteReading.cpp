@@ -122,16 +122,6 @@ int LastVerseOf(QStringView label) {
     return LeadingNumberOf(dash < 0 ? label : label.mid(dash + 1));
 }
 
-// The chapter a row's "chpver" names ("3:16" or "003:001").
-int ChapterOfRow(const QString& chpver) {
-    int chapter = 0;
-    for (const QChar c : chpver) {
-        if (c < u'0' || c > u'9' || chapter > 99999) break;
-        chapter = chapter * 10 + (c.unicode() - u'0');
-    }
-    return chapter;
-}
-
 // The query of `fields` over a book's table: the rows of the chapter written
 // `chapterText` when only one chapter is read (the database skips the rest),
 // else the whole book, read once for all its chapters.
@@ -153,9 +143,11 @@ void ReadVerses(dao::Database& db, const QString& table, bool godName, BookChapt
         auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
         const dao::FieldRef id = rs->Fields("id"), chpver = rs->Fields("chpver"), content = rs->Fields("content");
         for (; !rs->Eof(); rs->MoveNext()) {
-            const QString place = chpver.Text();
-            const auto wanted = chapters.find(ChapterOfRow(place));
+            // The row's chapter ("3" of "3:16" or "003:001") read in place:
+            // most rows of a book are not wanted.
+            const auto wanted = chapters.find(chpver.LeadingNumber());
             if (wanted == chapters.end()) continue;
+            const QString place = chpver.Text();
             VerseRow verse;
             verse.id = id.Long();
             verse.label = place.mid(place.lastIndexOf(':') + 1);
@@ -266,7 +258,7 @@ void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, b
     }
     const dao::FieldRef chpver = rs->Fields("chpver"), title = rs->Fields("title"), paragh = rs->Fields("paragh");
     for (; !rs->Eof(); rs->MoveNext()) {
-        const auto wanted = chapters.find(ChapterOfRow(chpver.Text()));
+        const auto wanted = chapters.find(chpver.LeadingNumber());
         if (wanted != chapters.end()) AddParagraphRow(wanted->second, title.Text(), paragh.Text(), godName);
     }
     rs->Close();

@@ -209,6 +209,29 @@ qint64 FieldRef::Long() const {
     return static_cast<qint64>(rounded);
 }
 
+namespace {
+
+int LeadingDigits(QByteArrayView text) {
+    int number = 0;
+    for (qsizetype i = 0; i < text.size() && i < 9; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') break;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+}  // namespace
+
+int FieldRef::LeadingNumber() const {
+    rs_->RequireOpen();
+    if (const auto stored = LiveText(*rs_, column_)) return LeadingDigits(*stored);
+    const Cell& cell = rs_->Read(column_);
+    // Text and bytes as stored; a number as its text.
+    if (cell.kind == Cell::Text || cell.kind == Cell::Blob) return LeadingDigits(cell.bytes);
+    return LeadingDigits(CellText(cell).toUtf8());
+}
+
 double FieldRef::Number() const {
     rs_->RequireOpen();
     return CellNumber(*rs_, column_, rs_->Read(column_));
@@ -432,6 +455,7 @@ bool IsInternalTable(const QString& name) {
 
 void DatabaseImpl::LoadSchema() {
     tables_.clear();
+    indexList_.reset();
     tableByKey_.clear();
     Statement stmt = Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
     ResetOnExit reset(stmt.get());
@@ -497,30 +521,58 @@ void DatabaseImpl::LoadTable(TableInfo& table) const {
         LoadRealIndexes(table);
         return;
     }
-    if (!indexesStmt_)
-        indexesStmt_ = Prepare(QStringLiteral("SELECT index_name, sql_name, fields, is_unique FROM %1 "
-                                              "WHERE table_key = ?1 ORDER BY rowid").arg(QLatin1String(kIndexTable)), true);
-    sqlite3_stmt* stmt = indexesStmt_.get();
+    const IndexList& list = IndexListRows(table);
+    const auto rows = list.constFind(table.name.toCaseFolded().toUtf8());
+    if (rows != list.constEnd()) {
+        for (const IndexRow& row : *rows) {
+            IndexInfo index;
+            index.name = row.name;
+            index.sqlName = row.sqlName;
+            index.unique = row.unique;
+            // The list is the layer's own record and can be out of date (a
+            // table dropped or changed from outside); where it names a field
+            // the table lacks, the real index decides, and a row without one
+            // is left out.
+            const QStringList fields = row.fields.split(QLatin1Char('\t'));
+            if (!ColumnsOf(table, fields, index.columns) &&
+                !ColumnsOf(table, RealIndexFields(table, index.sqlName), index.columns))
+                continue;
+            table.indexes.push_back(index);
+        }
+    }
+    table.loaded = true;
+}
+
+qint64 DatabaseImpl::DataVersion() const {
+    if (!dataVersionStmt_) dataVersionStmt_ = Prepare(QStringLiteral("PRAGMA data_version"), true);
+    sqlite3_stmt* stmt = dataVersionStmt_.get();
     ResetOnExit reset(stmt);
-    const QByteArray key = table.name.toCaseFolded().toUtf8();
-    sqlite3_bind_text(stmt, 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) != SQLITE_ROW) FailSqlite(QStringLiteral("cannot read the database"));
+    return sqlite3_column_int64(stmt, 0);
+}
+
+const DatabaseImpl::IndexList& DatabaseImpl::IndexListRows(const TableInfo& table) const {
+    const qint64 version = DataVersion();
+    if (indexList_ && indexListVersion_ == version) return *indexList_;
+    indexList_.reset();
+    Statement stmt = Prepare(QStringLiteral("SELECT table_key, index_name, sql_name, fields, is_unique FROM %1 ORDER BY rowid")
+                                 .arg(QLatin1String(kIndexTable)));
+    IndexList list;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        IndexInfo index;
-        index.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        index.sqlName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-        const QStringList fields =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))).split(QLatin1Char('\t'));
-        index.unique = sqlite3_column_int(stmt, 3) != 0;
-        // The list is the layer's own record and can be out of date (a table
-        // dropped or changed from outside); where it names a field the table
-        // lacks, the real index decides, and a row without one is left out.
-        if (!ColumnsOf(table, fields, index.columns) && !ColumnsOf(table, RealIndexFields(table, index.sqlName), index.columns))
-            continue;
-        table.indexes.push_back(index);
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto text = [&](int column) { return reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), column)); };
+        IndexRow row;
+        const QByteArray key(text(0), sqlite3_column_bytes(stmt.get(), 0));
+        row.name = QString::fromUtf8(text(1));
+        row.sqlName = QString::fromUtf8(text(2));
+        row.fields = QString::fromUtf8(text(3));
+        row.unique = sqlite3_column_int(stmt.get(), 4) != 0;
+        list[key].push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the indexes of \"%1\"").arg(table.name));
-    table.loaded = true;
+    indexList_ = std::move(list);
+    indexListVersion_ = version;
+    return *indexList_;
 }
 
 void DatabaseImpl::LoadRealIndexes(TableInfo& table) const {
@@ -575,7 +627,8 @@ void DatabaseImpl::Close() {
         for (RecordsetImpl* rs : open) rs->Detach();
         recordsets.clear();
         fieldsStmt_.Finalize();
-        indexesStmt_.Finalize();
+        dataVersionStmt_.Finalize();
+        indexList_.reset();
         // A build that never reached EndBulk is incomplete: keep none of it.
         // So is a transaction that was never committed.
         if (bulkDepth > 0 || inTrans) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

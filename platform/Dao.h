@@ -76,6 +76,11 @@ public:
     // read over many rows costs one conversion a value.
     const QString& Text(TextCache& cache) const;
     qint64 Long() const;        // 0 when no value; fails on NaN or beyond 64 bits
+    // The whole number the field's text starts with (3 of "3:16" and of
+    // "003:001"): its leading digits 0-9, at most 9 of them; 0 when it starts
+    // with none or holds no value. A stored text is read in place, with no
+    // string made, for callers that look at one number of many rows.
+    int LeadingNumber() const;
     double Number() const;      // 0 when the field holds no value
     QByteArray Bytes() const;   // stored pictures; empty when no value
     bool IsNull() const;

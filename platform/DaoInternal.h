@@ -144,8 +144,23 @@ private:
     QStringList RealIndexFields(const TableInfo& table, const QString& sqlName) const;
     // The indexes the layer made on `table`, read from SQLite's schema.
     void LoadRealIndexes(TableInfo& table) const;
+    // One row of the index list as stored.
+    struct IndexRow {
+        QString name, sqlName, fields;
+        bool unique = false;
+    };
+    using IndexList = QHash<QByteArray, std::vector<IndexRow>>;  // table_key -> its rows in stored order
+    // The whole index list, read in one pass when a table's indexes are first
+    // wanted (the list has no index of its own: each table looked up alone
+    // would scan it all). Forgotten with the schema (every change this
+    // connection makes to the list reloads the schema) and read again when
+    // another connection has changed the file since.
+    const IndexList& IndexListRows(const TableInfo& table) const;
+    qint64 DataVersion() const;
     // Prepared once per connection: a search touches dozens of tables.
-    mutable Statement fieldsStmt_, indexesStmt_;
+    mutable Statement fieldsStmt_, dataVersionStmt_;
+    mutable std::optional<IndexList> indexList_;
+    mutable qint64 indexListVersion_ = 0;  // DataVersion() when indexList_ was read
     mutable std::vector<TableInfo> tables_;
     QHash<QString, int> tableByKey_;  // case-folded name -> tables_ entry
     QHash<QString, quint64> tableVersions_;

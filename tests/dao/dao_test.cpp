@@ -854,6 +854,76 @@ TEST_F(DaoTest, LikeReadsTextThatIsNotUtf8) {
     }
 }
 
+// A field's leading number is read from the text as stored, the same on a
+// row read straight from SQLite (forward-only) as on a kept one (snapshot).
+TEST_F(DaoTest, ALeadingNumberIsTheStoredTextsLeadingDigits) {
+    const struct {
+        QVariant stored;
+        int number;
+    } cases[] = {
+        {QStringLiteral("3:16"), 3},
+        {QStringLiteral("003:001"), 3},
+        {QStringLiteral("150"), 150},
+        {QStringLiteral("12abc"), 12},
+        {QStringLiteral(""), 0},
+        {QStringLiteral(":5"), 0},
+        {QStringLiteral(" 7"), 0},
+        {QStringLiteral("-4"), 0},
+        {QStringLiteral("\u8A69:1"), 0},
+        {QStringLiteral("1234567890:1"), 123456789},  // at most 9 digits
+        {QVariant(), 0},
+    };
+    {
+        auto db = Open();
+        db->CreateTable(QStringLiteral("Places"),
+                        {{QStringLiteral("pos"), dao::FieldType::Long}, {QStringLiteral("place"), dao::FieldType::Text}});
+        auto rs = db->OpenRecordset(QStringLiteral("Places"));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("pos")) = qint64(i);
+            if (cases[i].stored.isValid()) rs->Fields(QStringLiteral("place")) = cases[i].stored;
+            rs->Update();
+        }
+    }
+    auto db = Open(true);
+    for (const int type : {dao::dbOpenForwardOnly, dao::dbOpenSnapshot}) {
+        auto query = db->CreateQueryDef(QString(), QStringLiteral("select pos, place from Places order by pos"));
+        auto rs = query->OpenRecordset(type);
+        const dao::FieldRef place = rs->Fields(QStringLiteral("place"));
+        size_t i = 0;
+        for (; !rs->Eof() && i < std::size(cases); rs->MoveNext(), ++i)
+            EXPECT_EQ(place.LeadingNumber(), cases[i].number) << cases[i].stored.toString().toStdString() << " type " << type;
+        EXPECT_EQ(i, std::size(cases));
+    }
+}
+
+// The layer reads the file's index list once for the tables it looks at; a
+// table first looked at after another connection has added an index to it
+// still has that index.
+TEST_F(DaoTest, AnIndexAnotherConnectionAddsIsFoundOnATableLookedAtLater) {
+    auto db = dao::OpenDatabase(path_, false, true, Connect());
+    db->OpenRecordset(QStringLiteral("Verses"))->SetIndex(QStringLiteral("Id"));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw,
+                               "CREATE INDEX titles__byplace ON Titles (chpver); "
+                               "INSERT INTO __dao_index VALUES ('titles', 'ByPlace', 'titles__byplace', 'chpver', 0);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    auto titles = db->OpenRecordset(QStringLiteral("Titles"));
+    EXPECT_EQ(ReasonOf([&] {
+                  titles->SetIndex(QStringLiteral("ByPlace"));
+                  titles->Seek(QStringLiteral("="), QStringLiteral("2:1"));
+              }),
+              QStringLiteral("<no error>"));
+    ASSERT_FALSE(titles->NoMatch());
+    EXPECT_EQ(titles->Fields(QStringLiteral("title")).Text(), QStringLiteral("Alpha"));
+}
+
 // ------------------------------------------------------------ the pattern match itself
 
 TEST(DaoLike, StarIsTheOnlyWildcard) {

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <benchmark/benchmark.h>
 
@@ -297,11 +298,18 @@ int RunFreshOpen(const QString& app, int count, bool bothLayouts) {
 }
 
 // Runs this program again to measure one opening in a fresh process: the
-// first (later == false) or a later one.
+// first (later == false) or a later one. NOTES_BENCH_FRESH_UNDER, when set,
+// is a command the fresh program runs under (e.g. "valgrind --tool=callgrind
+// --toggle-collect=*ClickOpen* --dump-after=*ClickOpen*" to count the
+// instructions of each opening).
 Opening FreshOpen(int count, bool bothLayouts, bool later) {
+    QStringList command = QProcessEnvironment::systemEnvironment()
+                              .value("NOTES_BENCH_FRESH_UNDER")
+                              .split(' ', Qt::SkipEmptyParts);
+    command << QCoreApplication::applicationFilePath() << "--fresh-open" << Window().App() << QString::number(count)
+            << (bothLayouts ? "both" : "verses");
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--fresh-open", Window().App(), QString::number(count), bothLayouts ? "both" : "verses"});
+    child.start(command.takeFirst(), command);
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::fprintf(stderr, "notes_bench: the fresh program ended %s with code %d: %s\n",
                      child.exitStatus() == QProcess::NormalExit ? "normally" : "by a signal", child.exitCode(),
