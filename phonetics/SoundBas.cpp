@@ -36,9 +36,15 @@ platform::Mci& MainMci() {
 
 void CloseMainMci() {
     SoundBasState& s = SoundBas();
-    if (!s.Mci || s.Mci->FileName.isEmpty()) return;
-    s.Mci->Command("stop");
-    s.Mci->Command("close");
+    if (!s.Mci) return;
+    if (!s.Mci->FileName.isEmpty()) {
+        s.Mci->Command("stop");
+        s.Mci->Command("close");
+    }
+    // The control goes with the window: a media player left to the module's
+    // static state would be torn down at the process's exit, after the
+    // application and the sound system's own objects it still uses.
+    s.Mci.reset();
 }
 
 void RegisterMp3MciDriver() {

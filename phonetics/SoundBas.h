@@ -42,7 +42,8 @@ void ResetSoundBasForTests();
 
 // The main window's multimedia control (made by platform::CreateMci at first use).
 platform::Mci& MainMci();
-// The unload of the main window: stops and closes a file that was set.
+// The unload of the main window: stops and closes a file that was set, and
+// lets the control go (the next MainMci makes a new one).
 void CloseMainMci();
 
 // Writes "mp3audio" = "mciqtz.drv" into section "MCI" of the "system.ini" in
