@@ -474,13 +474,27 @@ TEST_F(Playback, TheArrowKeysAndTheTrackScrollAPinyinPaneByWholePairs) {
     EXPECT_TRUE(phonetic(r.Scroll.Value)) << "line " << r.Scroll.Value << " at the top";
 }
 
-// Closing the main window stops the player and closes its file.
-TEST_F(Playback, UnloadingTheWindowStopsAndClosesTheFile) {
+// Closing the main window stops the player, closes its file and lets the
+// player go with the window (it must not outlive the application).
+TEST_F(Playback, UnloadingTheWindowStopsAndClosesTheFileAndLetsThePlayerGo) {
+    // A clock that hands its commands over as it goes.
+    struct WatchedClock : platform::ClockMci {
+        QStringList* commandsLeft = nullptr;
+        ~WatchedClock() override { *commandsLeft = log; }
+    };
+    QStringList commands;
+    platform::SetMciFactory([&] {
+        auto device = std::make_unique<WatchedClock>();
+        device->commandsLeft = &commands;
+        return std::unique_ptr<platform::Mci>(std::move(device));
+    });
     StartKjv("1:1:1");
     Press(20);
+    ASSERT_NE(SoundBas().Mci, nullptr) << "the play button made no player";
     fixture::UnloadMainWindow();
-    ASSERT_GE(Clock().log.size(), 2);
-    EXPECT_EQ(Clock().log.mid(Clock().log.size() - 2), (QStringList{"stop", "close"}));
+    EXPECT_EQ(SoundBas().Mci, nullptr) << "the player outlives the main window";
+    ASSERT_GE(commands.size(), 2);
+    EXPECT_EQ(commands.mid(commands.size() - 2), (QStringList{"stop", "close"}));
 }
 
 // Under release "1.0" the same window has no reading buttons and no verse
