@@ -115,10 +115,14 @@ void FormActivate() {
     MainBas().BusyFlag = -1;
     SetHourglass(true);
     DoEvents();
+    // A quit from outside (a signal) closes the window in whichever event
+    // loop runs then: here, or while the data is read.
+    if (!IsLoaded()) return;
     s.ButnRects[1] = RECT{26, 209, 26 + 274, 209 + 23};
     if (MainBas().LogoMode == -1) {
         MainBas().LogoMode = 0;
         if (!InitData()) return;  // it showed its message and ends the program
+        if (!IsLoaded()) return;
         s.LogoFlag = true;
         s.ButnSum = 0;
         MainBas().BusyFlag = 0;
