@@ -177,6 +177,16 @@ run_tests() {
   return "$rc"
 }
 
+# Waits until $child has ended, its exit status in $status: a trapped signal
+# ends a wait early while the child goes on.
+wait_for_child() {
+  status=0
+  while :; do
+    wait "$child" && status=0 || status=$?
+    kill -0 "$child" 2>/dev/null || break
+  done
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -204,11 +214,7 @@ case "${1:-}" in
         sh -c 'echo $$ >"$0" && exec "$@"' "$screen/program.pid" ./lumora.sh run "$@" &
       child=$!
       trap 'kill -TERM "$(cat "$screen/program.pid" 2>/dev/null)" 2>/dev/null' INT TERM HUP
-      status=0
-      while :; do
-        wait "$child" && status=0 || status=$?
-        kill -0 "$child" 2>/dev/null || break
-      done
+      wait_for_child
       rm -rf "$screen"
       exit "$status"
     fi
@@ -223,11 +229,7 @@ case "${1:-}" in
       # Ctrl+C, or a stop request to this script, reaches the program as the
       # quit request it handles (it saves its settings on the way out).
       trap 'kill -TERM "$child" 2>/dev/null' INT TERM HUP
-      status=0
-      while :; do
-        wait "$child" && status=0 || status=$?
-        kill -0 "$child" 2>/dev/null || break
-      done
+      wait_for_child
       exit "$status"
     fi
     exec ./build/Ketrin "$@"
