@@ -18,6 +18,7 @@
 #include "startup/Public.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
+#include "tests/notes/BuiltNotesWindow.h"
 #include "tests/notes/NoteRows.h"
 
 #include <QApplication>
@@ -89,20 +90,8 @@ std::string Describe(const NoteRec& n) {
         .toStdString();
 }
 
-class ReadingOrder : public ::testing::Test {
+class ReadingOrder : public fixture::BuiltNotesWindow {
 protected:
-    void SetUp() override {
-        if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
-        SetCurrentEdition(KetrinEdition());
-        ResetNoteListForTests();
-        ASSERT_TRUE(data.Install());
-        fixture::Messages().clear();
-    }
-    void TearDown() override {
-        if (NotePadFrm::IsLoaded()) NotePadFrm::Unload();
-        if (SelNotePadFrm::IsLoaded()) SelNotePadFrm::Unload();
-        fixture::UnloadMainWindow();
-    }
     // Both panes on the chapter of `code`, pane 1 verse by verse, pane 2 by paragraph.
     void Start(const QString& code) {
         data.Start({{"DisplayMode", "2"}, {"WinClosed2", "False"},
@@ -151,7 +140,6 @@ protected:
         return ids.join(' ').toStdString();
     }
 
-    fixture::BuiltDataWindow data;
 };
 
 // A note on every character of every row (headings and the separators before

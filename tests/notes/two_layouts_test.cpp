@@ -20,6 +20,7 @@
 #include "startup/Public.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/startup/StartupFixture.h"
+#include "tests/notes/BuiltNotesWindow.h"
 #include "tests/notes/NoteRows.h"
 
 #include <QApplication>
@@ -101,20 +102,8 @@ struct PlannedNote {
     int y = 0;      // the icon's offset below its line's top
 };
 
-class TwoLayouts : public ::testing::Test {
+class TwoLayouts : public fixture::BuiltNotesWindow {
 protected:
-    void SetUp() override {
-        if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
-        SetCurrentEdition(KetrinEdition());
-        ResetNoteListForTests();  // a fresh run: no note current yet
-        ASSERT_TRUE(data.Install());
-        fixture::Messages().clear();
-    }
-    void TearDown() override {
-        if (NotePadFrm::IsLoaded()) NotePadFrm::Unload();
-        if (SelNotePadFrm::IsLoaded()) SelNotePadFrm::Unload();
-        fixture::UnloadMainWindow();
-    }
     void Start() {
         data.Start({{"DisplayMode", "2"}, {"WinClosed2", "False"},
                     {"Version1", QString::number(kChineseShen)}, {"Code1", "1:1:1"}, {"ParaghFlag1_1", "False"},
@@ -186,7 +175,6 @@ protected:
         QuitAndStartAgain();
     }
 
-    fixture::BuiltDataWindow data;
 };
 
 constexpr int kPrevious = 3, kNext = 4;
