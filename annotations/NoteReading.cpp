@@ -158,9 +158,16 @@ void ReadVerses(dao::Database& db, const QString& table, bool godName, BookChapt
             verse.id = id.Long();
             verse.place = chpver.Text();
             verse.labelFrom = verse.place.lastIndexOf(':') + 1;
-            const QString text = content.Text();
-            verse.chars = CharCount(godName ? ReplaceGodName(text) : text);
-            if (godName) verse.original = text;
+            // A plain ASCII text's length is its byte count, read in place;
+            // a version that replaces God's name needs its text.
+            const qsizetype ascii = godName ? -1 : content.AsciiLength();
+            if (ascii >= 0) {
+                verse.chars = int(ascii);
+            } else {
+                const QString text = content.Text();
+                verse.chars = CharCount(godName ? ReplaceGodName(text) : text);
+                if (godName) verse.original = text;
+            }
             wanted->second.verses.push_back(std::move(verse));
         }
         rs->Close();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace dao {
@@ -142,6 +143,29 @@ double CellNumber(const RecordsetImpl& rs, int column, const Cell& cell) {
     return 0;
 }
 
+// Stored text as the program's text. Text that is plain ASCII (identities,
+// places, English verses) reads the same in every program text form and is
+// widened directly: most fields read in bulk are, and decoding them as UTF-8
+// costs more than the widening.
+bool IsAscii(QByteArrayView stored) {
+    const qsizetype n = stored.size();
+    const char* bytes = stored.data();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    unsigned char high = 0;
+    for (; i < n; ++i) high |= static_cast<unsigned char>(bytes[i]);
+    return high < 0x80;
+}
+
+QString ProgramTextOf(QByteArrayView stored) {
+    if (!stored.isEmpty() && IsAscii(stored)) return QString::fromLatin1(stored);
+    return codepage::ToProgramText(QString::fromUtf8(stored));
+}
+
 }  // namespace
 
 QString CellText(const Cell& cell) {
@@ -149,7 +173,7 @@ QString CellText(const Cell& cell) {
     case Cell::Integer: return QString::number(cell.i);
     case Cell::Real: return FormatReal(cell.d);
     case Cell::Text:
-    case Cell::Blob: return codepage::ToProgramText(QString::fromUtf8(cell.bytes));
+    case Cell::Blob: return ProgramTextOf(cell.bytes);
     case Cell::Null: break;
     }
     return QString(QLatin1String(""));
@@ -180,7 +204,7 @@ std::optional<QByteArrayView> LiveText(const RecordsetImpl& rs, int column) {
 
 QString FieldRef::Text() const {
     rs_->RequireOpen();
-    if (const auto stored = LiveText(*rs_, column_)) return codepage::ToProgramText(QString::fromUtf8(*stored));
+    if (const auto stored = LiveText(*rs_, column_)) return ProgramTextOf(*stored);
     return CellText(rs_->Read(column_));
 }
 
@@ -188,7 +212,7 @@ const QString& FieldRef::Text(TextCache& cache) const {
     rs_->RequireOpen();
     const auto stored = LiveText(*rs_, column_);
     if (stored && cache.valid && *stored == cache.stored) return cache.text;
-    cache.text = stored ? codepage::ToProgramText(QString::fromUtf8(*stored)) : CellText(rs_->Read(column_));
+    cache.text = stored ? ProgramTextOf(*stored) : CellText(rs_->Read(column_));
     cache.valid = bool(stored);
     if (stored) cache.stored = stored->toByteArray();
     return cache.text;
@@ -222,6 +246,12 @@ int LeadingDigits(QByteArrayView text) {
 }
 
 }  // namespace
+
+qsizetype FieldRef::AsciiLength() const {
+    rs_->RequireOpen();
+    if (const auto stored = LiveText(*rs_, column_); stored && IsAscii(*stored)) return stored->size();
+    return -1;
+}
 
 int FieldRef::LeadingNumber() const {
     rs_->RequireOpen();
@@ -261,7 +291,7 @@ QVariant FieldRef::Value() const {
     switch (cell.kind) {
     case Cell::Integer: return QVariant(cell.i);
     case Cell::Real: return QVariant(cell.d);
-    case Cell::Text: return QVariant(codepage::ToProgramText(QString::fromUtf8(cell.bytes)));
+    case Cell::Text: return QVariant(ProgramTextOf(cell.bytes));
     case Cell::Blob: return QVariant(cell.borrowed ? QByteArray(cell.bytes.constData(), cell.bytes.size()) : cell.bytes);
     case Cell::Null: break;
     }
