@@ -57,6 +57,10 @@ struct ChapterReading {
 
 struct NoteReadingState {
     std::unordered_map<qint64, ChapterReading> chapters;
+    // The chapter found last: notes of one chapter mostly come one after
+    // another. (An unordered map's entries stay where they are.)
+    qint64 lastKey = -1;
+    const ChapterReading* last = nullptr;
 };
 
 NoteReadingState& State() {
@@ -332,21 +336,21 @@ void ReadChapters(const NoteRec& n, const std::vector<int>& wanted) {
     keep(chapters);
 }
 
-const ChapterReading& ChapterOf(const NoteRec& n) {
-    auto& chapters = State().chapters;
+const ChapterReading* ChapterIfRead(const NoteRec& n) {
+    NoteReadingState& state = State();
     const qint64 key = ChapterKey(n);
-    auto found = chapters.find(key);
-    if (found == chapters.end()) {
-        ReadChapters(n, {n.Chapter});
-        found = chapters.find(key);
-    }
-    return found->second;
+    if (state.last && key == state.lastKey) return state.last;
+    const auto found = state.chapters.find(key);
+    if (found == state.chapters.end()) return nullptr;
+    state.lastKey = key;
+    state.last = &found->second;
+    return state.last;
 }
 
-const ChapterReading* ChapterIfRead(const NoteRec& n) {
-    const auto& chapters = State().chapters;
-    const auto found = chapters.find(ChapterKey(n));
-    return found == chapters.end() ? nullptr : &found->second;
+const ChapterReading& ChapterOf(const NoteRec& n) {
+    if (const ChapterReading* read = ChapterIfRead(n)) return *read;
+    ReadChapters(n, {n.Chapter});
+    return *ChapterIfRead(n);
 }
 
 ReadingPlace Unplaced(const NoteRec& n) { return {kUnknownVerse, 0, 0, n.ParaghId, n.WordId}; }
