@@ -897,6 +897,50 @@ TEST_F(DaoTest, ALeadingNumberIsTheStoredTextsLeadingDigits) {
     }
 }
 
+// A plain ASCII text's length is read in place on a row read straight from
+// SQLite; text with other characters, no value, or a kept row (snapshot) give
+// -1. The text itself reads as stored either way.
+TEST_F(DaoTest, APlainAsciiTextsLengthIsReadInPlace) {
+    const struct {
+        QVariant stored;
+        qsizetype length;
+    } cases[] = {
+        {QStringLiteral("In the beginning"), 16},
+        {QStringLiteral("3:16"), 4},
+        {QStringLiteral(""), 0},
+        {QStringLiteral("caf\u00e9"), -1},
+        {QStringLiteral("abcdefghij\u00e9kl"), -1},  // past the first eight bytes
+        {QStringLiteral("\u8A69"), -1},
+        {QVariant(), -1},
+    };
+    {
+        auto db = Open();
+        db->CreateTable(QStringLiteral("Texts"),
+                        {{QStringLiteral("pos"), dao::FieldType::Long}, {QStringLiteral("content"), dao::FieldType::Memo}});
+        auto rs = db->OpenRecordset(QStringLiteral("Texts"));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("pos")) = qint64(i);
+            if (cases[i].stored.isValid()) rs->Fields(QStringLiteral("content")) = cases[i].stored;
+            rs->Update();
+        }
+    }
+    auto db = Open(true);
+    for (const int type : {dao::dbOpenForwardOnly, dao::dbOpenSnapshot}) {
+        auto query = db->CreateQueryDef(QString(), QStringLiteral("select pos, content from Texts order by pos"));
+        auto rs = query->OpenRecordset(type);
+        const dao::FieldRef content = rs->Fields(QStringLiteral("content")), pos = rs->Fields(QStringLiteral("pos"));
+        size_t i = 0;
+        for (; !rs->Eof() && i < std::size(cases); rs->MoveNext(), ++i) {
+            const std::string what = cases[i].stored.toString().toStdString() + " type " + std::to_string(type);
+            EXPECT_EQ(content.AsciiLength(), type == dao::dbOpenForwardOnly ? cases[i].length : -1) << what;
+            EXPECT_EQ(content.Text(), cases[i].stored.toString()) << what;
+            EXPECT_EQ(pos.AsciiLength(), -1) << what;  // a number is no text
+        }
+        EXPECT_EQ(i, std::size(cases));
+    }
+}
+
 // The layer reads the file's index list once for the tables it looks at; a
 // table first looked at after another connection has added an index to it
 // still has that index.
