@@ -265,6 +265,19 @@ void AddParagraphRow(ChapterBuild& c, const QString& title, const QString& items
     rows.push_back(std::move(paragraph));
 }
 
+// a before b as the database orders stored texts (their UTF-8 bytes, which is
+// code point order): UTF-16 units compare so but for the surrogates, which
+// stand for code points above every other unit's.
+bool StoredTextBefore(const QString& a, const QString& b) {
+    auto order = [](char16_t u) { return u >= 0xD800 ? char16_t(u < 0xE000 ? u + 0x2000 : u - 0x800) : u; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ua = a[i].unicode(), ub = b[i].unicode();
+        if (ua != ub) return order(ua) < order(ub);
+    }
+    return a.size() < b.size();
+}
+
 // A row of a paragraph table wanted for a chapter: kept until the chapter's
 // rows are put in order.
 struct ParagraphRow {
@@ -296,9 +309,8 @@ void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, b
         std::vector<ParagraphRow>& rows = found->second;
         // Rows of one "chpver" keep their stored order, as the database's
         // order by it (ties by row) leaves them.
-        std::stable_sort(rows.begin(), rows.end(), [](const ParagraphRow& a, const ParagraphRow& b) {
-            return QString::compare(a.chpver, b.chpver) < 0;
-        });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const ParagraphRow& a, const ParagraphRow& b) { return StoredTextBefore(a.chpver, b.chpver); });
         for (const ParagraphRow& row : rows) AddParagraphRow(c, row.title, row.items, godName);
     }
 }
