@@ -941,6 +941,35 @@ TEST_F(DaoTest, APlainAsciiTextsLengthIsReadInPlace) {
     }
 }
 
+// A table's fields are those SQLite holds for it: of a table the layer made,
+// of one defined in a form the layer does not write, and of one another
+// connection changed after this one read the list of tables.
+TEST_F(DaoTest, ATablesFieldsAreThoseSQLiteHoldsForItWhateverMadeOrChangedIt) {
+    auto change = [&](const char* sql) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    };
+    change("CREATE TABLE Plain (word text, \"Count\" integer,n INTEGER PRIMARY KEY AUTOINCREMENT); "
+           "CREATE TABLE \"Odd\" (\"a\" TEXT COLLATE NOCASE, \"b\" INTEGER)");
+    auto db = dao::OpenDatabase(path_, false, true, Connect());
+    change("ALTER TABLE Titles ADD COLUMN page INTEGER");
+    const struct {
+        const char* table;
+        QStringList fields;
+    } cases[] = {
+        {"Verses", {"id", "chpver", "content", "weight", "note"}},
+        {"Plain", {"word", "Count", "n"}},
+        {"Odd", {"a", "b"}},
+        {"Titles", {"chpver", "title", "page"}},
+    };
+    for (const auto& c : cases) {
+        auto rs = db->OpenRecordset(QString::fromLatin1(c.table));
+        EXPECT_EQ(rs->FieldNames(), c.fields) << c.table;
+    }
+}
+
 // The layer reads the file's index list once for the tables it looks at; a
 // table first looked at after another connection has added an index to it
 // still has that index.
