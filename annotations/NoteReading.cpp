@@ -265,9 +265,9 @@ void AddParagraphRow(ChapterBuild& c, const QString& title, const QString& items
     rows.push_back(std::move(paragraph));
 }
 
-// a before b as the database orders stored texts (their UTF-8 bytes, which is
-// code point order): UTF-16 units compare so but for the surrogates, which
-// stand for code points above every other unit's.
+// Whether text a comes before b as the database orders stored texts (by
+// their UTF-8 bytes, which is code point order): UTF-16 units compare so but
+// for the surrogates, which stand for code points above every other unit's.
 bool StoredTextBefore(const QString& a, const QString& b) {
     auto order = [](char16_t u) { return u >= 0xD800 ? char16_t(u < 0xE000 ? u + 0x2000 : u - 0x800) : u; };
     const qsizetype n = std::min(a.size(), b.size());
