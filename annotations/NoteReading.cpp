@@ -57,6 +57,10 @@ struct ChapterReading {
 
 struct NoteReadingState {
     std::unordered_map<qint64, ChapterReading> chapters;
+    // The chapter found last: notes of one chapter mostly come one after
+    // another. (An unordered map's entries stay where they are.)
+    qint64 lastKey = -1;
+    const ChapterReading* last = nullptr;
 };
 
 NoteReadingState& State() {
@@ -67,7 +71,12 @@ NoteReadingState& State() {
 qint64 ChapterKeyOf(int version, int book, int chapter);
 qint64 ChapterKey(const NoteRec& n) { return ChapterKeyOf(n.VersionIndex, n.Volume, n.Chapter); }
 
-bool IsBible(const NoteRec& n) { return n.Nature.size() == 5 && n.Nature == QLatin1StringView("BIBLE"); }
+// Asked for every note of a list: compared in place, character by character.
+bool IsBible(const NoteRec& n) {
+    if (n.Nature.size() != 5) return false;
+    const QChar* k = n.Nature.constData();
+    return k[0] == u'B' && k[1] == u'I' && k[2] == u'B' && k[3] == u'L' && k[4] == u'E';
+}
 bool ByParagraph(const NoteRec& n) { return n.Status != kVerseLayoutStatus && IsBible(n); }
 bool ByVerse(const NoteRec& n) { return n.Status == kVerseLayoutStatus && IsBible(n); }
 
@@ -93,9 +102,11 @@ private:
 // of a verse's parts count in it).
 struct VerseRow {
     qint64 id = 0;
-    QString label;
+    QString place;        // "3:16": its label is what follows the last colon
+    qsizetype labelFrom = 0;
     int chars = 0;
     QString original;
+    QStringView Label() const { return QStringView(place).mid(labelFrom); }
 };
 
 // A chapter of the book being read, and what building its paragraph rows
@@ -147,13 +158,20 @@ void ReadVerses(dao::Database& db, const QString& table, bool godName, BookChapt
             // most rows of a book are not wanted.
             const auto wanted = chapters.find(chpver.LeadingNumber());
             if (wanted == chapters.end()) continue;
-            const QString place = chpver.Text();
             VerseRow verse;
             verse.id = id.Long();
-            verse.label = place.mid(place.lastIndexOf(':') + 1);
-            const QString text = content.Text();
-            verse.chars = CharCount(godName ? ReplaceGodName(text) : text);
-            if (godName) verse.original = text;
+            verse.place = chpver.Text();
+            verse.labelFrom = verse.place.lastIndexOf(':') + 1;
+            // A plain ASCII text's length is its byte count, read in place;
+            // a version that replaces God's name needs its text.
+            const qsizetype ascii = godName ? -1 : content.AsciiLength();
+            if (ascii >= 0) {
+                verse.chars = int(ascii);
+            } else {
+                const QString text = content.Text();
+                verse.chars = CharCount(godName ? ReplaceGodName(text) : text);
+                if (godName) verse.original = text;
+            }
             wanted->second.verses.push_back(std::move(verse));
         }
         rs->Close();
@@ -163,7 +181,7 @@ void ReadVerses(dao::Database& db, const QString& table, bool godName, BookChapt
         std::stable_sort(c.verses.begin(), c.verses.end(),
                          [](const VerseRow& a, const VerseRow& b) { return a.id < b.id; });
         c.reading.verseOfVerseRow.assign(1, 0);
-        for (const VerseRow& verse : c.verses) c.reading.verseOfVerseRow.push_back(LeadingNumber(verse.label));
+        for (const VerseRow& verse : c.verses) c.reading.verseOfVerseRow.push_back(LeadingNumberOf(verse.Label()));
     }
 }
 
@@ -172,7 +190,7 @@ const VerseRow* FindVerse(ChapterBuild& c, QStringView label) {
     const size_t n = c.verses.size();
     for (size_t i = 0; i < n; ++i) {
         const size_t at = (c.nextVerse + i) % n;
-        if (c.verses[at].label == label) {
+        if (c.verses[at].Label() == label) {
             c.nextVerse = at + 1;
             return &c.verses[at];
         }
@@ -247,22 +265,54 @@ void AddParagraphRow(ChapterBuild& c, const QString& title, const QString& items
     rows.push_back(std::move(paragraph));
 }
 
+// Whether text a comes before b as the database orders stored texts (by
+// their UTF-8 bytes, which is code point order): UTF-16 units compare so but
+// for the surrogates, which stand for code points above every other unit's.
+bool StoredTextBefore(const QString& a, const QString& b) {
+    auto order = [](char16_t u) { return u >= 0xD800 ? char16_t(u < 0xE000 ? u + 0x2000 : u - 0x800) : u; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ua = a[i].unicode(), ub = b[i].unicode();
+        if (ua != ub) return order(ua) < order(ub);
+    }
+    return a.size() < b.size();
+}
+
+// A row of a paragraph table wanted for a chapter: kept until the chapter's
+// rows are put in order.
+struct ParagraphRow {
+    QString chpver, title, items;
+};
+
+// The chapters' paragraph rows in "chpver" order (as the paragraph loader
+// reads them): read in stored order and put in order chapter by chapter
+// (ordering by the table's index would look every row up a second time).
 void ReadParagraphs(dao::Database& db, const QString& table, const NoteRec& n, bool godName, BookChapters& chapters) {
     const QString one = QString("%1").arg(chapters.begin()->first, 3, 10, QChar('0'));
-    auto query =
-        db.CreateQueryDef("", BookQuery("chpver, title, paragh", "P_" + table, chapters, one) + " order by chpver");
-    auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+    std::map<int, std::vector<ParagraphRow>> wantedRows;
+    {
+        auto query = db.CreateQueryDef("", BookQuery("chpver, title, paragh", "P_" + table, chapters, one));
+        auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+        const dao::FieldRef chpver = rs->Fields("chpver"), title = rs->Fields("title"), paragh = rs->Fields("paragh");
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const int chapter = chpver.LeadingNumber();
+            if (chapters.count(chapter)) wantedRows[chapter].push_back({chpver.Text(), title.Text(), paragh.Text()});
+        }
+        rs->Close();
+        query->Close();
+    }
     for (auto& [chapter, c] : chapters) {
         c.reading.rows.assign(1, ReadingRow());
         c.psalmHeadings = IsPsalmHeadingChapter(n.VersionId, n.Volume, chapter);
+        const auto found = wantedRows.find(chapter);
+        if (found == wantedRows.end()) continue;
+        std::vector<ParagraphRow>& rows = found->second;
+        // Rows of one "chpver" keep their stored order, as the database's
+        // order by it (ties by row) leaves them.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const ParagraphRow& a, const ParagraphRow& b) { return StoredTextBefore(a.chpver, b.chpver); });
+        for (const ParagraphRow& row : rows) AddParagraphRow(c, row.title, row.items, godName);
     }
-    const dao::FieldRef chpver = rs->Fields("chpver"), title = rs->Fields("title"), paragh = rs->Fields("paragh");
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const auto wanted = chapters.find(chpver.LeadingNumber());
-        if (wanted != chapters.end()) AddParagraphRow(wanted->second, title.Text(), paragh.Text(), godName);
-    }
-    rs->Close();
-    query->Close();
 }
 
 qint64 ChapterKeyOf(int version, int book, int chapter) {
@@ -298,21 +348,21 @@ void ReadChapters(const NoteRec& n, const std::vector<int>& wanted) {
     keep(chapters);
 }
 
-const ChapterReading& ChapterOf(const NoteRec& n) {
-    auto& chapters = State().chapters;
+const ChapterReading* ChapterIfRead(const NoteRec& n) {
+    NoteReadingState& state = State();
     const qint64 key = ChapterKey(n);
-    auto found = chapters.find(key);
-    if (found == chapters.end()) {
-        ReadChapters(n, {n.Chapter});
-        found = chapters.find(key);
-    }
-    return found->second;
+    if (state.last && key == state.lastKey) return state.last;
+    const auto found = state.chapters.find(key);
+    if (found == state.chapters.end()) return nullptr;
+    state.lastKey = key;
+    state.last = &found->second;
+    return state.last;
 }
 
-const ChapterReading* ChapterIfRead(const NoteRec& n) {
-    const auto& chapters = State().chapters;
-    const auto found = chapters.find(ChapterKey(n));
-    return found == chapters.end() ? nullptr : &found->second;
+const ChapterReading& ChapterOf(const NoteRec& n) {
+    if (const ChapterReading* read = ChapterIfRead(n)) return *read;
+    ReadChapters(n, {n.Chapter});
+    return *ChapterIfRead(n);
 }
 
 ReadingPlace Unplaced(const NoteRec& n) { return {kUnknownVerse, 0, 0, n.ParaghId, n.WordId}; }

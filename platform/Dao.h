@@ -81,6 +81,11 @@ public:
     // with none or holds no value. A stored text is read in place, with no
     // string made, for callers that look at one number of many rows.
     int LeadingNumber() const;
+    // The stored text's length when it is plain ASCII text, which reads the
+    // same in every program text form, one character a byte: read in place,
+    // for callers that need a length and not the text. -1 otherwise (other
+    // characters, no text value, or a row whose values are not read in place).
+    qsizetype AsciiLength() const;
     double Number() const;      // 0 when the field holds no value
     QByteArray Bytes() const;   // stored pictures; empty when no value
     bool IsNull() const;

@@ -897,6 +897,79 @@ TEST_F(DaoTest, ALeadingNumberIsTheStoredTextsLeadingDigits) {
     }
 }
 
+// A plain ASCII text's length is read in place on a row read straight from
+// SQLite; text with other characters, no value, or a kept row (snapshot) give
+// -1. The text itself reads as stored either way.
+TEST_F(DaoTest, APlainAsciiTextsLengthIsReadInPlace) {
+    const struct {
+        QVariant stored;
+        qsizetype length;
+    } cases[] = {
+        {QStringLiteral("In the beginning"), 16},
+        {QStringLiteral("3:16"), 4},
+        {QStringLiteral(""), 0},
+        {QStringLiteral("caf\u00e9"), -1},
+        {QStringLiteral("abcdefghij\u00e9kl"), -1},  // past the first eight bytes
+        {QStringLiteral("\u8A69"), -1},
+        {QVariant(), -1},
+    };
+    {
+        auto db = Open();
+        db->CreateTable(QStringLiteral("Texts"),
+                        {{QStringLiteral("pos"), dao::FieldType::Long}, {QStringLiteral("content"), dao::FieldType::Memo}});
+        auto rs = db->OpenRecordset(QStringLiteral("Texts"));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("pos")) = qint64(i);
+            if (cases[i].stored.isValid()) rs->Fields(QStringLiteral("content")) = cases[i].stored;
+            rs->Update();
+        }
+    }
+    auto db = Open(true);
+    for (const int type : {dao::dbOpenForwardOnly, dao::dbOpenSnapshot}) {
+        auto query = db->CreateQueryDef(QString(), QStringLiteral("select pos, content from Texts order by pos"));
+        auto rs = query->OpenRecordset(type);
+        const dao::FieldRef content = rs->Fields(QStringLiteral("content")), pos = rs->Fields(QStringLiteral("pos"));
+        size_t i = 0;
+        for (; !rs->Eof() && i < std::size(cases); rs->MoveNext(), ++i) {
+            const std::string what = cases[i].stored.toString().toStdString() + " type " + std::to_string(type);
+            EXPECT_EQ(content.AsciiLength(), type == dao::dbOpenForwardOnly ? cases[i].length : -1) << what;
+            EXPECT_EQ(content.Text(), cases[i].stored.toString()) << what;
+            EXPECT_EQ(pos.AsciiLength(), -1) << what;  // a number is no text
+        }
+        EXPECT_EQ(i, std::size(cases));
+    }
+}
+
+// A table's fields are those SQLite holds for it: of a table the layer made,
+// of one defined in a form the layer does not write, and of one another
+// connection changed after this one read the list of tables.
+TEST_F(DaoTest, ATablesFieldsAreThoseSQLiteHoldsForItWhateverMadeOrChangedIt) {
+    auto change = [&](const char* sql) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    };
+    change("CREATE TABLE Plain (word text, \"Count\" integer,n INTEGER PRIMARY KEY AUTOINCREMENT); "
+           "CREATE TABLE \"Odd\" (\"a\" TEXT COLLATE NOCASE, \"b\" INTEGER)");
+    auto db = dao::OpenDatabase(path_, false, true, Connect());
+    change("ALTER TABLE Titles ADD COLUMN page INTEGER");
+    const struct {
+        const char* table;
+        QStringList fields;
+    } cases[] = {
+        {"Verses", {"id", "chpver", "content", "weight", "note"}},
+        {"Plain", {"word", "Count", "n"}},
+        {"Odd", {"a", "b"}},
+        {"Titles", {"chpver", "title", "page"}},
+    };
+    for (const auto& c : cases) {
+        auto rs = db->OpenRecordset(QString::fromLatin1(c.table));
+        EXPECT_EQ(rs->FieldNames(), c.fields) << c.table;
+    }
+}
+
 // The layer reads the file's index list once for the tables it looks at; a
 // table first looked at after another connection has added an index to it
 // still has that index.
