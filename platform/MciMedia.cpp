@@ -26,9 +26,9 @@
 // runs on from the start while nothing is heard yet), so the reading would
 // light words ahead of the sound. So each start first plays silence to the
 // output and waits until the output takes it in real time; the silence goes
-// on under the reading, which keeps the output running, until the player is
-// paused, stopped or closed. Meanwhile the position read is the start asked
-// for.
+// on under the reading, which keeps the output running, until some seconds
+// after the player is paused, stopped or closed. Meanwhile the position read
+// is the start asked for.
 #include "platform/Mci.h"
 
 #include <QAudioDevice>
@@ -127,6 +127,9 @@ public:
     MediaMci() {
         waitForOutput_.setInterval(10);
         QObject::connect(&waitForOutput_, &QTimer::timeout, [this] { CheckOutput(); });
+        keeperLinger_.setSingleShot(true);
+        keeperLinger_.setInterval(kKeeperLingerMs);
+        QObject::connect(&keeperLinger_, &QTimer::timeout, [this] { keeper_.Stop(); });
     }
     qint64 Length() const override { return length_; }
     qint64 Position() const override {
@@ -174,6 +177,7 @@ protected:
         startFrom_ = from;
         startHeld_ = false;
         reseeks_ = 0;
+        keeperLinger_.stop();
         keeper_.Start();
         if (keeper_.Ready()) {
             StartPlayer();
@@ -208,9 +212,14 @@ private:
         player_->setPosition(startFrom_);
         player_->play();
     }
+    // The output is kept running a while after a reading stops, so that a
+    // start soon after (a resume, a voice switch, the next chapter) finds it
+    // running; a sound output made and dropped again at each start was seen
+    // to leave the player's own output stalled now and then.
+    static constexpr int kKeeperLingerMs = 10000;
     void StopKeeper() {
         waitForOutput_.stop();
-        keeper_.Stop();
+        if (keeper_.Running()) keeperLinger_.start();
     }
     // Polled while a start waits for the output. An output that never takes
     // the silence in real time (a sound server that hangs) gets the player
@@ -275,6 +284,7 @@ private:
     std::unique_ptr<QMediaPlayer> player_;
     OutputKeeper keeper_;
     QTimer waitForOutput_;  // polls the output while a start waits for it
+    QTimer keeperLinger_;   // ends the silence a while after the reading stopped
     qint64 length_ = 0;
     bool loading_ = false;
     bool noOutput_ = false;      // no sound output when the file was opened

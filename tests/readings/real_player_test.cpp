@@ -210,7 +210,8 @@ TEST_F(RealPlayer, TheFirstUnitIsLitWhenTheReadingIsFirstHeard) {
     expectLitWhenHeard("reading");
     ASSERT_TRUE(first > 0 && r.SoundUnits[size_t(first)].Hanzi.contains(QChar(0x795E)))
         << "the reading did not start at 神";
-    // Some words on, a pause; the output falls idle before the resume.
+    // Some words on, a pause long enough for the output to fall idle (the
+    // silence under a reading goes on for ten seconds after it), a resume.
     ASSERT_TRUE(fixture::WaitFor([&] { return player_->Failed() || player_->Position() > StartMs(r, first) + 1500; },
                                  10000))
         << "the reading did not go on";
@@ -219,7 +220,7 @@ TEST_F(RealPlayer, TheFirstUnitIsLitWhenTheReadingIsFirstHeard) {
     ASSERT_NE(SoundBas().Playing, -1) << "the reading did not pause";
     QElapsedTimer idle;
     idle.start();
-    fixture::WaitFor([&] { return idle.hasExpired(1500); }, 5000);
+    fixture::WaitFor([&] { return idle.hasExpired(12000); }, 15000);
     expectLitWhenHeard("resumed reading");
     Press(20);
 }
