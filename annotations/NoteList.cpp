@@ -445,7 +445,7 @@ Entries ListOrderWithoutReading(const Entries& list, std::vector<WaitingChapter>
     std::vector<bool> mixed;
     const std::vector<ListKey> keys = ListKeys(list, n, &mixed);
     const std::vector<int> order = ExchangeSortOrder(keys, n);
-    waiting = WaitingChapters(keys, order, mixed, n);
+    if (std::find(mixed.begin(), mixed.end(), true) != mixed.end()) waiting = WaitingChapters(keys, order, mixed, n);
     return Reordered(list, order);
 }
 
