@@ -310,10 +310,28 @@ std::vector<int> ExchangeSortOrder(const std::vector<ListKey>& keys, int n, cons
     return order;
 }
 
+// The waiting chapter holding entry `entry`, or none (Waiting's end).
+std::vector<WaitingChapter>::iterator WaitingChapterOf(int entry) {
+    std::vector<WaitingChapter>& waiting = NoteListBas().Waiting;
+    const auto after = std::upper_bound(waiting.begin(), waiting.end(), entry,
+                                        [](int e, const WaitingChapter& w) { return e < w.First; });
+    if (after == waiting.begin() || entry > std::prev(after)->Last) return waiting.end();
+    return std::prev(after);
+}
+
+// The entry of note `n` (its chapter put in order first when it waits).
+int EntryByIdentity(const NoteRec& n);
+
+int EntryOf(const NoteRec& n) {
+    const int entry = EntryByIdentity(n);
+    if (WaitingChapterOf(entry) == NoteListBas().Waiting.end()) return entry;
+    OrderChapterOf(entry);  // its entries move: look again
+    return EntryByIdentity(n);
+}
+
 // The entry of note `n`: the one of its identity at its place, else the only
 // one of its identity; 0 when there is none or the identity alone cannot tell.
-int EntryOf(const NoteRec& n) {
-    OrderWaitingChapters();
+int EntryByIdentity(const NoteRec& n) {
     const NoteListState& s = NoteListBas();
     int byId = 0, idCount = 0;
     for (int e = 1; e <= s.NoteListCount; ++e) {
@@ -329,27 +347,47 @@ int EntryOf(const NoteRec& n) {
 // Puts `note` into the ordered list where appending it and sorting would:
 // behind its equals, each later group of equals turned by one (its first goes
 // last) as the exchange sort turns it. One pass, no sorting. Returns its index.
+// A waiting chapter is passed over (its entries compare with the note by
+// chapter alone, and are not in order yet): its groups are turned when it is
+// put in order. Only the note's own chapter is put in order first.
 int InsertListed(NoteRec note) {
-    OrderWaitingChapters();
     NoteListState& s = NoteListBas();
     const int n = s.NoteListCount;
-    s.NoteList.resize(size_t(n) + 1);
-    const auto begin = s.NoteList.begin();
+    auto& list = s.NoteList;
+    const auto chapterBefore = [](const NoteRec& a, const NoteRec& b) { return CompareChapters(a, b) < 0; };
+    const auto ownChapter = std::lower_bound(list.begin() + 1, list.begin() + n + 1, note, chapterBefore);
+    if (ownChapter != list.begin() + n + 1 && CompareChapters(*ownChapter, note) == 0)
+        OrderChapterOf(int(ownChapter - list.begin()));
+    list.resize(size_t(n) + 1);
+    const auto begin = list.begin();
     const int place = int(std::upper_bound(begin + 1, begin + n + 1, note, ListedBefore) - begin);
+    auto waiting = std::lower_bound(s.Waiting.begin(), s.Waiting.end(), place,
+                                    [](const WaitingChapter& w, int p) { return w.First < p; });
+    const auto laterWaiting = waiting;
     for (int first = place, end = place; first <= n; first = end) {
-        for (end = first + 1; end <= n && !ListedBefore(Entry(first), Entry(end));) ++end;
+        if (waiting != s.Waiting.end() && waiting->First == first) {
+            ++waiting->Turns;
+            end = waiting->Last + 1;
+            ++waiting;
+            continue;
+        }
+        for (end = first + 1; end <= n && !ListedBefore(list[size_t(first)], list[size_t(end)]);) ++end;
         if (end - first > 1) std::rotate(begin + first, begin + first + 1, begin + end);
     }
-    s.NoteList.insert(begin + place, std::move(note));
+    list.insert(begin + place, std::move(note));
     ++s.NoteListCount;
+    for (auto w = laterWaiting; w != s.Waiting.end(); ++w) ++w->First, ++w->Last;
     return place;
 }
 
+// Removes entry `entry`, which stands in no waiting chapter (EntryOf and
+// Entry put its chapter in order): the others keep their order.
 void RemoveEntry(int entry) {
-    OrderWaitingChapters();  // removing changes no order: what waits is worked out with every entry
     NoteListState& s = NoteListBas();
     s.NoteList.erase(s.NoteList.begin() + entry);
     --s.NoteListCount;
+    for (WaitingChapter& w : s.Waiting)
+        if (w.First > entry) --w.First, --w.Last;
 }
 
 void ResetNavigator() {
@@ -420,7 +458,7 @@ std::vector<WaitingChapter> WaitingChapters(const std::vector<ListKey>& keys, co
         if (place > 1 && mixed[size_t(previous)] && ChapterPart(keys[size_t(previous)]) == ChapterPart(keys[size_t(e)]))
             ++waiting.back().Last;
         else
-            waiting.push_back({place, place, {}});
+            waiting.push_back({place, place, place - 1, {}});
         chapterOf[size_t(e)] = int(waiting.size()) - 1;
     }
     // The entries before each one at first, counted by their last places (a
@@ -457,7 +495,7 @@ void OrderWaitingChapter(const WaitingChapter& w) {
     for (int e = w.First; e <= w.Last; ++e) chapter.push_back(&s.NoteList[size_t(e)]);
     std::vector<int> earlierBefore{0};
     earlierBefore.insert(earlierBefore.end(), w.EarlierBefore.begin(), w.EarlierBefore.end());
-    const std::vector<int> order = ExchangeSortOrder(ListKeys(chapter, m), m, earlierBefore, w.First - 1);
+    const std::vector<int> order = ExchangeSortOrder(ListKeys(chapter, m), m, earlierBefore, w.Turns);
     std::vector<NoteRec> ordered;
     ordered.reserve(size_t(m));
     for (int i = 1; i <= m; ++i) ordered.push_back(std::move(s.NoteList[size_t(w.First + order[size_t(i)] - 1)]));
@@ -477,10 +515,9 @@ void PrepareWaiting(size_t first, size_t last) {
 void OrderChapterOf(int entry) {
     NoteListState& s = NoteListBas();
     if (s.Waiting.empty()) return;
-    const auto after = std::upper_bound(s.Waiting.begin(), s.Waiting.end(), entry,
-                                        [](int e, const WaitingChapter& w) { return e < w.First; });
-    if (after == s.Waiting.begin() || entry > std::prev(after)->Last) return;
-    const size_t c = size_t(std::prev(after) - s.Waiting.begin());
+    const auto holding = WaitingChapterOf(entry);
+    if (holding == s.Waiting.end()) return;
+    const size_t c = size_t(holding - s.Waiting.begin());
     // The book's tables are read whole: its other waiting chapters are read
     // with this one (a step to the next chapter then reads nothing).
     auto book = [&](size_t i) {

@@ -23,6 +23,9 @@
 struct WaitingChapter {
     int First = 0;
     int Last = 0;
+    // The entries before the chapter at the load, and one more for every note
+    // added before it since: each turns its groups of equal entries once.
+    int Turns = 0;
     // For each of its entries, in that order: how many entries of other
     // chapters read before it stand before the chapter in the list.
     std::vector<int> EarlierBefore;

@@ -157,7 +157,7 @@ TEST_F(NoteOrder, ALoadedListIsTheQueryOrderExchangeSorted) {
 // both layouts in order only when one of its entries is wanted, and the list
 // read entry by entry, in any order, is then the list put in order at once,
 // also with a note added while it is open (the order of appending and
-// sorting).
+// sorting), after another went.
 TEST_F(NoteOrder, ChaptersOfBothLayoutsPutInOrderWhenWantedEndAsTheListPutInOrderAtOnce) {
     struct Version {
         const char* id;
@@ -178,7 +178,7 @@ TEST_F(NoteOrder, ChaptersOfBothLayoutsPutInOrderWhenWantedEndAsTheListPutInOrde
         return note;
     };
     int roundsWaiting = 0;
-    for (int round = 0; round < 16; ++round) {
+    for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         const int n = 2 + pick(90);
         auto rs = MainBas().MainDb->OpenRecordset("NotePad", dao::dbOpenTable);
@@ -190,14 +190,20 @@ TEST_F(NoteOrder, ChaptersOfBothLayoutsPutInOrderWhenWantedEndAsTheListPutInOrde
                                       .paraghId = note.ParaghId, .wordId = note.WordId, .x = note.X, .y = note.Y});
         }
         rs->Close();
-        const bool addOne = round % 2 == 1;
+        const bool addOne = round % 3 != 0, forgetOne = round % 3 == 2;
         NoteRec added = randomNote(n + 1);
         added.Id = "added";
 
         LoadNoteList(ChapterOrder::Now);
         ASSERT_TRUE(NoteListBas().Waiting.empty());
+        NoteListState& s = NoteListBas();
+        const NoteRec gone = s.NoteList[size_t(1 + pick(n))];
+        if (forgetOne) {
+            s.NoteList.erase(std::find_if(s.NoteList.begin() + 1, s.NoteList.end(),
+                                          [&](const NoteRec& r) { return r.Id == gone.Id; }));
+            --s.NoteListCount;
+        }
         if (addOne) {
-            NoteListState& s = NoteListBas();
             s.NoteList.push_back(added);
             ++s.NoteListCount;
             SortNoteList();
@@ -209,6 +215,7 @@ TEST_F(NoteOrder, ChaptersOfBothLayoutsPutInOrderWhenWantedEndAsTheListPutInOrde
         ASSERT_TRUE(SelNotePadFrm::IsLoaded());
         ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
         if (!NoteListBas().Waiting.empty()) ++roundsWaiting;
+        if (forgetOne) ForgetListedNote(gone);
         if (addOne) ListAddedNote(added);
         const int count = NoteListBas().NoteListCount;
         ASSERT_EQ(count, expected.size());
@@ -227,7 +234,7 @@ TEST_F(NoteOrder, ChaptersOfBothLayoutsPutInOrderWhenWantedEndAsTheListPutInOrde
         SelNotePadFrm::Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_GE(roundsWaiting, 12) << "rounds with chapters of both layouts left waiting at the opening";
+    EXPECT_GE(roundsWaiting, 18) << "rounds with chapters of both layouts left waiting at the opening";
 }
 
 // Groups of notes at one place after the new note's place: appending and
