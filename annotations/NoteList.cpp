@@ -36,7 +36,13 @@ constexpr int kNoteIconHeight = 16;
 
 bool IsListed(int entry) { return entry >= 1 && entry <= NoteListBas().NoteListCount; }
 
-const NoteRec& Entry(int entry) { return NoteListBas().NoteList[size_t(entry)]; }
+void OrderChapterOf(int entry);
+
+// Every read of an entry by its index goes through here: its chapter may wait.
+const NoteRec& Entry(int entry) {
+    OrderChapterOf(entry);
+    return NoteListBas().NoteList[size_t(entry)];
+}
 
 // True for a paragraph-layout note (or one of another kind), as a pane's ParaghFlag.
 int NoteLayoutFlag(const NoteRec& n) { return n.Status != 1 ? -1 : 0; }
@@ -217,20 +223,27 @@ std::vector<bool> InMixedChapters(const Entries& list, int n, const std::vector<
 // The list order's keys of entries 1..n, the kind as its rank and the place
 // in the chapter: in reading terms where the chapter holds notes of both
 // layouts (which reads it, once a run), else as the row and character give it,
-// the same order without reading anything.
-std::vector<ListKey> ListKeys(const Entries& list, int n) {
+// the same order without reading anything. With `waiting`, the chapters of
+// both layouts are not read: their entries (marked there) keep the order they
+// come in, every one a key of its own.
+std::vector<ListKey> ListKeys(const Entries& list, int n, std::vector<bool>* waiting = nullptr) {
     const std::vector<int> nature = TextRanks(list, 1, n, [](const NoteRec& r) -> const QString& { return r.Nature; });
     const std::vector<bool> mixed = InMixedChapters(list, n, nature);
-    Entries toRead{nullptr};
-    for (int e = 1; e <= n; ++e)
-        if (mixed[size_t(e)]) toRead.push_back(list[size_t(e)]);
-    PrepareReadingPlaces(toRead, 1, int(toRead.size()) - 1);
+    if (!waiting) {
+        Entries toRead{nullptr};
+        for (int e = 1; e <= n; ++e)
+            if (mixed[size_t(e)]) toRead.push_back(list[size_t(e)]);
+        PrepareReadingPlaces(toRead, 1, int(toRead.size()) - 1);
+    }
     std::vector<ListKey> keys(size_t(n) + 1);
     for (int e = 1; e <= n; ++e) {
         const NoteRec& r = *list[size_t(e)];
-        const ReadingPlace p = mixed[size_t(e)] ? NoteReadingPlace(r) : ReadingPlace{r.ParaghId, r.WordId, 1, 0, 0};
+        ReadingPlace p{r.ParaghId, r.WordId, 1, 0, 0};
+        if (mixed[size_t(e)]) p = waiting ? ReadingPlace{e, 0, 0, 0, 0} : NoteReadingPlace(r);
         keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, p[0], p[1], p[2], p[3], p[4], r.Y, r.X};
+        if (waiting && mixed[size_t(e)]) keys[size_t(e)][9] = keys[size_t(e)][10] = 0;
     }
+    if (waiting) *waiting = mixed;
     return keys;
 }
 
@@ -245,9 +258,11 @@ std::vector<ListKey> ListKeys(const Entries& list, int n) {
 //    order, each smaller entry turns the run of equals gathered so far by one
 //    (its first goes last), and the next equals join the run at its end.
 // Returns the first indexes (1-based) in their new order, entry 0 unused.
-std::vector<int> ExchangeSortOrder(const Entries& list) {
-    const int n = int(list.size()) - 1;
-    const std::vector<ListKey> keys = ListKeys(list, n);
+// The entries may be one chapter's of a longer list, standing after
+// `placesBefore` others there: `earlierBefore[e]` then counts the entries of
+// other chapters that stand before entry e at first and before it at last.
+std::vector<int> ExchangeSortOrder(const std::vector<ListKey>& keys, int n, const std::vector<int>& earlierBefore = {},
+                                   int placesBefore = 0) {
     auto before = [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; };
     std::vector<int> order = StableOrder(keys, n);
 
@@ -265,6 +280,7 @@ std::vector<int> ExchangeSortOrder(const Entries& list) {
     // smallerBefore[e]: how many smaller entries stand before entry e at first (a Fenwick tree over the groups).
     std::vector<int> tree(size_t(groups) + 1, 0), smallerBefore(size_t(n) + 1, 0);
     for (int e = 1; e <= n; ++e) {
+        if (!earlierBefore.empty()) smallerBefore[size_t(e)] = earlierBefore[size_t(e)];
         for (int g = rank[size_t(e)]; g > 0; g -= g & -g) smallerBefore[size_t(e)] += tree[size_t(g)];
         for (int g = rank[size_t(e)] + 1; g <= groups; g += g & -g) ++tree[size_t(g)];
     }
@@ -288,15 +304,34 @@ std::vector<int> ExchangeSortOrder(const Entries& list) {
             smallerSeen = smallerBefore[size_t(e)];
             run.push_back(e);
         }
-        turn(first - 1);  // every smaller entry has been passed by the end
+        turn(placesBefore + first - 1);  // every smaller entry has been passed by the end
         std::copy(run.begin(), run.end(), order.begin() + first);
     }
     return order;
 }
 
+// The waiting chapter holding entry `entry`, or none (Waiting's end).
+std::vector<WaitingChapter>::iterator WaitingChapterOf(int entry) {
+    std::vector<WaitingChapter>& waiting = NoteListBas().Waiting;
+    const auto after = std::upper_bound(waiting.begin(), waiting.end(), entry,
+                                        [](int e, const WaitingChapter& w) { return e < w.First; });
+    if (after == waiting.begin() || entry > std::prev(after)->Last) return waiting.end();
+    return std::prev(after);
+}
+
+// The entry of note `n` (its chapter put in order first when it waits).
+int EntryByIdentity(const NoteRec& n);
+
+int EntryOf(const NoteRec& n) {
+    const int entry = EntryByIdentity(n);
+    if (WaitingChapterOf(entry) == NoteListBas().Waiting.end()) return entry;
+    OrderChapterOf(entry);  // its entries move: look again
+    return EntryByIdentity(n);
+}
+
 // The entry of note `n`: the one of its identity at its place, else the only
 // one of its identity; 0 when there is none or the identity alone cannot tell.
-int EntryOf(const NoteRec& n) {
+int EntryByIdentity(const NoteRec& n) {
     const NoteListState& s = NoteListBas();
     int byId = 0, idCount = 0;
     for (int e = 1; e <= s.NoteListCount; ++e) {
@@ -312,25 +347,47 @@ int EntryOf(const NoteRec& n) {
 // Puts `note` into the ordered list where appending it and sorting would:
 // behind its equals, each later group of equals turned by one (its first goes
 // last) as the exchange sort turns it. One pass, no sorting. Returns its index.
+// A waiting chapter is passed over (its entries compare with the note by
+// chapter alone, and are not in order yet): its groups are turned when it is
+// put in order. Only the note's own chapter is put in order first.
 int InsertListed(NoteRec note) {
     NoteListState& s = NoteListBas();
     const int n = s.NoteListCount;
-    s.NoteList.resize(size_t(n) + 1);
-    const auto begin = s.NoteList.begin();
+    auto& list = s.NoteList;
+    const auto chapterBefore = [](const NoteRec& a, const NoteRec& b) { return CompareChapters(a, b) < 0; };
+    const auto ownChapter = std::lower_bound(list.begin() + 1, list.begin() + n + 1, note, chapterBefore);
+    if (ownChapter != list.begin() + n + 1 && CompareChapters(*ownChapter, note) == 0)
+        OrderChapterOf(int(ownChapter - list.begin()));
+    list.resize(size_t(n) + 1);
+    const auto begin = list.begin();
     const int place = int(std::upper_bound(begin + 1, begin + n + 1, note, ListedBefore) - begin);
+    auto waiting = std::lower_bound(s.Waiting.begin(), s.Waiting.end(), place,
+                                    [](const WaitingChapter& w, int p) { return w.First < p; });
+    const auto laterWaiting = waiting;
     for (int first = place, end = place; first <= n; first = end) {
-        for (end = first + 1; end <= n && !ListedBefore(Entry(first), Entry(end));) ++end;
+        if (waiting != s.Waiting.end() && waiting->First == first) {
+            ++waiting->Turns;
+            end = waiting->Last + 1;
+            ++waiting;
+            continue;
+        }
+        for (end = first + 1; end <= n && !ListedBefore(list[size_t(first)], list[size_t(end)]);) ++end;
         if (end - first > 1) std::rotate(begin + first, begin + first + 1, begin + end);
     }
-    s.NoteList.insert(begin + place, std::move(note));
+    list.insert(begin + place, std::move(note));
     ++s.NoteListCount;
+    for (auto w = laterWaiting; w != s.Waiting.end(); ++w) ++w->First, ++w->Last;
     return place;
 }
 
+// Removes entry `entry`, which stands in no waiting chapter (EntryOf and
+// Entry put its chapter in order): the others keep their order.
 void RemoveEntry(int entry) {
     NoteListState& s = NoteListBas();
     s.NoteList.erase(s.NoteList.begin() + entry);
     --s.NoteListCount;
+    for (WaitingChapter& w : s.Waiting)
+        if (w.First > entry) --w.First, --w.Last;
 }
 
 void ResetNavigator() {
@@ -381,7 +438,99 @@ Entries InQueryOrder(const std::vector<NoteRec>& notes) {
 }
 
 // Entries 1..n of `list` in the list's order.
-Entries ListOrder(const Entries& list) { return Reordered(list, ExchangeSortOrder(list)); }
+Entries ListOrder(const Entries& list) {
+    const int n = int(list.size()) - 1;
+    return Reordered(list, ExchangeSortOrder(ListKeys(list, n), n));
+}
+
+// The chapters of both layouts among `order` (entries of `list` in the list's
+// order but for those chapters, whose entries keep their first order), each
+// with what its own ordering needs to end as the whole list's would.
+std::vector<WaitingChapter> WaitingChapters(const std::vector<ListKey>& keys, const std::vector<int>& order,
+                                            const std::vector<bool>& mixed, int n) {
+    std::vector<WaitingChapter> waiting;
+    std::vector<int> placeOf(size_t(n) + 1, 0), chapterOf(size_t(n) + 1, -1);
+    for (int place = 1; place <= n; ++place) {
+        const int e = order[size_t(place)];
+        placeOf[size_t(e)] = place;
+        if (!mixed[size_t(e)]) continue;
+        const int previous = order[size_t(place - 1)];
+        if (place > 1 && mixed[size_t(previous)] && ChapterPart(keys[size_t(previous)]) == ChapterPart(keys[size_t(e)]))
+            ++waiting.back().Last;
+        else
+            waiting.push_back({place, place, place - 1, {}});
+        chapterOf[size_t(e)] = int(waiting.size()) - 1;
+    }
+    // The entries before each one at first, counted by their last places (a
+    // Fenwick tree): those before its chapter's first place are of others.
+    std::vector<int> tree(size_t(n) + 1, 0);
+    for (int e = 1; e <= n; ++e) {
+        if (chapterOf[size_t(e)] >= 0) {
+            WaitingChapter& w = waiting[size_t(chapterOf[size_t(e)])];
+            int earlier = 0;
+            for (int p = w.First - 1; p > 0; p -= p & -p) earlier += tree[size_t(p)];
+            w.EarlierBefore.push_back(earlier);
+        }
+        for (int p = placeOf[size_t(e)]; p <= n; p += p & -p) ++tree[size_t(p)];
+    }
+    return waiting;
+}
+
+// As ListOrder, but the chapters holding notes of both layouts are not read:
+// they go to `waiting`.
+Entries ListOrderWithoutReading(const Entries& list, std::vector<WaitingChapter>& waiting) {
+    const int n = int(list.size()) - 1;
+    std::vector<bool> mixed;
+    const std::vector<ListKey> keys = ListKeys(list, n, &mixed);
+    const std::vector<int> order = ExchangeSortOrder(keys, n);
+    if (std::find(mixed.begin(), mixed.end(), true) != mixed.end()) waiting = WaitingChapters(keys, order, mixed, n);
+    return Reordered(list, order);
+}
+
+// Puts waiting chapter `w` (NoteList's entries w.First..w.Last) in order.
+void OrderWaitingChapter(const WaitingChapter& w) {
+    NoteListState& s = NoteListBas();
+    const int m = w.Last - w.First + 1;
+    Entries chapter{nullptr};
+    for (int e = w.First; e <= w.Last; ++e) chapter.push_back(&s.NoteList[size_t(e)]);
+    std::vector<int> earlierBefore{0};
+    earlierBefore.insert(earlierBefore.end(), w.EarlierBefore.begin(), w.EarlierBefore.end());
+    const std::vector<int> order = ExchangeSortOrder(ListKeys(chapter, m), m, earlierBefore, w.Turns);
+    std::vector<NoteRec> ordered;
+    ordered.reserve(size_t(m));
+    for (int i = 1; i <= m; ++i) ordered.push_back(std::move(s.NoteList[size_t(w.First + order[size_t(i)] - 1)]));
+    std::move(ordered.begin(), ordered.end(), s.NoteList.begin() + w.First);
+}
+
+// Reads together the chapters of waiting chapters first..last (by index in
+// Waiting): each book's tables once.
+void PrepareWaiting(size_t first, size_t last) {
+    NoteListState& s = NoteListBas();
+    Entries notes{nullptr};
+    for (size_t c = first; c <= last; ++c)
+        for (int e = s.Waiting[c].First; e <= s.Waiting[c].Last; ++e) notes.push_back(&s.NoteList[size_t(e)]);
+    PrepareReadingPlaces(notes, 1, int(notes.size()) - 1);
+}
+
+void OrderChapterOf(int entry) {
+    NoteListState& s = NoteListBas();
+    if (s.Waiting.empty()) return;
+    const auto holding = WaitingChapterOf(entry);
+    if (holding == s.Waiting.end()) return;
+    const size_t c = size_t(holding - s.Waiting.begin());
+    // The book's tables are read whole: its other waiting chapters are read
+    // with this one (a step to the next chapter then reads nothing).
+    auto book = [&](size_t i) {
+        const NoteRec& n = s.NoteList[size_t(s.Waiting[i].First)];
+        return std::make_pair(n.VersionIndex, n.Volume);
+    };
+    size_t first = c, last = c;
+    while (first > 0 && book(first - 1) == book(c)) --first;
+    while (last + 1 < s.Waiting.size() && book(last + 1) == book(c)) ++last;
+    PrepareWaiting(first, last);
+    OrderWaitingChapter(s.Waiting[c]);
+    s.Waiting.erase(s.Waiting.begin() + std::ptrdiff_t(c));
+}
 
 // The list becomes the notes `ordered` points at (entries 1..n, pointers
 // into `notes`), rearranged in place: a fresh copy of every note would cost
@@ -420,7 +569,7 @@ void TakeOrdered(NoteListState& s, const Entries& ordered, std::vector<NoteRec>&
 
 }  // namespace
 
-void LoadNoteList() {
+void LoadNoteList(ChapterOrder order) {
     NoteListState& s = NoteListBas();
     dao::Database* db = MainBas().MainDb.get();
     if (db && db->IsOpen()) {
@@ -434,7 +583,13 @@ void LoadNoteList() {
                                         "from notepad",
                                         [](const NoteRec&) { return true; }, {}, notepad::StoredNoteCount(*db) + 1);
         // A table that cannot be read at all leaves the list as it was.
-        if (notes) TakeOrdered(s, ListOrder(InQueryOrder(*notes)), *notes, false);
+        if (notes) {
+            std::vector<WaitingChapter> waiting;
+            const Entries stored = InQueryOrder(*notes);
+            TakeOrdered(s, order == ChapterOrder::Now ? ListOrder(stored) : ListOrderWithoutReading(stored, waiting),
+                        *notes, false);
+            s.Waiting = std::move(waiting);
+        }
     }
     if (s.CurNoteNo > s.NoteListCount) s.CurNoteNo = s.NoteListCount;
 }
@@ -443,11 +598,13 @@ void EraseNoteList() {
     NoteListState& s = NoteListBas();
     s.NoteList.assign(1, NoteRec());
     s.NoteListCount = 0;
+    s.Waiting.clear();
     // The chapters read for the notes' places stay for the run (the versions'
     // texts do not change while it lasts): a later opening reads none again.
 }
 
 int SortNoteList() {
+    OrderWaitingChapters();
     NoteListState& s = NoteListBas();
     const int n = s.NoteListCount;
     if (n < 2) return n;
@@ -461,7 +618,20 @@ int SortNoteList() {
     return lastPlace;
 }
 
-bool NotePositionBefore(int a, int b) { return PositionBefore(Entry(a), Entry(b)); }
+const NoteRec& ListedNote(int entry) { return Entry(entry); }
+
+void OrderWaitingChapters() {
+    NoteListState& s = NoteListBas();
+    if (s.Waiting.empty()) return;
+    PrepareWaiting(0, s.Waiting.size() - 1);
+    for (const WaitingChapter& w : s.Waiting) OrderWaitingChapter(w);
+    s.Waiting.clear();
+}
+
+bool NotePositionBefore(int a, int b) {
+    const NoteRec& first = Entry(a);
+    return PositionBefore(first, Entry(b));
+}
 
 void GotoSelectedNote() {
     const NoteListState& s = NoteListBas();

@@ -17,19 +17,48 @@
 #include <QString>
 #include <vector>
 
+// A chapter holding notes of both layouts whose inner order waits until one
+// of its entries is wanted: its entries stand at First..Last (the chapter's
+// place in the list is known), in the order they were read.
+struct WaitingChapter {
+    int First = 0;
+    int Last = 0;
+    // The entries before the chapter at the load, and one more for every note
+    // added before it since: each turns its groups of equal entries once.
+    int Turns = 0;
+    // For each of its entries, in that order: how many entries of other
+    // chapters read before it stand before the chapter in the list.
+    std::vector<int> EarlierBefore;
+};
+
 struct NoteListState {
     std::vector<NoteRec> NoteList{NoteRec()};  // entries 1..NoteListCount; 0 stays empty
     int NoteListCount = 0;
     int CurNoteNo = 0;  // 1-based current entry, 0 none; lives for the run
+    std::vector<WaitingChapter> Waiting;  // by First; none after LoadNoteList(ChapterOrder::Now)
 };
 
 NoteListState& NoteListBas();
 void ResetNoteListForTests();
 
+// When the order inside a chapter holding notes of both layouts is worked
+// out: at once, or when one of its entries is wanted (which reads the
+// chapter's book then, not every such book at the load).
+enum class ChapterOrder { Now, WhenNeeded };
+
 // Reads the table into the list (notes that cannot be read are passed over,
 // the user told once a run; a table that cannot be read at all keeps the list
-// as it was), lowers CurNoteNo to the count and sorts.
-void LoadNoteList();
+// as it was), lowers CurNoteNo to the count and sorts. With WhenNeeded, the
+// count, every chapter's place and the entries of the other chapters are
+// final at once; NoteList's entries of a waiting chapter are in order only
+// after ListedNote or OrderWaitingChapters (every function below orders what
+// it uses).
+void LoadNoteList(ChapterOrder order = ChapterOrder::Now);
+// Entry `entry` (1..NoteListCount) in its final place, its chapter put in
+// order first when it waits.
+const NoteRec& ListedNote(int entry);
+// Puts every waiting chapter in order (their books read together).
+void OrderWaitingChapters();
 // Erases the list (the navigator's unload); CurNoteNo keeps its value.
 void EraseNoteList();
 // Sorts the list (n log n); returns the index at which the entry that stood

@@ -283,7 +283,7 @@ void Text1Enter() {
 
 void LoadNavigator() {
     NavigatorState& s = S();
-    LoadNoteList();
+    LoadNoteList(ChapterOrder::WhenNeeded);
     s.OldFont = SelectObject(Shell().Dc(), ProgramFonts().FontText);
     SetBkMode(Shell().Dc(), TRANSPARENT);
     s.ButnRects[kDelete] = RECT{8, kStripTop, 60, kStripTop + kStripHeight};

@@ -8,7 +8,8 @@
 // data set, the notes button clicked, the navigator's first opening and then
 // a later one timed until they are drawn and idle, with notes placed verse by
 // verse and in both layouts (every chapter half by paragraph, whose places
-// are read through the chapters' paragraph tables). Run by hand, not by ctest:
+// are read through the chapters' paragraph tables); BM_FirstStepInFreshProgram
+// the first step after such an opening. Run by hand, not by ctest:
 //   build/tests/notes_bench [--benchmark_filter=Fresh]
 #include "annotations/NoteList.h"
 #include "annotations/NotePadBas.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/TipsBas.h"
 #include "panes/WindowBas.h"
+#include "platform/SkinForm.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
@@ -278,6 +280,41 @@ Opening ClickOpen(int count) {
     return {double(clock.nsecsElapsed()) / 1e6, ThreadCpuMilliseconds() - cpuBefore, MinorFaults() - faultsBefore};
 }
 
+// The navigator's next arrow clicked, as the user clicks it, until the next
+// note is current and shown and the program idle; failed after ten seconds.
+Opening ClickStep() {
+    const int from = NoteListBas().CurNoteNo;
+    const long faultsBefore = MinorFaults();
+    const double cpuBefore = ThreadCpuMilliseconds();
+    QElapsedTimer clock;
+    clock.start();
+    const auto r = SelNotePadFrm::ButtonRect(4);  // the next arrow
+    fixture::UserClick(SelNotePadFrm::Form(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    while (!(NoteListBas().CurNoteNo != from && MainBas().BusyFlag == 0)) {
+        if (clock.elapsed() > 10000) return {};
+        QApplication::processEvents();
+    }
+    return {double(clock.nsecsElapsed()) / 1e6, ThreadCpuMilliseconds() - cpuBefore, MinorFaults() - faultsBefore};
+}
+
+// The child's part with --fresh-step: the main window shown, the first
+// opening, then the first step (to the first note, in Genesis 1); the step on
+// standard output.
+int RunFreshStep(const QString& app, int count, bool bothLayouts) {
+    fixture::ProgramFolder own;
+    if (!ShowMainWindow(app, own.Config(), count, bothLayouts)) {
+        std::fprintf(stderr, "the main window did not show its panes\n");
+        return 1;
+    }
+    const Opening opened = ClickOpen(count);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    const Opening step = opened.ms < 0 ? Opening{} : ClickStep();
+    CloseNavigator();
+    MainFrm::Unload();
+    std::printf("%.3f %.3f %ld %.3f %.3f %ld\n", step.ms, step.cpuMs, step.faults, step.ms, step.cpuMs, step.faults);
+    return step.ms < 0 ? 1 : 0;
+}
+
 // The child's part: the main window shown, then the first opening and, after
 // closing, a later one; both on standard output.
 int RunFreshOpen(const QString& app, int count, bool bothLayouts) {
@@ -302,11 +339,11 @@ int RunFreshOpen(const QString& app, int count, bool bothLayouts) {
 // is a command the fresh program runs under (e.g. "valgrind --tool=callgrind
 // --toggle-collect=*ClickOpen* --dump-after=*ClickOpen*" to count the
 // instructions of each opening).
-Opening FreshOpen(int count, bool bothLayouts, bool later) {
+Opening FreshOpen(int count, bool bothLayouts, bool later, const char* mode = "--fresh-open") {
     QStringList command = QProcessEnvironment::systemEnvironment()
                               .value("NOTES_BENCH_FRESH_UNDER")
                               .split(' ', Qt::SkipEmptyParts);
-    command << QCoreApplication::applicationFilePath() << "--fresh-open" << Window().App() << QString::number(count)
+    command << QCoreApplication::applicationFilePath() << mode << Window().App() << QString::number(count)
             << (bothLayouts ? "both" : "verses");
     QProcess child;
     child.start(command.takeFirst(), command);
@@ -350,6 +387,35 @@ BENCHMARK(BM_OpenInFreshProgram)
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
+// The first step of the navigator in a fresh program (its next arrow, to the
+// first note, in Genesis 1), after its first opening: with notes in both
+// layouts, the first entry wanted in a chapter holding both. Arguments: the
+// notes stored; 1 placed verse by verse, 2 in both layouts.
+void BM_FirstStepInFreshProgram(benchmark::State& state) {
+    Window().CloseMainDb();
+    long faults = 0;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        const Opening step = FreshOpen(int(state.range(0)), state.range(1) == 2, false, "--fresh-step");
+        if (step.ms < 0) {
+            state.SkipWithError("the fresh program did not step");
+            break;
+        }
+        state.SetIterationTime(step.ms / 1000);
+        faults += step.faults;
+        cpuMs += step.cpuMs;
+    }
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    Window().UseMainDb(kNotes);
+}
+BENCHMARK(BM_FirstStepInFreshProgram)
+    ->ArgsProduct({{kNotes}, {1, 2}})
+    ->ArgNames({"notes", "layouts"})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +423,8 @@ int main(int argc, char** argv) {
     fixture::EnsureApp();
     if (argc == 5 && QByteArray(argv[1]) == "--fresh-open")
         return RunFreshOpen(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), QByteArray(argv[4]) == "both");
+    if (argc == 5 && QByteArray(argv[1]) == "--fresh-step")
+        return RunFreshStep(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), QByteArray(argv[4]) == "both");
     if (!Window().Open()) {
         std::fprintf(stderr, "notes_bench: the data set is not built or the panes did not load\n");
         return 1;

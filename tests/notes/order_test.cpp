@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
 
 #include <random>
 #include <tuple>
@@ -149,6 +150,91 @@ TEST_F(NoteOrder, ALoadedListIsTheQueryOrderExchangeSorted) {
         LoadNoteList();
         ASSERT_EQ(Ids(Listed()), Ids(expected)) << "round " << round;
     }
+}
+
+// Rows of both layouts in few chapters, many equal in every key, of versions
+// whose table order is not their code order: the navigator puts a chapter of
+// both layouts in order only when one of its entries is wanted, and the list
+// read entry by entry, in any order, is then the list put in order at once,
+// also with a note added while it is open (the order of appending and
+// sorting), after another went.
+TEST_F(NoteOrder, ChaptersOfBothLayoutsPutInOrderWhenWantedEndAsTheListPutInOrderAtOnce) {
+    struct Version {
+        const char* id;
+        int index;
+    };
+    const Version versions[] = {{"kjv", kKjv}, {"gnt", kGnt}, {"cunpshen", kCunp}};
+    std::mt19937 random(5);
+    auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    auto randomNote = [&](int e) {
+        const Version& v = versions[pick(3)];
+        NoteRec note;
+        note.Id = QString("%1").arg(e, 6, 10, QChar('0'));
+        note.VersionId = v.id;
+        note.VersionIndex = v.index;
+        note.Nature = pick(5) ? "BIBLE" : "INTRO";
+        note.Status = 1 + pick(2);
+        PickPlace(note, pick);
+        return note;
+    };
+    int roundsWaiting = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int n = 2 + pick(90);
+        auto rs = MainBas().MainDb->OpenRecordset("NotePad", dao::dbOpenTable);
+        for (; !rs->Eof(); rs->MoveNext()) rs->Delete();
+        for (int e = 1; e <= n; ++e) {
+            const NoteRec note = randomNote(e);
+            fixture::AddNoteRow(*rs, {.id = note.Id, .version = note.VersionId, .nature = note.Nature,
+                                      .book = note.Volume, .chapter = note.Chapter, .status = note.Status,
+                                      .paraghId = note.ParaghId, .wordId = note.WordId, .x = note.X, .y = note.Y});
+        }
+        rs->Close();
+        const bool addOne = round % 3 != 0, forgetOne = round % 3 == 2;
+        NoteRec added = randomNote(n + 1);
+        added.Id = "added";
+
+        LoadNoteList(ChapterOrder::Now);
+        ASSERT_TRUE(NoteListBas().Waiting.empty());
+        NoteListState& s = NoteListBas();
+        const NoteRec gone = s.NoteList[size_t(1 + pick(n))];
+        if (forgetOne) {
+            s.NoteList.erase(std::find_if(s.NoteList.begin() + 1, s.NoteList.end(),
+                                          [&](const NoteRec& r) { return r.Id == gone.Id; }));
+            --s.NoteListCount;
+        }
+        if (addOne) {
+            s.NoteList.push_back(added);
+            ++s.NoteListCount;
+            SortNoteList();
+        }
+        const QStringList expected = Ids(Listed());
+        EraseNoteList();
+
+        SelNotePadFrm::Show();
+        ASSERT_TRUE(SelNotePadFrm::IsLoaded());
+        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+        if (!NoteListBas().Waiting.empty()) ++roundsWaiting;
+        if (forgetOne) ForgetListedNote(gone);
+        if (addOne) ListAddedNote(added);
+        const int count = NoteListBas().NoteListCount;
+        ASSERT_EQ(count, expected.size());
+        if (addOne) EXPECT_EQ(ListedNote(NoteListBas().CurNoteNo).Id, "added") << "the added note is current";
+        // Entries wanted one by one in a random order: each waiting chapter is
+        // put in order on its own, when first wanted.
+        std::vector<int> wanted(static_cast<size_t>(count), 0);
+        std::iota(wanted.begin(), wanted.end(), 1);
+        std::shuffle(wanted.begin(), wanted.end(), random);
+        std::vector<QString> byEntry(size_t(count) + 1);
+        for (const int e : wanted) byEntry[size_t(e)] = ListedNote(e).Id;
+        QStringList listed;
+        for (int e = 1; e <= count; ++e) listed << byEntry[size_t(e)];
+        EXPECT_EQ(listed.join(' ').toStdString(), expected.join(' ').toStdString());
+        EXPECT_EQ(Ids(Listed()).join(' ').toStdString(), expected.join(' ').toStdString()) << "and the list itself";
+        SelNotePadFrm::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_GE(roundsWaiting, 18) << "rounds with chapters of both layouts left waiting at the opening";
 }
 
 // Groups of notes at one place after the new note's place: appending and

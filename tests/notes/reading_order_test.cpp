@@ -130,9 +130,12 @@ protected:
         rs->Close();
         db.CommitTrans();
     }
+    // The entries in their final places (a chapter of both layouts is put in
+    // order when one of its entries is wanted).
     static std::vector<NoteRec> Listed() {
-        const NoteListState& s = NoteListBas();
-        return {s.NoteList.begin() + 1, s.NoteList.begin() + s.NoteListCount + 1};
+        std::vector<NoteRec> listed;
+        for (int e = 1; e <= NoteListBas().NoteListCount; ++e) listed.push_back(ListedNote(e));
+        return listed;
     }
     static std::string ListedIds() {
         QStringList ids;
