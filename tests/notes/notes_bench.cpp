@@ -359,17 +359,18 @@ Opening FreshOpen(int count, bool bothLayouts, bool later, const char* mode = "-
     return {figures[at].toDouble(), figures[at + 1].toDouble(), figures[at + 2].toLong()};
 }
 
-// Arguments: the notes stored; 1 placed verse by verse, 2 in both layouts;
-// 0 the first opening, 1 a later one.
-void BM_OpenInFreshProgram(benchmark::State& state) {
+// Times `measure` (a fresh program's opening or step) once an iteration, with
+// the processor time and page faults of each as counters.
+template <typename Measure>
+void TimeFreshPrograms(benchmark::State& state, Measure measure, const char* failure) {
     // The fresh program opens the main database for itself alone.
     Window().CloseMainDb();
     long faults = 0;
     double cpuMs = 0;
     for (auto _ : state) {
-        const Opening opening = FreshOpen(int(state.range(0)), state.range(1) == 2, state.range(2) != 0);
+        const Opening opening = measure();
         if (opening.ms < 0) {
-            state.SkipWithError("the fresh program did not open the navigator");
+            state.SkipWithError(failure);
             break;
         }
         state.SetIterationTime(opening.ms / 1000);
@@ -379,6 +380,14 @@ void BM_OpenInFreshProgram(benchmark::State& state) {
     state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
     Window().UseMainDb(kNotes);
+}
+
+// Arguments: the notes stored; 1 placed verse by verse, 2 in both layouts;
+// 0 the first opening, 1 a later one.
+void BM_OpenInFreshProgram(benchmark::State& state) {
+    TimeFreshPrograms(
+        state, [&] { return FreshOpen(int(state.range(0)), state.range(1) == 2, state.range(2) != 0); },
+        "the fresh program did not open the navigator");
 }
 BENCHMARK(BM_OpenInFreshProgram)
     ->ArgsProduct({{kFewNotes, kNotes}, {1, 2}, {0, 1}})
@@ -392,22 +401,9 @@ BENCHMARK(BM_OpenInFreshProgram)
 // layouts, the first entry wanted in a chapter holding both. Arguments: the
 // notes stored; 1 placed verse by verse, 2 in both layouts.
 void BM_FirstStepInFreshProgram(benchmark::State& state) {
-    Window().CloseMainDb();
-    long faults = 0;
-    double cpuMs = 0;
-    for (auto _ : state) {
-        const Opening step = FreshOpen(int(state.range(0)), state.range(1) == 2, false, "--fresh-step");
-        if (step.ms < 0) {
-            state.SkipWithError("the fresh program did not step");
-            break;
-        }
-        state.SetIterationTime(step.ms / 1000);
-        faults += step.faults;
-        cpuMs += step.cpuMs;
-    }
-    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
-    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
-    Window().UseMainDb(kNotes);
+    TimeFreshPrograms(
+        state, [&] { return FreshOpen(int(state.range(0)), state.range(1) == 2, false, "--fresh-step"); },
+        "the fresh program did not step");
 }
 BENCHMARK(BM_FirstStepInFreshProgram)
     ->ArgsProduct({{kNotes}, {1, 2}})
