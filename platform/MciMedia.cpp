@@ -19,31 +19,16 @@
 // A player that plays nothing is told by Failed(): no sound output to play
 // to, an error of the player, or a position that stands still while it
 // should play.
-//
-// An output that was idle may take a while to play a new stream: a sound
-// server's null or virtual output, for one, plays the first two seconds or so
-// of a stream late. Neither player's reported position allows for that (it
-// runs on from the start while nothing is heard yet), so the reading would
-// light words ahead of the sound. So each start first plays silence to the
-// output and waits until the output takes it in real time; the silence goes
-// on under the reading, which keeps the output running, until some seconds
-// after the player is paused, stopped or closed. Meanwhile the position read
-// is the start asked for.
 #include "platform/Mci.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QMediaPlayer>
-#include <QTimer>
 #include <QUrl>
-
-#include <cstring>
-#include <deque>
 
 namespace platform {
 
@@ -63,74 +48,8 @@ void ChooseMediaBackend() {
     (void)chosen;
 }
 
-// Endless silence for the output keeper to play.
-class Silence : public QIODevice {
-public:
-    Silence() { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return (1 << 16) + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* data, qint64 size) override {
-        std::memset(data, 0, size_t(size));
-        return size;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-};
-
-// Silence played to the default output, and whether the output takes it in
-// real time yet: the sound played so far (as the output reports it taken)
-// has grown by most of the time that passed over a short while.
-class OutputKeeper {
-public:
-    void Start() {
-        if (sink_) return;
-        samples_.clear();
-        clock_.start();
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        sink_ = std::make_unique<QAudioSink>(device, device.preferredFormat());
-        sink_->start(&silence_);
-    }
-    void Stop() {
-        if (!sink_) return;
-        sink_->stop();
-        sink_.reset();
-    }
-    bool Running() const { return sink_ != nullptr; }
-    // Polled while a start waits. True once the output plays in real time,
-    // and also when it cannot play at all (the player then finds that out).
-    bool Ready() {
-        if (!sink_ || sink_->error() != QAudio::NoError) return true;
-        const qint64 now = clock_.elapsed();
-        const qint64 played = sink_->processedUSecs() / 1000;
-        samples_.push_back({now, played});
-        while (samples_.size() > 2 && now - samples_[1].at >= kWindowMs) samples_.pop_front();
-        const Sample& first = samples_.front();
-        return played >= kWindowMs && now - first.at >= kWindowMs &&
-               (played - first.played) * 10 >= (now - first.at) * 8;
-    }
-    qint64 WaitedMs() const { return clock_.elapsed(); }
-
-private:
-    static constexpr qint64 kWindowMs = 150;
-    struct Sample {
-        qint64 at, played;
-    };
-    Silence silence_;
-    std::unique_ptr<QAudioSink> sink_;
-    QElapsedTimer clock_;
-    std::deque<Sample> samples_;
-};
-
 class MediaMci : public Mci {
 public:
-    MediaMci() {
-        waitForOutput_.setInterval(10);
-        QObject::connect(&waitForOutput_, &QTimer::timeout, [this] { CheckOutput(); });
-        keeperLinger_.setSingleShot(true);
-        keeperLinger_.setInterval(kKeeperLingerMs);
-        QObject::connect(&keeperLinger_, &QTimer::timeout, [this] { keeper_.Stop(); });
-    }
     qint64 Length() const override { return length_; }
     qint64 Position() const override {
         if (!player_ || noOutput_) return 0;
@@ -177,20 +96,14 @@ protected:
         startFrom_ = from;
         startHeld_ = false;
         reseeks_ = 0;
-        keeperLinger_.stop();
-        keeper_.Start();
-        if (keeper_.Ready()) {
-            StartPlayer();
-        } else {
-            waitForOutput_.start();
-        }
+        player_->setPosition(from);
+        player_->play();
     }
     // A start not yet confirmed stays the position read until the next play.
     void Pause() override { Hold(); }
     void Stop() override { Hold(); }  // the file stays open at its place
     void Close() override {
         stillSince_.invalidate();
-        StopKeeper();
         if (noOutput_) return;
         startHeld_ = true;
         loading_ = false;
@@ -202,31 +115,7 @@ protected:
 private:
     void Hold() {
         stillSince_.invalidate();
-        StopKeeper();
         if (!noOutput_) player_->pause();
-    }
-
-    void StartPlayer() {
-        waitForOutput_.stop();
-        stillSince_.start();  // the wait for the output is not the player's
-        player_->setPosition(startFrom_);
-        player_->play();
-    }
-    // The output is kept running a while after a reading stops, so that a
-    // start soon after (a resume, a voice switch, the next chapter) finds it
-    // running; a sound output made and dropped again at each start was seen
-    // to leave the player's own output stalled now and then.
-    static constexpr int kKeeperLingerMs = 10000;
-    void StopKeeper() {
-        waitForOutput_.stop();
-        if (keeper_.Running()) keeperLinger_.start();
-    }
-    // Polled while a start waits for the output. An output that never takes
-    // the silence in real time (a sound server that hangs) gets the player
-    // after a while all the same, so that Failed() can tell.
-    static constexpr qint64 kMostOutputWaitMs = 4000;
-    void CheckOutput() {
-        if (keeper_.Ready() || keeper_.WaitedMs() > kMostOutputWaitMs) StartPlayer();
     }
 
     // How long a player that should play may report one position before it
@@ -282,9 +171,6 @@ private:
 
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
-    OutputKeeper keeper_;
-    QTimer waitForOutput_;  // polls the output while a start waits for it
-    QTimer keeperLinger_;   // ends the silence a while after the reading stopped
     qint64 length_ = 0;
     bool loading_ = false;
     bool noOutput_ = false;      // no sound output when the file was opened
