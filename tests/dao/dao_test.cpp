@@ -42,6 +42,21 @@ protected:
         return dao::OpenDatabase(path_, true, readOnly, Connect());
     }
 
+    // A new table of "pos" and `column` holding each case's `stored` value in
+    // turn (pos 0, 1, ...; an invalid value leaves the field without one).
+    template <class Cases>
+    void StoreInOrder(const QString& table, const QString& column, dao::FieldType type, const Cases& cases) {
+        auto db = Open();
+        db->CreateTable(table, {{QStringLiteral("pos"), dao::FieldType::Long}, {column, type}});
+        auto rs = db->OpenRecordset(table);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("pos")) = qint64(i);
+            if (cases[i].stored.isValid()) rs->Fields(column) = cases[i].stored;
+            rs->Update();
+        }
+    }
+
     QTemporaryDir dir_;
     QString path_;
 };
@@ -873,18 +888,7 @@ TEST_F(DaoTest, ALeadingNumberIsTheStoredTextsLeadingDigits) {
         {QStringLiteral("1234567890:1"), 123456789},  // at most 9 digits
         {QVariant(), 0},
     };
-    {
-        auto db = Open();
-        db->CreateTable(QStringLiteral("Places"),
-                        {{QStringLiteral("pos"), dao::FieldType::Long}, {QStringLiteral("place"), dao::FieldType::Text}});
-        auto rs = db->OpenRecordset(QStringLiteral("Places"));
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            rs->AddNew();
-            rs->Fields(QStringLiteral("pos")) = qint64(i);
-            if (cases[i].stored.isValid()) rs->Fields(QStringLiteral("place")) = cases[i].stored;
-            rs->Update();
-        }
-    }
+    StoreInOrder(QStringLiteral("Places"), QStringLiteral("place"), dao::FieldType::Text, cases);
     auto db = Open(true);
     for (const int type : {dao::dbOpenForwardOnly, dao::dbOpenSnapshot}) {
         auto query = db->CreateQueryDef(QString(), QStringLiteral("select pos, place from Places order by pos"));
@@ -913,18 +917,7 @@ TEST_F(DaoTest, APlainAsciiTextsLengthIsReadInPlace) {
         {QStringLiteral("\u8A69"), -1},
         {QVariant(), -1},
     };
-    {
-        auto db = Open();
-        db->CreateTable(QStringLiteral("Texts"),
-                        {{QStringLiteral("pos"), dao::FieldType::Long}, {QStringLiteral("content"), dao::FieldType::Memo}});
-        auto rs = db->OpenRecordset(QStringLiteral("Texts"));
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            rs->AddNew();
-            rs->Fields(QStringLiteral("pos")) = qint64(i);
-            if (cases[i].stored.isValid()) rs->Fields(QStringLiteral("content")) = cases[i].stored;
-            rs->Update();
-        }
-    }
+    StoreInOrder(QStringLiteral("Texts"), QStringLiteral("content"), dao::FieldType::Memo, cases);
     auto db = Open(true);
     for (const int type : {dao::dbOpenForwardOnly, dao::dbOpenSnapshot}) {
         auto query = db->CreateQueryDef(QString(), QStringLiteral("select pos, content from Texts order by pos"));
