@@ -225,7 +225,7 @@ std::vector<bool> InMixedChapters(const Entries& list, int n, const std::vector<
 // layouts (which reads it, once a run), else as the row and character give it,
 // the same order without reading anything. With `waiting`, the chapters of
 // both layouts are not read: their entries (marked there) keep the order they
-// come in, every one a key of its own.
+// come in, every one a key of its own (its index in `list`).
 std::vector<ListKey> ListKeys(const Entries& list, int n, std::vector<bool>* waiting = nullptr) {
     const std::vector<int> nature = TextRanks(list, 1, n, [](const NoteRec& r) -> const QString& { return r.Nature; });
     const std::vector<bool> mixed = InMixedChapters(list, n, nature);
@@ -241,7 +241,6 @@ std::vector<ListKey> ListKeys(const Entries& list, int n, std::vector<bool>* wai
         ReadingPlace p{r.ParaghId, r.WordId, 1, 0, 0};
         if (mixed[size_t(e)]) p = waiting ? ReadingPlace{e, 0, 0, 0, 0} : NoteReadingPlace(r);
         keys[size_t(e)] = {r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter, p[0], p[1], p[2], p[3], p[4], r.Y, r.X};
-        if (waiting && mixed[size_t(e)]) keys[size_t(e)][9] = keys[size_t(e)][10] = 0;
     }
     if (waiting) *waiting = mixed;
     return keys;
