@@ -487,11 +487,7 @@ void DatabaseImpl::LoadSchema() {
     tables_.clear();
     indexList_.reset();
     tableByKey_.clear();
-    // Read first: a change another connection commits while the list is read
-    // makes the definitions kept here count as out of date. (A file opened
-    // to salvage it has its fields read through SQLite alone.)
-    if (!salvage) schemaVersion_ = DataVersion();
-    Statement stmt = Prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    Statement stmt = Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
     ResetOnExit reset(stmt.get());
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -500,7 +496,6 @@ void DatabaseImpl::LoadSchema() {
         tableByKey_.insert(name.toCaseFolded(), static_cast<int>(tables_.size()));
         TableInfo table;
         table.name = name;
-        table.definition = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
         tables_.push_back(std::move(table));
     }
     if (rc != SQLITE_DONE) FailSqlite(QStringLiteral("cannot read the list of tables"));
@@ -536,85 +531,9 @@ QStringList DatabaseImpl::RealIndexFields(const TableInfo& table, const QString&
     return fields;
 }
 
-namespace {
-
-// A name as QuoteName writes it, at `pos` of `text`, moving past it; false
-// when none stands there.
-bool TakeQuotedName(const QString& text, qsizetype& pos, QString& name) {
-    if (pos >= text.size() || text[pos] != QLatin1Char('"')) return false;
-    name.clear();
-    for (++pos; pos < text.size(); ++pos) {
-        if (text[pos] != QLatin1Char('"')) {
-            name += text[pos];
-        } else if (pos + 1 < text.size() && text[pos + 1] == QLatin1Char('"')) {
-            name += QLatin1Char('"');
-            ++pos;
-        } else {
-            ++pos;
-            return !name.isEmpty();
-        }
-    }
-    return false;
-}
-
-bool TakeText(const QString& text, qsizetype& pos, QLatin1StringView expected) {
-    if (QStringView(text).mid(pos, expected.size()) != expected) return false;
-    pos += expected.size();
-    return true;
-}
-
-// The fields of `table` read from its definition; false (and nothing
-// changed) when it is not one CreateTable wrote.
-bool ColumnsFromDefinition(TableInfo& table) {
-    // Only the one form CreateTable writes, word for word; any other
-    // definition (a table made or changed by other means) is read through
-    // SQLite, which alone knows every form.
-    static const struct {
-        QLatin1StringView sql;
-        bool text;
-        bool primaryKey;
-    } types[] = {
-        {QLatin1StringView("INTEGER PRIMARY KEY AUTOINCREMENT"), false, true},  // before its first word alone
-        {QLatin1StringView("INTEGER"), false, false},
-        {QLatin1StringView("TEXT"), true, false},
-        {QLatin1StringView("REAL"), false, false},
-        {QLatin1StringView("BLOB"), false, false},
-    };
-    const QString& sql = table.definition;
-    qsizetype pos = 0;
-    QString name;
-    if (!TakeText(sql, pos, QLatin1StringView("CREATE TABLE ")) || !TakeQuotedName(sql, pos, name) ||
-        name != table.name || !TakeText(sql, pos, QLatin1StringView(" (")))
-        return false;
-    QStringList columns;
-    std::vector<bool> textColumns;
-    int autoColumn = -1;
-    for (;;) {
-        if (!TakeQuotedName(sql, pos, name) || !TakeText(sql, pos, QLatin1StringView(" "))) return false;
-        const auto type = std::find_if(std::begin(types), std::end(types),
-                                       [&](const auto& t) { return TakeText(sql, pos, t.sql); });
-        if (type == std::end(types)) return false;
-        if (type->primaryKey) autoColumn = static_cast<int>(columns.size());
-        columns << name;
-        textColumns.push_back(type->text);
-        if (TakeText(sql, pos, QLatin1StringView(", "))) continue;
-        if (!TakeText(sql, pos, QLatin1StringView(")")) || pos != sql.size()) return false;
-        break;
-    }
-    table.columns = std::move(columns);
-    table.textColumns = std::move(textColumns);
-    table.autoColumn = autoColumn;
-    return true;
-}
-
-}  // namespace
-
 void DatabaseImpl::LoadTable(TableInfo& table) const {
     const QByteArray name = table.name.toUtf8();
-    // The fields as the table's definition names them, while no other
-    // connection has changed the file since it was read (SQLite's own reading
-    // of them prepares a statement each time, most of a first look).
-    if (salvage || DataVersion() != schemaVersion_ || !ColumnsFromDefinition(table)) {
+    {
         if (!fieldsStmt_) fieldsStmt_ = Prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1)"), true);
         sqlite3_stmt* stmt = fieldsStmt_.get();
         ResetOnExit reset(stmt);

@@ -86,7 +86,6 @@ struct IndexInfo {
 
 struct TableInfo {
     QString name;            // as stored
-    QString definition;      // its CREATE TABLE text as the schema was loaded
     QStringList columns;     // in definition order
     std::vector<bool> textColumns;  // per column: declared with text affinity
     std::vector<IndexInfo> indexes;
@@ -162,7 +161,6 @@ private:
     mutable Statement fieldsStmt_, dataVersionStmt_;
     mutable std::optional<IndexList> indexList_;
     mutable qint64 indexListVersion_ = 0;  // DataVersion() when indexList_ was read
-    qint64 schemaVersion_ = 0;  // DataVersion() just before the schema was loaded
     mutable std::vector<TableInfo> tables_;
     QHash<QString, int> tableByKey_;  // case-folded name -> tables_ entry
     QHash<QString, quint64> tableVersions_;
