@@ -128,4 +128,42 @@ QString StartSoundServer() {
 
 bool HoldSoundServer(bool held) { return Server() && Server()->Hold(held); }
 
+OutputRecording::OutputRecording() {
+    // A short latency: what the output plays comes within some milliseconds.
+    parec_.start("parec", {"-d", kSoundServerMonitor, "--raw", "--format=s16le", "--rate=8000", "--channels=1",
+                           "--latency-msec=10"});
+}
+
+bool OutputRecording::Started() { return parec_.waitForStarted(10000); }
+
+bool OutputRecording::Heard() {
+    const QByteArray more = parec_.readAllStandardOutput();
+    bytes_ += more.size();
+    pending_ += more;
+    for (qsizetype k = 0; k + 1 < pending_.size() && !heard_; k += 2) {
+        const qint16 sample = qint16(quint8(pending_[k]) | quint8(pending_[k + 1]) << 8);
+        heard_ = sample > 300 || sample < -300;
+    }
+    pending_ = pending_.right(pending_.size() % 2);
+    return heard_;
+}
+
+bool OutputRecording::Hears(int ms, int thenSeconds) {
+    const QDeadlineTimer deadline(ms);
+    qint64 until = -1;
+    while (!deadline.hasExpired() && parec_.state() == QProcess::Running) {
+        if (heard_ && until < 0) until = bytes_ + thenSeconds * kBytesASecond;
+        if (heard_ && bytes_ >= until) break;
+        parec_.waitForReadyRead(100);
+        Heard();
+    }
+    return heard_ && bytes_ >= until;
+}
+
+void OutputRecording::End() {
+    if (parec_.state() == QProcess::NotRunning) return;
+    parec_.kill();
+    parec_.waitForFinished(5000);
+}
+
 }  // namespace fixture

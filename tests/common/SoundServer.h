@@ -16,7 +16,13 @@
 //  - kSoundServerMonitor names the source that records what its null output
 //    plays (parec -d ...); HoldSoundServer stops the running server in its
 //    tracks (as a sound output that hangs) or lets it go on; false when no
-//    server runs.
+//    server runs;
+//  - an OutputRecording records what the null output plays from the moment
+//    it is made (parec of the monitor), and tells whether that has carried
+//    sound yet: a sample beyond a faint noise (the silence a player writes
+//    is all zeros).
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
 
 namespace fixture {
@@ -25,5 +31,27 @@ QString StartSoundServer();
 
 inline constexpr char kSoundServerMonitor[] = "lumora_null.monitor";
 bool HoldSoundServer(bool held);
+
+class OutputRecording {
+public:
+    OutputRecording();
+    ~OutputRecording() { End(); }
+    // False when parec (of pulseaudio's utilities) did not start.
+    bool Started();
+    // Reads what has come, without waiting: true once a sample was sound.
+    bool Heard();
+    // Waits up to `ms` for sound, and then for `thenSeconds` more of the
+    // recording; true when both came.
+    bool Hears(int ms, int thenSeconds = 0);
+    qint64 Bytes() const { return bytes_; }
+    void End();
+
+private:
+    static constexpr qint64 kBytesASecond = 8000 * 2;  // 8 kHz, 16-bit, mono
+    QProcess parec_;
+    QByteArray pending_;
+    qint64 bytes_ = 0;
+    bool heard_ = false;
+};
 
 }  // namespace fixture
