@@ -16,8 +16,10 @@
 //    the three also drops a start still waiting for the file;
 //  - EndOfMedia() tells that the player itself ran to the end of the file,
 //    Failed() that it plays nothing: it gave up on the file (no sound
-//    device, a bad stream), or the Qt Multimedia player's position has stood
-//    still for some seconds while it was to play;
+//    device, a bad stream), or the sound output has played nothing for some
+//    seconds while it was to play;
+//  - the position of the Qt Multimedia player is what its sound output has
+//    played: it stands while the output has not yet started or stalls;
 //  - a command on a device with nothing open throws MciError, except "stop"
 //    and "close", which do nothing then.
 #include <QObject>

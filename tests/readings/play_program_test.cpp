@@ -197,50 +197,6 @@ private:
     std::vector<std::unique_ptr<QProcess>> loops_;
 };
 
-// What the sound server's null output plays from now on, recorded by parec.
-class Recording {
-public:
-    Recording() {
-        parec_.start("parec", {"-d", fixture::kSoundServerMonitor, "--raw", "--format=s16le", "--rate=8000",
-                               "--channels=1"});
-    }
-    ~Recording() { End(); }
-    bool Started() { return parec_.waitForStarted(10000); }
-    // Waits up to `ms` for a sample of sound (silence is all zeros), and
-    // then for `thenSeconds` more of the recording.
-    bool Hears(int ms, int thenSeconds = 0) {
-        const QDeadlineTimer deadline(ms);
-        qint64 until = -1;
-        while (!deadline.hasExpired() && parec_.state() == QProcess::Running) {
-            if (heard_ && until < 0) until = bytes_ + thenSeconds * kBytesASecond;
-            if (heard_ && bytes_ >= until) break;
-            parec_.waitForReadyRead(100);
-            const QByteArray more = parec_.readAllStandardOutput();
-            bytes_ += more.size();
-            pending_ += more;
-            for (qsizetype k = 0; k + 1 < pending_.size(); k += 2) {
-                const qint16 sample = qint16(quint8(pending_[k]) | quint8(pending_[k + 1]) << 8);
-                if (sample > 100 || sample < -100) heard_ = true;
-            }
-            pending_ = pending_.right(pending_.size() % 2);
-        }
-        return heard_ && bytes_ >= until;
-    }
-    qint64 Bytes() const { return bytes_; }
-    void End() {
-        if (parec_.state() == QProcess::NotRunning) return;
-        parec_.kill();
-        parec_.waitForFinished(5000);
-    }
-
-private:
-    static constexpr qint64 kBytesASecond = 8000 * 2;
-    QProcess parec_;
-    QByteArray pending_;
-    qint64 bytes_ = 0;
-    bool heard_ = false;
-};
-
 // A Ketrin2 folder with the built data and recordings; false when the data
 // set has none (the test is then skipped).
 bool WithRecordings(fixture::ProgramRun& program) {
@@ -274,7 +230,7 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
         // A new user's first start each time: settings and data made anew.
         program.UseUserDataFolder(program.File(QString("user%1/").arg(start)));
         ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
-        Recording sound;
+        fixture::OutputRecording sound;
         ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
         QProcess run;
         program.Start(run, "wait:500;click:20;await:" + heard + ";key:Escape");
@@ -290,9 +246,9 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
 }
 
 // The sound server stops taking sound while the reading plays (a sound
-// output that hangs): the player's position stands still, and instead of
-// keeping a word lit over silence the program ends the reading and says it
-// plays no sound. GStreamer's player, whose position follows its output.
+// output that hangs): the player's position, the time its output has
+// played, stands still, and instead of keeping a word lit over silence the
+// program ends the reading and says it plays no sound.
 TEST(PlayProgram, AReadingWhoseOutputStopsEndsAndSaysSo) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!fixture::BuiltDataWindow::Built("pos.dll")) GTEST_SKIP() << "the data set has no recordings";
@@ -302,9 +258,8 @@ TEST(PlayProgram, AReadingWhoseOutputStopsEndsAndSaysSo) {
     ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
     const QString screen = program.OffscreenScreen(1200, 800);
     ASSERT_FALSE(screen.isEmpty());
-    program.SetEnvironment("QT_MEDIA_BACKEND", "gstreamer");
     const QString held = program.File("held"), grab = program.File("after.png");
-    Recording sound;
+    fixture::OutputRecording sound;
     ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
     QProcess run;
     // Into a file: the player's complaints while the output hangs would fill a pipe read only at the end.

@@ -9,8 +9,10 @@
 #include "tests/readings/ReadingWindow.h"
 
 #include <QAudioDevice>
+#include <QDir>
 #include <QFile>
 #include <QMediaDevices>
+#include <QTemporaryDir>
 
 namespace readings {
 
@@ -539,6 +541,35 @@ TEST_F(Playback, TheRealPlayerPlaysARecording) {
     const qint64 paused = player->Position();
     EXPECT_GT(paused, 2000);
     player->Command("stop");
+    player->Command("close");
+}
+
+// The real player on the first ten seconds or so of a recording (a file cut
+// short): a play near its end reports the end of the media once the output
+// has played the last of it, its position at the end and not beyond.
+TEST_F(Playback, TheRealPlayerReportsTheEndOfAShortenedRecording) {
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    QFile whole(AppDir() + "sound/kjv/01/01001.mp3");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    QFile cut(folder.filePath("01001.mp3"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly) && cut.write(whole.read(48000)) == 48000);
+    cut.close();
+    player->FileName = cut.fileName();
+    player->Command("Open");
+    const qint64 length = player->Length();
+    ASSERT_GT(length, 5000);
+    ASSERT_LT(length, 30000);
+    player->From = length - 1500;
+    player->Command("play");
+    EXPECT_FALSE(player->EndOfMedia()) << "the end was reported before the play began";
+    ASSERT_TRUE(fixture::WaitFor([&] { return player->EndOfMedia() || player->Failed(); }, 15000))
+        << "no end in 15 s, the player at " << player->Position() << " ms of " << length;
+    EXPECT_FALSE(player->Failed());
+    EXPECT_GT(player->Position(), length - 200);
+    EXPECT_LE(player->Position(), length);
     player->Command("close");
 }
 

@@ -8,6 +8,7 @@
 #include "tests/readings/ReadingWindow.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <optional>
 
@@ -132,6 +133,64 @@ TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
         fixture::UnloadMainWindow();
         ResetSoundBasForTests();
     }
+}
+
+// The unit lit at the moment `output` first carries sound after a start.
+struct LitWhenHeard {
+    int unit = -1;
+    qint64 reported = -1;  // the player's position then
+};
+LitWhenHeard WaitUntilHeard(fixture::OutputRecording& output, const platform::Mci* player) {
+    LitWhenHeard seen;
+    fixture::WaitFor(
+        [&] {
+            if (!output.Heard()) return player && player->Failed();
+            seen = {SoundBas().CurSoundUnit, player->Position()};
+            return true;
+        },
+        15000);
+    return seen;
+}
+
+// A start of a Chinese reading, and its resume after a pause: at the moment
+// the output first carries the reading, the unit it starts at is the one
+// lit. The sound server's null output starts a stream that comes after it
+// was idle about two seconds late: the light must wait for the sound, not
+// run on by the clock meanwhile.
+TEST_F(RealPlayer, TheFirstUnitIsLitWhenTheReadingIsFirstHeard) {
+    StartKjv("43:3:16", {{"Version1", "1"}, {"Nature1_1", "BIBLE"}, {"ParaghFlag1_1", "False"}, {"SoundMode1", "2"}});
+    const WindowRec& r = Pane();
+    int first = -1;  // the unit the last start began at
+    auto expectLitWhenHeard = [&](const char* start) {
+        fixture::OutputRecording output;
+        ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+        Press(20);
+        ASSERT_EQ(SoundBas().Playing, -1);
+        first = SoundBas().CurSoundUnit;
+        ASSERT_GT(first, 0);
+        const LitWhenHeard seen = WaitUntilHeard(output, player_);
+        ASSERT_GE(seen.unit, 0) << "the " << start << " was not heard within 15 s";
+        EXPECT_EQ(seen.unit, first) << "when the " << start << " first sounded (the player reporting "
+                                    << seen.reported << " ms; " << r.SoundUnits[size_t(first)].Hanzi.toStdString()
+                                    << " lies from " << StartMs(r, first) << " to "
+                                    << UnitsToMs(r.SoundUnits[size_t(first)].EndPos) << " ms), unit " << seen.unit
+                                    << " was lit";
+    };
+    expectLitWhenHeard("reading");
+    ASSERT_TRUE(first > 0 && r.SoundUnits[size_t(first)].Hanzi.contains(QChar(0x795E)))
+        << "the reading did not start at 神";
+    // Some words on, a pause long enough for the output to fall idle, a resume.
+    ASSERT_TRUE(fixture::WaitFor([&] { return player_->Failed() || player_->Position() > StartMs(r, first) + 1500; },
+                                 10000))
+        << "the reading did not go on";
+    ASSERT_FALSE(player_->Failed());
+    Press(20);
+    ASSERT_NE(SoundBas().Playing, -1) << "the reading did not pause";
+    QElapsedTimer idle;
+    idle.start();
+    fixture::WaitFor([&] { return idle.hasExpired(12000); }, 15000);
+    expectLitWhenHeard("resumed reading");
+    Press(20);
 }
 
 }  // namespace
