@@ -83,7 +83,6 @@ public:
     explicit DecodedSound(const QByteArray& pcm) : pcm_(pcm) {}
     bool isSequential() const override { return true; }
     void StartAt(qint64 byte) { at_ = std::clamp<qint64>(byte, 0, pcm_.size()); }
-    bool AllRead() const { return at_ >= pcm_.size(); }
     qint64 bytesAvailable() const override { return pcm_.size() - at_ + QIODevice::bytesAvailable(); }
 
 protected:
@@ -134,8 +133,9 @@ protected:
         QAudioDecoder* decoder = decoder_.get();
         QObject::connect(decoder, &QAudioDecoder::bufferReady, decoder, [this] { TakeDecoded(); });
         QObject::connect(decoder, &QAudioDecoder::finished, decoder, [this] { DecodingFinished(); });
+        // A file the decoder gives up on ends where it gave up: what was decoded plays.
         QObject::connect(decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), decoder,
-                         [this](QAudioDecoder::Error) { DecodingFailed(); });
+                         [this](QAudioDecoder::Error) { DecodingFinished(); });
         decoder->setSource(QUrl::fromLocalFile(path));
         decoder->start();
     }
@@ -239,17 +239,7 @@ private:
             loading_ = false;
             return;
         }
-        Loaded();
-        StartWhenDecoded();
-    }
-
-    void DecodingFailed() {
-        loading_ = false;
-        if (!format_.isValid()) {
-            decodeFailed_ = true;
-            return;
-        }
-        DecodingFinished();  // what was decoded plays
+        StartWhenDecoded();  // a start past the end of the sound ends at once
     }
 
     void Loaded() {
