@@ -18,7 +18,7 @@ PACKAGES=(
   xdg-utils  # xdg-open: the web link, the help file and the text viewer
   xvfb xauth
   util-linux mount  # unshare, mount: test runs of the programs with a folder of their own in place of /tmp
-  evilwm xdotool  # a small window manager and its driver: windows resized from outside, in the tests
+  evilwm xdotool x11-utils  # a small window manager, its driver and xprop/xwininfo: windows used from outside, in the tests
   # Recorded readings: spoken and encoded at build time, played through Qt Multimedia.
   espeak-ng libespeak-ng-dev lame qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio  # the tests' own sound server (a null output) that the real player plays to
