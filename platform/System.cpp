@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
 #include "platform/ProgramHooks.h"
+#include "platform/QuitFromOutside.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -665,6 +666,7 @@ void ReleaseSingleInstance() {
 // ---- Events and pointer ----
 
 void DoEvents() {
+    const NestedLoop nested;  // a quit from outside waits until this returns
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 

@@ -194,6 +194,8 @@ InstanceClaim AcquireSingleInstance();
 void ReleaseSingleInstance();
 
 // ---- Events and pointer ----
+// Lets pending events through; a quit from outside that comes meanwhile is
+// taken once this has returned (platform/QuitFromOutside.h).
 void DoEvents();
 // Has the desktop's accessibility bridge connect now (it would at the first
 // widget event anyway). Where no session bus can be found the bus library

@@ -9,6 +9,8 @@
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramHooks.h"
+#include "platform/QuitFromOutside.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
 #include "startup/BibleBas.h"
@@ -515,6 +517,7 @@ bool InitData() {
             cannotUse = CantUseMessage(dbPath, *bundled, opening.updateFailure, opening.cause);
         }
         if (!s.MainDb) throw dao::DaoError(dbPath, opening.updateFailure);
+        platform::RunStartHook("data");
         const QString lockProblem =
             s.UserDataLockProblem.isEmpty() ? QString() : LockProblemMessage(s.UserDataLock, *bundled);
         bundled.reset();
@@ -557,17 +560,41 @@ void FixRelease(const QString& release) {
     s.SettingsSection = s.ReleaseVersion;
 }
 
+namespace {
+
+// The quit asked from outside: the application's, once its main event loop
+// runs; before that the start itself ends at its next step.
+void QuitFromOutside() {
+    if (MainBas().MainLoopRunning) QCoreApplication::quit();
+}
+
+// The main database that no shutdown closed: the program ended before its
+// main window was ever loaded (a quit from outside during the logo).
+void CloseMainDbLeftOpen() {
+    MainBasState& s = MainBas();
+    if (!s.MainDb) return;
+    s.MainDb->Close();
+    s.MainDb.reset();
+}
+
+}  // namespace
+
 int RunProgram(const Edition& edition, int argc, char** argv, const QString& release) {
+    // First: from here on a stop from outside is remembered and never kills
+    // the program; the start ends in order at its next step.
+    platform::CatchQuitSignals();
     SetCurrentEdition(edition);
     // The application object takes its own options ("-reverse", "-style
     // fusion" ...) out of argv: the command line is read before it does, so
     // that any command line at all skips the logo.
     ReadCommandLine(argc, argv);
+    platform::RunStartHook("application");
+    if (platform::QuitAskedFromOutside()) return 0;  // nothing made yet
     QApplication app(argc, argv);
-    // Before the lock is taken: a stop from outside from then on removes it.
-    MainFrm::QuitOnSessionEndSignals();
+    platform::TakeQuitsFromOutside(QuitFromOutside);
     const platform::InstanceClaim claim = platform::AcquireSingleInstance();
     if (claim.kind == platform::InstanceClaim::HeldElsewhere) return 0;  // a second copy ends at once, silently
+    if (platform::QuitAskedFromOutside()) return 0;  // the lock goes as the program ends
     if (claim.kind == platform::InstanceClaim::Unavailable) {
         MainBas().UserDataLockProblem = claim.folder + " (" + claim.reason + ")";
         MainBas().UserDataLock = claim;
@@ -585,6 +612,10 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     if (s.NotPlayLogoAviFlag == -1) {
         s.LogoMode = 0;
         if (!InitData()) return 1;
+        if (platform::QuitAskedFromOutside()) {  // the main window does not come up
+            CloseMainDbLeftOpen();
+            return 0;
+        }
         MainFrm::Show();
     } else {
         s.LogoMode = -1;
@@ -592,10 +623,12 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     }
     s.SelectingFont = 0;
     if (s.ProgramEnded) return 1;
-    // A stop from outside during the start, taken by an event loop before
-    // this one ran (a message box's), quits as soon as this one runs.
-    if (MainFrm::QuitAskedFromOutside()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    s.MainLoopRunning = true;
+    // A stop from outside during the start quits as soon as this loop runs.
+    if (platform::QuitAskedFromOutside()) QTimer::singleShot(0, &app, platform::AnswerQuitFromOutside);
     const int code = app.exec();
+    s.MainLoopRunning = false;
+    CloseMainDbLeftOpen();
     if (!settings::FlushSettings()) TellSettingsNotKept();  // a setting changed after the orderly shutdown
     return s.ProgramEnded ? 1 : code;
 }

@@ -17,6 +17,18 @@
 //                             outside asks it to settle: for each request
 //                             file settle.N (N = 1, 2, ...) it makes
 //                             settled.N once settled (as the action below)
+//   LUMORA_TEST_START_PAUSE   MOMENT:FILE, FILE made at that moment of the
+//                             start, where the run waits until it is removed
+//                             (60 s at most); the moments: application (before
+//                             the application object), data (the user's main
+//                             database open, its tables not loaded), logo (the
+//                             start-up logo up, its data loaded), drawing (the
+//                             main window loaded, its panes not drawn), tips
+//                             (the tips window of the start shown)
+//   LUMORA_MSGBOX_SHOWN       a line with its text (line breaks as blanks)
+//                             appended to this file by every real message box
+//                             once it is up, in its own event loop (with
+//                             LUMORA_MSGBOX_LOG unset)
 //
 // Actions, separated by ";", run in order about 50 ms apart:
 //   key:NAME     a key press posted to the main window ("Escape", "F1", ...)
@@ -270,11 +282,11 @@ void PauseForeverAfterMaking(const QString& marker) {
     for (;;) QThread::sleep(1);
 }
 
-// Once a run: makes `marker` and waits until it is gone.
+// Once a run for each marker: makes `marker` and waits until it is gone.
 void PauseUntilRemoved(const QString& marker) {
-    static bool paused = false;
-    if (paused) return;
-    paused = true;
+    static QStringList paused;
+    if (paused.contains(marker)) return;
+    paused << marker;
     QFile(marker).open(QIODevice::WriteOnly);
     for (int tenths = 0; tenths < 600 && QFile::exists(marker); ++tenths) QThread::msleep(100);
 }
@@ -282,6 +294,11 @@ void PauseUntilRemoved(const QString& marker) {
 void LogMessageBox(const QString& log, const QString& text, const QString& title) {
     QFile file(log);
     if (file.open(QIODevice::Append | QIODevice::Text)) file.write((title + "\t" + text + "\n").toUtf8());
+}
+
+void AppendLine(const QString& path, const QString& text) {
+    QFile file(path);
+    if (file.open(QIODevice::Append | QIODevice::Text)) file.write((text + "\n").toUtf8());
 }
 
 // Set before main runs, so that the program's first message box is logged too.
@@ -304,6 +321,12 @@ const bool kHooksSet = [] {
             ServeSettleRequests(folder);
         };
     }
+    if (const QString pause = qEnvironmentVariable("LUMORA_TEST_START_PAUSE"); pause.contains(':'))
+        hooks.atStartMoment = [moment = pause.section(':', 0, 0), marker = pause.section(':', 1)](const char* at) {
+            if (moment == QLatin1String(at)) PauseUntilRemoved(marker);
+        };
+    if (const QString shown = qEnvironmentVariable("LUMORA_MSGBOX_SHOWN"); !shown.isEmpty())
+        hooks.messageBoxShown = [shown](const QString& text) { AppendLine(shown, QString(text).replace('\n', ' ')); };
     if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG"))
         platform::SetMsgBoxSink([log = qEnvironmentVariable("LUMORA_MSGBOX_LOG")](const QString& text,
                                                                                  const QString& title) {
