@@ -3,6 +3,7 @@
 // mode. The lit unit must be the one the sound is at, by the timings of the
 // recording that plays, read straight from the timing database.
 #include "mainwindow/MainFrm.h"
+#include "panes/WindowDraw.h"
 #include "phonetics/SoundUnits.h"
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
@@ -10,6 +11,8 @@
 #include "tests/readings/ReadingWindow.h"
 
 #include <QDir>
+
+#include <optional>
 
 namespace readings {
 namespace {
@@ -157,6 +160,53 @@ TEST_F(PlayingPaneChanges, ADisplayModeThatHidesThePlayingPaneEndsTheReading) {
     const qint64 at = player_->Position();
     EXPECT_FALSE(fixture::WaitFor([&] { return player_->Position() > at + 100; }, 800))
         << "the sound went on after its pane went, from " << at << " to " << player_->Position() << " ms";
+}
+
+// A verse number clicked to start the reading, and the pointer moved off it
+// before the first word is heard: the number's hover look goes, and the
+// first word, lit at the click, is drawn lit when it is heard.
+TEST_F(PlayingPaneChanges, TheFirstWordOfAClickedVerseIsDrawnLitWhenHeardAfterThePointerLeftTheNumber) {
+    StartKjv("1:1:1");
+    const WindowRec& r = Pane();
+    std::optional<QPoint> number;
+    for (qint32 k = 1; k <= r.HotSpotCount && !number; ++k) {
+        const HotSpot& h = r.HotSpots[size_t(k)];
+        const int word = h.Tag.section(':', 1, 1).toInt();
+        if (h.Tag.startsWith("VERSE:") && word >= 1 && r.Words[size_t(word)].Text == "3")
+            number = QPoint((h.X1 + h.X2) / 2, (h.Y1 + h.Y2) / 2);
+    }
+    ASSERT_TRUE(number) << "verse number 3 is a hot spot on the page";
+    // Off the number, onto the verse's own words, which are no hot spot.
+    const QPoint off = *number + QPoint(3 * r.LineHeight, 0);
+    ASSERT_EQ(HotSpotAt(1, off.x(), off.y()), 0) << "the words after the number are no hot spot";
+
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    fixture::UserClick(MainFrm::Widget(), *number);
+    ASSERT_EQ(SoundBas().Playing, -1);
+    const int first = SoundBas().CurSoundUnit;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(first)].Word, QString("And")) << "the reading starts at verse 3";
+    ASSERT_GT(r.HotSpotIndex, 0) << "the number under the pointer has its hover look";
+    fixture::UserMouse(MainFrm::Widget(), QEvent::MouseMove, off, Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(r.HotSpotIndex, 0) << "the number lost its hover look";
+
+    int litUnit = -1, litPixels = -1;
+    qint64 reported = -1;
+    fixture::WaitFor(
+        [&] {
+            if (!output.Heard()) return player_->Failed();
+            litUnit = SoundBas().CurSoundUnit;
+            litPixels = LitPixels(first);
+            reported = player_->Position();
+            return true;
+        },
+        15000);
+    ASSERT_FALSE(player_->Failed()) << "the player gave up on the recording";
+    ASSERT_GE(litUnit, 0) << "the reading was not heard within 15 s";
+    EXPECT_EQ(litUnit, first) << "when the reading was first heard (the player at " << reported << " ms)";
+    EXPECT_GT(litPixels, 5) << "the first word, \"And\", is not drawn lit when heard (the player at " << reported
+                            << " ms)";
 }
 
 }  // namespace
