@@ -205,7 +205,7 @@ case "${1:-}" in
       rm -rf "$screen" && mkdir -p "$screen" || exit 1
       # The picture goes into the home, not the checkout: there git would
       # show it and the next run would see the tree changed.
-      shot="${HOME:-~}/lumora.png"
+      shot=${HOME:-~}/lumora.png  # unquoted: with HOME unset, ~ is the home in the user database
       echo "No display found: Ketrin runs on a virtual X server (1600x1000), which no one sees." >&2
       echo "To see it, take a screenshot (it goes to $shot) from another shell in this folder:" >&2
       echo "  tools/screenshot/xwd2png.py $screen/Xvfb_screen0 $(printf '%q' "$shot")" >&2
