@@ -164,7 +164,7 @@ TEST_F(PlayingPaneChanges, ADisplayModeThatHidesThePlayingPaneEndsTheReading) {
 
 // A verse number clicked to start the reading, and the pointer moved off it
 // before the first word is heard: the number's hover look goes, and the
-// first word, lit at the click, is drawn lit when it is heard.
+// first word, lit at the click, stays drawn lit until it has been heard.
 TEST_F(PlayingPaneChanges, TheFirstWordOfAClickedVerseIsDrawnLitWhenHeardAfterThePointerLeftTheNumber) {
     StartKjv("1:1:1");
     const WindowRec& r = Pane();
@@ -180,8 +180,6 @@ TEST_F(PlayingPaneChanges, TheFirstWordOfAClickedVerseIsDrawnLitWhenHeardAfterTh
     const QPoint off = *number + QPoint(3 * r.LineHeight, 0);
     ASSERT_EQ(HotSpotAt(1, off.x(), off.y()), 0) << "the words after the number are no hot spot";
 
-    fixture::OutputRecording output;
-    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
     fixture::UserClick(MainFrm::Widget(), *number);
     ASSERT_EQ(SoundBas().Playing, -1);
     const int first = SoundBas().CurSoundUnit;
@@ -191,22 +189,29 @@ TEST_F(PlayingPaneChanges, TheFirstWordOfAClickedVerseIsDrawnLitWhenHeardAfterTh
     fixture::UserMouse(MainFrm::Widget(), QEvent::MouseMove, off, Qt::NoButton, Qt::NoButton);
     ASSERT_EQ(r.HotSpotIndex, 0) << "the number lost its hover look";
 
-    int litUnit = -1, litPixels = -1;
-    qint64 reported = -1;
+    // While the first word is the lit unit, it is drawn lit at every look,
+    // and some of those looks come while it is heard (the player has played
+    // past its start).
+    const qint64 start = StartMs(r, first);
+    int looks = 0, heard = 0;
+    QStringList unlit;
     fixture::WaitFor(
         [&] {
-            if (!output.Heard()) return player_->Failed();
-            litUnit = SoundBas().CurSoundUnit;
-            litPixels = LitPixels(first);
-            reported = player_->Position();
-            return true;
+            if (player_->Failed() || SoundBas().CurSoundUnit != first) return true;
+            const qint64 at = player_->Position();
+            ++looks;
+            heard += at > start;
+            if (LitPixels(first) <= 5) unlit << QString("%1 ms").arg(at);
+            return false;
         },
         15000);
     ASSERT_FALSE(player_->Failed()) << "the player gave up on the recording";
-    ASSERT_GE(litUnit, 0) << "the reading was not heard within 15 s";
-    EXPECT_EQ(litUnit, first) << "when the reading was first heard (the player at " << reported << " ms)";
-    EXPECT_GT(litPixels, 5) << "the first word, \"And\", is not drawn lit when heard (the player at " << reported
-                            << " ms)";
+    EXPECT_NE(SoundBas().CurSoundUnit, first) << "the reading stayed on its first word for 15 s";
+    EXPECT_GT(heard, 0) << "no look while the first word (from " << start << " ms) was heard; the player is at "
+                        << player_->Position() << " ms";
+    EXPECT_TRUE(unlit.isEmpty()) << "the first word, \"And\" (from " << start << " ms), was not drawn lit at "
+                                 << unlit.size() << " of " << looks << " looks, the player at "
+                                 << unlit.mid(0, 5).join(", ").toStdString();
 }
 
 }  // namespace
