@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -188,12 +187,20 @@ int LcidFromLocaleName(const QString& name) {
     return found == table.end() ? 0 : found->second;
 }
 
+QString ProcessLocaleName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty()) return value;
+    }
+    return QStringLiteral("C");
+}
+
 int SystemDefaultLcid() {
     if (SystemModule().lcidOverride > 0) return SystemModule().lcidOverride;
     bool ok = false;
     int fromEnv = qEnvironmentVariable("LUMORA_LCID").toInt(&ok);
     if (ok && fromEnv > 0) return fromEnv;
-    int lcid = LcidFromLocaleName(QLocale::system().name());
+    int lcid = LcidFromLocaleName(ProcessLocaleName());
     return lcid > 0 ? lcid : 1033;
 }
 

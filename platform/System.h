@@ -22,7 +22,14 @@ namespace platform {
 // The process locale as its Windows locale number (zh_TW 1028, zh_CN 2052,
 // zh_HK 3076, zh_SG 4100, en_US 1033, ...; 1033 for a locale not in the
 // table). The environment variable LUMORA_LCID, or the test override, wins.
+// One locale decides everything the number chooses (the interface texts,
+// the Chinese versions' folder, the help page, the Chinese faces).
 int SystemDefaultLcid();
+// The process locale's name as the C library takes the locale of messages
+// from the environment: LC_ALL, else LC_MESSAGES, else LANG, an empty one
+// counting as unset; "C" when none is set. LANGUAGE (GNU gettext's list of
+// message catalogues) is no locale and counts for nothing.
+QString ProcessLocaleName();
 // The number for a locale name such as "zh_TW" (0 when not in the table).
 int LcidFromLocaleName(const QString& name);
 void SetSystemLcidForTests(int lcid);  // 0: back to the process locale
