@@ -18,6 +18,9 @@ struct ProgramHooks {
     std::function<int(int fd, bool exclusive)> lockCall;
     // Between opening the data folder's lock file and locking it.
     std::function<void()> betweenLockOpenAndLock;
+    // A free name for keeping an unreadable user file beside it was looked
+    // at and is about to be taken.
+    std::function<void()> beforeKeepingAside;
 };
 
 ProgramHooks& Hooks();

@@ -71,6 +71,8 @@ enum StartupText {
     kUnchangedReinstall = 363,
     kMovedAside = 364,
     kUnchangedNotReadable = 365,
+    kRowsLeftBehind = 366,
+    kUnchangedReadOnly = 367,
     kLockFileNotAFile = 371,
     kRemoveLockFile = 372,
     kLockRefusedByPolicy = 373,
@@ -140,6 +142,13 @@ QString CantUseMessage(const QString& path, dao::Database& bundled, const QStrin
         return UpdateFailedMessage(path, bundled, reason, kUnchangedNotReadable,
                                    ", and the file cannot be read, nor moved aside to start with a new one. The file "
                                    "is unchanged. Make the data folder writable, then start the program again.");
+    case RenewCause::FileReadOnly:
+        return UpdateFailedMessage(path, bundled, reason, kUnchangedReadOnly,
+                                   ", and the program cannot use the file as it is: the file cannot be written, so "
+                                   "they cannot be renewed either. The file is unchanged: your notes, marks, bookmarks "
+                                   "and search history stay in it. Make the file writable (chmod u+w) so that the "
+                                   "program can renew it, or restore your backup of the data folder, then start the "
+                                   "program again.");
     case RenewCause::Other: break;
     }
     return UpdateFailedMessage(path, bundled, reason, kUnchangedCannotUse,
@@ -172,6 +181,18 @@ QString MovedAsideMessage(const QString& path, const QString& reason, const QStr
                       QStringLiteral("%1 cannot be read (%2), not even your notes, marks, bookmarks and search "
                                      "history. The file is kept unchanged as %3; the program starts with a new file."),
                       {path, reason, aside});
+}
+
+// The program tables of `path` could not be read (`reason`) and were
+// renewed, but some of the user's rows could not be read either: how many,
+// and where the file as it was is kept.
+QString RowsLeftBehindMessage(const QString& path, const QString& reason, const Renewal& renewal,
+                              dao::Database& bundled) {
+    return FilledText(bundled, kRowsLeftBehind,
+                      QStringLiteral("The program's tables of %1 could not be read (%2), nor could %3 rows of your "
+                                     "notes, marks, bookmarks and search history. Every row that could be read is in "
+                                     "the renewed file; the file as it was is kept unchanged as %4."),
+                      {path, LocalReason(bundled, reason), QString::number(renewal.unreadableRows), renewal.keptAs});
 }
 
 // "Can't open " and the path; for a path the database engine cannot take,
@@ -269,6 +290,9 @@ struct UserDbOpening {
     RenewCause cause = RenewCause::Other;
     // What the user is told once the tables have loaded ("" for nothing).
     QString notice;
+    // A file only read for being read-only: what keeps its program tables
+    // from serving (they may serve all the same, from an older data set).
+    QString readOnlyProblem;
 };
 
 // A file SQLite cannot read at all, or whose user tables it cannot read:
@@ -306,9 +330,15 @@ void StartWithNewFile(const QString& path, dao::Database& bundled, const QString
 void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpening& opening) {
     MainBasState& s = MainBas();
     const bool lockedOut = !s.UserDataLockProblem.isEmpty();
+    // A renewal's copy that a killed run left: under the folder's lock, no
+    // other program's renewal is under way.
+    if (!lockedOut) RemoveLeftOverRenewal(path);
     if (lockedOut || UserFileReadOnly(path)) {
         s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
-        if (!lockedOut) opening.notice = ReadOnlyFileMessage(path, bundled);
+        if (lockedOut) return;
+        opening.notice = ReadOnlyFileMessage(path, bundled);
+        // Tables that cannot be read cannot be renewed in a file not to be written.
+        opening.readOnlyProblem = ProgramTablesProblem(*s.MainDb, bundled);
         return;
     }
     QString reason;
@@ -329,12 +359,14 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpe
     s.MainDb.reset();
     try {
         auto user = dao::OpenToSalvage(path);
+        Renewal renewal;
         try {
-            RenewUserDatabase(path, *user, bundled.Path());
+            renewal = RenewUserDatabase(path, *user, bundled.Path());
         } catch (...) {
             user->Close();
             throw;
         }
+        if (renewal.rowsMissing) opening.notice = RowsLeftBehindMessage(path, reason, renewal, bundled);
     } catch (const dao::FileInUseError&) {
         throw;
     } catch (const RenewFailure& failure) {
@@ -514,6 +546,8 @@ bool InitData() {
             goesOnAsItIs = CantUpdateMessage(dbPath, *bundled, opening.updateFailure);
             cannotUse = CantUseMessage(dbPath, *bundled, opening.updateFailure, opening.cause);
         }
+        if (!opening.readOnlyProblem.isEmpty())
+            cannotUse = CantUseMessage(dbPath, *bundled, opening.readOnlyProblem, RenewCause::FileReadOnly);
         if (!s.MainDb) throw dao::DaoError(dbPath, opening.updateFailure);
         const QString lockProblem =
             s.UserDataLockProblem.isEmpty() ? QString() : LockProblemMessage(s.UserDataLock, *bundled);

@@ -13,6 +13,10 @@
 //   LUMORA_TEST_LOCK_PAUSE    a file made once the data folder's lock file is
 //                             open, before it is locked; the run waits there
 //                             until the file is removed (60 s at most)
+//   LUMORA_TEST_ASIDE_PAUSE   a file made once a name for keeping an unreadable
+//                             user file beside it was chosen, before it is
+//                             taken; the run waits there until the file is
+//                             removed (60 s at most)
 //
 // Actions, separated by ";", run in order about 50 ms apart:
 //   key:NAME     a key press posted to the main window ("Escape", "F1", ...)
@@ -217,6 +221,8 @@ const bool kHooksSet = [] {
         hooks.lockCall = [error](int, bool) { return error; };
     if (const QString marker = qEnvironmentVariable("LUMORA_TEST_LOCK_PAUSE"); !marker.isEmpty())
         hooks.betweenLockOpenAndLock = [marker] { PauseUntilRemoved(marker); };
+    if (const QString marker = qEnvironmentVariable("LUMORA_TEST_ASIDE_PAUSE"); !marker.isEmpty())
+        hooks.beforeKeepingAside = [marker] { PauseUntilRemoved(marker); };
     if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG"))
         platform::SetMsgBoxSink([log = qEnvironmentVariable("LUMORA_MSGBOX_LOG")](const QString& text,
                                                                                  const QString& title) {
