@@ -7,10 +7,12 @@
 #include "platform/TextFile.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
+#include "startup/SystemReasons.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -170,7 +172,7 @@ QString MakeExportFile() {
         // With no temporary folder at all, the folders tried say it.
         const QString folder = GetOwnTempFolder();
         s.RunFileProblem = UiString(kFileNotMadeText) + (folder.isEmpty() ? TempFolderTried() : folder) +
-                           (folder.isEmpty() || reason.isEmpty() ? QString() : ReasonInBrackets(reason));
+                           (folder.isEmpty() || reason.isEmpty() ? QString() : SaidReasonInBrackets(reason));
         return {};
     }
     s.ExportFileNo = number;

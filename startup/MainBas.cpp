@@ -9,12 +9,14 @@
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "platform/MsgBox.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
 #include "startup/BibleBas.h"
 #include "startup/Passwords.h"
 #include "startup/SettingsBas.h"
 #include "startup/StoreFailure.h"
+#include "startup/SystemReasons.h"
 #include "startup/TextTables.h"
 #include "startup/UserDatabase.h"
 #include "startup/VersionBas.h"
@@ -89,19 +91,46 @@ QString StartupText(dao::Database& bundled, int code) {
 
 QString InBrackets(const QString& text) { return QStringLiteral("（") + text + QStringLiteral("）"); }
 
-// A reason of the database layer in the interface's language where it is
-// one of the layer's own words; the system's words stay as they are.
+// The bundled database's interface texts, for the reasons of the system.
+TextSource BundledTexts(dao::Database& bundled) {
+    return [&bundled](int code) { return StartupText(bundled, code); };
+}
+
+// A reason of the database layer or of the system in the interface's
+// language where it is one of the layer's own words or a common reason of
+// the system's; any other stays as it is.
 QString LocalReason(dao::Database& bundled, const QString& reason) {
-    if (reason != QLatin1String("the database is open read-only")) return reason;
+    if (reason != QLatin1String("the database is open read-only")) return SayReason(reason, BundledTexts(bundled)).reason;
     const QString local = StartupText(bundled, kOpenReadOnly);
     return local.isEmpty() ? reason : local;
 }
 
+// Says why no data folder can be named, and what to do (texts 421 to 424).
+constexpr int kNoDataFolder = 420;
+int NoDataFolderText(platform::FolderProblem problem) {
+    switch (problem) {
+    case platform::FolderProblem::NotText: return 421;
+    case platform::FolderProblem::NoHome: return 422;
+    case platform::FolderProblem::CurrentFolderUnnamable: return 423;
+    case platform::FolderProblem::Root: return 424;
+    case platform::FolderProblem::None: break;
+    }
+    return 0;
+}
+
+// What could not be made, why and what to do for that reason; making the
+// folder writable where the reason is not a common one.
 QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled) {
+    if (const int why = NoDataFolderText(failure.folderProblem)) {
+        const QString lead = StartupText(bundled, kNoDataFolder), what = StartupText(bundled, why);
+        return lead.isEmpty() || what.isEmpty() ? failure.message : lead + what;
+    }
     const QString lead = StartupText(bundled, kCantCreate);
     const QString remedy = StartupText(bundled, kMakeFolderWritable);
     if (failure.path.isEmpty() || lead.isEmpty()) return failure.message;
-    return lead + failure.path + (failure.reason.isEmpty() ? QString() : InBrackets(failure.reason)) + remedy;
+    const SaidReason said = SayReason(failure.reason, BundledTexts(bundled));
+    return lead + failure.path + (said.reason.isEmpty() ? QString() : InBrackets(said.reason)) +
+           (said.advice.isEmpty() ? remedy : said.advice);
 }
 
 // The program tables of `path` were not updated from `bundled` (the
@@ -267,7 +296,8 @@ QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& 
                               "only read, and changes to them in this run are not saved; settings are saved as "
                               "usual. Folder: ") +
                claim.folder + " (" + claim.reason + "). " + QString::fromLatin1(words.englishRemedy);
-    const QString system = claim.error ? QStringLiteral("：") + platform::SystemReason(claim.error) : QString();
+    const QString system =
+        claim.error ? QStringLiteral("：") + SayReason(claim.error, BundledTexts(bundled)).reason : QString();
     return lead + claim.folder + InBrackets(why + system) + remedy;
 }
 
@@ -397,11 +427,34 @@ MainBasState& MainBas() {
 
 void ResetMainBasForTests() { MainBas() = MainBasState(); }
 
+namespace {
+
+// A store of the user's refused by the main database: the system's reason
+// for it, when it told one.
+QString RefusedStoreReason(StoreFault fault) {
+    switch (fault) {
+    case StoreFault::MarkColor:
+    case StoreFault::BookMarkAdd:
+    case StoreFault::BookMarkDelete:
+    case StoreFault::NoteAdd:
+    case StoreFault::NoteText:
+    case StoreFault::NoteMove:
+    case StoreFault::NoteDelete: break;
+    default: return QString();
+    }
+    const int error = MainBas().MainDb ? MainBas().MainDb->TakeLastSystemError() : 0;
+    if (CommonReasonOf(error) == CommonReason::None) return QString();
+    const SaidReason said = SayReason(error, UiTexts());
+    return said.advice.isEmpty() ? QString() : codepage::ToProgramText(said.reason + QStringLiteral("：") + said.advice);
+}
+
+}  // namespace
+
 void ReportStoreFailure(StoreFault fault) {
     // The box is modal: no hourglass over it; the busy span goes on after it.
     const bool hourglass = platform::IsHourglassOn();
     platform::SetHourglass(false);
-    platform::MsgBox(UiString(int(fault)), MainBas().WindowTitle);
+    platform::MsgBox(UiString(int(fault)) + RefusedStoreReason(fault), MainBas().WindowTitle);
     platform::SetHourglass(hourglass);
 }
 

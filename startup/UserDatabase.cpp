@@ -139,7 +139,11 @@ QString UserMainDbPath() { return platform::UserDataFolder() + kMainDbName; }
 
 QString CreateUserDatabase(const QString& bundledPath) {
     const QString folder = platform::UserDataFolder();
-    if (folder.isEmpty()) FailToCreate("the user's data folder", platform::UserDataFolderProblem());
+    if (folder.isEmpty()) {
+        const QString problem = platform::UserDataFolderProblem();
+        throw UserDataFailure{"Can't create the user's data folder (" + problem + ")", "the user's data folder",
+                              problem, platform::UserDataFolderProblemKind()};
+    }
     QString why;
     if (!platform::MakeUserDataFolder(&why)) FailToCreate(folder, why);
     const QString path = folder + kMainDbName;

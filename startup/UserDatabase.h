@@ -54,6 +54,8 @@ struct UserDataFailure {
     QString message;
     QString path;
     QString reason;
+    // No data folder could be named at all: why.
+    platform::FolderProblem folderProblem = platform::FolderProblem::None;
 };
 
 // Makes the user's data folder and, when it holds no main database yet, the
