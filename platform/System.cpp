@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include "platform/PrivateFolder.h"
+
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
 #include "platform/ProgramHooks.h"
@@ -413,10 +415,16 @@ bool Report(const OpenFailed& onFailure, OpenFailure::Kind kind, const QString& 
 bool StartOpener(const QString& program, const QStringList& arguments, const OpenFailed& onFailure) {
     const QString found = QStandardPaths::findExecutable(program);
     if (found.isEmpty()) return Report(onFailure, OpenFailure::Kind::NotFound, program);
-    if (!QCoreApplication::instance())
-        return QProcess::startDetached(found, arguments) || Report(onFailure, OpenFailure::Kind::NotStarted, program);
+    if (!QCoreApplication::instance()) {
+        QProcess detached;
+        detached.setProgram(found);
+        detached.setArguments(arguments);
+        detached.setProcessEnvironment(EnvironmentForChildren());
+        return detached.startDetached() || Report(onFailure, OpenFailure::Kind::NotStarted, program);
+    }
     auto* opener = new QProcess;
     opener->setProgram(found);
+    opener->setProcessEnvironment(EnvironmentForChildren());
     opener->setArguments(arguments);
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setProcessChannelMode(QProcess::ForwardedChannels);

@@ -650,6 +650,8 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     // fusion" ...) out of argv: the command line is read before it does, so
     // that any command line at all skips the logo.
     ReadCommandLine(argc, argv);
+    // Made before the toolkit looks for one, gone after it.
+    const auto runtimeFolder = platform::PrivateRuntimeFolderWhenNone();
     QApplication app(argc, argv);
     // Before the lock is taken: a stop from outside from then on removes it.
     MainFrm::QuitOnSessionEndSignals();
