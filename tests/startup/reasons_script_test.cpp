@@ -204,6 +204,12 @@ TEST_F(ReasonsInScript, ANoteRefusedOnAFullDiskSaysTheDiskIsFull) {
     const QStringList unshare = fixture::UnshareForMounts(&why);
     if (unshare.isEmpty()) GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
     auto run = NewRun(kSimplified);
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start("unshare", unshare + QStringList{"sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"$0\"",
+                                                 run->Folder().Config()});
+    if (fixture::Finish(probe) != 0)
+        GTEST_SKIP() << "the system refuses a memory filesystem here: " << probe.readAll().trimmed().toStdString();
     run->SetSetting("DisplayMode", "1");
     run->SetSetting("Version1", QString::number(fixture::kBuiltKjv));
     run->SetSetting("Code1", "43:3:1");
