@@ -27,6 +27,8 @@
 //   touch:PATH   an empty file (tells a test the program is idle)
 //   await:PATH   a pause until the file exists (a test driving the program
 //                from outside says it is done), 60 s at most
+//   notbusy      a pause until the program is no longer busy (a tool window
+//                a click opened has had its first activation), 60 s at most
 //   mouse:NAME:X,Y  a move, press and release of the left button at client
 //                (X, Y) of the shown top-level window named NAME ("SelBibleFrm")
 //   wait:MS      a pause
@@ -183,6 +185,9 @@ void RunTestActions(QStringList actions) {
         const QString path = action.mid(6).section('|', 0, 0);
         const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
         if (!QFile::exists(path) && left > 0) actions.prepend(QString("await:%1|%2").arg(path).arg(left - 1));
+    } else if (action.startsWith("notbusy")) {
+        const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
+        if (MainBas().BusyFlag != 0 && left > 0) actions.prepend(QString("notbusy|%1").arg(left - 1));
     } else {
         RunTestAction(action);
     }

@@ -228,8 +228,9 @@ TEST_F(ReasonsInScript, ANoteRefusedOnAFullDiskSaysTheDiskIsFull) {
         "shift; exec \"$@\"",
         run->UserData(), database};
     int code = 0;
-    // The notes window's button, then a click in the text places a note.
-    const QString text = OnlyMessage(*run, wrapper, "click:12;mouse:MainFrm:300,200;quit", &code);
+    // The notes window's button, then, once that window has come up, a click
+    // in the text places a note.
+    const QString text = OnlyMessage(*run, wrapper, "click:12;notbusy;mouse:MainFrm:300,200;quit", &code);
     EXPECT_EQ(code, 0);
     ExpectSaid(text, {"笔记没有加入", kSimplified.diskFull, kSimplified.diskFullAdvice}, {});
 }
