@@ -28,6 +28,9 @@ struct ProgramHooks {
     std::function<void(const char* moment)> atStartMoment;
     // A real message box is up, in its own event loop, showing `text`.
     std::function<void(const QString& text)> messageBoxShown;
+    // A free name for keeping an unreadable user file beside it was looked
+    // at and is about to be taken.
+    std::function<void()> beforeKeepingAside;
 };
 
 ProgramHooks& Hooks();

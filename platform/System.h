@@ -75,9 +75,18 @@ struct UserFolderSources {
     QByteArray own, xdg, home, passwdHome;
     QByteArray current;
 };
+// Why a rule names no folder.
+enum class FolderProblem {
+    None,
+    NotText,                 // a variable's or the home's bytes are no UTF-8 text
+    NoHome,                  // no variable set and no home
+    CurrentFolderUnnamable,  // a relative folder, and the current folder is gone or cannot be named
+    Root,                    // the folder is the filesystem root
+};
 struct UserFolder {
     QString path;     // ends in "/"; "" when there is none
     QString problem;  // when there is none, why (English, for messages)
+    FolderProblem kind = FolderProblem::None;
 };
 UserFolder UserFolderFrom(const UserFolderRule& rule, const UserFolderSources& sources);
 // The rule over this process's environment and user.
@@ -90,6 +99,7 @@ UserFolder ChooseUserFolder(const UserFolderRule& rule);
 // why). Not created here.
 QString UserDataFolder();
 QString UserDataFolderProblem();
+FolderProblem UserDataFolderProblemKind();
 // The rule's folder over given values (`passwdHome`: the user database's home).
 QString UserDataFolderFrom(const QString& lumoraDataDir, const QString& xdgDataHome, const QString& home,
                            const QString& passwdHome);

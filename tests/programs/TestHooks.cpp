@@ -29,6 +29,10 @@
 //                             appended to this file by every real message box
 //                             once it is up, in its own event loop (with
 //                             LUMORA_MSGBOX_LOG unset)
+//   LUMORA_TEST_ASIDE_PAUSE   a file made once a name for keeping an unreadable
+//                             user file beside it was chosen, before it is
+//                             taken; the run waits there until the file is
+//                             removed (60 s at most)
 //
 // Actions, separated by ";", run in order about 50 ms apart:
 //   key:NAME     a key press posted to the main window ("Escape", "F1", ...)
@@ -39,6 +43,8 @@
 //   touch:PATH   an empty file (tells a test the program is idle)
 //   await:PATH   a pause until the file exists (a test driving the program
 //                from outside says it is done), 60 s at most
+//   notbusy      a pause until the program is no longer busy (a tool window
+//                a click opened has had its first activation), 60 s at most
 //   mouse:NAME:X,Y  a move, press and release of the left button at client
 //                (X, Y) of the shown top-level window named NAME ("SelBibleFrm")
 //   wait:MS      a pause (only where the time itself is what a test looks
@@ -271,6 +277,9 @@ void RunTestActions(QStringList actions) {
         const QString path = action.mid(6).section('|', 0, 0);
         const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
         if (!QFile::exists(path) && left > 0) actions.prepend(QString("await:%1|%2").arg(path).arg(left - 1));
+    } else if (action.startsWith("notbusy")) {
+        const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
+        if (MainBas().BusyFlag != 0 && left > 0) actions.prepend(QString("notbusy|%1").arg(left - 1));
     } else {
         RunTestAction(action);
     }
@@ -327,6 +336,8 @@ const bool kHooksSet = [] {
         };
     if (const QString shown = qEnvironmentVariable("LUMORA_MSGBOX_SHOWN"); !shown.isEmpty())
         hooks.messageBoxShown = [shown](const QString& text) { AppendLine(shown, QString(text).replace('\n', ' ')); };
+    if (const QString marker = qEnvironmentVariable("LUMORA_TEST_ASIDE_PAUSE"); !marker.isEmpty())
+        hooks.beforeKeepingAside = [marker] { PauseUntilRemoved(marker); };
     if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG"))
         platform::SetMsgBoxSink([log = qEnvironmentVariable("LUMORA_MSGBOX_LOG")](const QString& text,
                                                                                  const QString& title) {
