@@ -1,0 +1,97 @@
+// Notes placed, stepped through and edited on a real X server (Xvfb, on a
+// display it picks itself), bare and under a small window manager (evilwm),
+// with the X server's own input (xdotool) as a user gives it:
+//  - notes placed by clicks in both layouts of one chapter are stepped
+//    through by the notes window's arrow in reading order, whatever verse
+//    numbers each layout counts before a verse's text.
+#include "tests/common/ScreenRun.h"
+
+#include <QRect>
+#include <QSize>
+#include <gtest/gtest.h>
+
+namespace notes_on_screen {
+
+// The windows as the program sizes them (client pixels).
+const char* const kEditor = "202x150";
+const char* const kNotesWindow = "171x55";
+constexpr QPoint kNextArrow(141, 40);  // the notes window's ▶
+const QSize kScreen(1280, 900);
+
+class NotesOnScreen : public ::testing::TestWithParam<fixture::Screen>, protected fixture::ScreenRun {
+protected:
+    void SetUp() override {
+        if (const QString refused = Refused(GetParam().windowManager); !refused.isEmpty())
+            GTEST_SKIP() << refused.toStdString();
+    }
+
+    // The Chinese sample (version 1) at `code` in one pane, or in two side by
+    // side, the first verse by verse and the second by paragraph.
+    void NewRun(const QString& code, bool twoLayouts) {
+        QMap<QString, QString> settings = {{"DisplayMode", twoLayouts ? "2" : "1"}};
+        for (const QString pane : {"1", "2"}) {
+            settings["Version" + pane] = "1";
+            settings["Code" + pane] = code;
+            settings["LockFlag" + pane] = "False";
+        }
+        if (twoLayouts) {
+            settings["WinClosed2"] = "False";
+            settings["ParaghFlag1_1"] = "False";
+            settings["ParaghFlag1_2"] = "True";
+        }
+        ASSERT_TRUE(ScreenRun::NewRun(settings));
+    }
+
+    int RunOnScreen(const QString& actions, const QString& drive) {
+        return Drive(GetParam().windowManager, actions, drive, kScreen);
+    }
+};
+
+// Genesis 1 in both layouts, the notes window open: "a" on the second
+// character of verse 13 by paragraph, "b" on its first character verse by
+// verse, "c" on verse 12's first character verse by verse, placed in that
+// order by clicks (each editor closed by Esc). "c", placed last, is current;
+// the arrow steps to "b", then to "a".
+TEST_P(NotesOnScreen, TheArrowStepsThroughNotesOfBothLayoutsInReadingOrder) {
+    NewRun("1:1:12", true);
+    const QString drive = QString(R"sh(no_editor() { ! has_window %1; }
+wait_for ready
+for n in a b c; do
+  click_at main $(cat "$dir/$n.at")
+  wait_until "the editor of note $n" 30 has_window %1
+  settle
+  touch "$dir/$n.placed"; wait_for $n.id
+  xdotool key Escape
+  wait_until "the editor of note $n to close" 30 no_editor
+done
+for step in 1 2; do
+  click_at %2 %3 %4
+  settle
+  touch "$dir/step$step"; wait_for step$step.id
+done
+touch "$dir/done"
+)sh")
+                              .arg(kEditor, kNotesWindow)
+                              .arg(kNextArrow.x())
+                              .arg(kNextArrow.y());
+    ASSERT_EQ(RunOnScreen("click:12;settle;charat:2:13:2:$dir/a.at;charat:1:13:1:$dir/b.at;charat:1:12:1:$dir/c.at;"
+                          "touch:$dir/ready;"
+                          "await:$dir/a.placed;note:$dir/a.id;await:$dir/b.placed;note:$dir/b.id;"
+                          "await:$dir/c.placed;note:$dir/c.id;"
+                          "await:$dir/step1;note:$dir/step1.id;await:$dir/step2;note:$dir/step2.id;"
+                          "await:$dir/done;quit",
+                          drive),
+              0)
+        << output_.toStdString();
+    const std::string a = Text("a.id"), b = Text("b.id"), c = Text("c.id");
+    ASSERT_EQ(StoredNoteCount(), 3);
+    ASSERT_TRUE(a != b && b != c && a != c) << a << " " << b << " " << c;
+    EXPECT_EQ(Text("step1.id"), b) << "from verse 12 the arrow steps to verse 13's first character (" << b
+                                   << "), not its second (" << a << ")";
+    EXPECT_EQ(Text("step2.id"), a) << "and then to its second";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, NotesOnScreen, ::testing::ValuesIn(fixture::kScreens),
+                         [](const ::testing::TestParamInfo<fixture::Screen>& info) { return std::string(info.param.name); });
+
+}  // namespace notes_on_screen
