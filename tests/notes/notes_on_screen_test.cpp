@@ -3,7 +3,8 @@
 // with the X server's own input (xdotool) as a user gives it:
 //  - notes placed by clicks in both layouts of one chapter are stepped
 //    through by the notes window's arrow in reading order, whatever verse
-//    numbers each layout counts before a verse's text.
+//    numbers each layout counts before a verse's text;
+//  - a click that closes the pane menu only closes it: it places no note.
 #include "tests/common/ScreenRun.h"
 
 #include <QRect>
@@ -89,6 +90,29 @@ touch "$dir/done"
     EXPECT_EQ(Text("step1.id"), b) << "from verse 12 the arrow steps to verse 13's first character (" << b
                                    << "), not its second (" << a << ")";
     EXPECT_EQ(Text("step2.id"), a) << "and then to its second";
+}
+
+// The notes window open (a click in the text places a note): a right click
+// in the text opens the pane menu; a left click elsewhere in the text closes
+// it and places nothing. The next click there places a note.
+TEST_P(NotesOnScreen, AClickThatClosesThePaneMenuOnlyClosesIt) {
+    NewRun("1:1:1", false);
+    const QString drive = QString(R"sh(wait_for ready
+xdotool mousemove --window "$(window main)" 600 400 click 3
+shown menu "#3"
+click_at main 500 600
+shown closed "#2"
+settle
+sizes > "$dir/after-close"
+click_at main 500 600
+shown placed "#3"
+touch "$dir/done"
+)sh");
+    ASSERT_EQ(RunOnScreen("click:12;settle;touch:$dir/ready;await:$dir/done;quit", drive), 0) << output_.toStdString();
+    ASSERT_EQ(Lines("menu").size(), 3) << Text("menu") << ": the main window, the notes window and the menu";
+    EXPECT_EQ(Text("after-close"), "1280x900 171x55") << "the click closed the menu and opened nothing";
+    EXPECT_EQ(Text("placed"), "1280x900 171x55 202x150") << "the next click places a note, its editor open";
+    EXPECT_EQ(StoredNoteCount(), 1) << "only the note of the click after the menu closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NotesOnScreen, ::testing::ValuesIn(fixture::kScreens),
