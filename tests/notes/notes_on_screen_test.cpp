@@ -4,7 +4,9 @@
 //  - notes placed by clicks in both layouts of one chapter are stepped
 //    through by the notes window's arrow in reading order, whatever verse
 //    numbers each layout counts before a verse's text;
-//  - a click that closes the pane menu only closes it: it places no note.
+//  - a click that closes the pane menu only closes it: it places no note;
+//  - the note editor dragged fast past a screen edge ends at the edge, and
+//    resized fast past its size limits ends at the limit.
 #include "tests/common/ScreenRun.h"
 
 #include <QRect>
@@ -113,6 +115,52 @@ touch "$dir/done"
     EXPECT_EQ(Text("after-close"), "1280x900 171x55") << "the click closed the menu and opened nothing";
     EXPECT_EQ(Text("placed"), "1280x900 171x55 202x150") << "the next click places a note, its editor open";
     EXPECT_EQ(StoredNoteCount(), 1) << "only the note of the click after the menu closed";
+}
+
+// The editor (opened on a note placed by a click) dragged by its title strip
+// in one fast move past the screen's top left corner, then past its bottom
+// right corner; its grip dragged fast past the largest size, then past the
+// smallest. Each drag ends at the edge or the limit, not at the last step
+// taken before it.
+TEST_P(NotesOnScreen, AFastDragOfTheEditorEndsAtTheScreensEdgeAndAtItsSizeLimits) {
+    NewRun("1:1:1", false);
+    // evilwm moves the pointer to a window it maps: the pointer is placed
+    // before each press.
+    const QString drive = QString(R"sh(wait_for ready
+click_at main 300 200
+editor=$(window %1)
+settle
+drag() { xdotool mousemove --window $editor $1 $2 mousedown 1 mousemove $3 $4 mouseup 1; settle; }
+drag 100 8 0 0
+xdotool getwindowgeometry --shell $editor > "$dir/top-left"
+drag 195 144 %2 %3
+xdotool getwindowgeometry --shell $editor > "$dir/largest"
+editor=$(window 350x300)
+drag 345 295 0 0
+xdotool getwindowgeometry --shell $editor > "$dir/smallest"
+editor=$(window 50x50)
+drag 25 8 %2 %3
+xdotool getwindowgeometry --shell $editor > "$dir/bottom-right"
+touch "$dir/done"
+)sh")
+                              .arg(kEditor)
+                              .arg(kScreen.width() - 1)
+                              .arg(kScreen.height() - 1);
+    ASSERT_EQ(RunOnScreen("click:12;settle;touch:$dir/ready;await:$dir/done;quit", drive), 0) << output_.toStdString();
+    // The editor can neither touch the screen's left or top edge nor pass its
+    // right or bottom edge (a window manager's border may stand around it).
+    const QRect topLeft = Geometry("top-left");
+    EXPECT_GE(topLeft.x(), 1);
+    EXPECT_LE(topLeft.x(), 3) << "dragged past the left edge, the editor ends beside it";
+    EXPECT_GE(topLeft.y(), 1);
+    EXPECT_LE(topLeft.y(), 3) << "dragged past the top edge, the editor ends below it";
+    EXPECT_EQ(Geometry("largest").size(), QSize(350, 300)) << "resized past the largest size";
+    EXPECT_EQ(Geometry("smallest").size(), QSize(50, 50)) << "resized past the smallest size";
+    const QRect bottomRight = Geometry("bottom-right");
+    EXPECT_LE(bottomRight.right(), kScreen.width() - 2);
+    EXPECT_GE(bottomRight.right(), kScreen.width() - 4) << "dragged past the right edge, the editor ends beside it";
+    EXPECT_LE(bottomRight.bottom(), kScreen.height() - 2);
+    EXPECT_GE(bottomRight.bottom(), kScreen.height() - 4) << "dragged past the bottom edge, the editor ends above it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NotesOnScreen, ::testing::ValuesIn(fixture::kScreens),
