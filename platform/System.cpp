@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryFile>
+#include <QTranslator>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
@@ -197,6 +199,16 @@ int SystemDefaultLcid() {
 }
 
 void SetSystemLcidForTests(int lcid) { SystemModule().lcidOverride = lcid; }
+
+bool UseToolkitLanguage(const QString& localeName) {
+    if (!QCoreApplication::instance()) return false;
+    // One translator for the run, owned by the application: it goes with it.
+    static QPointer<QTranslator> translator;
+    if (translator) QCoreApplication::removeTranslator(translator);
+    else translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load("qtbase_" + localeName, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+    return QCoreApplication::installTranslator(translator);
+}
 
 // ---- Folders ----
 

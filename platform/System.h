@@ -26,6 +26,12 @@ int SystemDefaultLcid();
 // The number for a locale name such as "zh_TW" (0 when not in the table).
 int LcidFromLocaleName(const QString& name);
 void SetSystemLcidForTests(int lcid);  // 0: back to the process locale
+// The toolkit's own texts (the right-button menu of a text box, its standard
+// buttons) in the language of `localeName` ("zh_CN", "zh_TW"), from the
+// toolkit's installed translations; each call replaces the last one's. False
+// when they are not installed (its texts stay English) or there is no
+// application yet.
+bool UseToolkitLanguage(const QString& localeName);
 
 // ---- Folders ----
 // The temporary folder the user names ($TMPDIR; "" when unset), as given: it

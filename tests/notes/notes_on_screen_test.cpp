@@ -6,12 +6,18 @@
 //    numbers each layout counts before a verse's text;
 //  - a click that closes the pane menu only closes it: it places no note;
 //  - the note editor dragged fast past a screen edge ends at the edge, and
-//    resized fast past its size limits ends at the limit.
+//    resized fast past its size limits ends at the limit;
+//  - the toolkit's own right-button menu of the editor's text speaks the
+//    interface's language (simplified or traditional Chinese).
 #include "tests/common/ScreenRun.h"
 
+#include <QLibraryInfo>
 #include <QRect>
 #include <QSize>
+#include <QTranslator>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace notes_on_screen {
 
@@ -162,6 +168,70 @@ touch "$dir/done"
     EXPECT_LE(bottomRight.bottom(), kScreen.height() - 2);
     EXPECT_GE(bottomRight.bottom(), kScreen.height() - 4) << "dragged past the bottom edge, the editor ends above it";
 }
+
+// The interface's language as the system's locale gives it, and the
+// toolkit's translations of that language.
+struct Language {
+    const char* name;  // of the test case
+    int lcid;
+    const char* translations;
+};
+const Language kLanguages[] = {{"Simplified", 2052, "qtbase_zh_CN"}, {"Traditional", 1028, "qtbase_zh_TW"}};
+
+class ToolkitWords : public ::testing::TestWithParam<std::tuple<fixture::Screen, Language>>,
+                     protected fixture::ScreenRun {
+protected:
+    void SetUp() override {
+        if (const QString refused = Refused(std::get<0>(GetParam()).windowManager); !refused.isEmpty())
+            GTEST_SKIP() << refused.toStdString();
+        if (!translator_.load(std::get<1>(GetParam()).translations, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            GTEST_SKIP() << "the toolkit's translations are not installed (" << std::get<1>(GetParam()).translations
+                         << ")";
+    }
+    // The text of a menu item of the toolkit's text boxes, translated.
+    QString Translated(const char* english) const { return translator_.translate("QWidgetTextControl", english); }
+
+    QTranslator translator_;
+};
+
+// A note placed by a click opens the editor; a right click in its text opens
+// the toolkit's menu, whose items are read as the program shows them.
+TEST_P(ToolkitWords, TheEditorsRightButtonMenuSpeaksTheInterfacesLanguage) {
+    const auto& [screen, language] = GetParam();
+    ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}}));
+    run_->SetEnvironment("LUMORA_LCID", QString::number(language.lcid));
+    const QString drive = QString(R"sh(wait_for ready
+click_at main 300 200
+editor=$(window %1)
+settle
+xdotool mousemove --window $editor 100 70 click 3
+shown menu "#4"
+touch "$dir/menu-open"; wait_for menu.txt
+xdotool key Escape
+touch "$dir/done"
+)sh")
+                              .arg(kEditor);
+    ASSERT_EQ(Drive(screen.windowManager, "click:12;settle;touch:$dir/ready;await:$dir/menu-open;menu:$dir/menu.txt;"
+                                        "await:$dir/done;quit",
+                  drive),
+              0)
+        << output_.toStdString();
+    QStringList shown;
+    for (const QString& item : Lines("menu.txt")) shown << item.section('\t', 0, 0);  // the shortcut after a tab
+    for (const char* english : {"&Undo", "Cu&t", "&Paste", "Select All"}) {
+        const QString translated = Translated(english);
+        ASSERT_FALSE(translated.isEmpty()) << english;
+        EXPECT_TRUE(shown.contains(translated)) << english << " is not shown as " << translated.toStdString()
+                                                << "; shown: " << shown.join(" | ").toStdString();
+        EXPECT_FALSE(shown.contains(english)) << english;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreensAndLanguages, ToolkitWords, ::testing::Combine(::testing::ValuesIn(fixture::kScreens), ::testing::ValuesIn(kLanguages)),
+    [](const ::testing::TestParamInfo<std::tuple<fixture::Screen, Language>>& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Screens, NotesOnScreen, ::testing::ValuesIn(fixture::kScreens),
                          [](const ::testing::TestParamInfo<fixture::Screen>& info) { return std::string(info.param.name); });
