@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -455,6 +456,19 @@ bool OpenUrlOrFile(const QString& pathOrAddress, OpenFailed onFailure) {
     const QString target = isAddress ? QUrl(pathOrAddress, QUrl::StrictMode).toString(QUrl::FullyEncoded)
                                      : QFileInfo(pathOrAddress).absoluteFilePath();
     return StartOpener("xdg-open", {target}, onFailure);
+}
+
+bool WaitForOpeners(int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!RunningOpeners().empty() && !deadline.hasExpired()) {
+        // Its end is handled inside the wait (finished() reports a failure
+        // and drops it from the list), or by the events after it.
+        QProcess* opener = RunningOpeners().front();
+        if (opener->state() != QProcess::NotRunning)
+            opener->waitForFinished(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
+        QCoreApplication::processEvents();
+    }
+    return RunningOpeners().empty();
 }
 
 void SetDesktopOpenerForTests(DesktopOpener opener) { SystemModule().desktopOpener = std::move(opener); }

@@ -134,6 +134,10 @@ void SetDesktopOpenerForTests(DesktopOpener opener);  // nullptr: the real one; 
 // set (a program, not a command line), else xdg-open, watched as above. The
 // program gets the file's absolute path as its one argument; no shell runs.
 bool OpenInTextViewer(const QString& file, OpenFailed onFailure = {});
+// For a program without an event loop of its own: runs the event loop until
+// every opener started so far has ended (a failure reported as above) or
+// `ms` milliseconds have passed; true when none is left running.
+bool WaitForOpeners(int ms);
 using ProcessLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
 void SetProcessLauncherForTests(ProcessLauncher launcher);  // nullptr: the real start; false: not started
 
