@@ -201,12 +201,33 @@ int SystemDefaultLcid() {
 
 void SetSystemLcidForTests(int lcid) { SystemModule().lcidOverride = lcid; }
 
+namespace {
+
+// The toolkit's translations of the menus, buttons and dialogs it shows
+// itself, and of nothing else: the reason it gives for a failed file
+// operation stays the system's words, as every other reason the program
+// gives is.
+class ToolkitWidgetsTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        static const QByteArrayList kShownByTheToolkit = {
+            "QWidgetTextControl", "QLineEdit",   "QUnicodeControlCharacterMenu", "QScrollBar",
+            "QPlatformTheme",     "QDialogButtonBox", "QMessageBox",        "QFontDialog", "QFontDatabase"};
+        if (!context || !kShownByTheToolkit.contains(QByteArray(context))) return {};
+        return QTranslator::translate(context, sourceText, disambiguation, n);
+    }
+};
+
+}  // namespace
+
 bool UseToolkitLanguage(const QString& localeName) {
     if (!QCoreApplication::instance()) return false;
     // One translator for the run, owned by the application: it goes with it.
     static QPointer<QTranslator> translator;
     if (translator) QCoreApplication::removeTranslator(translator);
-    else translator = new QTranslator(QCoreApplication::instance());
+    else translator = new ToolkitWidgetsTranslator(QCoreApplication::instance());
     if (!translator->load("qtbase_" + localeName, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
     return QCoreApplication::installTranslator(translator);
 }

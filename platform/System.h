@@ -27,10 +27,11 @@ int SystemDefaultLcid();
 int LcidFromLocaleName(const QString& name);
 void SetSystemLcidForTests(int lcid);  // 0: back to the process locale
 // The toolkit's own texts (the right-button menu of a text box, its standard
-// buttons) in the language of `localeName` ("zh_CN", "zh_TW"), from the
-// toolkit's installed translations; each call replaces the last one's. False
-// when they are not installed (its texts stay English) or there is no
-// application yet.
+// buttons and dialogs) in the language of `localeName` ("zh_CN", "zh_TW"),
+// from the toolkit's installed translations; each call replaces the last
+// one's. The reasons it gives for failed file operations are left as the
+// system words them. False when the translations are not installed (its
+// texts stay English) or there is no application yet.
 bool UseToolkitLanguage(const QString& localeName);
 
 // ---- Folders ----
