@@ -63,10 +63,12 @@ protected:
     }
 
     // Runs the program on a screen of `screen` pixels with `actions` ($dir
-    // the drive's folder) while `drive` plays the user; the exit code.
-    int Drive(bool windowManager, QString actions, const QString& drive, QSize screen = QSize(1280, 900)) {
+    // the drive's folder) while `drive` plays the user, for `deadlineMs` at
+    // most; the exit code.
+    int Drive(bool windowManager, QString actions, const QString& drive, QSize screen = QSize(1280, 900),
+              int deadlineMs = 180000) {
         ScreenDrive run(*run_, folder_, QString("%1x%2x24").arg(screen.width()).arg(screen.height()));
-        const int exitCode = run.Run(windowManager, actions.replace("$dir", folder_), drive);
+        const int exitCode = run.Run(windowManager, actions.replace("$dir", folder_), drive, {"nologo"}, deadlineMs);
         output_ = run.Output();
         EXPECT_EQ(run.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";
         if (!run.DriveFailure().isEmpty()) {

@@ -51,8 +51,10 @@ protected:
         ASSERT_TRUE(ScreenRun::NewRun(settings));
     }
 
-    int RunOnScreen(const QString& actions, const QString& drive) {
-        return Drive(GetParam().windowManager, actions, drive, kScreen);
+    // A settle while the editor shows may take the program's longest look
+    // (its caret blinks): such runs get more time.
+    int RunOnScreen(const QString& actions, const QString& drive, int deadlineMs = 180000) {
+        return Drive(GetParam().windowManager, actions, drive, kScreen, deadlineMs);
     }
 };
 
@@ -68,7 +70,6 @@ wait_for ready
 for n in a b c; do
   click_at main $(cat "$dir/$n.at")
   wait_until "the editor of note $n" 30 has_window %1
-  settle
   touch "$dir/$n.placed"; wait_for $n.id
   xdotool key Escape
   wait_until "the editor of note $n to close" 30 no_editor
@@ -152,7 +153,8 @@ touch "$dir/done"
                               .arg(kEditor)
                               .arg(kScreen.width() - 1)
                               .arg(kScreen.height() - 1);
-    ASSERT_EQ(RunOnScreen("click:12;settle;touch:$dir/ready;await:$dir/done;quit", drive), 0) << output_.toStdString();
+    ASSERT_EQ(RunOnScreen("click:12;settle;touch:$dir/ready;await:$dir/done;quit", drive, 420000), 0)
+        << output_.toStdString();
     // The editor can neither touch the screen's left or top edge nor pass its
     // right or bottom edge (a window manager's border may stand around it).
     const QRect topLeft = Geometry("top-left");
@@ -213,7 +215,7 @@ touch "$dir/done"
                               .arg(kEditor);
     ASSERT_EQ(Drive(screen.windowManager, "click:12;settle;touch:$dir/ready;await:$dir/menu-open;menu:$dir/menu.txt;"
                                         "await:$dir/done;quit",
-                  drive),
+                  drive, QSize(1280, 900), 300000),
               0)
         << output_.toStdString();
     QStringList shown;
