@@ -57,9 +57,9 @@ struct VerseLayoutRow {
 };
 
 struct ChapterReading {
-    bool read = false;                   // false when the chapter could not be read
+    bool read = false;                      // false when the chapter could not be read
     std::vector<VerseLayoutRow> verseRows;  // verse by verse: row (from 1) -> what it holds
-    std::vector<ReadingRow> rows;      // by paragraph: row (from 1) -> what it holds
+    std::vector<ReadingRow> rows;           // by paragraph: row (from 1) -> what it holds
 };
 
 struct NoteReadingState {
