@@ -11,7 +11,11 @@
 #include "tests/common/ProgramRun.h"
 #include "tests/export/ExportFixture.h"
 
+#include "platform/Dao.h"
 #include "platform/PrivateFolder.h"
+#include "startup/MainBas.h"
+#include "startup/Passwords.h"
+#include "startup/TextTables.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +46,12 @@ QString ExportTool() { return qEnvironmentVariable("LUMORA_BUILD_DIR") + "/lumor
 // The tool run with TMPDIR `exports`; `program`, when given, runs instead
 // with the tool and the arguments after its own.
 ToolRun RunExportTool(const QString& programFolder, const QString& exports, const QStringList& args,
-                      const QString& program = ExportTool(), const QString& workingFolder = QString()) {
+                      const QString& program = ExportTool(), const QString& workingFolder = QString(),
+                      const QString& viewer = QString()) {
     ToolRun run;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!viewer.isEmpty()) env.insert("LUMORA_TEXT_VIEWER", viewer);
     env.insert("LUMORA_APP_DIR", programFolder);
     env.insert("TMPDIR", exports);
     env.insert("LUMORA_LCID", "1033");
@@ -540,6 +546,71 @@ TEST(ExportProgramRun, TheCleanUpLeavesALinkNamedLikeAnExportFile) {
     QFile file(mine);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "mine");
+}
+
+// An item that writes nothing is said once: that there is nothing to export,
+// not also how its range would have been written.
+TEST(LumoraExportCommand, AnItemThatWritesNothingIsSaidOnce) {
+    const QString built = fixture::BuiltDataDir();
+    if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    QTemporaryDir program, exports;
+    ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
+    // Its whole chapter, which has no footnotes either, is said so alone.
+    const ToolRun chapter = RunExportTool(program.path() + "/", exports.path(), {"kjv,footnotes,1:1:1,1:1:31"});
+    ASSERT_EQ(chapter.exitCode, 1);
+    ASSERT_FALSE(chapter.errors.isEmpty());
+    const ToolRun run = RunExportTool(program.path() + "/", exports.path(), {"kjv,footnotes,1:1:1,1:1:5"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors.toStdString(), chapter.errors.toStdString());
+}
+
+// A text viewer that is missing or ends in failure: the file is written and
+// its path printed, the reader's message says what was not opened and why,
+// and the exit status says it failed. A viewer that opens it says nothing.
+TEST(LumoraExportCommand, AViewerThatIsMissingOrFailsIsSaidAndTheRunFails) {
+    const QString built = fixture::BuiltDataDir();
+    if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    QTemporaryDir program, exports, temp;
+    ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
+    // The reader's texts, in the column of the tool's locale (not Chinese).
+    QString head, notFound, failed, fileIsAt;
+    {
+        MainBas().LocaleKind = 3;
+        auto db = dao::OpenDatabase(program.path() + "/data/vorla.idx", false, true, MainDbConnect());
+        head = UiStringOf(*db, kExportNotOpenedText);
+        notFound = UiStringOf(*db, 383);
+        failed = UiStringOf(*db, 385);
+        fileIsAt = UiStringOf(*db, 387);
+        db->Close();
+    }
+    ASSERT_FALSE(head.isEmpty() || notFound.isEmpty() || failed.isEmpty() || fileIsAt.isEmpty());
+    struct Case {
+        QString viewer;
+        QString why;  // the reason line; empty: opened
+    } cases[] = {
+        {"/nonexistent/viewer", notFound + "/nonexistent/viewer"},
+        {"/bin/false", "/bin/false " + failed + "1"},
+        {WriteViewer(temp.path()), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewer.toStdString());
+        const ToolRun run =
+            RunExportTool(program.path() + "/", exports.path(), {"--show", "kjv,verse,1:1:1"}, ExportTool(), {}, c.viewer);
+        const QString path = run.out.trimmed();
+        ASSERT_FALSE(path.isEmpty()) << run.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(path)) << "the file stays";
+        if (c.why.isEmpty()) {
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.errors, "");
+            EXPECT_EQ(ViewedPath(temp.path()), path) << "the viewer got the file";
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.errors.toStdString(),
+                      ("lumora-export: " + head + "\n" + c.why + "\n" + fileIsAt + "\n" + path + "\n").toStdString());
+        }
+        QFile::remove(path);
+    }
 }
 
 }  // namespace

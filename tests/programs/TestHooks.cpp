@@ -61,8 +61,22 @@
 //                    the window
 //   export:ITEM ITEM ..  the export run over the items (export/ExportItemText.h),
 //                    as the export window's export button runs it
+//   note:PATH    the identity of the notes window's current note, one line
+//                (empty when none), into the file
+//   charat:P:V:K:PATH  where character K (from 1) of verse V's text stands
+//                in pane P (a verse number set into a row not counted), as
+//                "X Y" in the main window's client pixels, 2 pixels inside
+//                its top left corner; no file when the pane does not show it
+//   menu:PATH    the items of the pop-up menu that shows (the toolkit's own,
+//                such as a text box's right-button menu), one a line, into the
+//                file; no file while none shows
 #include "export/ExportBas.h"
 #include "export/ExportItemText.h"
+#include "annotations/NoteList.h"
+#include "annotations/NoteParts.h"
+#include "panes/WindowBas.h"
+#include "startup/BibleBas.h"
+#include "startup/Public.h"
 #include "mainwindow/MainFrm.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramHooks.h"
@@ -74,6 +88,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
@@ -85,6 +100,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -224,6 +240,48 @@ void ServeSettleRequests(const QString& folder, int next = 1) {
     });
 }
 
+// Written whole under another name, then renamed: a test waiting for the
+// file never reads half of it.
+void WriteLines(const QString& path, const QStringList& lines) {
+    QFile file(path + ".part");
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write((lines.join('\n') + '\n').toUtf8());
+    file.close();
+    QFile::rename(path + ".part", path);
+}
+
+// Where character `k` of verse `verse`'s text stands in pane `position`
+// (see charat: above); nothing when the pane does not show it.
+std::optional<QPoint> VerseCharacterAt(int position, int verse, int k) {
+    if (position < 1 || position > WindowBas().WinCount) return std::nullopt;
+    const WindowRec& r = PaneAt(position);
+    notepad::NoteMeasure measure;
+    for (qint32 row = 1; row <= r.RowCount && size_t(row) < r.Rows.size(); ++row) {
+        bool inVerse = false;  // a row without a verse number (a heading) is no verse's text
+        for (qint32 line = r.Rows[size_t(row)].FirstLine; line >= 1 && line <= r.Rows[size_t(row)].LastLine &&
+                                                          line <= r.LineCount;
+             ++line) {
+            const LineEntry& l = r.Lines[size_t(line)];
+            for (qint32 w = l.FirstWord; w >= 1 && w <= l.LastWord && w <= r.WordCount; ++w) {
+                const WordEntry& word = r.Words[size_t(w)];
+                if (IsVerseLabelWord(word)) {
+                    inVerse = LeadingNumber(word.Text) == verse;
+                    continue;
+                }
+                const int chars = CharCount(word.Text);
+                if (inVerse && k <= chars) {
+                    if (line < r.FirstDrawnLine || line > r.LastDrawnLine) return std::nullopt;
+                    const int x = r.TextRect.X + word.X + measure.LeftWidth(r, word.Tags, word.Text, k - 1);
+                    const int y = r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing);
+                    return QPoint(x + 2, y + 2);
+                }
+                if (inVerse) k -= chars;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 void RunTestAction(const QString& action) {
     QWidget* form = MainFrm::Widget();
     const QString verb = action.section(':', 0, 0).trimmed();
@@ -257,6 +315,23 @@ void RunTestAction(const QString& action) {
         ClickWindowForTests(arg.section(':', 0, 0), arg.section(':', 1));
     } else if (verb == "export") {
         RunTestExport(arg.split(' ', Qt::SkipEmptyParts));
+    } else if (verb == "note") {
+        const NoteListState& list = NoteListBas();
+        const QString id = list.CurNoteNo >= 1 && list.CurNoteNo <= list.NoteListCount ? ListedNote(list.CurNoteNo).Id
+                                                                                       : QString();
+        WriteLines(arg, {id});
+    } else if (verb == "charat") {
+        const QStringList parts = arg.split(':');
+        if (parts.size() < 4) return;
+        if (const auto at = VerseCharacterAt(parts[0].toInt(), parts[1].toInt(), parts[2].toInt()))
+            WriteLines(parts.mid(3).join(':'), {QString("%1 %2").arg(at->x()).arg(at->y())});
+    } else if (verb == "menu") {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QStringList items;
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator()) items << action->text();
+            WriteLines(arg, items);
+        }
     } else if (verb == "touch") {
         QFile file(arg);
         file.open(QIODevice::WriteOnly);
