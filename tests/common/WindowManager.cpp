@@ -37,9 +37,11 @@ QString WindowManager::RootProperty(const QString& property) const {
 
 QString WindowManager::Start() {
     const QString evilwm = QStandardPaths::findExecutable("evilwm");
+    refused_ = true;
     if (evilwm.isEmpty()) return "evilwm (package evilwm, of the install step's packages) is not installed";
     if (QStandardPaths::findExecutable("xprop").isEmpty())
         return "xprop (package x11-utils, of the install step's packages) is not installed";
+    refused_ = false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
     manager_.setProcessEnvironment(env);
@@ -51,8 +53,10 @@ QString WindowManager::Start() {
     if (!manager_.waitForStarted(kStartMs)) return "evilwm did not start: " + manager_.errorString();
     const QDeadlineTimer deadline(kStartMs);
     for (;;) {
-        if (manager_.state() == QProcess::NotRunning)
+        if (manager_.state() == QProcess::NotRunning) {
+            refused_ = true;
             return "evilwm ended at once: " + QString::fromLocal8Bit(manager_.readAll()).trimmed();
+        }
         const QList<quint32> check = WindowsIn(RootProperty("_NET_SUPPORTING_WM_CHECK"));
         if (!check.isEmpty()) return {};
         if (deadline.hasExpired())
@@ -63,6 +67,8 @@ QString WindowManager::Start() {
         QThread::msleep(50);
     }
 }
+
+QString WindowManager::Said() { return QString::fromLocal8Bit(manager_.readAll()).trimmed(); }
 
 bool WindowManager::Manages(quint32 window) const {
     return WindowsIn(RootProperty("_NET_CLIENT_LIST")).contains(window);

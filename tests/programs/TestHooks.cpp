@@ -26,7 +26,8 @@
 //   grab:PATH    the screen (or, where it cannot be grabbed, the main window) as a PNG
 //   touch:PATH   an empty file (tells a test the program is idle)
 //   await:PATH   a pause until the file exists (a test driving the program
-//                from outside says it is done), 60 s at most
+//                from outside says it is done), 120 s at most, then a line
+//                on standard error says it did not
 //   mouse:NAME:X,Y  a move, press and release of the left button at client
 //                (X, Y) of the shown top-level window named NAME ("SelBibleFrm")
 //   wait:MS      a pause (only where the time itself is what a test looks
@@ -52,6 +53,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -245,6 +247,9 @@ void RunTestAction(const QString& action) {
     }
 }
 
+// How long an await: action waits for its file.
+constexpr int kAwaitMs = 120000;
+
 void RunTestActions(QStringList actions) {
     if (actions.isEmpty()) return;
     const QString action = actions.takeFirst();
@@ -255,10 +260,17 @@ void RunTestActions(QStringList actions) {
         Settle([actions] { RunTestActions(actions); });
         return;
     } else if (action.startsWith("await:")) {
-        // Counted down in the action itself: "await:PATH" becomes "await:PATH|1199" ...
+        // The deadline rides in the action itself: "await:PATH" becomes
+        // "await:PATH|<milliseconds since the epoch>" at its first look.
         const QString path = action.mid(6).section('|', 0, 0);
-        const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
-        if (!QFile::exists(path) && left > 0) actions.prepend(QString("await:%1|%2").arg(path).arg(left - 1));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 deadline = action.contains('|') ? action.section('|', 1).toLongLong() : now + kAwaitMs;
+        if (!QFile::exists(path)) {
+            if (now < deadline)
+                actions.prepend(QString("await:%1|%2").arg(path).arg(deadline));
+            else
+                std::fprintf(stderr, "await: %s did not appear in %d s\n", qPrintable(path), kAwaitMs / 1000);
+        }
     } else {
         RunTestAction(action);
     }
