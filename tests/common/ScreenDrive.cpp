@@ -41,6 +41,9 @@ settle() {
   settle_count=$((settle_count+1))
   : > "$LUMORA_TEST_SETTLE_DIR/settle.$settle_count"
   wait_until "the program to settle" 60 test -e "$LUMORA_TEST_SETTLE_DIR/settled.$settle_count"
+  [ -s "$LUMORA_TEST_SETTLE_DIR/settled.$settle_count" ] &&
+    fail "the program to settle: $(cat "$LUMORA_TEST_SETTLE_DIR/settled.$settle_count")"
+  return 0
 }
 # The program's shown windows, one a line: "ID WIDTHxHEIGHT". (The search
 # needs a pattern before a chained command: a class, which every window of

@@ -40,7 +40,8 @@ namespace fixture {
 //   wait_for FILE         waits until $dir/FILE exists (60 s)
 //   wait_until WHAT S CMD..  runs CMD every 0.1 s until it succeeds (S seconds)
 //   settle                waits until the program has settled (no event
-//                         waiting, its picture unchanged), 60 s
+//                         waiting, its picture unchanged but for a blinking
+//                         caret), 60 s; fails when it says it did not
 //   window SIZE|main      the program's shown window of SIZE ("202x150"), or
 //                         its widest; waits 30 s for it to show (and, under
 //                         a window manager, to be managed)
