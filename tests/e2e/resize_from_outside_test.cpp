@@ -1,8 +1,9 @@
 // The real Ketrin on a real X server (Xvfb) under a small window manager
-// (evilwm) seen to manage it, three panes open on the whole 1600 x 1000 screen; the window manager then
-// gives the window 900 x 650 (xdotool windowsize, as a tiling or keyboard
-// shortcut does). The window then looks as the program started at that size:
-// its panes, bars and text laid out for the new size.
+// (evilwm) seen to manage it, three panes open on the whole 1600 x 1000
+// screen; the window manager then gives the window 900 x 650 (xdotool
+// windowsize, as a tiling or keyboard shortcut does). The window then looks
+// as the program started at that size: its panes, bars and text laid out for
+// the new size.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/ScreenDrive.h"
