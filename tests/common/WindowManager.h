@@ -37,8 +37,9 @@ public:
 
 private:
     QString Start();
-    // What xprop says of the root window's PROPERTY, or empty.
-    QString RootProperty(const QString& property) const;
+    // What xprop says of the root window's PROPERTY, or empty; then, given
+    // `failure`, why xprop said nothing.
+    QString RootProperty(const QString& property, QString* failure = nullptr) const;
 
     QString display_;
     QProcess manager_;
