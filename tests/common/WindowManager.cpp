@@ -1,6 +1,7 @@
 #include "tests/common/WindowManager.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -25,21 +26,42 @@ QList<quint32> WindowsIn(const QString& line) {
 
 WindowManager::WindowManager(const QString& display) : display_(display) { failure_ = Start(); }
 
-QString WindowManager::RootProperty(const QString& property) const {
+QString WindowManager::RootProperty(const QString& property, QString* failure) const {
     QProcess xprop;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
     xprop.setProcessEnvironment(env);
     xprop.start("xprop", {"-root", property});
-    if (!xprop.waitForFinished(30000) || xprop.exitCode() != 0) return {};
-    return QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+    const bool ended = xprop.waitForFinished(30000);
+    const QString said = QString::fromLocal8Bit(xprop.readAll()).trimmed();
+    if (ended && xprop.exitStatus() == QProcess::NormalExit && xprop.exitCode() == 0) return said;
+    if (failure)
+        *failure = !ended ? "xprop did not end in 30 s" : QString("xprop ended with %1: %2").arg(xprop.exitCode()).arg(said);
+    return {};
 }
+
+namespace {
+
+// What the kernel says of the process: its state and where it waits.
+QString ProcessState(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid)), wchan(QString("/proc/%1/wchan").arg(pid));
+    QString state = "(no state)";
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("State:")) state = QString::fromLatin1(line.mid(6)).trimmed();
+    const QString waits = wchan.open(QIODevice::ReadOnly) ? QString::fromLatin1(wchan.readAll()) : QString("?");
+    return state + ", waiting in " + waits;
+}
+
+}  // namespace
 
 QString WindowManager::Start() {
     const QString evilwm = QStandardPaths::findExecutable("evilwm");
+    refused_ = true;
     if (evilwm.isEmpty()) return "evilwm (package evilwm, of the install step's packages) is not installed";
     if (QStandardPaths::findExecutable("xprop").isEmpty())
         return "xprop (package x11-utils, of the install step's packages) is not installed";
+    refused_ = false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
     manager_.setProcessEnvironment(env);
@@ -51,18 +73,24 @@ QString WindowManager::Start() {
     if (!manager_.waitForStarted(kStartMs)) return "evilwm did not start: " + manager_.errorString();
     const QDeadlineTimer deadline(kStartMs);
     for (;;) {
-        if (manager_.state() == QProcess::NotRunning)
+        if (manager_.state() == QProcess::NotRunning) {
+            refused_ = true;
             return "evilwm ended at once: " + QString::fromLocal8Bit(manager_.readAll()).trimmed();
-        const QList<quint32> check = WindowsIn(RootProperty("_NET_SUPPORTING_WM_CHECK"));
-        if (!check.isEmpty()) return {};
+        }
+        QString lookFailure;
+        const QString check = RootProperty("_NET_SUPPORTING_WM_CHECK", &lookFailure);
+        if (!WindowsIn(check).isEmpty()) return {};
         if (deadline.hasExpired())
-            return QString("evilwm did not take the screen in %1 s (no _NET_SUPPORTING_WM_CHECK window); it said: ")
-                       .arg(kStartMs / 1000) +
-                   QString::fromLocal8Bit(manager_.readAll()).trimmed();
+            return QString("evilwm did not take the screen in %1 s (the root window: %2; evilwm: %3); it said: %4")
+                .arg(kStartMs / 1000)
+                .arg(lookFailure.isEmpty() ? check : lookFailure, ProcessState(manager_.processId()),
+                     QString::fromLocal8Bit(manager_.readAll()).trimmed());
         // Polled: the window manager tells no one when it is ready.
         QThread::msleep(50);
     }
 }
+
+QString WindowManager::Said() { return QString::fromLocal8Bit(manager_.readAll()).trimmed(); }
 
 bool WindowManager::Manages(quint32 window) const {
     return WindowsIn(RootProperty("_NET_CLIENT_LIST")).contains(window);

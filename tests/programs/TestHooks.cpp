@@ -16,7 +16,8 @@
 //   LUMORA_TEST_SETTLE_DIR    a folder where a test driving the program from
 //                             outside asks it to settle: for each request
 //                             file settle.N (N = 1, 2, ...) it makes
-//                             settled.N once settled (as the action below)
+//                             settled.N once settled (as the action below),
+//                             empty, or saying why not when it did not
 //   LUMORA_TEST_START_PAUSE   MOMENT:FILE, FILE made at that moment of the
 //                             start, where the run waits until it is removed
 //                             (60 s at most); the moments: application (before
@@ -42,7 +43,8 @@
 //   grab:PATH    the screen (or, where it cannot be grabbed, the main window) as a PNG
 //   touch:PATH   an empty file (tells a test the program is idle)
 //   await:PATH   a pause until the file exists (a test driving the program
-//                from outside says it is done), 60 s at most
+//                from outside says it is done), 120 s at most, then a line
+//                on standard error says it did not
 //   notbusy      a pause until the program is no longer busy (a tool window
 //                a click opened has had its first activation), 60 s at most
 //   mouse:NAME:X,Y  a move, press and release of the left button at client
@@ -51,8 +53,9 @@
 //                at; to wait for the program, settle)
 //   settle       a pause until the program has settled: no event waiting and
 //                the screen (or, where it cannot be grabbed, every shown
-//                window) the same over four looks 50 ms apart; 30 s at most,
-//                then a line on standard error says it did not
+//                window) the same over four looks 50 ms apart, the blinking
+//                caret of the text control with the keyboard left out; 30 s
+//                at most, then a line on standard error says it did not
 //   press:NAME:X,Y   a left click at client pixel (X, Y) of the loaded window
 //                    named NAME (a tool window such as "DIYFrm"), on the
 //                    control there if there is one; the pointer moves there first
@@ -84,14 +87,17 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -178,30 +184,48 @@ void RunTestExport(const QStringList& items) {
     MainBas().BusyFlag = 0;
 }
 
+// Where the caret of the text control that has the keyboard stands, in
+// global pixels with a margin, or an empty rectangle. It blinks: the picture
+// leaves it out, else a program waiting in a text box would never settle.
+QRect BlinkingCaret() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->isVisible() || !focus->testAttribute(Qt::WA_InputMethodEnabled)) return {};
+    const QRect caret = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (caret.isNull()) return {};
+    // The rectangle is the control's; its frame may shift the drawn caret a little.
+    return QRect(focus->mapToGlobal(caret.topLeft()), caret.size().expandedTo(QSize(1, 1))).adjusted(-6, -6, 6, 6);
+}
+
 // The picture of what the program shows: the screen where the platform can
 // grab it (a window manager's stacking shows there too), else every shown
-// window.
+// window; the blinking caret left out.
 QByteArray ShownPictureHash() {
+    const QRect caret = BlinkingCaret();
     QCryptographicHash hash(QCryptographicHash::Md5);
-    const auto add = [&hash](const QPixmap& picture) {
-        const QImage image = picture.toImage();
+    const auto add = [&hash, &caret](const QPixmap& picture, const QPoint& origin) {
+        QImage image = picture.toImage();
+        if (!caret.isEmpty()) {
+            QPainter painter(&image);
+            painter.fillRect(caret.translated(-origin), Qt::black);
+        }
         hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
     };
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QPixmap shot = screen->grabWindow(0);
         if (!shot.isNull()) {
-            add(shot);
+            add(shot, screen->geometry().topLeft());
             return hash.result();
         }
     }
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) add(window->grab());
+        if (window->isVisible()) add(window->grab(), window->mapToGlobal(QPoint(0, 0)));
     return hash.result();
 }
 
-// Calls `then` once the program has settled (see "settle" above). Looks are
-// taken from the event loop, so that the program goes on meanwhile.
-void Settle(std::function<void()> then) {
+// Calls `then` once the program has settled (see "settle" above), with
+// false when its picture kept changing for 30 s. Looks are taken from the
+// event loop, so that the program goes on meanwhile.
+void Settle(std::function<void(bool settled)> then) {
     struct Look {
         QByteArray last;
         int same = 0;
@@ -217,7 +241,7 @@ void Settle(std::function<void()> then) {
         const bool timedOut = look->since.elapsed() > 30000;
         if (timedOut) std::fprintf(stderr, "settle: the program's picture kept changing for 30 s\n");
         if (look->same >= 3 || timedOut) {
-            then();
+            then(!timedOut);
             *step = nullptr;  // breaks the cycle of the step holding itself
             return;
         }
@@ -227,15 +251,17 @@ void Settle(std::function<void()> then) {
 }
 
 // Answers the settle requests of a test driving the program from outside
-// (LUMORA_TEST_SETTLE_DIR), one at a time, in order.
+// (LUMORA_TEST_SETTLE_DIR), one at a time, in order; the answer settled.N is
+// empty, or says that the program did not settle.
 void ServeSettleRequests(const QString& folder, int next = 1) {
     const QString request = QString("%1/settle.%2").arg(folder).arg(next);
     if (!QFile::exists(request)) {
         QTimer::singleShot(20, [folder, next] { ServeSettleRequests(folder, next); });
         return;
     }
-    Settle([folder, next] {
-        QFile(QString("%1/settled.%2").arg(folder).arg(next)).open(QIODevice::WriteOnly);
+    Settle([folder, next](bool settled) {
+        QFile answer(QString("%1/settled.%2").arg(folder).arg(next));
+        if (answer.open(QIODevice::WriteOnly) && !settled) answer.write("its picture kept changing for 30 s");
         ServeSettleRequests(folder, next + 1);
     });
 }
@@ -338,6 +364,9 @@ void RunTestAction(const QString& action) {
     }
 }
 
+// How long an await: action waits for its file.
+constexpr int kAwaitMs = 120000;
+
 void RunTestActions(QStringList actions) {
     if (actions.isEmpty()) return;
     const QString action = actions.takeFirst();
@@ -345,13 +374,20 @@ void RunTestActions(QStringList actions) {
     if (action.startsWith("wait:")) {
         delay = action.mid(5).toInt();
     } else if (action == "settle") {
-        Settle([actions] { RunTestActions(actions); });
+        Settle([actions](bool) { RunTestActions(actions); });
         return;
     } else if (action.startsWith("await:")) {
-        // Counted down in the action itself: "await:PATH" becomes "await:PATH|1199" ...
+        // The deadline rides in the action itself: "await:PATH" becomes
+        // "await:PATH|<milliseconds since the epoch>" at its first look.
         const QString path = action.mid(6).section('|', 0, 0);
-        const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
-        if (!QFile::exists(path) && left > 0) actions.prepend(QString("await:%1|%2").arg(path).arg(left - 1));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 deadline = action.contains('|') ? action.section('|', 1).toLongLong() : now + kAwaitMs;
+        if (!QFile::exists(path)) {
+            if (now < deadline)
+                actions.prepend(QString("await:%1|%2").arg(path).arg(deadline));
+            else
+                std::fprintf(stderr, "await: %s did not appear in %d s\n", qPrintable(path), kAwaitMs / 1000);
+        }
     } else if (action.startsWith("notbusy")) {
         const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
         if (MainBas().BusyFlag != 0 && left > 0) actions.prepend(QString("notbusy|%1").arg(left - 1));
