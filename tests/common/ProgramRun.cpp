@@ -91,6 +91,8 @@ void ProgramRun::StartUnder(QProcess& process, const QStringList& wrapper, const
 
 int ProgramRun::Run(const QString& actions, const QStringList& args) const {
     QProcess process;
+    // The program's own word on a wait that ran out shows in the test's output.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Start(process, actions, args);
     if (!process.waitForFinished(kRunTimeoutMs)) {
         process.kill();

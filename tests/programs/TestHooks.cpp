@@ -35,6 +35,9 @@
 //                the screen (or, where it cannot be grabbed, every shown
 //                window) the same over four looks 50 ms apart; 30 s at most,
 //                then a line on standard error says it did not
+//   shown:NAME   a pause until the top-level window named NAME ("NotePadFrm")
+//                is shown and exposed and the program no longer busy opening
+//                it; 20 s at most, then a line on standard error says it was not
 //   press:NAME:X,Y   a left click at client pixel (X, Y) of the loaded window
 //                    named NAME (a tool window such as "DIYFrm"), on the
 //                    control there if there is one; the pointer moves there first
@@ -52,6 +55,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -63,6 +67,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -192,6 +197,24 @@ void Settle(std::function<void()> then) {
     QTimer::singleShot(0, [step] { (*step)(); });
 }
 
+// Whether the window named `name` is shown and exposed, and the program done
+// opening it (a tool window ends the opener's busy span at its first activation).
+bool ShownAndReady(const QString& name) {
+    const QWidget* window = LoadedWindowNamed(name);
+    return window && window->windowHandle() && window->windowHandle()->isExposed() && MainBas().BusyFlag != -1;
+}
+
+// Calls `then` once the window named `name` is shown (see "shown" above).
+void WhenShown(const QString& name, QDeadlineTimer deadline, std::function<void()> then) {
+    const bool shown = ShownAndReady(name);
+    if (!shown && !deadline.hasExpired()) {
+        QTimer::singleShot(20, [name, deadline, then = std::move(then)] { WhenShown(name, deadline, then); });
+        return;
+    }
+    if (!shown) std::fprintf(stderr, "shown: the window %s was not shown in 20 s\n", qPrintable(name));
+    then();
+}
+
 // Answers the settle requests of a test driving the program from outside
 // (LUMORA_TEST_SETTLE_DIR), one at a time, in order.
 void ServeSettleRequests(const QString& folder, int next = 1) {
@@ -253,6 +276,9 @@ void RunTestActions(QStringList actions) {
         delay = action.mid(5).toInt();
     } else if (action == "settle") {
         Settle([actions] { RunTestActions(actions); });
+        return;
+    } else if (action.startsWith("shown:")) {
+        WhenShown(action.mid(6), QDeadlineTimer(20000), [actions] { RunTestActions(actions); });
         return;
     } else if (action.startsWith("await:")) {
         // Counted down in the action itself: "await:PATH" becomes "await:PATH|1199" ...
