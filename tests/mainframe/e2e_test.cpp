@@ -132,7 +132,7 @@ TEST(KetrinEndToEnd, EveryOtherRoadOutAlsoWritesTheSettings) {
 TEST(KetrinEndToEnd, ASecondInstanceEndsAtOnceAndTheSessionsEndWritesTheSettings) {
     KetrinFolder k;
     QProcess first;
-    k.Start(first, {"x"}, k.IdleThen("wait:60000"));
+    k.Start(first, {"x"}, "touch:" + k.IdleMarker());  // then up, idle, until ended
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(k.WaitForIdle());
 

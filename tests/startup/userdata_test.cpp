@@ -782,7 +782,8 @@ TEST_P(UserDataProgram, ASecondProgramOnTheSameUserDataEndsAtOnce) {
     fixture::ProgramRun other({}, GetParam());
     other.UseUserDataFolder(run->UserData());
     QProcess first;
-    run->Start(first, "touch:" + Idle() + ";wait:60000", {"x"});
+    // No action after the touch: the program stays up, idle, until the test ends it.
+    run->Start(first, "touch:" + Idle(), {"x"});
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(WaitForFile(Idle()));
 
@@ -1007,7 +1008,7 @@ TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
     UserFileWithRows(*run, UserDb(), 1);
     QProcess reader;
     QFile::remove(Idle());
-    run->Start(reader, "touch:" + Idle() + ";wait:60000", {"x"});
+    run->Start(reader, "touch:" + Idle(), {"x"});  // then up, idle, until ended
     ASSERT_TRUE(WaitForFile(Idle())) << "the reader came up";
 
     const std::pair<QString, QStringList> commands[] = {{"lumora-find", {"--version", "kjv", "word"}},
