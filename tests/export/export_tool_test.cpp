@@ -375,6 +375,7 @@ int RunUnder(const fixture::ProgramRun& program, const QStringList& wrapper, con
 QString ExportAndQuit(const QString& folder) {
     return "export:kjv,verse,1:1:1,1:1:2;await:" + folder + "/viewer-ended;quit";
 }
+constexpr const char* kQuitsOnceTheViewerEnded = "the run quits once the viewer has ended (-1: not in time)";
 
 // The real program: the export run of a test action writes the file into the
 // program's own folder where the copy files go (a folder whose name holds a
@@ -392,7 +393,7 @@ TEST(ExportProgramRun, TheFileOpensInTheViewerAndTheExitRemovesOnlyItsOwnExportF
     const QString viewer = WriteViewer(temp.path());
     program.SetEnvironment("TMPDIR", exports);
     program.SetEnvironment("LUMORA_TEXT_VIEWER", viewer);
-    ASSERT_EQ(program.Run(ExportAndQuit(temp.path())), 0);
+    ASSERT_EQ(program.Run(ExportAndQuit(temp.path())), 0) << kQuitsOnceTheViewerEnded;
     EXPECT_FALSE(program.MessageBoxShown());
     QFile arguments(temp.path() + "/arguments");
     ASSERT_TRUE(arguments.open(QIODevice::ReadOnly)) << "the viewer did not run";
@@ -419,7 +420,8 @@ TEST(ExportProgramRun, AMissingTmpdirSendsTheFileToTmpAndTheExitTakesItFromThere
     const QStringList atTheRoot = ExportFilesAtTheRoot();
     program.SetEnvironment("TMPDIR", temp.path() + "/nonexistent");
     program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
-    ASSERT_EQ(RunUnder(program, fixture::WithPrivateTmp(privateTmp.path()), ExportAndQuit(temp.path())), 0);
+    ASSERT_EQ(RunUnder(program, fixture::WithPrivateTmp(privateTmp.path()), ExportAndQuit(temp.path())), 0)
+        << kQuitsOnceTheViewerEnded;
     EXPECT_FALSE(program.MessageBoxShown());
     const QString path = ViewedPath(temp.path());
     ASSERT_FALSE(path.isEmpty()) << "the viewer did not run";
@@ -455,7 +457,7 @@ TEST(ExportProgramRun, TheExitCleansWhereTheExportWentThoughTheFolderFilledUpMea
                                                "(cd \"$small\" && find . -name 'Export*') > \"$left\"\n"
                                                "exit $rc",
                                                {small, left});
-    ASSERT_EQ(RunUnder(program, wrapper, ExportAndQuit(temp.path())), 0);
+    ASSERT_EQ(RunUnder(program, wrapper, ExportAndQuit(temp.path())), 0) << kQuitsOnceTheViewerEnded;
     EXPECT_FALSE(program.MessageBoxShown());
     QFile filled(temp.path() + "/filled");
     ASSERT_TRUE(filled.open(QIODevice::ReadOnly)) << "the viewer did not fill the folder";
@@ -503,7 +505,7 @@ TEST(ExportProgramRun, AnOwnFolderTakenByAnotherUserGivesWayToOneOfTheUsersOwn) 
         program.SetEnvironment("TMPDIR", exports);
         program.SetEnvironment("XDG_RUNTIME_DIR", withRuntime ? runtime : QString());
         program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
-        ASSERT_EQ(program.Run(ExportAndQuit(temp.path())), 0);
+        ASSERT_EQ(program.Run(ExportAndQuit(temp.path())), 0) << kQuitsOnceTheViewerEnded;
         const QStringList said = fixture::LoggedMessages(program);
         EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
         const QString path = ViewedPath(temp.path());
