@@ -204,6 +204,8 @@ bool ShownAndReady(const QString& name) {
     return window && window->windowHandle() && window->windowHandle()->isExposed() && MainBas().BusyFlag != -1;
 }
 
+constexpr int kShownDeadlineMs = 20000;
+
 // Calls `then` once the window named `name` is shown (see "shown" above).
 void WhenShown(const QString& name, QDeadlineTimer deadline, std::function<void()> then) {
     const bool shown = ShownAndReady(name);
@@ -211,7 +213,8 @@ void WhenShown(const QString& name, QDeadlineTimer deadline, std::function<void(
         QTimer::singleShot(20, [name, deadline, then = std::move(then)] { WhenShown(name, deadline, then); });
         return;
     }
-    if (!shown) std::fprintf(stderr, "shown: the window %s was not shown in 20 s\n", qPrintable(name));
+    if (!shown)
+        std::fprintf(stderr, "shown: the window %s was not shown in %d s\n", qPrintable(name), kShownDeadlineMs / 1000);
     then();
 }
 
@@ -278,7 +281,7 @@ void RunTestActions(QStringList actions) {
         Settle([actions] { RunTestActions(actions); });
         return;
     } else if (action.startsWith("shown:")) {
-        WhenShown(action.mid(6), QDeadlineTimer(20000), [actions] { RunTestActions(actions); });
+        WhenShown(action.mid(6), QDeadlineTimer(kShownDeadlineMs), [actions] { RunTestActions(actions); });
         return;
     } else if (action.startsWith("await:")) {
         // Counted down in the action itself: "await:PATH" becomes "await:PATH|1199" ...
