@@ -10,7 +10,9 @@
 namespace fixture {
 
 namespace {
-constexpr int kRunTimeoutMs = 30000;
+// Longer than the deadline of any step a run waits in (settle: 30 s), so
+// that such a step says it waited in vain before the run is stopped.
+constexpr int kRunTimeoutMs = 60000;
 }
 
 ProgramRun::ProgramRun(const VersionDbContent& kjv, const QString& edition)

@@ -11,7 +11,7 @@
 //    own settings folder, the English locale and the Qt platform `platform`,
 //    and returns at once; `actions` (LUMORA_TEST_ACTIONS) run once it is idle;
 //  - Run starts it so and gives the exit code, or -1 when it crashed or did
-//    not end by itself in 30 s; the program's standard error goes to the
+//    not end by itself in 60 s; the program's standard error goes to the
 //    test's (where a test action that waited in vain says so);
 //  - every message box a run shows is logged to MessageBoxLog, one line
 //    each; MessageBoxShown says whether there was any;
