@@ -34,7 +34,8 @@
 //   settle       a pause until the program has settled: no event waiting and
 //                the screen (or, where it cannot be grabbed, every shown
 //                window) the same over four looks 50 ms apart; 30 s at most,
-//                then a line on standard error says it did not
+//                then a line on standard error says it did not (in a run
+//                with actions or settle requests the caret does not blink)
 //   shown:NAME   a pause until the top-level window named NAME ("NotePadFrm")
 //                is shown and exposed and the program no longer busy opening
 //                it; 20 s at most, then a line on standard error says it was not
@@ -64,6 +65,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -331,6 +333,16 @@ const bool kHooksSet = [] {
         hooks.whenIdle = [before, folder] {
             platform::RunHook(before);
             ServeSettleRequests(folder);
+        };
+    }
+    // A blinking caret never lets the picture stand for as long as slow looks
+    // take (a loaded machine, a sanitized build): a run that may wait for the
+    // program to settle shows it steady.
+    if (qEnvironmentVariableIsSet("LUMORA_TEST_ACTIONS") || qEnvironmentVariableIsSet("LUMORA_TEST_SETTLE_DIR")) {
+        const std::function<void()> before = hooks.whenIdle;
+        hooks.whenIdle = [before] {
+            QGuiApplication::styleHints()->setCursorFlashTime(0);
+            platform::RunHook(before);
         };
     }
     if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG"))
