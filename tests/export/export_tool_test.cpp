@@ -344,13 +344,13 @@ TEST(LumoraExportCommand, AFullTmpdirIsNamedAndKeepsNoPartOfTheFile) {
 
 // A viewer for the program's runs: a script that writes the number of its
 // arguments and the path it got into `folder`, then copies the file; `more`
-// runs after that.
+// runs after that, and last it makes ViewerEnded(folder).
 QString WriteViewer(const QString& folder, const QString& more = QString()) {
     const QString viewer = folder + "/viewer.sh";
     QFile script(viewer);
     if (!script.open(QIODevice::WriteOnly)) return {};
     script.write(QString("#!/bin/sh\necho \"$#\" > '%1/arguments'\necho \"$1\" > '%1/path'\n"
-                         "cp \"$1\" '%1/viewed.txt'\n%2\n")
+                         "cp \"$1\" '%1/viewed.txt'\n%2\n: > '%1/viewer-ended'\n")
                      .arg(folder, more)
                      .toUtf8());
     script.close();
@@ -376,7 +376,12 @@ int RunUnder(const fixture::ProgramRun& program, const QStringList& wrapper, con
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-constexpr const char* kExportAndQuit = "export:kjv,verse,1:1:1,1:1:2;wait:3000;quit";
+// The export run, then the quit once the viewer of `folder` (WriteViewer) has
+// done all it does with the file: the quit's clean-up removes the file.
+QString ExportAndQuit(const QString& folder) {
+    return "export:kjv,verse,1:1:1,1:1:2;await:" + folder + "/viewer-ended;quit";
+}
+constexpr const char* kQuitsOnceTheViewerEnded = "the run quits once the viewer has ended (-1: not in time)";
 
 // The real program: the export run of a test action writes the file into the
 // program's own folder where the copy files go (a folder whose name holds a
@@ -394,7 +399,7 @@ TEST(ExportProgramRun, TheFileOpensInTheViewerAndTheExitRemovesOnlyItsOwnExportF
     const QString viewer = WriteViewer(temp.path());
     program.SetEnvironment("TMPDIR", exports);
     program.SetEnvironment("LUMORA_TEXT_VIEWER", viewer);
-    ASSERT_EQ(program.Run(kExportAndQuit), 0);
+    ASSERT_EQ(program.Run(ExportAndQuit(temp.path())), 0) << kQuitsOnceTheViewerEnded;
     EXPECT_FALSE(program.MessageBoxShown());
     QFile arguments(temp.path() + "/arguments");
     ASSERT_TRUE(arguments.open(QIODevice::ReadOnly)) << "the viewer did not run";
@@ -421,7 +426,8 @@ TEST(ExportProgramRun, AMissingTmpdirSendsTheFileToTmpAndTheExitTakesItFromThere
     const QStringList atTheRoot = ExportFilesAtTheRoot();
     program.SetEnvironment("TMPDIR", temp.path() + "/nonexistent");
     program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
-    ASSERT_EQ(RunUnder(program, fixture::WithPrivateTmp(privateTmp.path()), kExportAndQuit), 0);
+    ASSERT_EQ(RunUnder(program, fixture::WithPrivateTmp(privateTmp.path()), ExportAndQuit(temp.path())), 0)
+        << kQuitsOnceTheViewerEnded;
     EXPECT_FALSE(program.MessageBoxShown());
     const QString path = ViewedPath(temp.path());
     ASSERT_FALSE(path.isEmpty()) << "the viewer did not run";
@@ -457,7 +463,7 @@ TEST(ExportProgramRun, TheExitCleansWhereTheExportWentThoughTheFolderFilledUpMea
                                                "(cd \"$small\" && find . -name 'Export*') > \"$left\"\n"
                                                "exit $rc",
                                                {small, left});
-    ASSERT_EQ(RunUnder(program, wrapper, kExportAndQuit), 0);
+    ASSERT_EQ(RunUnder(program, wrapper, ExportAndQuit(temp.path())), 0) << kQuitsOnceTheViewerEnded;
     EXPECT_FALSE(program.MessageBoxShown());
     QFile filled(temp.path() + "/filled");
     ASSERT_TRUE(filled.open(QIODevice::ReadOnly)) << "the viewer did not fill the folder";
@@ -505,7 +511,7 @@ TEST(ExportProgramRun, AnOwnFolderTakenByAnotherUserGivesWayToOneOfTheUsersOwn) 
         program.SetEnvironment("TMPDIR", exports);
         program.SetEnvironment("XDG_RUNTIME_DIR", withRuntime ? runtime : QString());
         program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
-        ASSERT_EQ(program.Run(kExportAndQuit), 0);
+        ASSERT_EQ(program.Run(ExportAndQuit(temp.path())), 0) << kQuitsOnceTheViewerEnded;
         const QStringList said = fixture::LoggedMessages(program);
         EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
         const QString path = ViewedPath(temp.path());

@@ -55,7 +55,11 @@
 //                the screen (or, where it cannot be grabbed, every shown
 //                window) the same over four looks 50 ms apart, the blinking
 //                caret of the text control with the keyboard left out; 30 s
-//                at most, then a line on standard error says it did not
+//                at most, then a line on standard error says it did not (in a
+//                run with actions or settle requests the caret does not blink)
+//   shown:NAME   a pause until the top-level window named NAME ("NotePadFrm")
+//                is shown and exposed and the program no longer busy opening
+//                it; 20 s at most, then a line on standard error says it was not
 //   press:NAME:X,Y   a left click at client pixel (X, Y) of the loaded window
 //                    named NAME (a tool window such as "DIYFrm"), on the
 //                    control there if there is one; the pointer moves there first
@@ -88,6 +92,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -99,9 +104,11 @@
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -250,6 +257,27 @@ void Settle(std::function<void(bool settled)> then) {
     QTimer::singleShot(0, [step] { (*step)(); });
 }
 
+// Whether the window named `name` is shown and exposed, and the program done
+// opening it (a tool window ends the opener's busy span at its first activation).
+bool ShownAndReady(const QString& name) {
+    const QWidget* window = LoadedWindowNamed(name);
+    return window && window->windowHandle() && window->windowHandle()->isExposed() && MainBas().BusyFlag != -1;
+}
+
+constexpr int kShownDeadlineMs = 20000;
+
+// Calls `then` once the window named `name` is shown (see "shown" above).
+void WhenShown(const QString& name, QDeadlineTimer deadline, std::function<void()> then) {
+    const bool shown = ShownAndReady(name);
+    if (!shown && !deadline.hasExpired()) {
+        QTimer::singleShot(20, [name, deadline, then = std::move(then)] { WhenShown(name, deadline, then); });
+        return;
+    }
+    if (!shown)
+        std::fprintf(stderr, "shown: the window %s was not shown in %d s\n", qPrintable(name), kShownDeadlineMs / 1000);
+    then();
+}
+
 // Answers the settle requests of a test driving the program from outside
 // (LUMORA_TEST_SETTLE_DIR), one at a time, in order; the answer settled.N is
 // empty, or says that the program did not settle.
@@ -376,6 +404,9 @@ void RunTestActions(QStringList actions) {
     } else if (action == "settle") {
         Settle([actions](bool) { RunTestActions(actions); });
         return;
+    } else if (action.startsWith("shown:")) {
+        WhenShown(action.mid(6), QDeadlineTimer(kShownDeadlineMs), [actions] { RunTestActions(actions); });
+        return;
     } else if (action.startsWith("await:")) {
         // The deadline rides in the action itself: "await:PATH" becomes
         // "await:PATH|<milliseconds since the epoch>" at its first look.
@@ -449,6 +480,16 @@ const bool kHooksSet = [] {
         hooks.messageBoxShown = [shown](const QString& text) { AppendLine(shown, QString(text).replace('\n', ' ')); };
     if (const QString marker = qEnvironmentVariable("LUMORA_TEST_ASIDE_PAUSE"); !marker.isEmpty())
         hooks.beforeKeepingAside = [marker] { PauseUntilRemoved(marker); };
+    // A blinking caret never lets the picture stand for as long as slow looks
+    // take (a loaded machine, a sanitized build): a run that may wait for the
+    // program to settle shows it steady.
+    if (qEnvironmentVariableIsSet("LUMORA_TEST_ACTIONS") || qEnvironmentVariableIsSet("LUMORA_TEST_SETTLE_DIR")) {
+        const std::function<void()> before = hooks.whenIdle;
+        hooks.whenIdle = [before] {
+            QGuiApplication::styleHints()->setCursorFlashTime(0);
+            platform::RunHook(before);
+        };
+    }
     if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG"))
         platform::SetMsgBoxSink([log = qEnvironmentVariable("LUMORA_MSGBOX_LOG")](const QString& text,
                                                                                  const QString& title) {
