@@ -5,7 +5,9 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
+#include <QStringList>
+
+#include <cstdio>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -13,7 +15,8 @@
 namespace fixture {
 
 namespace {
-constexpr int kStartMs = 60000;  // a loaded machine starts it in seconds
+constexpr int kAttemptMs = 30000;  // a loaded machine starts it in seconds
+constexpr int kAttempts = 3;
 
 // The X windows named in xprop's line for a WINDOW property ("... # 0x20000c, 0x400006").
 QList<quint32> WindowsIn(const QString& line) {
@@ -61,33 +64,66 @@ QString WindowManager::Start() {
     if (evilwm.isEmpty()) return "evilwm (package evilwm, of the install step's packages) is not installed";
     if (QStandardPaths::findExecutable("xprop").isEmpty())
         return "xprop (package x11-utils, of the install step's packages) is not installed";
-    refused_ = false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
     manager_.setProcessEnvironment(env);
     manager_.setProcessChannelMode(QProcess::MergedChannels);
     manager_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // A start that fails once may be the machine's (a loaded one has been
+    // seen to lose one now and then); one that fails every time is evilwm's.
+    QStringList failures;
+    int endedByItself = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        bool ended = false;
+        const QString failure = StartOnce(evilwm, &ended);
+        if (failure.isEmpty()) {
+            if (!failures.isEmpty())
+                std::fprintf(stderr, "window manager: taken the screen at attempt %d; before: %s\n", attempt,
+                             qPrintable(failures.join("; ")));
+            refused_ = false;
+            return {};
+        }
+        failures << QString("attempt %1: %2").arg(attempt).arg(failure);
+        endedByItself += ended;
+    }
+    // Ended by itself every time: it cannot run here, and the test skips.
+    refused_ = endedByItself == kAttempts;
+    return failures.join("; ");
+}
+
+QString WindowManager::StartOnce(const QString& evilwm, bool* endedByItself) {
+    *endedByItself = false;
     // The X server's own font: evilwm looks for one of the core fonts'
     // files by default, which a minimal system does not have, and ends.
     manager_.start(evilwm, {"-fn", "fixed"});
-    if (!manager_.waitForStarted(kStartMs)) return "evilwm did not start: " + manager_.errorString();
-    const QDeadlineTimer deadline(kStartMs);
+    if (!manager_.waitForStarted(kAttemptMs)) return "evilwm did not start: " + manager_.errorString();
+    const QDeadlineTimer deadline(kAttemptMs);
     for (;;) {
-        if (manager_.state() == QProcess::NotRunning) {
-            refused_ = true;
-            return "evilwm ended at once: " + QString::fromLocal8Bit(manager_.readAll()).trimmed();
-        }
         QString lookFailure;
         const QString check = RootProperty("_NET_SUPPORTING_WM_CHECK", &lookFailure);
         if (!WindowsIn(check).isEmpty()) return {};
-        if (deadline.hasExpired())
-            return QString("evilwm did not take the screen in %1 s (the root window: %2; evilwm: %3); it said: %4")
-                .arg(kStartMs / 1000)
-                .arg(lookFailure.isEmpty() ? check : lookFailure, ProcessState(manager_.processId()),
-                     QString::fromLocal8Bit(manager_.readAll()).trimmed());
-        // Polled: the window manager tells no one when it is ready.
-        QThread::msleep(50);
+        if (deadline.hasExpired()) {
+            const QString failure = QString("evilwm did not take the screen in %1 s (the root window: %2; evilwm: %3); it said: %4")
+                                        .arg(kAttemptMs / 1000)
+                                        .arg(lookFailure.isEmpty() ? check : lookFailure, ProcessState(manager_.processId()), Said());
+            End();
+            return failure;
+        }
+        // Polled: the window manager tells no one when it is ready. The
+        // wait also takes note of its end, which nothing else here would.
+        if (manager_.waitForFinished(50)) {
+            *endedByItself = true;
+            return QString("evilwm ended (%1 %2): %3")
+                .arg(manager_.exitStatus() == QProcess::NormalExit ? "status" : "signal")
+                .arg(manager_.exitStatus() == QProcess::NormalExit ? manager_.exitCode() : -1)
+                .arg(Said());
+        }
     }
+}
+
+bool WindowManager::Running() {
+    // The wait takes note of an end that came since it was last asked.
+    return manager_.state() != QProcess::NotRunning && !manager_.waitForFinished(0);
 }
 
 QString WindowManager::Said() { return QString::fromLocal8Bit(manager_.readAll()).trimmed(); }
@@ -96,7 +132,7 @@ bool WindowManager::Manages(quint32 window) const {
     return WindowsIn(RootProperty("_NET_CLIENT_LIST")).contains(window);
 }
 
-WindowManager::~WindowManager() {
+void WindowManager::End() {
     if (manager_.state() == QProcess::NotRunning) return;
     manager_.terminate();
     if (!manager_.waitForFinished(30000)) {
@@ -104,5 +140,7 @@ WindowManager::~WindowManager() {
         manager_.waitForFinished(30000);
     }
 }
+
+WindowManager::~WindowManager() { End(); }
 
 }  // namespace fixture
