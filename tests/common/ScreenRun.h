@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace fixture {
@@ -39,6 +40,8 @@ struct Screen {
     bool windowManager;
 };
 inline constexpr Screen kScreens[] = {{"BareX", false}, {"UnderAWindowManager", true}};
+// Named by its case in a test's parameters.
+inline void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 class ScreenRun {
 protected:

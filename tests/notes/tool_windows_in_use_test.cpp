@@ -10,20 +10,11 @@
 //    stepped to another note, leaves that note the current one;
 //  - Esc closes the editor or the pop-up that has the keyboard, and Esc in
 //    the main window closes the tool window on top first.
-#include "platform/Dao.h"
-#include "startup/Passwords.h"
-#include "tests/common/MainWindowFixture.h"
-#include "tests/common/ProgramRun.h"
-#include "tests/common/ScreenDrive.h"
+#include "tests/common/ScreenRun.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QStringList>
+#include <QString>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,93 +30,31 @@ constexpr QPoint kNextArrow(141, 40);  // the notes window's ▶
 constexpr QPoint kLeftStrip(37, 500);  // the main window's left strip, where a click does nothing
 constexpr QPoint kFootnoteMarker(290, 128);  // "(a)" after "God" in the WEB's Genesis 1:1
 
-struct Screen {
-    const char* name;  // of the test case
-    bool windowManager;
-};
-const Screen kScreens[] = {{"BareX", false}, {"UnderAWindowManager", true}};
-void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
-
-class ToolWindowsInUse : public ::testing::TestWithParam<Screen> {
+class ToolWindowsInUse : public ::testing::TestWithParam<fixture::Screen>, protected fixture::ScreenRun {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
-            QStandardPaths::findExecutable("xwininfo").isEmpty())
-            GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
-        if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
-        if (GetParam().windowManager)
-            if (const QString refused = fixture::ScreenDrive::WindowManagerRefused(); !refused.isEmpty())
-                GTEST_SKIP() << "no window manager runs here: " << refused.toStdString();
+        if (const QString refused = Refused(GetParam().windowManager); !refused.isEmpty())
+            GTEST_SKIP() << refused.toStdString();
     }
 
     // A fresh program folder on the built data, Genesis 1 in one pane of
     // `version` (1 the Chinese sample, 4 the WEB with its footnotes).
     void NewRun(int version = 1) {
-        run_ = std::make_unique<fixture::ProgramRun>();
-        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run_->Folder().Data()));
-        run_->SetSetting("DisplayMode", "1");
-        run_->SetSetting("Version1", QString::number(version));
-        run_->SetSetting("Code1", "1:1:1");
-        run_->SetSetting("CommentFlag1", "True");
-        run_->SetSetting("LoadTipsFlag", "False");
-        folder_ = run_->File("drive");
-        ASSERT_TRUE(QDir().mkpath(folder_));
+        ASSERT_TRUE(ScreenRun::NewRun(
+            {{"DisplayMode", "1"}, {"Version1", QString::number(version)}, {"Code1", "1:1:1"}, {"CommentFlag1", "True"}}));
     }
 
     // Runs the program on the screen with `actions` (run once it is idle; $dir
     // stands for the run's folder) while `drive` plays the user (the functions
-    // of fixture::kDriveFunctions at hand); the exit code. A window manager
-    // that cannot run skips the test.
-    int RunOnScreen(const Screen& screen, QString actions, const QString& drive) {
-        fixture::ScreenDrive run(*run_, folder_);
-        const int exitCode = run.Run(screen.windowManager, actions.replace("$dir", folder_), drive);
-        output_ = run.Output();
-        EXPECT_EQ(run.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";
-        if (!run.DriveFailure().isEmpty()) {
-            ADD_FAILURE() << "the drive waited in vain for " << run.DriveFailure().toStdString() << "\n"
-                          << output_.toStdString();
-            return -1;
-        }
-        return exitCode;
-    }
+    // of fixture::kDriveFunctions at hand); the exit code.
+    int RunOnScreen(const QString& actions, const QString& drive) { return Drive(GetParam().windowManager, actions, drive); }
 
     QString Path(const QString& name) const { return folder_ + "/" + name; }
 
-    QStringList Lines(const QString& name) const {
-        QFile file(Path(name));
-        if (!file.open(QIODevice::ReadOnly)) return {"(no file " + name + ")"};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-    // The file's lines joined by blanks (the shown windows' sizes, smallest last).
-    std::string Text(const QString& name) const { return Lines(name).join(' ').toStdString(); }
-
     // The top left corner of a window from xdotool's shell form of its geometry.
-    QPoint PlaceIn(const QString& name) const {
-        const QString text = Lines(name).join('\n');
-        const auto value = [&](const char* key) {
-            const QRegularExpressionMatch m =
-                QRegularExpression(QString("^%1=(-?\\d+)$").arg(key), QRegularExpression::MultilineOption).match(text);
-            return m.hasMatch() ? m.captured(1).toInt() : -1;
-        };
-        return QPoint(value("X"), value("Y"));
-    }
+    QPoint PlaceIn(const QString& name) const { return Geometry(name).topLeft(); }
 
     QImage Shot(const QString& name) const { return QImage(Path(name)).convertToFormat(QImage::Format_RGB32); }
-
-    int StoredNoteCount() const {
-        auto db = dao::OpenDatabase(run_->UserData() + "vorla.idx", true, true, MainDbConnect());
-        auto rs = db->OpenRecordset("NotePad", dao::dbOpenTable);
-        int count = 0;
-        for (; !rs->Eof(); rs->MoveNext()) ++count;
-        rs->Close();
-        db->Close();
-        return count;
-    }
-
-    std::unique_ptr<fixture::ProgramRun> run_;
-    QString folder_;
-    QString output_;
 };
 
 QString Arg(const QPoint& p) { return QString("%1 %2").arg(p.x()).arg(p.y()); }
@@ -139,7 +68,6 @@ int Differing(const QImage& a, const QImage& b, const QRect& area) {
 }
 
 TEST_P(ToolWindowsInUse, TheNotesWindowStaysAboveTheMainWindowWhenTheEditorCloses) {
-    const Screen& screen = GetParam();
     NewRun();
     // A note placed (its editor opens) and closed by the close box; its
     // editor opened again from the icon and closed so; then Esc (the main
@@ -162,10 +90,10 @@ click_at main %6; settle
 touch "$dir/done"
 )sh")
                               .arg(kNotesWindow, Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), Arg(kNoteB));
-    ASSERT_EQ(RunOnScreen(screen,
-                          "settle;click:12;settle;grab:$dir/open.png;touch:$dir/ready;await:$dir/closed;"
-                          "settle;grab:$dir/closed.png;touch:$dir/grabbed;await:$dir/done;quit",
-                          drive),
+    ASSERT_EQ(RunOnScreen(
+                      "settle;click:12;settle;grab:$dir/open.png;touch:$dir/ready;await:$dir/closed;"
+                      "settle;grab:$dir/closed.png;touch:$dir/grabbed;await:$dir/done;quit",
+                      drive),
               0)
         << output_.toStdString();
     const QPoint notes = PlaceIn("notes.place");
@@ -183,7 +111,6 @@ touch "$dir/done"
 // Raised from outside (as a window manager raises a window it activates on
 // a click), the main window has the notes window come back above it.
 TEST_P(ToolWindowsInUse, TheNotesWindowComesBackAboveTheMainWindowRaisedFromOutside) {
-    const Screen& screen = GetParam();
     NewRun();
     // The notes window clicked (it has the keyboard), then the main window
     // raised and given the keyboard from outside: the window manager asked to
@@ -207,10 +134,10 @@ settle
 touch "$dir/raised"; wait_for grabbed
 )sh")
                               .arg(kNotesWindow);
-    ASSERT_EQ(RunOnScreen(screen,
-                          "click:12;settle;grab:$dir/open.png;touch:$dir/ready;await:$dir/raised;"
-                          "grab:$dir/raised.png;touch:$dir/grabbed;quit",
-                          drive),
+    ASSERT_EQ(RunOnScreen(
+                      "click:12;settle;grab:$dir/open.png;touch:$dir/ready;await:$dir/raised;"
+                      "grab:$dir/raised.png;touch:$dir/grabbed;quit",
+                      drive),
               0)
         << output_.toStdString();
     const QPoint notes = PlaceIn("notes.place");
@@ -223,7 +150,6 @@ touch "$dir/raised"; wait_for grabbed
 }
 
 TEST_P(ToolWindowsInUse, ANoteOpenedAgainFromItsIconStaysTheCurrentNote) {
-    const Screen& screen = GetParam();
     NewRun();
     // Notes 1 (A) and 2 (B); A's editor opened from its icon (A current),
     // the notes window stepped to B, A's icon double-clicked again. The
@@ -250,12 +176,12 @@ touch "$dir/again"; wait_for again.grabbed
 )sh")
                               .arg(Arg(kNoteB), Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), kNotesWindow,
                                    Arg(kNextArrow));
-    ASSERT_EQ(RunOnScreen(screen,
-                          "settle;click:12;settle;touch:$dir/ready;"
-                          "await:$dir/first;grab:$dir/first.png;touch:$dir/first.grabbed;"
-                          "await:$dir/stepped;grab:$dir/stepped.png;touch:$dir/stepped.grabbed;"
-                          "await:$dir/again;grab:$dir/again.png;touch:$dir/again.grabbed;quit",
-                          drive),
+    ASSERT_EQ(RunOnScreen(
+                      "settle;click:12;settle;touch:$dir/ready;"
+                      "await:$dir/first;grab:$dir/first.png;touch:$dir/first.grabbed;"
+                      "await:$dir/stepped;grab:$dir/stepped.png;touch:$dir/stepped.grabbed;"
+                      "await:$dir/again;grab:$dir/again.png;touch:$dir/again.grabbed;quit",
+                      drive),
               0)
         << output_.toStdString();
     const QPoint main = PlaceIn("main.place");
@@ -269,7 +195,6 @@ touch "$dir/again"; wait_for again.grabbed
 }
 
 TEST_P(ToolWindowsInUse, EscClosesTheNoteEditorThatHasTheKeyboardThenTheNotesWindowThenTheProgram) {
-    const Screen& screen = GetParam();
     NewRun();
     const QString drive = QString(R"sh(wait_for ready
 click_at main %1
@@ -288,7 +213,7 @@ if running; then echo running > "$dir/esc3"; kill $app; else echo ended > "$dir/
 )sh")
                               .arg(Arg(kNoteA));
     // No quit: the third Esc ends the program.
-    const int exitCode = RunOnScreen(screen, "settle;click:12;settle;touch:$dir/ready", drive);
+    const int exitCode = RunOnScreen("settle;click:12;settle;touch:$dir/ready", drive);
     EXPECT_EQ(Text("placed"), "1280x900 171x55 202x150");
     EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the first Esc closes the editor";
     EXPECT_EQ(Text("esc2"), "1280x900") << "the second the notes window";
@@ -298,7 +223,6 @@ if running; then echo running > "$dir/esc3"; kill $app; else echo ended > "$dir/
 }
 
 TEST_P(ToolWindowsInUse, EscInTheMainWindowClosesTheToolWindowOnTopFirst) {
-    const Screen& screen = GetParam();
     NewRun();
     // The editor opens over the notes window; a click on the main window's
     // left strip gives the main window the keyboard.
@@ -316,7 +240,7 @@ shown esc2 "1280x900"
 touch "$dir/done"
 )sh")
                               .arg(Arg(kNoteA), Arg(kLeftStrip));
-    ASSERT_EQ(RunOnScreen(screen, "settle;click:12;settle;touch:$dir/ready;await:$dir/done;quit", drive), 0)
+    ASSERT_EQ(RunOnScreen("settle;click:12;settle;touch:$dir/ready;await:$dir/done;quit", drive), 0)
         << output_.toStdString();
     EXPECT_EQ(Text("clicked"), "1280x900 171x55 202x150");
     EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the editor, on top, closes first";
@@ -324,7 +248,6 @@ touch "$dir/done"
 }
 
 TEST_P(ToolWindowsInUse, EscClosesAFootnotePopUpThatHasTheKeyboardAndItsMenuFirst) {
-    const Screen& screen = GetParam();
     NewRun(4);
     // The pointer rests on the marker: the pop-up opens; a short drag of
     // the pop-up (which keeps it open) gives it the keyboard. Esc closes
@@ -353,7 +276,7 @@ shown esc3 "1280x900"
 touch "$dir/done"
 )sh")
                               .arg(Arg(kFootnoteMarker), Arg(kFootnoteMarker + QPoint(0, 300)));
-    ASSERT_EQ(RunOnScreen(screen, "settle;touch:$dir/ready;await:$dir/done;quit", drive), 0)
+    ASSERT_EQ(RunOnScreen("settle;touch:$dir/ready;await:$dir/done;quit", drive), 0)
         << output_.toStdString();
     ASSERT_EQ(Lines("popped").size(), 2) << Text("popped") << ": the pop-up did not open";
     EXPECT_EQ(Text("dragged"), Text("popped")) << "the drag keeps the pop-up open";
@@ -363,7 +286,7 @@ touch "$dir/done"
     EXPECT_EQ(Text("esc3"), "1280x900") << "the second the pop-up";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ToolWindowsInUse, ::testing::ValuesIn(kScreens),
-                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, ToolWindowsInUse, ::testing::ValuesIn(fixture::kScreens),
+                         [](const ::testing::TestParamInfo<fixture::Screen>& info) { return std::string(info.param.name); });
 
 }  // namespace
