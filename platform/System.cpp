@@ -368,6 +368,30 @@ QString ClipboardGetText() {
     return codepage::ToProgramText(QGuiApplication::clipboard()->text());
 }
 
+// ---- The environment ----
+
+namespace {
+
+// The variables set for this process alone.
+QStringList& OwnVariables() {
+    static QStringList names;
+    return names;
+}
+
+// The environment a program this one starts gets.
+QProcessEnvironment ChildEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : OwnVariables()) environment.remove(name);
+    return environment;
+}
+
+}  // namespace
+
+void SetOwnEnvironmentVariable(const char* name, const QByteArray& value) {
+    if (!OwnVariables().contains(QLatin1String(name))) OwnVariables() << QLatin1String(name);
+    qputenv(name, value);
+}
+
 // ---- Desktop ----
 
 namespace {
@@ -401,6 +425,7 @@ bool StartOpener(const QString& program, const QStringList& arguments, const Ope
     auto* opener = new QProcess;
     opener->setProgram(found);
     opener->setArguments(arguments);
+    opener->setProcessEnvironment(ChildEnvironment());
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setProcessChannelMode(QProcess::ForwardedChannels);
     // A session of its own, as a detached start gives: Ctrl+C in the
