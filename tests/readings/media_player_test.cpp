@@ -4,8 +4,10 @@
 // (lame, as the program's recordings are made), so that what is heard tells
 // which part of the recording played.
 #include "platform/Mci.h"
+#include "platform/SoundOutput.h"
 #include "tests/common/SoundServer.h"
 
+#include <QAudioFormat>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -216,6 +218,50 @@ TEST(MediaPlayer, QuickStartsAllOverARecordingWhileItIsDecoded) {
     EXPECT_FALSE(player->Failed());
     EXPECT_TRUE(failed.isEmpty()) << "the player failed at " << failed.join(", ").toStdString();
     player->Command("close");
+}
+
+
+// `ms` of a tone, 16-bit mono at 22,050 Hz, as a decoder gives it.
+QByteArray Tone(int ms, double hz = 500) {
+    QByteArray samples;
+    for (int k = 0; k < 22050 * ms / 1000; ++k) {
+        const auto sample = qint16(std::lround(8000 * std::sin(2 * M_PI * hz * k / 22050)));
+        samples.append(char(sample & 0xFF)).append(char((sample >> 8) & 0xFF));
+    }
+    return samples;
+}
+
+// The sound output starved on purpose: given half a second of decoded
+// sound, it plays it and then waits; once more is decoded it plays on, and
+// once the decoding has finished and all is played it reports the end.
+TEST(MediaPlayer, AStarvedOutputPlaysOnOnceMoreIsDecoded) {
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the output needs a sound server: " << failure.toStdString();
+    QAudioFormat format;
+    format.setSampleRate(22050);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    auto sound = std::make_shared<platform::DecodedSound>(format, 0);
+    const QByteArray half = Tone(500), more = Tone(1000);
+    sound->Append(half.constData(), half.size());
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    platform::SoundOutput out;
+    ASSERT_TRUE(out.Start(sound, 0)) << "no sound device";
+    ASSERT_TRUE(Until([&] { return output.SoundAfter(0) >= 0; }, 15000)) << "the first half second was not heard";
+    ASSERT_TRUE(Until([&] { return out.Poll().playedBytes == half.size() && output.QuietFor(300); }, 5000))
+        << "the output did not play the half second and fall quiet; played " << out.Poll().playedBytes;
+    EXPECT_FALSE(out.Poll().ended) << "the end came before the decoding finished";
+    const qint64 quiet = output.Bytes();
+    sound->Append(more.constData(), more.size());
+    out.MoreDecoded();
+    EXPECT_TRUE(Until([&] { return output.SoundAfter(quiet) >= 0; }, 5000)) << "the output did not play on";
+    EXPECT_TRUE(Until([&] { return out.Poll().playedBytes > half.size() + more.size() / 2; }, 5000))
+        << "played " << out.Poll().playedBytes << " bytes of " << half.size() + more.size();
+    sound->Finish();
+    out.MoreDecoded();
+    EXPECT_TRUE(Until([&] { return out.Poll().ended; }, 5000)) << "no end once all was played";
+    EXPECT_EQ(out.Poll().playedBytes, half.size() + more.size());
 }
 
 }  // namespace
