@@ -50,6 +50,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -167,21 +168,34 @@ private:
 // A thread of the players' own, where their decoders and outputs live.
 class PlayerThread : public QThread {
 public:
-    PlayerThread() {
+    PlayerThread() : waker_(*this) {
         setObjectName("lumora-player");
-        context_.moveToThread(this);
+        waker_.moveToThread(this);
         start();
     }
-    // Runs on this thread: the commands `link` has waiting.
+    // Runs the commands `link` has waiting, on this thread. The link goes
+    // over under this thread's lock, and the event that wakes the thread
+    // carries nothing: what one thread hands the other passes a lock of
+    // the program's own.
     void Post(const std::shared_ptr<Link>& link) {
-        QMetaObject::invokeMethod(
-            &context_, [this, link] { RunCommands(link); }, Qt::QueuedConnection);
+        auto* wake = new QEvent(kWake);
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            due_.push_back(link);
+        }
+        QCoreApplication::postEvent(&waker_, wake);
     }
     // How long the thread has been in a call that may wait on the sound
     // server (0 when it is in none).
     qint64 ServerCallMs() const {
         const qint64 since = serverCallSince_.load();
         return since < 0 ? 0 : NowMs() - since;
+    }
+    // The thread has let go of all its players' outputs and ends: it may be
+    // deleted (read under its lock, which its last step took).
+    bool Ended() {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return ended_;
     }
     // Marks such a call while it lasts.
     class ServerCall {
@@ -197,10 +211,31 @@ protected:
     void run() override;
 
 private:
+    static constexpr QEvent::Type kWake = QEvent::User;
+    class Waker : public QObject {
+    public:
+        explicit Waker(PlayerThread& thread) : thread_(thread) {}
+        bool event(QEvent* event) override {
+            std::vector<std::shared_ptr<Link>> due;
+            {
+                const std::lock_guard<std::mutex> hold(thread_.mutex_);
+                if (event->type() != kWake) return QObject::event(event);
+                due.swap(thread_.due_);
+            }
+            for (const std::shared_ptr<Link>& link : due) thread_.RunCommands(link);
+            return true;
+        }
+
+    private:
+        PlayerThread& thread_;
+    };
     void RunCommands(const std::shared_ptr<Link>& link);
-    QObject context_;
+    Waker waker_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Link>> due_;  // links with commands waiting
     std::atomic<qint64> serverCallSince_{-1};
     std::vector<std::unique_ptr<Worker>> workers_;  // this thread's own
+    bool ended_ = false;
 };
 
 // ---- The player's thread: decoding and output ----
@@ -486,6 +521,8 @@ void PlayerThread::run() {
         std::unique_ptr<Worker> last = std::move(workers_.back());
         workers_.pop_back();
     }
+    const std::lock_guard<std::mutex> hold(mutex_);
+    ended_ = true;
 }
 
 // ---- The players' threads (the window's thread only) ----
@@ -522,8 +559,7 @@ public:
         if (current_) Leave(current_);
         const QDeadlineTimer deadline(5000);
         for (PlayerThread* thread : left_)
-            while (!thread->wait(20) && !deadline.hasExpired() && thread->ServerCallMs() < 1000) {
-            }
+            while (!thread->Ended() && !deadline.hasExpired() && thread->ServerCallMs() < 1000) thread->wait(20);
         Sweep();
     }
     bool AnyStuck() {
@@ -539,7 +575,8 @@ private:
     // Threads that have ended go.
     void Sweep() {
         for (auto it = left_.begin(); it != left_.end();) {
-            if ((*it)->isFinished()) {
+            if ((*it)->Ended()) {
+                (*it)->wait();
                 delete *it;
                 it = left_.erase(it);
             } else {

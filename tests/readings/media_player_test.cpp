@@ -22,7 +22,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <random>
 
 namespace readings {
 namespace {
@@ -174,52 +173,47 @@ TEST(MediaPlayer, TheRealPlayerLetGoRunsNoEventsOfTheProgram) {
 
 
 // Plays, pauses and plays again at places all over a recording while it is
-// decoded, and opens it anew, quickly, for some seconds: the player never
-// fails, and the play after it all is heard. (Built with ThreadSanitizer,
-// see docs/DEVELOPING.md, the player's threads are watched for data races
-// meanwhile.)
+// decoded, and opens it anew, quickly, for some seconds, in a program of its
+// own (readings_quick_starts): the player never fails, and the play after it
+// all is heard. That program starts no other: built with ThreadSanitizer
+// (see docs/DEVELOPING.md), it reports any data race among the player's
+// threads, and the test fails on it.
 TEST(MediaPlayer, QuickStartsAllOverARecordingWhileItIsDecoded) {
     const QString failure = fixture::StartSoundServer();
     ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
     const QString tones = TwoTones(folder);
     ASSERT_FALSE(tones.isEmpty()) << "lame did not make the recording of two tones";
-    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
-    player->FileName = tones;
-    player->Command("Open");
-    std::mt19937 random(69);
-    QStringList failed;
-    for (int step = 0; step < 60; ++step) {
-        switch (random() % 4) {
-            case 0:
-                player->Command("pause");
-                break;
-            case 1:
-                player->Command("close");
-                player->Command("Open");
-                [[fallthrough]];
-            default:
-                player->From = qint64(random() % 29000);
-                player->Command("play");
-        }
-        // A user's quick presses, some tens of milliseconds apart: the pace is the point.
-        const int pace = 10 + int(random() % 150);
-        Until([] { return false; }, pace);
-        if (player->Failed()) failed << QString("step %1").arg(step);
-    }
     fixture::OutputRecording output;
     ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
-    player->Command("pause");
-    ASSERT_TRUE(Until([&] { return output.QuietFor(300); }, 5000)) << "the pause did not stop the sound";
+    QProcess starts;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tests/tsan.supp");
+    starts.setProcessEnvironment(environment);
+    starts.start(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/readings_quick_starts", {tones});
+    ASSERT_TRUE(starts.waitForStarted(10000)) << starts.errorString().toStdString();
+    // Its last play goes on until it is heard (it reads "heard" then).
+    const QString said = [&] {
+        QString text;
+        const QDeadlineTimer deadline(120000);
+        while (!text.contains("last play") && starts.state() == QProcess::Running && !deadline.hasExpired()) {
+            starts.waitForReadyRead(100);
+            text += QString::fromLocal8Bit(starts.readAllStandardOutput());
+        }
+        return text;
+    }();
     const qint64 before = output.Bytes();
-    player->From = 5000;
-    player->Command("play");
-    EXPECT_TRUE(Until([&] { return output.SoundAfter(before) >= 0; }, 15000)) << "the play after it all was not heard";
-    EXPECT_FALSE(player->Failed());
-    EXPECT_TRUE(failed.isEmpty()) << "the player failed at " << failed.join(", ").toStdString();
-    player->Command("close");
+    const bool heard = output.WaitForSoundAfter(before, 15000) >= 0;
+    starts.write("heard\n");
+    starts.closeWriteChannel();
+    ASSERT_TRUE(starts.waitForFinished(60000)) << "the program did not end";
+    const QString errors = QString::fromLocal8Bit(starts.readAllStandardError());
+    const QString out = said + QString::fromLocal8Bit(starts.readAllStandardOutput());
+    EXPECT_TRUE(said.contains("last play")) << out.toStdString();
+    EXPECT_EQ(starts.exitCode(), 0) << out.toStdString() << errors.toStdString();
+    EXPECT_FALSE(errors.contains("ThreadSanitizer")) << errors.toStdString();
+    EXPECT_TRUE(heard) << "the play after it all was not heard";
 }
-
 
 // `ms` of a tone, 16-bit mono at 22,050 Hz, as a decoder gives it.
 QByteArray Tone(int ms, double hz = 500) {
