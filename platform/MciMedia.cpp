@@ -539,14 +539,15 @@ public:
         if (!current_ || current_->ServerCallMs() > kStuckMs) {
             if (current_) Leave(current_);
             current_ = new PlayerThread;
-            if (!endRegistered_) {
+            if (!endRegistered_) {  // once for each application object
                 endRegistered_ = true;
                 qAddPostRoutine([] { Threads().EndAll(); });
             }
         }
         return current_;
     }
-    // A stuck thread is left to end on its own, should its call ever return.
+    // No player goes to the thread any more: it ends once it is back in its
+    // event loop (at once when idle; a call the server never answers, never).
     void Leave(PlayerThread* thread) {
         thread->quit();
         left_.push_back(thread);
@@ -556,6 +557,7 @@ public:
     // At the application's end: the threads end, their players let go of
     // their outputs; a thread in a call the server does not answer is left.
     void EndAll() {
+        endRegistered_ = false;
         if (current_) Leave(current_);
         const QDeadlineTimer deadline(5000);
         for (PlayerThread* thread : left_)
