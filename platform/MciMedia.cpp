@@ -68,15 +68,23 @@ namespace platform {
 
 namespace {
 
+// Whether the media framework's start asks the sound server for its devices
+// (GStreamer's does; FFmpeg's does not), and may so wait on it.
+bool& FrameworkMeetsServer() {
+    static bool meets = true;
+    return meets;
+}
+
 // Before the first use of Qt Multimedia in the process, which fixes the backend.
 void ChooseMediaBackend() {
     static const bool chosen = [] {
-        if (qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) return true;
-        for (const QString& folder : QCoreApplication::libraryPaths())
-            if (!QDir(folder + "/multimedia").entryList({"*ffmpegmediaplugin*"}, QDir::Files).isEmpty()) {
-                SetOwnEnvironmentVariable("QT_MEDIA_BACKEND", "ffmpeg");
-                break;
-            }
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+            for (const QString& folder : QCoreApplication::libraryPaths())
+                if (!QDir(folder + "/multimedia").entryList({"*ffmpegmediaplugin*"}, QDir::Files).isEmpty()) {
+                    SetOwnEnvironmentVariable("QT_MEDIA_BACKEND", "ffmpeg");
+                    break;
+                }
+        FrameworkMeetsServer() = qgetenv("QT_MEDIA_BACKEND") != "ffmpeg";
         return true;
     }();
     (void)chosen;
@@ -279,6 +287,11 @@ public:
         busy_ = false;
     }
     bool Done() const { return quitting_ && !busy_; }
+    // The worker goes: its link's calls still to come find no worker and make none.
+    void LetGoOfLink() {
+        link_->worker = nullptr;
+        link_->finished = true;
+    }
 
 private:
     void RunCommands() {
@@ -377,7 +390,8 @@ private:
         {
             // The first decoder starts the media framework, which may ask the
             // sound server for its devices.
-            const PlayerThread::ServerCall call(home_);
+            std::optional<PlayerThread::ServerCall> call;
+            if (FrameworkMeetsServer()) call.emplace(home_);
             decoder_ = std::make_unique<QAudioDecoder>();
         }
         QAudioDecoder* decoder = decoder_.get();
@@ -507,8 +521,7 @@ void PlayerThread::RunCommands(const std::shared_ptr<Link>& link) {
     Worker* worker = link->worker;
     worker->Wake();
     if (!worker->Done()) return;
-    link->worker = nullptr;
-    link->finished = true;
+    worker->LetGoOfLink();
     const auto it = std::find_if(workers_.begin(), workers_.end(), [worker](auto& w) { return w.get() == worker; });
     if (it != workers_.end()) workers_.erase(it);  // its teardown may let events through: gone from the list first
 }
@@ -520,6 +533,7 @@ void PlayerThread::run() {
     while (!workers_.empty()) {
         std::unique_ptr<Worker> last = std::move(workers_.back());
         workers_.pop_back();
+        last->LetGoOfLink();
     }
     const std::lock_guard<std::mutex> hold(mutex_);
     ended_ = true;
