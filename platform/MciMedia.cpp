@@ -257,6 +257,10 @@ constexpr qsizetype kLeadFrames = 8;
 // A start this far past what is decoded yet waits for the decoding there.
 constexpr qint64 kDecodingReachMs = 3000;
 
+// The first decoder made and the first output started (see below).
+std::once_flag decoderMade, outputMade;
+void EndThreadsBeforeTheirTeardown(std::once_flag& made);
+
 class Worker {
 public:
     Worker(std::shared_ptr<Link> link, PlayerThread& home) : link_(std::move(link)), home_(home) {
@@ -394,6 +398,7 @@ private:
             if (FrameworkMeetsServer()) call.emplace(home_);
             decoder_ = std::make_unique<QAudioDecoder>();
         }
+        EndThreadsBeforeTheirTeardown(decoderMade);
         QAudioDecoder* decoder = decoder_.get();
         QObject::connect(decoder, &QAudioDecoder::bufferReady, decoder, [this] { TakeDecoded(); });
         QObject::connect(decoder, &QAudioDecoder::finished, decoder, [this] { DecodingEnded(); });
@@ -473,6 +478,7 @@ private:
             const PlayerThread::ServerCall call(home_);
             started = output_->Start(sound_, from);
         }
+        EndThreadsBeforeTheirTeardown(outputMade);
         if (!started) return Stop(Failure::NoDevice);
         state_ = State::Playing;
         Publish({generation_, true, fromMs_, false, Failure::None});
@@ -606,6 +612,14 @@ private:
 };
 
 PlayerThreads& Threads() { return PlayerThreads::Threads(); }
+
+// The players' threads end at the process's exit before the media
+// framework's and the sound system's own objects go (a process whose
+// application object is never deleted runs no post routine): an exit
+// handler registered after each of those is made runs before its teardown.
+void EndThreadsBeforeTheirTeardown(std::once_flag& made) {
+    std::call_once(made, [] { std::atexit([] { Threads().EndAll(); }); });
+}
 
 // ---- The control (the window's thread) ----
 
