@@ -17,7 +17,7 @@ namespace {
 // core busy, each pressing play on Genesis 2:23: the first play of each is
 // heard on the sound server's output (a player whose stream carries only
 // silence fails it).
-TEST(BusyReading, EveryFirstPlayIsHeardWithEveryCoreBusy) {
+TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
     ASSERT_TRUE(WithRecordings(program));
@@ -54,7 +54,7 @@ TEST(BusyReading, EveryFirstPlayIsHeardWithEveryCoreBusy) {
 // core, four fresh starts: each reading reaches the end of the chapter and
 // goes on reading Genesis 2 (the end of the recording is the end of the
 // sound played, not a time the output's clock may never show).
-TEST(BusyReading, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
+TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
     ASSERT_TRUE(WithRecordings(program));
