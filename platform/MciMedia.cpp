@@ -132,6 +132,9 @@ struct Report {
     qint64 positionMs = 0;
     bool ended = false;
     Failure failure = Failure::None;
+    // Steps the play has made towards its start (the decoder made, sound
+    // decoded, the output started): a busy machine's slow start moves on.
+    quint64 steps = 0;
 };
 
 class Worker;
@@ -343,7 +346,8 @@ private:
         if (!Covers(fromSample_)) StartDecoding(fromSample_);
         if (sound_) sound_->DropBefore(ByteOf(fromSample_));
         state_ = State::Waiting;
-        Publish({generation_, false, fromMs_, false, Failure::None});
+        steps_ = 0;
+        Publish({generation_, false, fromMs_, false, Failure::None, steps_});
         timer_.start();
     }
 
@@ -407,6 +411,7 @@ private:
                          [this](QAudioDecoder::Error) { DecodingEnded(); });
         decoder->setSourceDevice(input_.get());
         decoder->start();
+        Step();
     }
 
     void StopDecoding() {
@@ -438,6 +443,7 @@ private:
         for (qsizetype k = 0; k < samples; ++k)
             converted_[size_t(k)] = SampleAsInt16(in + k * bytesPerSample, format.sampleFormat());
         sound_->Append(reinterpret_cast<const char*>(converted_.data()), samples * 2);
+        if (state_ == State::Waiting) Step();
         Wake();
     }
 
@@ -465,7 +471,7 @@ private:
         if (!sound_) return;
         const qint64 from = ByteOf(fromSample_);
         if (sound_->Finished() && from >= sound_->End()) {  // a start past the end of the sound ends at once
-            Publish({generation_, true, MsOfByte(sound_->End()), true, Failure::None});
+            Publish({generation_, true, MsOfByte(sound_->End()), true, Failure::None, steps_});
             state_ = State::Idle;
             timer_.stop();
             return;
@@ -481,25 +487,31 @@ private:
         EndThreadsBeforeTheirTeardown(outputMade);
         if (!started) return Stop(Failure::NoDevice);
         state_ = State::Playing;
-        Publish({generation_, true, fromMs_, false, Failure::None});
+        ++steps_;
+        Publish({generation_, true, fromMs_, false, Failure::None, steps_});
     }
 
     void Follow() {
         output_->MoreDecoded();
         const SoundOutput::Progress progress = output_->Poll();
         const Failure failure = progress.failed ? Failure::Output : Failure::None;
-        Publish({generation_, true, fromMs_ + MsOfByte(progress.playedBytes), progress.ended, failure});
+        Publish({generation_, true, fromMs_ + MsOfByte(progress.playedBytes), progress.ended, failure, steps_});
         if (progress.ended || progress.failed) timer_.stop();  // the window's thread stops it
     }
 
     // The play ends here, told why.
     void Stop(Failure failure) {
-        Publish({generation_, false, fromMs_, false, failure});
+        Publish({generation_, false, fromMs_, false, failure, steps_});
         state_ = State::Idle;
         timer_.stop();
     }
 
     void Publish(const Report& report) { link_->Publish(report); }
+    // A step towards the play's start, reported at once while it waits.
+    void Step() {
+        ++steps_;
+        if (state_ == State::Waiting) Publish({generation_, false, fromMs_, false, Failure::None, steps_});
+    }
 
     std::shared_ptr<Link> link_;
     PlayerThread& home_;
@@ -515,6 +527,7 @@ private:
     State state_ = State::Idle;
     quint64 generation_ = 0;
     qint64 fromMs_ = 0, fromSample_ = 0;
+    quint64 steps_ = 0;
     bool busy_ = false, again_ = false, quitting_ = false;
 };
 
@@ -641,7 +654,7 @@ public:
         if (state_ != State::Playing) return false;
         const Report report = Latest();
         if (report.failure != Failure::None) return true;
-        return !report.ended && StandsStill(report.started ? report.positionMs : position_);
+        return !report.ended && StandsStill(report.started ? report.positionMs : position_, report.steps);
     }
 
 protected:
@@ -706,13 +719,15 @@ private:
         return report.generation == generation_ ? report : Report{};
     }
 
-    // How long a play may report the same position (the decoding or the
-    // output not yet going, or stalled) before it counts as playing nothing:
-    // a start on a busy machine takes a few seconds at most.
+    // How long a play may report the same position, with no step towards
+    // its start either (the decoding or the output not getting going, or
+    // stalled), before it counts as playing nothing: each step of a start on
+    // a busy machine takes a few seconds at most.
     static constexpr qint64 kStillMs = 6000;
-    bool StandsStill(qint64 position) const {
-        if (position != lastSeen_) {
+    bool StandsStill(qint64 position, quint64 steps) const {
+        if (position != lastSeen_ || steps != lastSteps_) {
             lastSeen_ = position;
+            lastSteps_ = steps;
             stillSince_.start();
         }
         return stillSince_.hasExpired(kStillMs);
@@ -726,6 +741,7 @@ private:
     State state_ = State::Stopped;
     quint64 generation_ = 0;
     mutable qint64 lastSeen_ = -1;
+    mutable quint64 lastSteps_ = 0;
     mutable QElapsedTimer stillSince_;  // while it plays: since the position last moved
 };
 

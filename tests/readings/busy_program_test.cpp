@@ -60,7 +60,7 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
     ASSERT_TRUE(WithRecordings(program));
     const QString failure = fixture::StartSoundServer();
     ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    const QString done = program.File("done");
+    const QString done = program.File("done"), pressed = program.File("pressed");
     BusyCores busy(2);
     ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
     constexpr int kRuns = 4;
@@ -71,13 +71,16 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
     for (int k = 1; k <= kRuns; ++k) {
         SCOPED_TRACE("run " + std::to_string(k));
         QFile::remove(done);
+        QFile::remove(pressed);
         program.UseUserDataFolder(program.File(QString("user%1/").arg(k)));
         ASSERT_TRUE(program.WriteSettingsFile(OnePane("1:1:31", true).toUtf8()));
         fixture::OutputRecording sound;
         ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
         QProcess run;
-        program.Start(run, "click:20;await:" + done + ";key:Escape");
-        const qint64 heard = sound.WaitForSoundAfter(0, 20000);
+        program.Start(run, "touch:" + pressed + ";click:20;await:" + done + ";key:Escape");
+        // A start of the program under load (and the sanitizers) takes a while.
+        const bool started = WaitForFile(pressed, 60000);
+        const qint64 heard = started ? sound.WaitForSoundAfter(0, 20000) : -1;
         bool readsOn = false;
         if (heard >= 0) {
             // Until the reading should be into the next chapter, or it said it plays no sound.
@@ -93,7 +96,7 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
         if (heard < 0 || !readsOn || program.MessageBoxShown() || chapter != "2")
             stopped << QString("run %1: %2, chapter %3 shown at the end, messages: %4")
                            .arg(k)
-                           .arg(heard < 0 ? "never heard" : readsOn ? "reading" : "silent")
+                           .arg(!started ? "no press of play in 60 s" : heard < 0 ? "never heard" : readsOn ? "reading" : "silent")
                            .arg(chapter, fixture::LoggedMessages(program).join('|'));
     }
     EXPECT_TRUE(stopped.isEmpty()) << stopped.join("; ").toStdString();
