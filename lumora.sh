@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry for newcomers and CI:
-#   ./lumora.sh run    install what is missing, build the editions and their data, start Ketrin
+#   ./lumora.sh run    install what is missing, build the editions, their data and the
+#                      command-line tools (lumora-export, lumora-find), start Ketrin
 #   ./lumora.sh test   install what is missing, build everything (tests and tools too),
 #                      run every test; the same build and tests again under
 #                      ASan + UBSan (build-asan/)
@@ -18,7 +19,7 @@ PACKAGES=(
   xdg-utils  # xdg-open: the web link, the help file and the text viewer
   xvfb xauth
   util-linux mount  # unshare, mount: test runs of the programs with a folder of their own in place of /tmp
-  evilwm xdotool  # a small window manager and its driver: windows resized from outside, in the tests
+  evilwm xdotool x11-utils  # a small window manager, its driver and xprop/xwininfo: windows used from outside, in the tests
   # Recorded readings: spoken and encoded at build time, played through Qt Multimedia.
   espeak-ng libespeak-ng-dev lame qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio  # the tests' own sound server (a null output) that the real player plays to
@@ -66,7 +67,8 @@ build() {
   configure && cmake --build build -j"$(nproc)"
 }
 
-# Only what running needs: the editions, the data set, the skin, the recordings.
+# Only what a user runs: the editions, the data set, the skin, the recordings,
+# the command-line tools.
 # A build that ended well leaves a stamp; while no file of the tree (outside
 # the build folders and .git) is newer than it, nor any folder (a file added,
 # removed or renamed), the reader is as built and the build is not started:
@@ -201,9 +203,12 @@ case "${1:-}" in
       }
       screen=build/screen
       rm -rf "$screen" && mkdir -p "$screen" || exit 1
+      # The picture goes into the home, not the checkout: there git would
+      # show it and the next run would see the tree changed.
+      shot=${HOME:-~}/lumora.png  # unquoted: with HOME unset, ~ is the home in the user database
       echo "No display found: Ketrin runs on a virtual X server (1600x1000), which no one sees." >&2
-      echo "To see it, take a screenshot from another shell in this folder:" >&2
-      echo "  tools/screenshot/xwd2png.py $screen/Xvfb_screen0 lumora.png" >&2
+      echo "To see it, take a screenshot (it goes to $shot) from another shell in this folder:" >&2
+      echo "  tools/screenshot/xwd2png.py $screen/Xvfb_screen0 $(printf '%q' "$shot")" >&2
       echo "Ctrl+C quits it. Started from a desktop session, ./lumora.sh run shows it on the screen." >&2
       # In a session of its own: Ctrl+C reaches this script alone, which asks
       # the program to quit (TERM: it saves its settings), and xvfb-run then

@@ -7,10 +7,12 @@
 #include "platform/TextFile.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
+#include "startup/SystemReasons.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -170,7 +172,7 @@ QString MakeExportFile() {
         // With no temporary folder at all, the folders tried say it.
         const QString folder = GetOwnTempFolder();
         s.RunFileProblem = UiString(kFileNotMadeText) + (folder.isEmpty() ? TempFolderTried() : folder) +
-                           (folder.isEmpty() || reason.isEmpty() ? QString() : ReasonInBrackets(reason));
+                           (folder.isEmpty() || reason.isEmpty() ? QString() : SaidReasonInBrackets(reason));
         return {};
     }
     s.ExportFileNo = number;
@@ -205,13 +207,30 @@ platform::NumberedFileSeries ExportFileSeries() {
     return series;
 }
 
-void RemoveExportFiles() {
-    const platform::NumberedFileSeries series = ExportFileSeries();
-    // A folder in its place that is not the user's own (planted, a link) is
-    // not where this program's files went: nothing there is touched.
+namespace {
+
+// The export files in `folder`, then the folder when nothing else (a copy
+// file) is left in it. A folder in its place that is not the user's own
+// (planted, a link) is not where this program's files went: nothing there
+// is touched.
+void RemoveExportFilesIn(platform::NumberedFileSeries series, const QString& folder) {
+    series.folder = folder;
     if (!platform::IsPrivateFolder(series.folder)) return;
     platform::RemoveNumberedFiles(series);
-    QDir().rmdir(series.folder);  // only when nothing else (a copy file) is left in it
+    QDir().rmdir(series.folder);
+}
+
+}  // namespace
+
+void RemoveExportFiles() {
+    const platform::NumberedFileSeries series = ExportFileSeries();
+    RemoveExportFilesIn(series, series.folder);
+    // Folders of the user's own that runs made where the usual name was
+    // taken, this one's or those of runs that were killed.
+    const QString name = OwnTempFolderName();
+    for (const QString& folder : RecordedFallbackFolders())
+        if (QFileInfo(folder).fileName().startsWith(name + '-')) RemoveExportFilesIn(series, folder + '/');
+    ForgetFallbackFoldersGone();
 }
 
 void InitExportVolume() {

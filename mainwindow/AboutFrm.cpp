@@ -4,6 +4,8 @@
 #include "mainwindow/SkinBas.h"
 #include "mainwindow/ToolWindowShell.h"
 #include "platform/Gdi.h"
+#include "platform/ProgramHooks.h"
+#include "platform/QuitFromOutside.h"
 #include "platform/Resources.h"
 #include "platform/SkinForm.h"
 #include "platform/System.h"
@@ -96,10 +98,12 @@ void FormLoad() {
     PaintPicture(kWholePicture, 0, 0);
 }
 
-// The logo's end: the main window comes up and the logo goes.
+// The logo's end: the main window comes up and the logo goes; not when a
+// quit asked from outside is on its way.
 void EndLogo() {
     AboutFrmState& s = State();
     s.Timer1.SetEnabled(false);
+    if (QuitAskedFromOutside()) return;
     MainBas().BusyFlag = -1;
     SetHourglass(true);
     MainFrm::Show();
@@ -115,9 +119,9 @@ void FormActivate() {
     MainBas().BusyFlag = -1;
     SetHourglass(true);
     DoEvents();
-    // A quit from outside (a signal) closes the window in whichever event
-    // loop runs then: here, or while the data is read.
-    if (!IsLoaded()) return;
+    // A quit asked from outside before the data is read ends the start here;
+    // it closes the window once back in the main event loop.
+    if (!IsLoaded() || QuitAskedFromOutside()) return;
     s.ButnRects[1] = RECT{26, 209, 26 + 274, 209 + 23};
     if (MainBas().LogoMode == -1) {
         MainBas().LogoMode = 0;
@@ -130,6 +134,7 @@ void FormActivate() {
         Host().SetFormCursor(0);
         s.Timer1.SetInterval(kLogoMilliseconds);
         s.Timer1.SetEnabled(true);
+        RunStartHook("logo");
         return;
     }
     s.LogoFlag = false;

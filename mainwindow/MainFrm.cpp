@@ -23,6 +23,7 @@
 #include "platform/Controls.h"
 #include "platform/Gdi.h"
 #include "platform/ProgramHooks.h"
+#include "platform/QuitFromOutside.h"
 #include "platform/Resources.h"
 #include "platform/SkinForm.h"
 #include "platform/System.h"
@@ -38,13 +39,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
-#include <QSocketNotifier>
 
 #include <array>
 #include <cmath>
-#include <csignal>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -344,7 +342,8 @@ void FormActivate() {
     MainFrmState& s = State();
     if (!s.FirstActivate) return;
     s.FirstActivate = false;
-    if (TipsBas().LoadTipsFlag == -1) ShowTipsAtStart();
+    // A quit asked from outside during the start is on its way: no tips then.
+    if (TipsBas().LoadTipsFlag == -1 && !QuitAskedFromOutside()) ShowTipsAtStart();
     DeleteExportFiles();
     WindowBas().FirstLoad = 0;
     MainBas().BusyFlag = 0;
@@ -417,58 +416,11 @@ void FormLoad() {
     DrawForm();
     InitMem();
     ArrangeWindowSize();
+    RunStartHook("drawing");
     FirstDrawThisForm();
     InitButton();
     HookBas().MainHwnd = s.form.get();
     HookWindow(s.form.get());
-}
-
-// ---- The end of the session --------------------------------------------------------
-
-// SIGTERM and SIGHUP (the desktop session ending, a service manager stopping
-// the program) and SIGINT (Ctrl+C in the terminal it was started from) become
-// an orderly quit on the event loop, the settings kept and the lock removed; a
-// session manager's own end of the session already arrives as the
-// application quitting.
-struct SignalQuit {
-    int fds[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> notifier;
-    bool quitAsked = false;  // a quit asked before the main event loop ran is asked again there
-};
-
-SignalQuit& Signals() {
-    static SignalQuit state;
-    return state;
-}
-
-void OnSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(Signals().fds[1], &byte, 1);
-}
-
-void InstallSessionEndHandlers() {
-    SignalQuit& sq = Signals();
-    if (sq.notifier || !QCoreApplication::instance()) return;
-    if (::pipe(sq.fds) != 0) return;
-    sq.notifier = std::make_unique<QSocketNotifier>(sq.fds[0], QSocketNotifier::Read);
-    QObject::connect(sq.notifier.get(), &QSocketNotifier::activated, [] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::read(Signals().fds[0], &byte, 1);
-        Signals().quitAsked = true;
-        QCoreApplication::quit();  // every loaded window unloads on quit
-    });
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    // A hang-up or interrupt the program was started to ignore (nohup, a
-    // shell's background job) stays ignored.
-    for (const int signal : {SIGHUP, SIGINT}) {
-        struct sigaction before {};
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &action, nullptr);
-    }
 }
 
 }  // namespace
@@ -495,7 +447,6 @@ void Show() {
         // behind where the pointer no longer is.
         s.form->onMouseLeave = PassedMouseMove;
         s.form->onUnload = FormUnload;
-        QuitOnSessionEndSignals();
     }
     s.form->Show();
     s.form->BringToFront();
@@ -506,10 +457,6 @@ void Show() {
         if (IsLoaded()) FormActivate();
     });
 }
-
-void QuitOnSessionEndSignals() { InstallSessionEndHandlers(); }
-
-bool QuitAskedFromOutside() { return Signals().quitAsked; }
 
 void Unload() {
     MainFrmState& s = State();

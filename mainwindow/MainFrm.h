@@ -39,12 +39,6 @@ void Show();
 // every road out of the program writes the settings and closes the databases.
 void Unload();
 bool IsLoaded();
-// From now on SIGTERM, SIGHUP and SIGINT quit the program as its own quit
-// does (settings kept, lock removed, exit 0), from the start-up logo on; once
-// the application object exists. Showing the window does this too.
-void QuitOnSessionEndSignals();
-// Whether such a signal has asked the program to quit.
-bool QuitAskedFromOutside();
 // The window itself, the owner of the tool windows; nullptr when not loaded.
 QWidget* Widget();
 

@@ -2,6 +2,7 @@
 
 #include "mainwindow/TipsFrm.h"
 #include "platform/Dao.h"
+#include "platform/ProgramHooks.h"
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
 
@@ -66,4 +67,5 @@ void ShowTipsAtStart() {
     LoadTips();
     if (TipsBas().TipsCount < 1) return;
     TipsFrm::Show();
+    platform::RunStartHook("tips");
 }

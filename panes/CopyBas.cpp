@@ -10,6 +10,7 @@
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
+#include "startup/SystemReasons.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -199,7 +200,7 @@ QString DeliverCopyText(const QString& text, int mode) {
         // Said, or the user would take the copy for a click that did nothing.
         // With no temporary folder at all, the folders tried say it.
         const QString own = GetOwnTempFolder();
-        const QString folder = own.isEmpty() ? TempFolderTried() : own + ReasonInBrackets(reason);
+        const QString folder = own.isEmpty() ? TempFolderTried() : own + SaidReasonInBrackets(reason);
         platform::MsgBox(UiString(kCopyFileNotMadeText) + folder, MainBas().WindowTitle);
         return {};
     }

@@ -109,6 +109,10 @@ struct PaneSetHooks {
     // After the pane was scrolled by a drag and drawn (reading: whether a
     // reading played in it when the drag moved it).
     std::function<void(int position, bool reading)> ScrolledByDrag;
+    // After the pane's text (or its empty text area) was drawn onto the
+    // window: what shows over it that the text's image does not hold (the
+    // word a reading has lit).
+    std::function<void(int position)> Drawn;
 };
 
 struct PaneKindsState {

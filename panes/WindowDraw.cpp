@@ -464,7 +464,9 @@ void DrawWindowText(int position, bool refresh) {
         if (r.LineCount == 0 || r.TextRect.H < r.LineHeight) {
             // No icon drawn: none can be hovered where it stood before.
             for (platform::RECT& icon : r.NoteRects) icon = platform::RECT{0, 0, -1, 0};
-            CopyToWindow(r, onFace, refresh);
+            CopyToWindow(r, onFace, false);
+            PaneSetHooksOf().Drawn(position);
+            if (refresh) MainFrm::RefreshForm();
             return;
         }
 
@@ -492,6 +494,7 @@ void DrawWindowText(int position, bool refresh) {
         CopyToWindow(r, onFace, false);
     }
     DrawChrome(position, r);
+    PaneSetHooksOf().Drawn(position);
     if (refresh) MainFrm::RefreshForm();
 }
 

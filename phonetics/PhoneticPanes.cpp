@@ -6,6 +6,7 @@
 #include "phonetics/RubyCells.h"
 #include "phonetics/RubyLines.h"
 #include "phonetics/SoundBas.h"
+#include "phonetics/SoundFind.h"
 #include "phonetics/Zhuyin.h"
 #include "startup/MainBas.h"
 
@@ -90,8 +91,12 @@ void RegisterPhoneticPaneKinds() {
     RegisterPaneKind("ZHUYIN", PhoneticPaneKind());
     PaneSetHooks hooks;
     hooks.CreateMoreFonts = CreatePhoneticFonts;
-    hooks.ContentFreed = [](int) { SoundBas().ResumeUnit = 0; };
+    hooks.ContentFreed = [](int position) {
+        SoundBas().ResumeUnit = 0;
+        ForgetLitUnitOf(position);
+    };
     hooks.IsReading = IsReadingIn;
     hooks.ScrolledByDrag = FollowReadingAfterDrag;
+    hooks.Drawn = LightAgainAfterPaneDrawn;
     RegisterPaneSetHooks(hooks);
 }

@@ -347,8 +347,9 @@ void FollowReading() {
         EndReading();
         platform::MsgBox(UiString(kReadingSilentText), MainBas().WindowTitle);
         // Last: a player whose output hangs may hold this until the output
-        // takes sound again, when it must not play on unseen.
-        mci.Command("stop");
+        // takes sound again, when it must not play on unseen. The player is
+        // looked up again: a quit while the box was up may have closed it.
+        if (s.Mci) s.Mci->Command("stop");
         return;
     }
     m.BusyFlag = -1;

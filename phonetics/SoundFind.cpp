@@ -174,27 +174,14 @@ qint32 GetSoundUnitLine(int position, int unit) {
     return UnitLine(PaneAt(position), unit);
 }
 
-void HighlightSoundUnit(int unit, bool on) {
-    const int pane = SoundBas().SoundPane;
-    if (!InPane(pane)) return;
-    WindowRec& r = PaneAt(pane);
-    if (r.SoundUnitCount == 0 || unit < 0 || unit > r.SoundUnitCount) return;
-    const SoundUnit u = r.SoundUnits[size_t(unit)];
-    const int rows = int(!u.Upper.isEmpty()) + int(!u.Hanzi.isEmpty());
-    if (rows == 0) return;
-    const qint32 line = UnitLine(r, unit);
-    ScrollToUnit(pane, r, line, rows);
+namespace {
 
-    const HDC form = MainFrm::FormDc();
-    if (!form) return;
-    KeptPixels& kept = Kept();
-    if (!on) {
-        // The pane drawn anew since the unit was lit shows it normal already.
-        if (kept.unit == unit && kept.pane == pane && kept.top == r.FirstDrawnLine) PutKeptPixelsBack(form);
-        else kept = KeptPixels();
-        MainFrm::RefreshForm();
-        return;
-    }
+// Paints the unit of the pane in the highlight colour straight onto the
+// window, over the pane's image, keeping the pixels it covers first; false
+// when no row of it lies inside the text area.
+bool PaintLitUnit(int pane, const WindowRec& r, int unit, HDC form) {
+    const SoundUnit& u = r.SoundUnits[size_t(unit)];
+    const qint32 line = UnitLine(r, unit);
     const ShortRect& t = r.TextRect;
     // Where DrawWindowText put the line.
     const int y = (line - r.FirstDrawnLine) * (r.LineSpacing + r.LineHeight) + t.Y;
@@ -212,9 +199,9 @@ void HighlightSoundUnit(int unit, bool on) {
         if (row.x + row.width > t.X + t.W + r.LeftMargin || row.y + r.LineHeight > t.Y + t.H) continue;
         box |= QRect(row.x, row.y, std::max(row.width, 1), r.LineHeight + r.LineSpacing);
     }
-    if (box.isEmpty()) return;
+    if (box.isEmpty()) return false;
     if (const QImage* surface = DcSurface(form)) {
-        kept = {unit, pane, r.FirstDrawnLine, box, surface->copy(box)};
+        Kept() = {unit, pane, r.FirstDrawnLine, box, surface->copy(box)};
     }
     SetBkMode(form, TRANSPARENT);
     SetTextColor(form, RGB(255, 142, 80));  // the highlight colour
@@ -224,7 +211,60 @@ void HighlightSoundUnit(int unit, bool on) {
         TextOutA(form, row.x, row.y, row.text);
         SelectObject(form, before);
     }
-    MainFrm::RefreshForm();
+    return true;
+}
+
+// The unit's rows among the pane's drawn lines.
+bool UnitDrawn(const WindowRec& r, int unit) {
+    const SoundUnit& u = r.SoundUnits[size_t(unit)];
+    const qint32 line = UnitLine(r, unit);
+    const qint32 last = line + int(!u.Upper.isEmpty() && !u.Hanzi.isEmpty());
+    return line >= 1 && r.FirstDrawnLine <= line && last <= r.LastDrawnLine;
+}
+
+}  // namespace
+
+void HighlightSoundUnit(int unit, bool on) {
+    const int pane = SoundBas().SoundPane;
+    if (!InPane(pane)) return;
+    WindowRec& r = PaneAt(pane);
+    if (r.SoundUnitCount == 0 || unit < 0 || unit > r.SoundUnitCount) return;
+    const SoundUnit u = r.SoundUnits[size_t(unit)];
+    const int rows = int(!u.Upper.isEmpty()) + int(!u.Hanzi.isEmpty());
+    if (rows == 0) return;
+    KeptPixels& kept = Kept();
+    // A unit lit anew takes the place of any kept before: the pane's drawing
+    // below (a scroll to the unit) has nothing to light again.
+    if (on) kept = KeptPixels();
+    ScrollToUnit(pane, r, UnitLine(r, unit), rows);
+
+    const HDC form = MainFrm::FormDc();
+    if (!form) return;
+    if (!on) {
+        // The pane drawn anew since the unit was lit shows it normal already.
+        if (kept.unit == unit && kept.pane == pane && kept.top == r.FirstDrawnLine) PutKeptPixelsBack(form);
+        else kept = KeptPixels();
+        MainFrm::RefreshForm();
+        return;
+    }
+    if (PaintLitUnit(pane, r, unit, form)) MainFrm::RefreshForm();
+}
+
+void LightAgainAfterPaneDrawn(int position) {
+    KeptPixels& kept = Kept();
+    if (kept.unit == 0 || kept.pane != position) return;
+    const SoundBasState& s = SoundBas();
+    const WindowRec& r = PaneAt(position);
+    const HDC form = MainFrm::FormDc();
+    // The pane's new image shows the unit normal: its pixels are kept afresh
+    // and it is lit over them, while it is the reading's lit unit and drawn.
+    if (!form || s.SoundPane != position || s.CurSoundUnit != kept.unit || kept.unit > r.SoundUnitCount ||
+        !UnitDrawn(r, kept.unit) || !PaintLitUnit(position, r, kept.unit, form))
+        kept = KeptPixels();
+}
+
+void ForgetLitUnitOf(int position) {
+    if (Kept().pane == position) Kept() = KeptPixels();
 }
 
 void ResetSoundFindForTests() { Kept() = KeptPixels(); }

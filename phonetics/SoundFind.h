@@ -22,6 +22,14 @@ int FindVoicedUnit(qint32 line, qint32 word);
 // Draws the unit highlighted (on) or back in its normal look, first scrolling
 // the pane when the unit's line is not among the drawn lines.
 void HighlightSoundUnit(int unit, bool on);
+// After the pane at a position was drawn anew (its image shows every unit
+// normal): the unit lit there, while it is still the reading's lit unit and
+// among the drawn lines, is lit again over the new image, so that no other
+// drawing of the pane (a hover look going, a mark, a selection) leaves the
+// spoken word unlit.
+void LightAgainAfterPaneDrawn(int position);
+// The pane's content was freed: the unit lit there is no longer its.
+void ForgetLitUnitOf(int position);
 // The display line of a unit in the pane at a position; 0 for other kinds and
 // for a "BIBLE" unit whose word lies on no line.
 qint32 GetSoundUnitLine(int position, int unit);

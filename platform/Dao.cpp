@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -426,6 +427,12 @@ void DatabaseImpl::Fail(const QString& reason) const { throw DaoError(path, reas
 
 void DatabaseImpl::FailSqlite(const QString& what) const {
     if (!db) Fail(what);
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_FULL: lastSystemError = ENOSPC; break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: lastSystemError = sqlite3_system_errno(db); break;
+    default: lastSystemError = 0; break;
+    }
     switch (sqlite3_errcode(db) & 0xff) {
     case SQLITE_NOTADB: throw FileDamagedError(path, QStringLiteral("not a database"));
     case SQLITE_CORRUPT:
@@ -918,6 +925,29 @@ void Database::DropTable(const QString& tableName) {
 }
 
 void Database::CopyTable(const Database& source, const QString& tableName, bool withRows) {
+    CopyTableWith(source, tableName, [&](const TableInfo& table) {
+        if (!withRows) return;
+        CopyRows(*source.impl_, *impl_, table);
+        if (table.autoColumn >= 0) CopyAutoNumberSequence(*source.impl_, *impl_, table);
+    });
+}
+
+SalvagedRows Database::SalvageTable(const Database& source, const QString& tableName) {
+    SalvagedRows salvaged;
+    CopyTableWith(source, tableName, [&](const TableInfo& table) {
+        salvaged = SalvageRows(*source.impl_, *impl_, table);
+        if (table.autoColumn < 0) return;
+        try {
+            CopyAutoNumberSequence(*source.impl_, *impl_, table);
+        } catch (const FileDamagedError&) {
+            // The numbering goes on from the highest number carried over.
+        }
+    });
+    return salvaged;
+}
+
+void Database::CopyTableWith(const Database& source, const QString& tableName,
+                             const std::function<void(const TableInfo&)>& copyRows) {
     impl_->RequireWritable();
     const TableInfo table = source.impl_->RequireTable(tableName);
     if (impl_->FindTable(table.name)) impl_->Fail(QStringLiteral("table \"%1\" already exists").arg(table.name));
@@ -930,16 +960,19 @@ void Database::CopyTable(const Database& source, const QString& tableName, bool 
                 for (int column : index.columns) keyFields << table.columns[column];
                 CreateIndex(table.name, {index.name, keyFields, index.unique});
             }
-            if (withRows) {
-                CopyRows(*source.impl_, *impl_, table);
-                if (table.autoColumn >= 0) CopyAutoNumberSequence(*source.impl_, *impl_, table);
-            }
+            copyRows(table);
         });
     } catch (...) {
         impl_->LoadSchema();  // the table made inside the change is gone again
         throw;
     }
     impl_->TableChanged(table.name.toLower());
+}
+
+int Database::TakeLastSystemError() {
+    const int error = impl_->lastSystemError;
+    impl_->lastSystemError = 0;
+    return error;
 }
 
 QString Database::IntegrityProblem() const {

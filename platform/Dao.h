@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -58,6 +59,7 @@ public:
 
 class RecordsetImpl;
 class DatabaseImpl;
+struct TableInfo;
 
 // The last text a field gave and the stored bytes it came from, kept by a
 // caller that reads one field over many rows (see FieldRef::Text).
@@ -178,6 +180,15 @@ private:
     QString sql_;
 };
 
+// What Database::SalvageTable could not carry over.
+struct SalvagedRows {
+    // Some of the table's pages could not be read: rows on them are missing.
+    bool passedOver = false;
+    // Rows the table's indexes name that could not be read (all of those
+    // missing, as long as one of its indexes reads whole).
+    int unreadable = 0;
+};
+
 // Kinds of field a data file can hold.
 // AutoNumber: a whole number the database gives each appended row that does
 // not set it, increasing and never given twice in one table (at most one such
@@ -229,6 +240,15 @@ public:
     // AutoNumber field keeps its numbers and goes on from where it stopped
     // there); fails when it is missing there or exists here.
     void CopyTable(const Database& source, const QString& tableName, bool withRows = true);
+    // SalvageTable: CopyTable with its rows, from a `source` with damaged
+    // pages: every row SQLite can still read is copied, value for value; the
+    // rows on pages it cannot read are passed over and counted. Fails as
+    // CopyTable does on any other failure.
+    SalvagedRows SalvageTable(const Database& source, const QString& tableName);
+    // The system's error number behind this file's last failed call, such as
+    // ENOSPC for a write refused on a full disk; 0 when it told none. Taken
+    // once: the next call gives 0 until another call fails.
+    int TakeLastSystemError();
     // What SQLite's own check of the whole file finds wrong; "" when it is sound.
     QString IntegrityProblem() const;
     // One unit of change of a database opened read-write: every write between
@@ -251,6 +271,9 @@ private:
     friend std::unique_ptr<Database> OpenDatabase(const QString&, bool, bool, const QString&);
     friend std::unique_ptr<Database> OpenToSalvage(const QString&);
     friend std::unique_ptr<Database> CreateDatabase(const QString&, const QString&);
+    // CopyTable's and SalvageTable's making of the table, `copyRows` inside the same change.
+    void CopyTableWith(const Database& source, const QString& tableName,
+                       const std::function<void(const TableInfo&)>& copyRows);
     explicit Database(std::shared_ptr<DatabaseImpl> impl);
     std::shared_ptr<DatabaseImpl> impl_;
 };

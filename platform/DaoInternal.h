@@ -39,6 +39,10 @@ QString CellText(const Cell& cell);
 Cell CellFromVariant(const QVariant& value);
 int BindCell(sqlite3_stmt* stmt, int index, const Cell& cell);
 
+// Copies the rows of `table` of `from` that can be read into the same table
+// of `to` (DaoSalvage.cpp).
+SalvagedRows SalvageRows(const DatabaseImpl& from, DatabaseImpl& to, const TableInfo& table);
+
 // SQL identifier in double quotes.
 QString QuoteName(const QString& name);
 
@@ -110,6 +114,9 @@ public:
     int bulkDepth = 0;
     bool inTrans = false;  // between BeginTrans and CommitTrans/Rollback
     std::set<RecordsetImpl*> recordsets;
+    // The system's error number behind the last failure of a call into
+    // SQLite (a full disk: ENOSPC); 0 when it told none.
+    mutable int lastSystemError = 0;
 
     ~DatabaseImpl();
 

@@ -1,6 +1,7 @@
 #include "platform/FontDialog.h"
 
 #include "platform/Gdi.h"
+#include "platform/QuitFromOutside.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -166,7 +167,10 @@ private:
 
 FontChoice ShowFontDialog(QWidget* owner, const QString& face, double size, int minSize, int maxSize,
                           const FontDialogTexts& texts) {
+    if (QuitAskedFromOutside()) return {face, size, false};
     FontDialog dialog(owner, face, int(std::lround(size)), minSize, maxSize, texts);
+    // A quit from outside cancels the dialog, and waits until it has returned.
+    const ModalLoop modal([&dialog] { dialog.reject(); });
     if (dialog.exec() != QDialog::Accepted) return {face, size, false};
     const QString chosen = dialog.Face();
     return {chosen.isEmpty() ? face : chosen, double(dialog.Size()), true};

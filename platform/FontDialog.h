@@ -45,6 +45,8 @@ struct FontChoice {
     bool accepted = false;
 };
 
+// Modal. A quit from outside (platform/QuitFromOutside.h) cancels it, as
+// does one asked before it would show.
 FontChoice ShowFontDialog(QWidget* owner, const QString& face, double size, int minSize, int maxSize,
                           const FontDialogTexts& texts = {});
 

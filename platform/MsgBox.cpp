@@ -1,10 +1,15 @@
 #include "platform/MsgBox.h"
 
 #include "platform/CodePage.h"
+#include "platform/ProgramHooks.h"
+#include "platform/QuitFromOutside.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -17,6 +22,13 @@ struct MsgBoxState {
 MsgBoxState& MsgBoxModule() {
     static MsgBoxState state;
     return state;
+}
+
+// A message no one will read in a box: the program is quitting at a request
+// from outside. It goes to standard error instead, so that it is not lost.
+void TellOnStandardError(const QString& text, const QString& title) {
+    std::fputs((title + ": " + text + "\n").toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -33,9 +45,18 @@ void MsgBox(const QString& text, const QString& title) {
         return;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (QuitAskedFromOutside()) {
+        TellOnStandardError(shownText, shownTitle);
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon, shownTitle, shownText, QMessageBox::Ok);
     if (!MsgBoxModule().okText.isEmpty()) box.button(QMessageBox::Ok)->setText(MsgBoxModule().okText);
+    if (Hooks().messageBoxShown)
+        QTimer::singleShot(0, &box, [shownText] { Hooks().messageBoxShown(shownText); });
+    // A quit from outside closes the box as its OK does, and waits until it has returned.
+    const ModalLoop modal([&box] { box.done(QMessageBox::Ok); });
     box.exec();
+    if (modal.ClosedFromOutside()) TellOnStandardError(shownText, shownTitle);
 }
 
 }  // namespace platform

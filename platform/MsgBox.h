@@ -6,7 +6,10 @@
 
 namespace platform {
 
-// `text` and `title` are program text (see CodePage.h).
+// `text` and `title` are program text (see CodePage.h). A quit from outside
+// (platform/QuitFromOutside.h) closes the box as its OK does; once one is
+// asked, no box shows: the text goes to standard error, as it does for a
+// box so closed.
 void MsgBox(const QString& text, const QString& title);
 
 // The caption of the OK button, in the interface's language (Unicode); ""

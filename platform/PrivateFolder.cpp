@@ -3,6 +3,7 @@
 #include "platform/System.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -63,6 +64,41 @@ QString MakeFreshPrivateFolder(const QString& prefix, QString* reason) {
 QString UserKeyedFolderName(const QString& prefix, const QString& key) {
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return prefix + '-' + QString::number(::geteuid()) + '-' + QString::fromLatin1(hash);
+}
+
+namespace {
+QString& OwnRuntimeFolderPath() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+RunsRuntimeFolder::RunsRuntimeFolder(QString pattern) : folder_(std::move(pattern)) {
+    // QTemporaryDir makes it readable by the owner alone, as the toolkit wants it.
+    if (!folder_.isValid()) return;
+    OwnRuntimeFolderPath() = folder_.path();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder_.path()));
+}
+
+RunsRuntimeFolder::~RunsRuntimeFolder() {
+    if (!folder_.isValid()) return;
+    if (qgetenv("XDG_RUNTIME_DIR") == QFile::encodeName(folder_.path())) qunsetenv("XDG_RUNTIME_DIR");
+    OwnRuntimeFolderPath().clear();
+}
+
+std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return nullptr;
+    auto folder = std::make_unique<RunsRuntimeFolder>(QDir::tempPath() + "/lumora-runtime-XXXXXX");
+    return folder->Made() ? std::move(folder) : nullptr;
+}
+
+QString RunsOwnRuntimeFolder() { return OwnRuntimeFolderPath(); }
+
+QProcessEnvironment EnvironmentForChildren() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!RunsOwnRuntimeFolder().isEmpty() && env.value("XDG_RUNTIME_DIR") == RunsOwnRuntimeFolder())
+        env.remove("XDG_RUNTIME_DIR");
+    return env;
 }
 
 }  // namespace platform

@@ -8,7 +8,11 @@
 //    one), owned by the user the program runs as, and open to nobody else;
 //  - MakePrivateFolder creates the folder exclusively, never takes over one
 //    made by someone else, and never follows a link planted in its place.
+#include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace platform {
 
@@ -29,5 +33,32 @@ QString MakeFreshPrivateFolder(const QString& prefix, QString* reason = nullptr)
 // A name for a folder of this user tied to `key`: prefix, "-", the user's id,
 // "-", 16 hex digits of the key's SHA-256 (the same key gives the same name).
 QString UserKeyedFolderName(const QString& prefix, const QString& key);
+
+// A runtime folder of the run's own for the toolkit, while it stands: made
+// when the session names none (XDG_RUNTIME_DIR unset or empty), where the
+// toolkit would make "/tmp/runtime-<user>" (for a user without a name,
+// "/tmp/runtime-", shared by all such users). A new private folder in the
+// temporary folder, set as XDG_RUNTIME_DIR; removed, with what the toolkit
+// put in it, and the variable unset again when it goes.
+class RunsRuntimeFolder {
+public:
+    explicit RunsRuntimeFolder(QString pattern);
+    ~RunsRuntimeFolder();
+    RunsRuntimeFolder(const RunsRuntimeFolder&) = delete;
+    RunsRuntimeFolder& operator=(const RunsRuntimeFolder&) = delete;
+    bool Made() const { return folder_.isValid(); }
+
+private:
+    QTemporaryDir folder_;
+};
+// Call before the application object is made; null when the session named
+// a runtime folder (or none could be made: the toolkit's own then).
+std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone();
+// The folder a RunsRuntimeFolder made, while it stands; "" else.
+QString RunsOwnRuntimeFolder();
+// This process's environment for a program it starts: without the run's own
+// runtime folder, which goes when the run ends (the program would be left
+// without its sockets).
+QProcessEnvironment EnvironmentForChildren();
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // test needs (holding a run inside an update, driving the window once it is
 // idle) is compiled only into the test builds of the programs
 // (tests/programs/), which set these at start.
+#include <QString>
+
 #include <functional>
 
 namespace platform {
@@ -18,6 +20,17 @@ struct ProgramHooks {
     std::function<int(int fd, bool exclusive)> lockCall;
     // Between opening the data folder's lock file and locking it.
     std::function<void()> betweenLockOpenAndLock;
+    // At a named moment of the start: "application" (before the application
+    // object is made), "data" (the user's main database open, its tables not
+    // yet loaded), "logo" (the start-up logo up, its data loaded), "drawing"
+    // (the main window loaded, its panes not yet drawn), "tips" (the tips
+    // window of the start shown).
+    std::function<void(const char* moment)> atStartMoment;
+    // A real message box is up, in its own event loop, showing `text`.
+    std::function<void(const QString& text)> messageBoxShown;
+    // A free name for keeping an unreadable user file beside it was looked
+    // at and is about to be taken.
+    std::function<void()> beforeKeepingAside;
 };
 
 ProgramHooks& Hooks();
@@ -25,6 +38,11 @@ ProgramHooks& Hooks();
 // Runs `hook` when it is set.
 inline void RunHook(const std::function<void()>& hook) {
     if (hook) hook();
+}
+
+// Runs the start's hook for `moment` when it is set.
+inline void RunStartHook(const char* moment) {
+    if (Hooks().atStartMoment) Hooks().atStartMoment(moment);
 }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #include "platform/System.h"
 
+#include "platform/PrivateFolder.h"
+
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
 #include "platform/ProgramHooks.h"
+#include "platform/QuitFromOutside.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -11,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -187,12 +189,20 @@ int LcidFromLocaleName(const QString& name) {
     return found == table.end() ? 0 : found->second;
 }
 
+QString ProcessLocaleName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty()) return value;
+    }
+    return QStringLiteral("C");
+}
+
 int SystemDefaultLcid() {
     if (SystemModule().lcidOverride > 0) return SystemModule().lcidOverride;
     bool ok = false;
     int fromEnv = qEnvironmentVariable("LUMORA_LCID").toInt(&ok);
     if (ok && fromEnv > 0) return fromEnv;
-    int lcid = LcidFromLocaleName(QLocale::system().name());
+    int lcid = LcidFromLocaleName(ProcessLocaleName());
     return lcid > 0 ? lcid : 1033;
 }
 
@@ -241,14 +251,23 @@ std::optional<QString> AsFileName(const QByteArray& bytes) {
     return decoded;
 }
 
+// The path without "." and ".." steps; ".." at the root is the root itself
+// ("/../x" is "/x"), which the toolkit's cleaning keeps as it stands.
+QString CleanPath(const QString& path) {
+    QString clean = QDir::cleanPath(path);
+    while (clean == "/.." || clean.startsWith("/../")) clean = clean.size() == 3 ? QStringLiteral("/") : clean.mid(3);
+    return clean;
+}
+
 // The filesystem root is no one's home: the user's files never go there.
 bool IsHome(const QByteArray& folder) {
     const QString name = QFile::decodeName(folder);
-    return QDir::isAbsolutePath(name) && QDir::cleanPath(name) != "/";
+    return QDir::isAbsolutePath(name) && CleanPath(name) != "/";
 }
 
 UserFolder Unnamable(const QString& source, const QByteArray& bytes) {
-    return {QString(), source + " names a folder whose name is not UTF-8 text (" + QFile::decodeName(bytes) + ")"};
+    return {QString(), source + " names a folder whose name is not UTF-8 text (" + QFile::decodeName(bytes) + ")",
+            FolderProblem::NotText};
 }
 
 // The folder the program's own variable names: a relative one under the
@@ -259,14 +278,17 @@ UserFolder OwnVariableFolder(const UserFolderRule& rule, const QString& own, con
     if (!QDir::isAbsolutePath(folder)) {
         const auto current = AsFileName(currentBytes);
         if (currentBytes.isEmpty() || !current || !QDir::isAbsolutePath(*current))
-            return {QString(), QString("%1 names a folder inside the current folder, which cannot be named: "
-                                       "give the folder's full path")
-                                   .arg(rule.ownVariable)};
+            return {QString(),
+                    QString("%1 names a folder inside the current folder, which cannot be named: "
+                            "give the folder's full path")
+                        .arg(rule.ownVariable),
+                    FolderProblem::CurrentFolderUnnamable};
         folder = *current + "/" + folder;
     }
-    folder = QDir::cleanPath(folder);
+    folder = CleanPath(folder);
     if (folder == "/")
-        return {QString(), QString("%1 names the filesystem root: name a folder of your own").arg(rule.ownVariable)};
+        return {QString(), QString("%1 names the filesystem root: name a folder of your own").arg(rule.ownVariable),
+                FolderProblem::Root};
     return {WithSlash(folder), QString()};
 }
 
@@ -287,15 +309,15 @@ UserFolder UserFolderFrom(const UserFolderRule& rule, const UserFolderSources& s
     if (QDir::isAbsolutePath(QFile::decodeName(sources.xdg))) {
         const auto xdg = AsFileName(sources.xdg);
         if (!xdg) return Unnamable(rule.xdgVariable, sources.xdg);
-        return {WithSlash(QDir::cleanPath(*xdg + "/Lumora")), QString()};
+        return {WithSlash(CleanPath(*xdg + "/Lumora")), QString()};
     }
     const bool fromEnvironment = IsHome(sources.home);
     const QByteArray& homeBytes = fromEnvironment ? sources.home : sources.passwdHome;
     if (!IsHome(homeBytes))
-        return {QString(), QString("no home folder: set HOME or %1").arg(rule.ownVariable)};
+        return {QString(), QString("no home folder: set HOME or %1").arg(rule.ownVariable), FolderProblem::NoHome};
     const auto home = AsFileName(homeBytes);
     if (!home) return Unnamable(fromEnvironment ? "HOME" : "the user database's home", homeBytes);
-    return {WithSlash(QDir::cleanPath(*home + "/" + rule.underHome)), QString()};
+    return {WithSlash(CleanPath(*home + "/" + rule.underHome)), QString()};
 }
 
 UserFolder ChooseUserFolder(const UserFolderRule& rule) {
@@ -322,6 +344,11 @@ QString UserDataFolder() {
 QString UserDataFolderProblem() {
     if (SystemModule().userDataOverride) return QString();
     return ChooseUserFolder(kUserDataRule).problem;
+}
+
+FolderProblem UserDataFolderProblemKind() {
+    if (SystemModule().userDataOverride) return FolderProblem::None;
+    return ChooseUserFolder(kUserDataRule).kind;
 }
 
 void SetUserDataFolderForTests(const std::optional<QString>& folder) { SystemModule().userDataOverride = folder; }
@@ -420,10 +447,16 @@ bool Report(const OpenFailed& onFailure, OpenFailure::Kind kind, const QString& 
 bool StartOpener(const QString& program, const QStringList& arguments, const OpenFailed& onFailure) {
     const QString found = QStandardPaths::findExecutable(program);
     if (found.isEmpty()) return Report(onFailure, OpenFailure::Kind::NotFound, program);
-    if (!QCoreApplication::instance())
-        return QProcess::startDetached(found, arguments) || Report(onFailure, OpenFailure::Kind::NotStarted, program);
+    if (!QCoreApplication::instance()) {
+        QProcess detached;
+        detached.setProgram(found);
+        detached.setArguments(arguments);
+        detached.setProcessEnvironment(EnvironmentForChildren());
+        return detached.startDetached() || Report(onFailure, OpenFailure::Kind::NotStarted, program);
+    }
     auto* opener = new QProcess;
     opener->setProgram(found);
+    opener->setProcessEnvironment(EnvironmentForChildren());
     opener->setArguments(arguments);
     opener->setProcessEnvironment(ChildEnvironment());
     opener->setStandardInputFile(QProcess::nullDevice());
@@ -690,6 +723,7 @@ void ReleaseSingleInstance() {
 // ---- Events and pointer ----
 
 void DoEvents() {
+    const NestedLoop nested;  // a quit from outside waits until this returns
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 

@@ -23,7 +23,14 @@ namespace platform {
 // The process locale as its Windows locale number (zh_TW 1028, zh_CN 2052,
 // zh_HK 3076, zh_SG 4100, en_US 1033, ...; 1033 for a locale not in the
 // table). The environment variable LUMORA_LCID, or the test override, wins.
+// One locale decides everything the number chooses (the interface texts,
+// the Chinese versions' folder, the help page, the Chinese faces).
 int SystemDefaultLcid();
+// The process locale's name as the C library takes the locale of messages
+// from the environment: LC_ALL, else LC_MESSAGES, else LANG, an empty one
+// counting as unset; "C" when none is set. LANGUAGE (GNU gettext's list of
+// message catalogues) is no locale and counts for nothing.
+QString ProcessLocaleName();
 // The number for a locale name such as "zh_TW" (0 when not in the table).
 int LcidFromLocaleName(const QString& name);
 void SetSystemLcidForTests(int lcid);  // 0: back to the process locale
@@ -69,9 +76,18 @@ struct UserFolderSources {
     QByteArray own, xdg, home, passwdHome;
     QByteArray current;
 };
+// Why a rule names no folder.
+enum class FolderProblem {
+    None,
+    NotText,                 // a variable's or the home's bytes are no UTF-8 text
+    NoHome,                  // no variable set and no home
+    CurrentFolderUnnamable,  // a relative folder, and the current folder is gone or cannot be named
+    Root,                    // the folder is the filesystem root
+};
 struct UserFolder {
     QString path;     // ends in "/"; "" when there is none
     QString problem;  // when there is none, why (English, for messages)
+    FolderProblem kind = FolderProblem::None;
 };
 UserFolder UserFolderFrom(const UserFolderRule& rule, const UserFolderSources& sources);
 // The rule over this process's environment and user.
@@ -84,6 +100,7 @@ UserFolder ChooseUserFolder(const UserFolderRule& rule);
 // why). Not created here.
 QString UserDataFolder();
 QString UserDataFolderProblem();
+FolderProblem UserDataFolderProblemKind();
 // The rule's folder over given values (`passwdHome`: the user database's home).
 QString UserDataFolderFrom(const QString& lumoraDataDir, const QString& xdgDataHome, const QString& home,
                            const QString& passwdHome);
@@ -201,6 +218,8 @@ InstanceClaim AcquireSingleInstance();
 void ReleaseSingleInstance();
 
 // ---- Events and pointer ----
+// Lets pending events through; a quit from outside that comes meanwhile is
+// taken once this has returned (platform/QuitFromOutside.h).
 void DoEvents();
 // Has the desktop's accessibility bridge connect now (it would at the first
 // widget event anyway). Where no session bus can be found the bus library

@@ -9,12 +9,16 @@
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramHooks.h"
+#include "platform/QuitFromOutside.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
 #include "startup/BibleBas.h"
 #include "startup/Passwords.h"
 #include "startup/SettingsBas.h"
 #include "startup/StoreFailure.h"
+#include "startup/SystemReasons.h"
 #include "startup/TextTables.h"
 #include "startup/UserDatabase.h"
 #include "startup/VersionBas.h"
@@ -71,6 +75,8 @@ enum StartupText {
     kUnchangedReinstall = 363,
     kMovedAside = 364,
     kUnchangedNotReadable = 365,
+    kRowsLeftBehind = 366,
+    kUnchangedReadOnly = 367,
     kLockFileNotAFile = 371,
     kRemoveLockFile = 372,
     kLockRefusedByPolicy = 373,
@@ -87,19 +93,46 @@ QString StartupText(dao::Database& bundled, int code) {
 
 QString InBrackets(const QString& text) { return QStringLiteral("（") + text + QStringLiteral("）"); }
 
-// A reason of the database layer in the interface's language where it is
-// one of the layer's own words; the system's words stay as they are.
+// The bundled database's interface texts, for the reasons of the system.
+TextSource BundledTexts(dao::Database& bundled) {
+    return [&bundled](int code) { return StartupText(bundled, code); };
+}
+
+// A reason of the database layer or of the system in the interface's
+// language where it is one of the layer's own words or a common reason of
+// the system's; any other stays as it is.
 QString LocalReason(dao::Database& bundled, const QString& reason) {
-    if (reason != QLatin1String("the database is open read-only")) return reason;
+    if (reason != QLatin1String("the database is open read-only")) return SayReason(reason, BundledTexts(bundled)).reason;
     const QString local = StartupText(bundled, kOpenReadOnly);
     return local.isEmpty() ? reason : local;
 }
 
+// Says why no data folder can be named, and what to do (texts 421 to 424).
+constexpr int kNoDataFolder = 420;
+int NoDataFolderText(platform::FolderProblem problem) {
+    switch (problem) {
+    case platform::FolderProblem::NotText: return 421;
+    case platform::FolderProblem::NoHome: return 422;
+    case platform::FolderProblem::CurrentFolderUnnamable: return 423;
+    case platform::FolderProblem::Root: return 424;
+    case platform::FolderProblem::None: break;
+    }
+    return 0;
+}
+
+// What could not be made, why and what to do for that reason; making the
+// folder writable where the reason is not a common one.
 QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled) {
+    if (const int why = NoDataFolderText(failure.folderProblem)) {
+        const QString lead = StartupText(bundled, kNoDataFolder), what = StartupText(bundled, why);
+        return lead.isEmpty() || what.isEmpty() ? failure.message : lead + what;
+    }
     const QString lead = StartupText(bundled, kCantCreate);
     const QString remedy = StartupText(bundled, kMakeFolderWritable);
     if (failure.path.isEmpty() || lead.isEmpty()) return failure.message;
-    return lead + failure.path + (failure.reason.isEmpty() ? QString() : InBrackets(failure.reason)) + remedy;
+    const SaidReason said = SayReason(failure.reason, BundledTexts(bundled));
+    return lead + failure.path + (said.reason.isEmpty() ? QString() : InBrackets(said.reason)) +
+           (said.advice.isEmpty() ? remedy : said.advice);
 }
 
 // The program tables of `path` were not updated from `bundled` (the
@@ -140,6 +173,13 @@ QString CantUseMessage(const QString& path, dao::Database& bundled, const QStrin
         return UpdateFailedMessage(path, bundled, reason, kUnchangedNotReadable,
                                    ", and the file cannot be read, nor moved aside to start with a new one. The file "
                                    "is unchanged. Make the data folder writable, then start the program again.");
+    case RenewCause::FileReadOnly:
+        return UpdateFailedMessage(path, bundled, reason, kUnchangedReadOnly,
+                                   ", and the program cannot use the file as it is: the file cannot be written, so "
+                                   "they cannot be renewed either. The file is unchanged: your notes, marks, bookmarks "
+                                   "and search history stay in it. Make the file writable (chmod u+w) so that the "
+                                   "program can renew it, or restore your backup of the data folder, then start the "
+                                   "program again.");
     case RenewCause::Other: break;
     }
     return UpdateFailedMessage(path, bundled, reason, kUnchangedCannotUse,
@@ -172,6 +212,18 @@ QString MovedAsideMessage(const QString& path, const QString& reason, const QStr
                       QStringLiteral("%1 cannot be read (%2), not even your notes, marks, bookmarks and search "
                                      "history. The file is kept unchanged as %3; the program starts with a new file."),
                       {path, reason, aside});
+}
+
+// The program tables of `path` could not be read (`reason`) and were
+// renewed, but some of the user's rows could not be read either: how many,
+// and where the file as it was is kept.
+QString RowsLeftBehindMessage(const QString& path, const QString& reason, const Renewal& renewal,
+                              dao::Database& bundled) {
+    return FilledText(bundled, kRowsLeftBehind,
+                      QStringLiteral("The program's tables of %1 could not be read (%2), nor could %3 rows of your "
+                                     "notes, marks, bookmarks and search history. Every row that could be read is in "
+                                     "the renewed file; the file as it was is kept unchanged as %4."),
+                      {path, LocalReason(bundled, reason), QString::number(renewal.unreadableRows), renewal.keptAs});
 }
 
 // "Can't open " and the path; for a path the database engine cannot take,
@@ -246,7 +298,8 @@ QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& 
                               "only read, and changes to them in this run are not saved; settings are saved as "
                               "usual. Folder: ") +
                claim.folder + " (" + claim.reason + "). " + QString::fromLatin1(words.englishRemedy);
-    const QString system = claim.error ? QStringLiteral("：") + platform::SystemReason(claim.error) : QString();
+    const QString system =
+        claim.error ? QStringLiteral("：") + SayReason(claim.error, BundledTexts(bundled)).reason : QString();
     return lead + claim.folder + InBrackets(why + system) + remedy;
 }
 
@@ -269,6 +322,9 @@ struct UserDbOpening {
     RenewCause cause = RenewCause::Other;
     // What the user is told once the tables have loaded ("" for nothing).
     QString notice;
+    // A file only read for being read-only: what keeps its program tables
+    // from serving (they may serve all the same, from an older data set).
+    QString readOnlyProblem;
 };
 
 // A file SQLite cannot read at all, or whose user tables it cannot read:
@@ -306,9 +362,15 @@ void StartWithNewFile(const QString& path, dao::Database& bundled, const QString
 void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpening& opening) {
     MainBasState& s = MainBas();
     const bool lockedOut = !s.UserDataLockProblem.isEmpty();
+    // A renewal's copy that a killed run left: under the folder's lock, no
+    // other program's renewal is under way.
+    if (!lockedOut) RemoveLeftOverRenewal(path);
     if (lockedOut || UserFileReadOnly(path)) {
         s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
-        if (!lockedOut) opening.notice = ReadOnlyFileMessage(path, bundled);
+        if (lockedOut) return;
+        opening.notice = ReadOnlyFileMessage(path, bundled);
+        // Tables that cannot be read cannot be renewed in a file not to be written.
+        opening.readOnlyProblem = ProgramTablesProblem(*s.MainDb, bundled);
         return;
     }
     QString reason;
@@ -329,12 +391,14 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpe
     s.MainDb.reset();
     try {
         auto user = dao::OpenToSalvage(path);
+        Renewal renewal;
         try {
-            RenewUserDatabase(path, *user, bundled.Path());
+            renewal = RenewUserDatabase(path, *user, bundled.Path());
         } catch (...) {
             user->Close();
             throw;
         }
+        if (renewal.rowsMissing) opening.notice = RowsLeftBehindMessage(path, reason, renewal, bundled);
     } catch (const dao::FileInUseError&) {
         throw;
     } catch (const RenewFailure& failure) {
@@ -365,11 +429,34 @@ MainBasState& MainBas() {
 
 void ResetMainBasForTests() { MainBas() = MainBasState(); }
 
+namespace {
+
+// A store of the user's refused by the main database: the system's reason
+// for it, when it told one.
+QString RefusedStoreReason(StoreFault fault) {
+    switch (fault) {
+    case StoreFault::MarkColor:
+    case StoreFault::BookMarkAdd:
+    case StoreFault::BookMarkDelete:
+    case StoreFault::NoteAdd:
+    case StoreFault::NoteText:
+    case StoreFault::NoteMove:
+    case StoreFault::NoteDelete: break;
+    default: return QString();
+    }
+    const int error = MainBas().MainDb ? MainBas().MainDb->TakeLastSystemError() : 0;
+    if (CommonReasonOf(error) == CommonReason::None) return QString();
+    const SaidReason said = SayReason(error, UiTexts());
+    return said.advice.isEmpty() ? QString() : codepage::ToProgramText(said.reason + QStringLiteral("：") + said.advice);
+}
+
+}  // namespace
+
 void ReportStoreFailure(StoreFault fault) {
     // The box is modal: no hourglass over it; the busy span goes on after it.
     const bool hourglass = platform::IsHourglassOn();
     platform::SetHourglass(false);
-    platform::MsgBox(UiString(int(fault)), MainBas().WindowTitle);
+    platform::MsgBox(UiString(int(fault)) + RefusedStoreReason(fault), MainBas().WindowTitle);
     platform::SetHourglass(hourglass);
 }
 
@@ -514,7 +601,10 @@ bool InitData() {
             goesOnAsItIs = CantUpdateMessage(dbPath, *bundled, opening.updateFailure);
             cannotUse = CantUseMessage(dbPath, *bundled, opening.updateFailure, opening.cause);
         }
+        if (!opening.readOnlyProblem.isEmpty())
+            cannotUse = CantUseMessage(dbPath, *bundled, opening.readOnlyProblem, RenewCause::FileReadOnly);
         if (!s.MainDb) throw dao::DaoError(dbPath, opening.updateFailure);
+        platform::RunStartHook("data");
         const QString lockProblem =
             s.UserDataLockProblem.isEmpty() ? QString() : LockProblemMessage(s.UserDataLock, *bundled);
         bundled.reset();
@@ -557,17 +647,43 @@ void FixRelease(const QString& release) {
     s.SettingsSection = s.ReleaseVersion;
 }
 
+namespace {
+
+// The quit asked from outside: the application's, once its main event loop
+// runs; before that the start itself ends at its next step.
+void QuitFromOutside() {
+    if (MainBas().MainLoopRunning) QCoreApplication::quit();
+}
+
+// The main database that no shutdown closed: the program ended before its
+// main window was ever loaded (a quit from outside during the logo).
+void CloseMainDbLeftOpen() {
+    MainBasState& s = MainBas();
+    if (!s.MainDb) return;
+    s.MainDb->Close();
+    s.MainDb.reset();
+}
+
+}  // namespace
+
 int RunProgram(const Edition& edition, int argc, char** argv, const QString& release) {
+    // First: from here on a stop from outside is remembered and never kills
+    // the program; the start ends in order at its next step.
+    platform::CatchQuitSignals();
     SetCurrentEdition(edition);
     // The application object takes its own options ("-reverse", "-style
     // fusion" ...) out of argv: the command line is read before it does, so
     // that any command line at all skips the logo.
     ReadCommandLine(argc, argv);
+    platform::RunStartHook("application");
+    if (platform::QuitAskedFromOutside()) return 0;  // nothing made yet
+    // Made before the toolkit looks for one, gone after it.
+    const auto runtimeFolder = platform::PrivateRuntimeFolderWhenNone();
     QApplication app(argc, argv);
-    // Before the lock is taken: a stop from outside from then on removes it.
-    MainFrm::QuitOnSessionEndSignals();
+    platform::TakeQuitsFromOutside(QuitFromOutside);
     const platform::InstanceClaim claim = platform::AcquireSingleInstance();
     if (claim.kind == platform::InstanceClaim::HeldElsewhere) return 0;  // a second copy ends at once, silently
+    if (platform::QuitAskedFromOutside()) return 0;  // the lock goes as the program ends
     if (claim.kind == platform::InstanceClaim::Unavailable) {
         MainBas().UserDataLockProblem = claim.folder + " (" + claim.reason + ")";
         MainBas().UserDataLock = claim;
@@ -585,6 +701,10 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     if (s.NotPlayLogoAviFlag == -1) {
         s.LogoMode = 0;
         if (!InitData()) return 1;
+        if (platform::QuitAskedFromOutside()) {  // the main window does not come up
+            CloseMainDbLeftOpen();
+            return 0;
+        }
         MainFrm::Show();
     } else {
         s.LogoMode = -1;
@@ -592,10 +712,12 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     }
     s.SelectingFont = 0;
     if (s.ProgramEnded) return 1;
-    // A stop from outside during the start, taken by an event loop before
-    // this one ran (a message box's), quits as soon as this one runs.
-    if (MainFrm::QuitAskedFromOutside()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    s.MainLoopRunning = true;
+    // A stop from outside during the start quits as soon as this loop runs.
+    if (platform::QuitAskedFromOutside()) QTimer::singleShot(0, &app, platform::AnswerQuitFromOutside);
     const int code = app.exec();
+    s.MainLoopRunning = false;
+    CloseMainDbLeftOpen();
     if (!settings::FlushSettings()) TellSettingsNotKept();  // a setting changed after the orderly shutdown
     return s.ProgramEnded ? 1 : code;
 }

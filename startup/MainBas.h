@@ -32,6 +32,7 @@ struct MainBasState {
     std::unique_ptr<dao::Database> MainDb;
     int Exiting = 0;            // -1 from the middle of ExitProgram on
     int ProgramEnded = 0;       // -1 once a start-up failure ended the program
+    bool MainLoopRunning = false;  // from the start of the main event loop to its end
     // Set when the program's lock on the user's data folder can be neither
     // taken nor cleared (the folder and the reason in English; the claim
     // holds the parts): the program then says so and runs on the user's main
@@ -45,7 +46,10 @@ void ResetMainBasForTests();
 
 // The process entry shared by both editions; returns the exit code. `release`
 // is the release the executable runs: "1.0" for the shipped programs, "2.0"
-// for the developers' programs with the phonetic panes.
+// for the developers' programs with the phonetic panes. A quit from outside
+// (SIGTERM, SIGHUP, SIGINT) at any moment ends it in order with exit code 0:
+// before the main window is loaded, at the start's next step, with nothing
+// more made and the lock removed; after, as the user's own quit does.
 int RunProgram(const Edition& edition, int argc, char** argv, const QString& release = "1.0");
 
 // Whether ReleaseVersion is "2.0".

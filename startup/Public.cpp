@@ -6,6 +6,8 @@
 #include "platform/System.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 
 #include <cerrno>
 
@@ -203,22 +205,79 @@ QString TempFolderTried() {
 
 namespace {
 
+// The record, in the user's data folder, of the folders made under names no
+// one can foresee (below): a later run uses one again and cleans them up,
+// also after a run that was killed.
+QString FallbackRecord() {
+    const QString data = platform::UserDataFolder();
+    return data.isEmpty() ? QString() : data + kFallbackRecordName;
+}
+
+// A recorded folder that is still the user's own, in `temp` under the
+// name `name` with six characters after it.
+bool IsOwnFallback(const QString& folder, const QString& temp, const QString& name) {
+    const QString prefix = temp + name + '-';
+    return folder.startsWith(prefix) && folder.size() == prefix.size() + 6 && !folder.mid(prefix.size()).contains('/') &&
+           platform::IsPrivateFolder(folder);
+}
+
+void RecordFallback(const QString& folder) {
+    QFile record(FallbackRecord());
+    if (record.fileName().isEmpty() || !record.open(QIODevice::Append | QIODevice::Text)) return;
+    record.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    record.write(QFile::encodeName(folder) + '\n');
+}
+
 // A folder of the user's own for the run where the usual name is taken: the
-// runtime folder's is closed to other users by the system and keeps its name
-// from run to run (so the start's clean-up finds what a killed run left);
-// else a new one that no one can have made first. "" when neither serves.
+// runtime folder the session gives is closed to other users by the system
+// and keeps its name from run to run (so the start's clean-up finds what a
+// killed run left); else one that no one can have made first, recorded in
+// the data folder (one made by an earlier run, as long as it is still the
+// user's own). "" when neither serves.
 QString OwnTempFolderInsteadOfTaken(const QString& temp, QString* reason) {
     const QString name = OwnTempFolderName();
     const QString runtime = platform::EnvironmentFileName("XDG_RUNTIME_DIR").value_or(QString());
-    if (QDir::isAbsolutePath(runtime) && platform::IsPrivateFolder(runtime)) {
+    // The run's own runtime folder goes when the run ends: a killed run's
+    // files there would be found by no later run.
+    if (QDir::isAbsolutePath(runtime) && platform::IsPrivateFolder(runtime) &&
+        runtime != platform::RunsOwnRuntimeFolder()) {
         const QString folder = WithSlash(runtime) + name + '/';
         if (!platform::IsTakenFromTheUser(folder)) return folder;
     }
+    for (const QString& recorded : RecordedFallbackFolders())
+        if (IsOwnFallback(recorded, temp, name)) return recorded + '/';
     const QString fresh = platform::MakeFreshPrivateFolder(temp + name + '-', reason);
-    return fresh.isEmpty() ? QString() : fresh + '/';
+    if (fresh.isEmpty()) return QString();
+    RecordFallback(fresh);
+    return fresh + '/';
 }
 
 }  // namespace
+
+QStringList RecordedFallbackFolders() {
+    QFile record(FallbackRecord());
+    if (record.fileName().isEmpty() || !record.open(QIODevice::ReadOnly)) return {};
+    QStringList folders;
+    for (const QByteArray& line : record.readAll().split('\n'))
+        if (!line.isEmpty() && !folders.contains(QFile::decodeName(line))) folders << QFile::decodeName(line);
+    return folders;
+}
+
+void ForgetFallbackFoldersGone() {
+    const QStringList recorded = RecordedFallbackFolders();
+    QStringList left;
+    for (const QString& folder : recorded)
+        if (QFileInfo(folder).isSymLink() || QFileInfo::exists(folder)) left << folder;
+    if (left.size() == recorded.size()) return;
+    if (left.isEmpty()) {
+        QFile::remove(FallbackRecord());
+        return;
+    }
+    QSaveFile record(FallbackRecord());
+    if (!record.open(QIODevice::WriteOnly)) return;
+    for (const QString& folder : left) record.write(QFile::encodeName(folder) + '\n');
+    record.commit();
+}
 
 QString GetOwnTempFolder() {
     PublicState& s = Public();

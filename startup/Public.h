@@ -80,8 +80,10 @@ QString TempFolderTried();
 // decide it are set anew, as tests do). "" while no temporary folder serves.
 // Where that name is taken from the user (another user's folder, a link; the
 // name can be foreseen), a folder of the user's own for the run instead:
-// the same name in $XDG_RUNTIME_DIR when that is the user's private folder,
-// else a new private folder under a name no one can foresee.
+// the same name in $XDG_RUNTIME_DIR when the session gives that as the
+// user's private folder, else a private folder under a name no one can
+// foresee, recorded in the data folder (RecordedFallbackFolders) and used
+// again by later runs while it stays the user's.
 // Not made here: MakeOwnTempFolder before the first file.
 QString GetOwnTempFolder();
 // GetOwnTempFolder(), made private to the user (platform::MakePrivateFolder)
@@ -92,8 +94,18 @@ QString MakeOwnTempFolder(QString* reason = nullptr);
 // That folder's name alone (without a final "/"), whichever temporary folder
 // holds it.
 QString OwnTempFolderName();
-// A reason (the system's words) in full-width brackets, as program text, for
-// the end of a message; "" for no reason.
+// The file in the user's data folder that records the folders of the
+// user's own made where that name was taken, one path a line.
+inline constexpr const char* kFallbackRecordName = "Lumora.tmp";
+// The folders it records (whatever stands there now; a caller checks that
+// one is still private to the user before it touches it).
+QStringList RecordedFallbackFolders();
+// Takes the folders that are gone out of the record (removes it when none
+// is left).
+void ForgetFallbackFoldersGone();
+// A reason in full-width brackets, as program text, for the end of a
+// message; "" for no reason. (A reason of the system's goes through
+// SaidReasonInBrackets, SystemReasons.h.)
 QString ReasonInBrackets(const QString& reason);
 // The program's per-user configuration folder, ending in "/" (it stands in
 // for the Windows folder); "" when there is none (settings::ConfigFolder).

@@ -8,11 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +83,43 @@ bool Rename(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// Renames `from` to `to` unless something has that name (errno EEXIST
+// then): never replaces what another made there since it was looked at.
+bool RenameNoReplace(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A filesystem without that kind of rename: a second name that cannot
+    // replace anything either, then the first one goes.
+    if (::link(source.constData(), target.constData()) != 0) return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+// "<path>.unreadable", then "<path>.unreadable-2" ...: the names a kept
+// file of the user's gets, in order.
+QString AsideName(const QString& path, int n) {
+    return path + ".unreadable" + (n == 1 ? QString() : "-" + QString::number(n));
+}
+
+constexpr int kAsideNames = 1000;
+
+// Gives the user's file `path` the first free name beside it that `keep`
+// takes (a rename or a second link), trying the next name where one is
+// taken; the name, or "" with errno set.
+QString KeepUnderFreeName(const QString& path, const std::function<bool(const QString&)>& keep) {
+    for (int n = 1; n <= kAsideNames; ++n) {
+        const QString aside = AsideName(path, n);
+        // A journal of that name would be played into it by SQLite.
+        if (QFileInfo::exists(aside + "-journal") || QFileInfo(aside + "-journal").isSymLink()) continue;
+        platform::RunHook(platform::Hooks().beforeKeepingAside);
+        if (keep(aside)) return aside;
+        if (errno != EEXIST) return QString();
+    }
+    errno = EEXIST;
+    return QString();
+}
+
 // The cause of a failure of the renewal's data layer: whose file failed.
 RenewCause CauseOf(const dao::DaoError& error, const QString& userPath, const QString& bundledPath) {
     if (error.Path() == userPath)
@@ -99,7 +139,11 @@ QString UserMainDbPath() { return platform::UserDataFolder() + kMainDbName; }
 
 QString CreateUserDatabase(const QString& bundledPath) {
     const QString folder = platform::UserDataFolder();
-    if (folder.isEmpty()) FailToCreate("the user's data folder", platform::UserDataFolderProblem());
+    if (folder.isEmpty()) {
+        const QString problem = platform::UserDataFolderProblem();
+        throw UserDataFailure{"Can't create the user's data folder (" + problem + ")", "the user's data folder",
+                              problem, platform::UserDataFolderProblemKind()};
+    }
     QString why;
     if (!platform::MakeUserDataFolder(&why)) FailToCreate(folder, why);
     const QString path = folder + kMainDbName;
@@ -149,9 +193,49 @@ QString ProgramTablesProblem(dao::Database& user, dao::Database& bundled) {
     return QString();
 }
 
-void RenewUserDatabase(const QString& path, dao::Database& user, const QString& bundledPath) {
+namespace {
+
+// Puts the renewed copy `part` in place of `path`, whole. With `keepOld`,
+// the file as it was stays beside it under a free name (returned): it gets
+// that second name first, so that a process ending half way leaves the
+// file under its own name, renewed or as it was.
+QString PutRenewedCopyInPlace(const QString& part, const QString& path, bool keepOld) {
+    QString kept;
+    if (keepOld) {
+        const QByteArray old = QFile::encodeName(path);
+        kept = KeepUnderFreeName(path, [&](const QString& name) {
+            return ::link(old.constData(), QFile::encodeName(name).constData()) == 0;
+        });
+        // A filesystem without second names: moved aside, then the copy in its place.
+        if (kept.isEmpty() && errno != EEXIST) kept = KeepUnderFreeName(path, [&](const QString& name) {
+            return RenameNoReplace(path, name);
+        });
+        if (kept.isEmpty()) {
+            const QString reason = platform::SystemReason(errno);
+            RemoveLeftOverCopy(part);
+            throw RenewFailure(path, "cannot keep the file as it was beside the renewed one (" + reason + ")",
+                               RenewCause::CopyNotMade);
+        }
+    }
+    // The user's rows are in the copy, made durable by its commit; the
+    // rename puts it in place whole.
+    if (!Rename(part, path)) {
+        const QString reason = platform::SystemReason(errno);
+        RemoveLeftOverCopy(part);
+        if (!kept.isEmpty() && !QFileInfo::exists(path)) Rename(kept, path);
+        else if (!kept.isEmpty()) QFile::remove(kept);  // a second name of the file as it was
+        throw RenewFailure(path, "cannot put the renewed copy in place (" + reason + ")", RenewCause::CopyNotMade);
+    }
+    SyncFolderOf(path);
+    return kept;
+}
+
+}  // namespace
+
+Renewal RenewUserDatabase(const QString& path, dao::Database& user, const QString& bundledPath) {
     const QString part = path + ".part";
     RemoveLeftOverCopy(part);
+    Renewal renewal;
     try {
         CopyWholeFile(bundledPath, part, path);
         auto renewed = dao::OpenDatabase(part, true, false, MainDbConnect());
@@ -159,7 +243,10 @@ void RenewUserDatabase(const QString& path, dao::Database& user, const QString& 
         for (const QString& table : kUserTables) {
             if (!user.HasTable(table)) continue;  // the bundled file's empty one stays
             if (renewed->HasTable(table)) renewed->DropTable(table);
-            renewed->CopyTable(user, table);
+            // Every row that can still be read: a damaged page loses only its own rows.
+            const dao::SalvagedRows salvaged = renewed->SalvageTable(user, table);
+            renewal.rowsMissing = renewal.rowsMissing || salvaged.passedOver;
+            renewal.unreadableRows += salvaged.unreadable;
         }
         renewed->CommitTrans();
         // A bundled file that is itself damaged renews nothing.
@@ -180,14 +267,10 @@ void RenewUserDatabase(const QString& path, dao::Database& user, const QString& 
         RemoveLeftOverCopy(part);
         throw;
     }
-    // The user's rows are in the copy, made durable by its commit; the
-    // rename puts it in place whole.
-    if (!Rename(part, path)) {
-        const QString reason = platform::SystemReason(errno);
-        RemoveLeftOverCopy(part);
-        throw RenewFailure(path, "cannot put the renewed copy in place (" + reason + ")", RenewCause::CopyNotMade);
-    }
-    SyncFolderOf(path);
+    // Rows missing from the copy are still in the file as it was, for
+    // another tool to try: that file is kept.
+    renewal.keptAs = PutRenewedCopyInPlace(part, path, renewal.rowsMissing);
+    return renewal;
 }
 
 bool UserFileReadOnly(const QString& path) {
@@ -199,22 +282,24 @@ bool UserFileReadOnly(const QString& path) {
 }
 
 QString MoveUnreadableAside(const QString& path) {
-    QString aside = path + ".unreadable";
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = path + ".unreadable-" + QString::number(n);
-    // The journal first: left behind, SQLite would play it back into the
-    // new file of the old name.
+    // The journal goes with the file: left behind, SQLite would play it back
+    // into the new file of the old name.
     const QString journal = path + "-journal";
     const bool hadJournal = QFileInfo::exists(journal);
-    if (hadJournal && !Rename(journal, aside + "-journal")) FailToCreate(aside, platform::SystemReason(errno));
-    if (!Rename(path, aside)) {
-        const QString reason = platform::SystemReason(errno);
-        if (hadJournal) Rename(aside + "-journal", journal);
-        FailToCreate(aside, reason);
-    }
+    const QString aside = KeepUnderFreeName(path, [&](const QString& name) {
+        if (hadJournal && !RenameNoReplace(journal, name + "-journal")) return false;
+        if (RenameNoReplace(path, name)) return true;
+        const int error = errno;
+        if (hadJournal) RenameNoReplace(name + "-journal", journal);
+        errno = error;
+        return false;
+    });
+    if (aside.isEmpty()) FailToCreate(AsideName(path, 1), platform::SystemReason(errno));
     SyncFolderOf(path);
     return aside;
 }
+
+void RemoveLeftOverRenewal(const QString& path) { RemoveLeftOverCopy(path + ".part"); }
 
 bool UpdateProgramTables(dao::Database& db, dao::Database& bundled) {
     if (ReadStamp(db) == ReadStamp(bundled)) return false;

@@ -20,12 +20,15 @@
 //  - RenewUserDatabase is the way left when the program tables cannot be
 //    replaced inside the user's file (damaged, or changed from outside): a
 //    new copy of the bundled file takes the user's tables, rows and all, and
-//    replaces the file whole; a failure leaves the file as it was and says
-//    why in terms of what the user can do about it;
+//    replaces the file whole; rows on pages SQLite cannot read are left
+//    out, and the file as it was is then kept beside the renewed one; a
+//    failure leaves the file as it was and says why in terms of what the
+//    user can do about it;
 //  - no file of the user's is written while its write permission is taken
 //    away (UserFileReadOnly), and none is ever deleted: a file SQLite cannot
 //    read is only moved aside, whole, under a new name.
 #include "platform/Dao.h"
+#include "platform/System.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,6 +54,8 @@ struct UserDataFailure {
     QString message;
     QString path;
     QString reason;
+    // No data folder could be named at all: why.
+    platform::FolderProblem folderProblem = platform::FolderProblem::None;
 };
 
 // Makes the user's data folder and, when it holds no main database yet, the
@@ -76,6 +81,7 @@ enum class RenewCause {
     CopyNotMade,           // the new copy could not be written or put in place (folder, disk)
     DataSetDamaged,        // the bundled file is itself damaged
     UserTablesUnreadable,  // the user's own tables are damaged in the file
+    FileReadOnly,          // the file is not to be written (UserFileReadOnly)
     Other,
 };
 
@@ -89,14 +95,33 @@ private:
     RenewCause cause_;
 };
 
+// What a renewal carried over of the user's rows.
+struct Renewal {
+    // Some user rows could not be read (on pages SQLite cannot read) and are
+    // not in the renewed file; `unreadableRows` of them are known by the
+    // tables' indexes (all of them, where the indexes read whole).
+    bool rowsMissing = false;
+    int unreadableRows = 0;
+    // With rows missing, the name beside it under which the file as it was
+    // is kept, whole ("vorla.idx.unreadable" ...); "" else.
+    QString keptAs;
+};
+
 // Replaces the user's file `path` (open as `user`, not written meanwhile;
 // maybe through dao::OpenToSalvage) by a copy of the bundled file
-// `bundledPath` holding every user table of `user`, and makes the folder's
-// new entry durable. A copy a killed renewal left beside it is removed
-// first. `user` must be closed by the caller before it is used again: it
-// names the old file. Throws RenewFailure, naming `path`, with the file as
-// it was.
-void RenewUserDatabase(const QString& path, dao::Database& user, const QString& bundledPath);
+// `bundledPath` holding every user table of `user` with every row that can
+// be read, and makes the folder's new entry durable. Where rows cannot be
+// read, the file as it was is kept beside it under a name nothing had
+// (MoveUnreadableAside's names). A copy a killed renewal left beside it is
+// removed first. `user` must be closed by the caller before it is used
+// again: it names the old file. Throws RenewFailure, naming `path`, with
+// the file as it was.
+Renewal RenewUserDatabase(const QString& path, dao::Database& user, const QString& bundledPath);
+
+// Removes the copy and its journal that a renewal of `path` killed half way
+// left beside it ("vorla.idx.part"); call only while holding the data
+// folder's lock.
+void RemoveLeftOverRenewal(const QString& path);
 
 // True when the user's file `path` is not to be written: the system refuses
 // it, or its owner took every write permission away (also from the
@@ -105,6 +130,7 @@ bool UserFileReadOnly(const QString& path);
 
 // Moves the user's file `path`, which SQLite cannot read, aside unchanged
 // under a name beside it that nothing has ("vorla.idx.unreadable", then
-// "vorla.idx.unreadable-2" ...), its journal with it; the new name. Throws
-// UserDataFailure with the file where it was.
+// "vorla.idx.unreadable-2" ...), its journal with it; the new name. What
+// another made under a name meanwhile stays: the move takes the next name.
+// Throws UserDataFailure with the file where it was.
 QString MoveUnreadableAside(const QString& path);

@@ -62,6 +62,21 @@ QString ProgramRun::MessageBoxLog() const { return folder_.Config() + "../msgbox
 
 bool ProgramRun::MessageBoxShown() const { return QFile::exists(MessageBoxLog()); }
 
+namespace {
+QString BoxesShownFile(const ProgramFolder& folder) { return folder.Config() + "../boxes-shown"; }
+}  // namespace
+
+void ProgramRun::ShowRealMessageBoxes() {
+    SetEnvironment("LUMORA_MSGBOX_LOG", QString());
+    SetEnvironment("LUMORA_MSGBOX_SHOWN", BoxesShownFile(folder_));
+}
+
+QStringList ProgramRun::BoxesShown() const {
+    QFile shown(BoxesShownFile(folder_));
+    if (!shown.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(shown.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
 void ProgramRun::Start(QProcess& process, const QString& actions, const QStringList& args,
                        const QString& platform) const {
     StartUnder(process, {}, actions, args, platform);
@@ -77,7 +92,7 @@ void ProgramRun::StartUnder(QProcess& process, const QStringList& wrapper, const
     env.insert("LUMORA_LCID", "1033");
     env.insert("LUMORA_TEST_ACTIONS", actions);
     env.remove("LUMORA_APP_DIR");
-    for (const auto& [key, value] : environment_) env.insert(key, value);
+    for (const auto& [key, value] : environment_) value.isNull() ? env.remove(key) : env.insert(key, value);
     process.setProcessEnvironment(env);
     if (wrapper.isEmpty()) {
         process.setProgram(folder_.App() + edition_);

@@ -13,7 +13,7 @@
 //  - Run starts it so and gives the exit code, or -1 when it crashed or did
 //    not end by itself in 30 s;
 //  - every message box a run shows is logged to MessageBoxLog, one line
-//    each; MessageBoxShown says whether there was any;
+//    each, instead of shown; MessageBoxShown says whether there was any;
 //  - settings are read and written in that folder's store (in the section of
 //    the program's release), the user's data (the main database made from the
 //    folder's bundled one) in Folder().UserData().
@@ -40,7 +40,8 @@ public:
     explicit ProgramRun(const VersionDbContent& kjv = {}, const QString& edition = "Ketrin");
 
     void SetSetting(const QString& key, const QString& value) const;
-    // Later runs get `value` for the environment variable `key`.
+    // Later runs get `value` for the environment variable `key`; a null
+    // value takes it away (LUMORA_MSGBOX_LOG: the run shows real boxes).
     void SetEnvironment(const QString& key, const QString& value);
     // Later runs keep the user's data in `folder` instead of Folder().UserData().
     void UseUserDataFolder(const QString& folder);
@@ -63,6 +64,11 @@ public:
     int Run(const QString& actions, const QStringList& args = {"nologo"}) const;
     QString MessageBoxLog() const;
     bool MessageBoxShown() const;
+    // Later runs show real message boxes (on the display of the platform
+    // they start on) instead of logging them; each box, once it is up in
+    // its own event loop, adds its text to BoxesShown().
+    void ShowRealMessageBoxes();
+    QStringList BoxesShown() const;
     const ProgramFolder& Folder() const { return folder_; }
 
 private:

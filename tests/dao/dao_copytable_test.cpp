@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -206,3 +207,84 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OutsideChange>& info) { return std::string(info.param.name); });
 
 }  // namespace dao_copytable_test
+
+namespace dao_salvage_test {
+
+using dao_copytable_test::Rows;
+
+QString Marker(int n) { return QString("R%1;").arg(n, 4, 10, QChar('0')); }
+
+// A file of one table "Notes" of `count` rows, each row's text starting
+// with its marker, indexed on "id".
+void MakeNotes(const QString& path, int count) {
+    auto db = dao::CreateDatabase(path, kPassword);
+    db->CreateTable("Notes", {{"id", dao::FieldType::Text}, {"text", dao::FieldType::Memo}});
+    db->CreateIndex("Notes", {"Id", {"id"}, true});
+    db->BeginTrans();
+    auto rs = db->OpenRecordset("Notes");
+    for (int n = 1; n <= count; ++n) {
+        rs->AddNew();
+        rs->Fields("id") = QString::number(n);
+        rs->Fields("text") = Marker(n) + QString(80, QChar('a' + n % 26)) + "创";
+        rs->Update();
+    }
+    rs->Close();
+    db->CommitTrans();
+    db->Close();
+}
+
+// Overwrites the page holding `marker` with garbage; the markers on it.
+QStringList DamagePageHolding(const QString& path, const QString& marker) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return {};
+    const QByteArray bytes = file.readAll();
+    const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    const qsizetype at = bytes.indexOf(marker.toLatin1());
+    if (at < 0 || pageSize < 512) return {};
+    const qint64 page = at / pageSize;
+    QStringList onPage;
+    const QByteArray content = bytes.mid(page * pageSize, pageSize);
+    for (int n = 1; n <= 9999; ++n)
+        if (content.contains(Marker(n).toLatin1())) onPage << Marker(n);
+    file.seek(page * pageSize);
+    file.write(QByteArray(pageSize, '\xA5'));
+    return onPage;
+}
+
+// Two pages of the table damaged, with readable pages between and around
+// them: every row off those pages is carried, value for value, the rows on
+// them counted; a sound table is carried whole, as CopyTable carries it.
+TEST(DaoSalvageTable, CarriesEveryRowOffTheDamagedPagesAndCountsTheRowsOnThem) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.dat");
+    MakeNotes(source, 900);
+    QStringList before;
+    {
+        auto sound = dao::OpenToSalvage(source);
+        auto copy = dao::CreateDatabase(dir.filePath("sound.dat"), kPassword);
+        const dao::SalvagedRows salvaged = copy->SalvageTable(*sound, "Notes");
+        EXPECT_FALSE(salvaged.passedOver);
+        EXPECT_EQ(salvaged.unreadable, 0);
+        before = Rows(*sound, "Notes");
+        EXPECT_EQ(Rows(*copy, "Notes"), before);
+    }
+    QStringList lost = DamagePageHolding(source, Marker(200));
+    lost += DamagePageHolding(source, Marker(600));
+    ASSERT_GT(lost.size(), 4);
+
+    auto damaged = dao::OpenToSalvage(source);
+    auto renewed = dao::CreateDatabase(dir.filePath("renewed.dat"), kPassword);
+    const dao::SalvagedRows salvaged = renewed->SalvageTable(*damaged, "Notes");
+    EXPECT_TRUE(salvaged.passedOver);
+    EXPECT_EQ(salvaged.unreadable, lost.size());
+    QStringList expected;
+    for (const QString& row : before) {
+        bool gone = false;
+        for (const QString& marker : lost) gone = gone || row.contains(marker);
+        if (!gone) expected << row;
+    }
+    EXPECT_EQ(Rows(*renewed, "Notes"), expected);
+    EXPECT_EQ(renewed->IntegrityProblem(), "");
+}
+
+}  // namespace dao_salvage_test

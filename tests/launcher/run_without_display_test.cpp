@@ -5,7 +5,8 @@
 // package installed (dpkg-query answers so), and build/Ketrin is a script that
 // notes its display, the screen's size, its arguments and a quit request
 // (TERM), then waits. The run must start it on a virtual X server of
-// 1600x1000, print how to take a screenshot (the printed command must work),
+// 1600x1000, print how to take a screenshot (the printed command must work,
+// and write the picture into the user's home, never into the checkout),
 // and Ctrl+C, sent to the run's process group as a terminal sends it, must end
 // the program in order, the server with it, and leave nothing behind: no
 // process, no screen file, nothing in the run's temporary folder.
@@ -174,6 +175,11 @@ TEST(Launcher, RunWithoutADisplayUsesAVirtualServerAndCtrlCQuitsInOrder) {
     env.insert("PATH", in.bin + ":" + env.value("PATH", "/usr/bin:/bin"));
     env.insert("MARKS", in.marks);
     env.insert("XDG_RUNTIME_DIR", top.path());
+    // The user's home, where the screenshot goes: never into the checkout,
+    // where git would show it and the next run would see the tree changed.
+    const QString home = top.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    env.insert("HOME", home);
     const QString said = top.filePath("said");
 
     QProcess run;
@@ -224,7 +230,11 @@ TEST(Launcher, RunWithoutADisplayUsesAVirtualServerAndCtrlCQuitsInOrder) {
     shot.start("sh", {"-c", commands.first()});
     ASSERT_TRUE(shot.waitForFinished(kScreenshotMs)) << "gave up waiting for the screenshot command";
     EXPECT_EQ(shot.exitCode(), 0) << commands.first().toStdString() << ":\n" << shot.readAll().toStdString();
-    EXPECT_GT(QFileInfo(in.tree + "/lumora.png").size(), 0) << "a screenshot from " << commands.first().toStdString();
+    EXPECT_GT(QFileInfo(home + "/lumora.png").size(), 0) << "a screenshot in the home from "
+                                                         << commands.first().toStdString();
+    EXPECT_TRUE(message.contains(home + "/lumora.png")) << "the run says where the screenshot goes:\n"
+                                                        << message.toStdString();
+    EXPECT_FALSE(QFile::exists(in.tree + "/lumora.png")) << "a screenshot in the checkout";
 
     // Ctrl+C: the terminal sends SIGINT to the whole foreground group.
     ASSERT_EQ(killpg(pid_t(run.processId()), SIGINT), 0);

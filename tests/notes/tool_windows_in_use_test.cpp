@@ -14,6 +14,7 @@
 #include "startup/Passwords.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/ScreenDrive.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,91 +40,21 @@ constexpr QPoint kLeftStrip(37, 500);  // the main window's left strip, where a 
 constexpr QPoint kFootnoteMarker(290, 128);  // "(a)" after "God" in the WEB's Genesis 1:1
 
 struct Screen {
-    const char* what;
+    const char* name;  // of the test case
     bool windowManager;
 };
-const Screen kScreens[] = {{"bare X", false}, {"under a window manager", true}};
+const Screen kScreens[] = {{"BareX", false}, {"UnderAWindowManager", true}};
 
-// Shell functions for the drive scripts: $app is the program's process, $dir
-// the run's folder.
-const char* const kDriveHelpers = R"sh(
-wait_for() { i=0; while [ ! -e "$dir/$1" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; }
-# The sizes of the program's shown windows, sorted, on one line.
-sizes() {
-  for id in $(xdotool search --onlyvisible --pid $app); do
-    eval $(xdotool getwindowgeometry --shell $id); echo "${WIDTH}x$HEIGHT"
-  done | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
-}
-# The program's shown window of the size WIDTHxHEIGHT, or the widest for
-# "main", waited for 30 s at most (nothing when it does not show).
-window() {
-  n=0
-  while :; do
-    found=""; widest=0
-    for id in $(xdotool search --onlyvisible --pid $app); do
-      eval $(xdotool getwindowgeometry --shell $id)
-      if [ "$1" = main ]; then
-        if [ "$WIDTH" -gt "$widest" ]; then widest=$WIDTH; found=$id; fi
-      elif [ "${WIDTH}x$HEIGHT" = "$1" ]; then found=$id; fi
-    done
-    if [ -n "$found" ] || [ $n -ge 300 ]; then break; fi
-    sleep 0.1; n=$((n+1))
-  done
-  echo $found
-}
-click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click 1; }
-double_click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click --repeat 2 --delay 80 1; }
-# The shown windows' sizes into FILE, one a line, once they are EXPECTED (or
-# after 10 s), or once there are COUNT of them with "#COUNT".
-shown() {
-  n=0
-  while :; do
-    list=$(sizes)
-    case "$2" in
-      "#"*) [ $(echo $list | wc -w) = "${2#\#}" ] && break ;;
-      *) [ "$list" = "$2" ] && break ;;
-    esac
-    [ $n -ge 100 ] && break
-    sleep 0.1; n=$((n+1))
-  done
-  echo "$list" | tr ' ' '\n' > "$dir/$1"
-}
-# Where window SIZE stands on the screen, into FILE.
-place_of() { xdotool getwindowgeometry --shell "$(window $1)" > "$dir/$2"; }
-)sh";
-
-// Starts the X server, the window manager when asked, the program ("$@") and
-// the drive script; ends them, giving the program's exit status.
-QString ScreenScript(const QString& folder, bool windowManager, const QString& drive) {
-    return QString(R"sh(dir='%1'
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-xvfb=$!
-i=0; while [ ! -s "$dir/display" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done
-[ -s "$dir/display" ] || { echo "Xvfb gave no display"; kill $xvfb; exit 97; }
-export DISPLAY=:$(cat "$dir/display")
-wm=""
-if [ -n "%2" ]; then evilwm >/dev/null 2>&1 & wm=$!; fi
-"$@" &
-app=$!
-%3
-%4
-wait $app
-status=$?
-[ -n "$wm" ] && kill $wm
-kill $xvfb
-wait $xvfb
-exit $status
-)sh")
-        .arg(folder, windowManager ? "wm" : "", kDriveHelpers, drive);
-}
-
-class ToolWindowsInUse : public ::testing::Test {
+class ToolWindowsInUse : public ::testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
-            QStandardPaths::findExecutable("evilwm").isEmpty())
-            GTEST_SKIP() << "Xvfb, xdotool or evilwm is not installed";
+            QStandardPaths::findExecutable("xwininfo").isEmpty())
+            GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
         if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+        if (GetParam().windowManager)
+            if (const QString refused = fixture::ScreenDrive::WindowManagerRefused(); !refused.isEmpty())
+                GTEST_SKIP() << "no window manager runs here: " << refused.toStdString();
     }
 
     // A fresh program folder on the built data, Genesis 1 in one pane of
@@ -141,20 +72,20 @@ protected:
     }
 
     // Runs the program on the screen with `actions` (run once it is idle; $dir
-    // stands for the run's folder) while `drive` plays the user; the exit code.
+    // stands for the run's folder) while `drive` plays the user (the functions
+    // of fixture::kDriveFunctions at hand); the exit code. A window manager
+    // that cannot run skips the test.
     int RunOnScreen(const Screen& screen, QString actions, const QString& drive) {
-        QProcess ketrin;
-        ketrin.setProcessChannelMode(QProcess::MergedChannels);
-        run_->StartUnder(ketrin, {"sh", "-c", ScreenScript(folder_, screen.windowManager, drive), "sh"},
-                         actions.replace("$dir", folder_), {"nologo"}, "xcb");
-        if (!ketrin.waitForFinished(120000)) {
-            ketrin.kill();
-            ketrin.waitForFinished(5000);
-            ADD_FAILURE() << "the run did not end in 120 s";
+        fixture::ScreenDrive run(*run_, folder_);
+        const int exitCode = run.Run(screen.windowManager, actions.replace("$dir", folder_), drive);
+        output_ = run.Output();
+        EXPECT_EQ(run.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";
+        if (!run.DriveFailure().isEmpty()) {
+            ADD_FAILURE() << "the drive waited in vain for " << run.DriveFailure().toStdString() << "\n"
+                          << output_.toStdString();
             return -1;
         }
-        output_ = QString::fromLocal8Bit(ketrin.readAll());
-        return ketrin.exitStatus() == QProcess::NormalExit ? ketrin.exitCode() : -1;
+        return exitCode;
     }
 
     QString Path(const QString& name) const { return folder_ + "/" + name; }
@@ -206,15 +137,14 @@ int Differing(const QImage& a, const QImage& b, const QRect& area) {
     return count;
 }
 
-TEST_F(ToolWindowsInUse, TheNotesWindowStaysAboveTheMainWindowWhenTheEditorCloses) {
-    for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(screen.what);
-        NewRun();
-        // A note placed (its editor opens) and closed by the close box; its
-        // editor opened again from the icon and closed so; then Esc (the main
-        // window has the keyboard) closes the notes window, and a click in the
-        // pane after that places nothing.
-        const QString drive = QString(R"sh(wait_for ready
+TEST_P(ToolWindowsInUse, TheNotesWindowStaysAboveTheMainWindowWhenTheEditorCloses) {
+    const Screen& screen = GetParam();
+    NewRun();
+    // A note placed (its editor opens) and closed by the close box; its
+    // editor opened again from the icon and closed so; then Esc (the main
+    // window has the keyboard) closes the notes window, and a click in the
+    // pane after that places nothing.
+    const QString drive = QString(R"sh(wait_for ready
 place_of %1 notes.place
 click_at main %2; sleep 1
 click_at %3 %4; sleep 0.6
@@ -226,63 +156,74 @@ shown escaped "1280x900"
 click_at main %6; sleep 0.6
 touch "$dir/done"
 )sh")
-                                  .arg(kNotesWindow, Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), Arg(kNoteB));
-        ASSERT_EQ(RunOnScreen(screen,
-                              "wait:300;click:12;wait:500;grab:$dir/open.png;touch:$dir/ready;await:$dir/closed;"
-                              "wait:300;grab:$dir/closed.png;touch:$dir/grabbed;await:$dir/done;quit",
-                              drive),
-                  0)
-            << output_.toStdString();
-        const QPoint notes = PlaceIn("notes.place");
-        ASSERT_GE(notes.x(), 0) << output_.toStdString();
-        const QImage open = Shot("open.png"), closed = Shot("closed.png");
-        ASSERT_EQ(open.size(), QSize(1280, 900));
-        ASSERT_EQ(closed.size(), open.size());
-        // Its title strip (the count below it changed with the note).
-        const QRect title(notes, QSize(171, 26));
-        EXPECT_EQ(Differing(open, closed, title), 0) << "the notes window is not in view after the editor closed";
-        EXPECT_EQ(Text("escaped"), "1280x900") << "Esc closed the notes window";
-        EXPECT_EQ(StoredNoteCount(), 1) << "only the note placed while the notes window showed";
-    }
+                              .arg(kNotesWindow, Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), Arg(kNoteB));
+    ASSERT_EQ(RunOnScreen(screen,
+                          "wait:300;click:12;wait:500;grab:$dir/open.png;touch:$dir/ready;await:$dir/closed;"
+                          "wait:300;grab:$dir/closed.png;touch:$dir/grabbed;await:$dir/done;quit",
+                          drive),
+              0)
+        << output_.toStdString();
+    const QPoint notes = PlaceIn("notes.place");
+    ASSERT_GE(notes.x(), 0) << output_.toStdString();
+    const QImage open = Shot("open.png"), closed = Shot("closed.png");
+    ASSERT_EQ(open.size(), QSize(1280, 900));
+    ASSERT_EQ(closed.size(), open.size());
+    // Its title strip (the count below it changed with the note).
+    const QRect title(notes, QSize(171, 26));
+    EXPECT_EQ(Differing(open, closed, title), 0) << "the notes window is not in view after the editor closed";
+    EXPECT_EQ(Text("escaped"), "1280x900") << "Esc closed the notes window";
+    EXPECT_EQ(StoredNoteCount(), 1) << "only the note placed while the notes window showed";
 }
 
 // Raised from outside (as a window manager raises a window it activates on
 // a click), the main window has the notes window come back above it.
-TEST_F(ToolWindowsInUse, TheNotesWindowComesBackAboveTheMainWindowRaisedFromOutside) {
-    for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(screen.what);
-        NewRun();
-        const QString drive = QString(R"sh(wait_for ready
+TEST_P(ToolWindowsInUse, TheNotesWindowComesBackAboveTheMainWindowRaisedFromOutside) {
+    const Screen& screen = GetParam();
+    NewRun();
+    // The notes window clicked (it has the keyboard), then the main window
+    // raised and given the keyboard from outside: the window manager asked to
+    // raise and activate it (evilwm raises what a client asks it to, not
+    // what it activates), or on bare X raised and focused as a desktop tool
+    // does. Once the main window has the keyboard, the notes window must come
+    // back on top.
+    const QString drive = QString(R"sh(wait_for ready
 place_of %1 notes.place
-click_at %1 60 10; sleep 0.6
-xdotool windowraise "$(window main)" windowfocus "$(window main)"; sleep 0.6
+click_at %1 60 10
+settle
+main=$(window main)
+if [ -n "$window_manager" ]; then
+  xdotool windowraise $main windowactivate --sync $main
+else
+  xdotool windowraise $main windowfocus --sync $main
+fi
+notes_on_top() { [ "$(stacking | cut -d' ' -f1)" = %1 ]; }
+wait_until "the notes window on top of the main window again" 30 notes_on_top
+settle
 touch "$dir/raised"; wait_for grabbed
 )sh")
-                                  .arg(kNotesWindow);
-        ASSERT_EQ(RunOnScreen(screen,
-                              "wait:300;click:12;wait:500;grab:$dir/open.png;touch:$dir/ready;await:$dir/raised;"
-                              "grab:$dir/raised.png;touch:$dir/grabbed;wait:200;quit",
-                              drive),
-                  0)
-            << output_.toStdString();
-        const QPoint notes = PlaceIn("notes.place");
-        ASSERT_GE(notes.x(), 0) << output_.toStdString();
-        const QImage open = Shot("open.png"), raised = Shot("raised.png");
-        ASSERT_EQ(open.size(), QSize(1280, 900));
-        ASSERT_EQ(raised.size(), open.size());
-        EXPECT_EQ(Differing(open, raised, QRect(notes, QSize(171, 55))), 0)
-            << "the notes window is not in view after the main window was raised";
-    }
+                              .arg(kNotesWindow);
+    ASSERT_EQ(RunOnScreen(screen,
+                          "click:12;settle;grab:$dir/open.png;touch:$dir/ready;await:$dir/raised;"
+                          "grab:$dir/raised.png;touch:$dir/grabbed;quit",
+                          drive),
+              0)
+        << output_.toStdString();
+    const QPoint notes = PlaceIn("notes.place");
+    ASSERT_GE(notes.x(), 0) << output_.toStdString();
+    const QImage open = Shot("open.png"), raised = Shot("raised.png");
+    ASSERT_EQ(open.size(), QSize(1280, 900));
+    ASSERT_EQ(raised.size(), open.size());
+    EXPECT_EQ(Differing(open, raised, QRect(notes, QSize(171, 55))), 0)
+        << "the notes window is not in view after the main window was raised";
 }
 
-TEST_F(ToolWindowsInUse, ANoteOpenedAgainFromItsIconStaysTheCurrentNote) {
-    for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(screen.what);
-        NewRun();
-        // Notes 1 (A) and 2 (B); A's editor opened from its icon (A current),
-        // the notes window stepped to B, A's icon double-clicked again. The
-        // pointer rests away from the icon at every shot.
-        const QString drive = QString(R"sh(wait_for ready
+TEST_P(ToolWindowsInUse, ANoteOpenedAgainFromItsIconStaysTheCurrentNote) {
+    const Screen& screen = GetParam();
+    NewRun();
+    // Notes 1 (A) and 2 (B); A's editor opened from its icon (A current),
+    // the notes window stepped to B, A's icon double-clicked again. The
+    // pointer rests away from the icon at every shot.
+    const QString drive = QString(R"sh(wait_for ready
 click_at main %1; sleep 1
 click_at main %2; sleep 1
 click_at %3 %4; sleep 0.6
@@ -297,32 +238,30 @@ xdotool mousemove --window "$(window main)" 700 860; sleep 0.4
 place_of main main.place
 touch "$dir/again"; wait_for again.grabbed
 )sh")
-                                  .arg(Arg(kNoteB), Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), kNotesWindow,
-                                       Arg(kNextArrow));
-        ASSERT_EQ(RunOnScreen(screen,
-                              "wait:300;click:12;wait:500;touch:$dir/ready;"
-                              "await:$dir/first;grab:$dir/first.png;touch:$dir/first.grabbed;"
-                              "await:$dir/stepped;grab:$dir/stepped.png;touch:$dir/stepped.grabbed;"
-                              "await:$dir/again;grab:$dir/again.png;touch:$dir/again.grabbed;wait:200;quit",
-                              drive),
-                  0)
-            << output_.toStdString();
-        const QPoint main = PlaceIn("main.place");
-        ASSERT_GE(main.x(), 0) << output_.toStdString();
-        const QImage first = Shot("first.png"), stepped = Shot("stepped.png"), again = Shot("again.png");
-        ASSERT_FALSE(first.isNull() || stepped.isNull() || again.isNull());
-        const QRect icon(main + kNoteA - QPoint(2, 2), QSize(22, 24));
-        ASSERT_GT(Differing(first, stepped, icon), 0) << "stepping to the other note leaves A's icon as it was";
-        EXPECT_EQ(Differing(first, again, icon), 0) << "A's icon is not drawn as the current note's";
-        EXPECT_EQ(StoredNoteCount(), 2);
-    }
+                              .arg(Arg(kNoteB), Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), kNotesWindow,
+                                   Arg(kNextArrow));
+    ASSERT_EQ(RunOnScreen(screen,
+                          "wait:300;click:12;wait:500;touch:$dir/ready;"
+                          "await:$dir/first;grab:$dir/first.png;touch:$dir/first.grabbed;"
+                          "await:$dir/stepped;grab:$dir/stepped.png;touch:$dir/stepped.grabbed;"
+                          "await:$dir/again;grab:$dir/again.png;touch:$dir/again.grabbed;wait:200;quit",
+                          drive),
+              0)
+        << output_.toStdString();
+    const QPoint main = PlaceIn("main.place");
+    ASSERT_GE(main.x(), 0) << output_.toStdString();
+    const QImage first = Shot("first.png"), stepped = Shot("stepped.png"), again = Shot("again.png");
+    ASSERT_FALSE(first.isNull() || stepped.isNull() || again.isNull());
+    const QRect icon(main + kNoteA - QPoint(2, 2), QSize(22, 24));
+    ASSERT_GT(Differing(first, stepped, icon), 0) << "stepping to the other note leaves A's icon as it was";
+    EXPECT_EQ(Differing(first, again, icon), 0) << "A's icon is not drawn as the current note's";
+    EXPECT_EQ(StoredNoteCount(), 2);
 }
 
-TEST_F(ToolWindowsInUse, EscClosesTheNoteEditorThatHasTheKeyboardThenTheNotesWindowThenTheProgram) {
-    for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(screen.what);
-        NewRun();
-        const QString drive = QString(R"sh(wait_for ready
+TEST_P(ToolWindowsInUse, EscClosesTheNoteEditorThatHasTheKeyboardThenTheNotesWindowThenTheProgram) {
+    const Screen& screen = GetParam();
+    NewRun();
+    const QString drive = QString(R"sh(wait_for ready
 click_at main %1
 shown placed "1280x900 171x55 202x150"; sleep 0.5
 xdotool key Escape
@@ -333,25 +272,23 @@ xdotool key Escape
 i=0; while kill -0 $app 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
 if kill -0 $app 2>/dev/null; then echo running > "$dir/esc3"; kill $app; else echo ended > "$dir/esc3"; fi
 )sh")
-                                  .arg(Arg(kNoteA));
-        // No quit: the third Esc ends the program.
-        const int exitCode = RunOnScreen(screen, "wait:300;click:12;wait:500;touch:$dir/ready", drive);
-        EXPECT_EQ(Text("placed"), "1280x900 171x55 202x150");
-        EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the first Esc closes the editor";
-        EXPECT_EQ(Text("esc2"), "1280x900") << "the second the notes window";
-        EXPECT_EQ(Text("esc3"), "ended") << "the third the program";
-        EXPECT_EQ(exitCode, 0) << output_.toStdString();
-        EXPECT_EQ(StoredNoteCount(), 1);
-    }
+                              .arg(Arg(kNoteA));
+    // No quit: the third Esc ends the program.
+    const int exitCode = RunOnScreen(screen, "wait:300;click:12;wait:500;touch:$dir/ready", drive);
+    EXPECT_EQ(Text("placed"), "1280x900 171x55 202x150");
+    EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the first Esc closes the editor";
+    EXPECT_EQ(Text("esc2"), "1280x900") << "the second the notes window";
+    EXPECT_EQ(Text("esc3"), "ended") << "the third the program";
+    EXPECT_EQ(exitCode, 0) << output_.toStdString();
+    EXPECT_EQ(StoredNoteCount(), 1);
 }
 
-TEST_F(ToolWindowsInUse, EscInTheMainWindowClosesTheToolWindowOnTopFirst) {
-    for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(screen.what);
-        NewRun();
-        // The editor opens over the notes window; a click on the main window's
-        // left strip gives the main window the keyboard.
-        const QString drive = QString(R"sh(wait_for ready
+TEST_P(ToolWindowsInUse, EscInTheMainWindowClosesTheToolWindowOnTopFirst) {
+    const Screen& screen = GetParam();
+    NewRun();
+    // The editor opens over the notes window; a click on the main window's
+    // left strip gives the main window the keyboard.
+    const QString drive = QString(R"sh(wait_for ready
 click_at main %1; sleep 1
 click_at main %2; sleep 0.6
 shown clicked "1280x900 171x55 202x150"
@@ -361,24 +298,22 @@ xdotool key Escape
 shown esc2 "1280x900"
 touch "$dir/done"
 )sh")
-                                  .arg(Arg(kNoteA), Arg(kLeftStrip));
-        ASSERT_EQ(RunOnScreen(screen, "wait:300;click:12;wait:500;touch:$dir/ready;await:$dir/done;quit", drive), 0)
-            << output_.toStdString();
-        EXPECT_EQ(Text("clicked"), "1280x900 171x55 202x150");
-        EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the editor, on top, closes first";
-        EXPECT_EQ(Text("esc2"), "1280x900");
-    }
+                              .arg(Arg(kNoteA), Arg(kLeftStrip));
+    ASSERT_EQ(RunOnScreen(screen, "wait:300;click:12;wait:500;touch:$dir/ready;await:$dir/done;quit", drive), 0)
+        << output_.toStdString();
+    EXPECT_EQ(Text("clicked"), "1280x900 171x55 202x150");
+    EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the editor, on top, closes first";
+    EXPECT_EQ(Text("esc2"), "1280x900");
 }
 
-TEST_F(ToolWindowsInUse, EscClosesAFootnotePopUpThatHasTheKeyboardAndItsMenuFirst) {
-    for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(screen.what);
-        NewRun(4);
-        // The pointer rests on the marker: the pop-up opens; a short drag of
-        // the pop-up (which keeps it open) gives it the keyboard. Esc closes
-        // it; opened again, a right click on it opens its menu, and Esc closes
-        // the menu, then the pop-up.
-        const QString drive = QString(R"sh(popup() { xdotool search --onlyvisible --pid $app | while read id; do eval $(xdotool getwindowgeometry --shell $id); [ $WIDTH -lt 1000 ] && echo $id; done | head -n 1; }
+TEST_P(ToolWindowsInUse, EscClosesAFootnotePopUpThatHasTheKeyboardAndItsMenuFirst) {
+    const Screen& screen = GetParam();
+    NewRun(4);
+    // The pointer rests on the marker: the pop-up opens; a short drag of
+    // the pop-up (which keeps it open) gives it the keyboard. Esc closes
+    // it; opened again, a right click on it opens its menu, and Esc closes
+    // the menu, then the pop-up.
+    const QString drive = QString(R"sh(popup() { xdotool search --onlyvisible --pid $app | while read id; do eval $(xdotool getwindowgeometry --shell $id); [ $WIDTH -lt 1000 ] && echo $id; done | head -n 1; }
 wait_for ready
 xdotool mousemove --window "$(window main)" %1
 shown popped "#2"; sleep 0.5
@@ -397,16 +332,18 @@ xdotool key Escape
 shown esc3 "1280x900"
 touch "$dir/done"
 )sh")
-                                  .arg(Arg(kFootnoteMarker), Arg(kFootnoteMarker + QPoint(0, 300)));
-        ASSERT_EQ(RunOnScreen(screen, "wait:300;touch:$dir/ready;await:$dir/done;quit", drive), 0)
-            << output_.toStdString();
-        ASSERT_EQ(Lines("popped").size(), 2) << Text("popped") << ": the pop-up did not open";
-        EXPECT_EQ(Text("dragged"), Text("popped")) << "the drag keeps the pop-up open";
-        EXPECT_EQ(Text("esc1"), "1280x900") << "Esc closed the pop-up";
-        ASSERT_EQ(Lines("menu").size(), 3) << Text("menu") << ": the pop-up and its menu did not open";
-        EXPECT_EQ(Text("esc2"), Text("popped")) << "the first Esc closes the menu alone";
-        EXPECT_EQ(Text("esc3"), "1280x900") << "the second the pop-up";
-    }
+                              .arg(Arg(kFootnoteMarker), Arg(kFootnoteMarker + QPoint(0, 300)));
+    ASSERT_EQ(RunOnScreen(screen, "wait:300;touch:$dir/ready;await:$dir/done;quit", drive), 0)
+        << output_.toStdString();
+    ASSERT_EQ(Lines("popped").size(), 2) << Text("popped") << ": the pop-up did not open";
+    EXPECT_EQ(Text("dragged"), Text("popped")) << "the drag keeps the pop-up open";
+    EXPECT_EQ(Text("esc1"), "1280x900") << "Esc closed the pop-up";
+    ASSERT_EQ(Lines("menu").size(), 3) << Text("menu") << ": the pop-up and its menu did not open";
+    EXPECT_EQ(Text("esc2"), Text("popped")) << "the first Esc closes the menu alone";
+    EXPECT_EQ(Text("esc3"), "1280x900") << "the second the pop-up";
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ToolWindowsInUse, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "panes/CopyBas.h"
 #include "panes/PaneKinds.h"
 #include "panes/WindowBas.h"
+#include "panes/WindowDraw.h"
 #include "panes/WindowScroll.h"
 #include "startup/MainBas.h"
 
@@ -77,13 +78,15 @@ TEST_F(PaneKindTable, EveryPaneCallsThePaneSetHooksThroughTheTable) {
     hooks.ContentFreed = [this](int position) { calls << QString("freed %1").arg(position); };
     hooks.IsReading = [](int) { return false; };
     hooks.ScrolledByDrag = [](int, bool) {};
+    hooks.Drawn = [this](int position) { calls << QString("drawn %1").arg(position); };
     RegisterPaneSetHooks(hooks);
     PaneAt(1).FontSize = 19;
 
     CreateWindowFonts(1);
+    DrawWindowText(1, false);
     FreeWindowContent(1);
 
-    EXPECT_EQ(calls, QStringList({"fonts 19", "freed 1"}));
+    EXPECT_EQ(calls, QStringList({"fonts 19", "drawn 1", "freed 1"}));
 }
 
 // Which hooks each owner fills: the results pane and the outline bring their
@@ -134,7 +137,7 @@ TEST_F(PaneKindTable, EachOwnerFillsTheRowOfItsKind) {
         }
     }
     const PaneSetHooks& hooks = PaneSetHooksOf();
-    EXPECT_TRUE(hooks.CreateMoreFonts && hooks.ContentFreed && hooks.IsReading && hooks.ScrolledByDrag);
+    EXPECT_TRUE(hooks.CreateMoreFonts && hooks.ContentFreed && hooks.IsReading && hooks.ScrolledByDrag && hooks.Drawn);
     EXPECT_EQ(MissingPaneKinds(), "");
 }
 

@@ -8,6 +8,7 @@
 // undefined-behaviour report of its own.
 // Looking for another way to sound leaves nothing in shared memory (/dev/shm).
 #include "tests/common/PrivateMounts.h"
+#include "tests/common/XServer.h"
 #include "tests/readings/ProgramReading.h"
 
 #include <QDeadlineTimer>
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -385,6 +387,57 @@ TEST(PlayProgram, TheProgramsItStartsGetItsEnvironmentAsItWasGiven) {
     ASSERT_TRUE(environment.open(QIODevice::ReadOnly)) << "the opener was not started";
     const QString text = QString::fromLocal8Bit(environment.readAll());
     EXPECT_FALSE(text.contains("QT_MEDIA_BACKEND")) << text.toStdString();
+}
+
+// No sound server answers, so the reading's "plays no sound" shows in a real
+// box on an X display of the test's own; while it is up the program is told
+// to quit (a termination; the application quitting, as at the session's
+// end). It ends cleanly: the box closes as its OK would, nothing the reading
+// holds across the box is freed under it (the sanitized build reports any
+// touch of freed memory), the lock file goes, and the text is on standard
+// error, not lost.
+TEST(PlayProgram, AQuitWhileTheSilentReadingIsSaidEndsCleanly) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    const fixture::XServer x("1024x768x24");
+    ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+    for (const bool bySignal : {true, false}) {
+        SCOPED_TRACE(bySignal ? "a termination" : "the application quitting");
+        fixture::ProgramRun program({}, "Ketrin2");
+        if (!WithRecordings(program)) GTEST_SKIP() << "the data set has no recordings";
+        ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane().toUtf8()));
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        program.SetEnvironment("XDG_RUNTIME_DIR", runtime.path());
+        program.SetEnvironment("PULSE_SERVER", "unix:" + runtime.path() + "/no-server");
+        program.SetEnvironment("PIPEWIRE_REMOTE", runtime.path() + "/no-pipewire");
+        program.SetEnvironment("DISPLAY", x.Display());
+        program.ShowRealMessageBoxes();
+        const QString quit = program.File("quit"), errors = program.File("errors.txt");
+        QProcess run;
+        run.setStandardErrorFile(errors);
+        program.Start(run, bySignal ? "click:20" : "click:20;await:" + quit + ";quit", {"nologo"}, "xcb");
+        ASSERT_TRUE(run.waitForStarted());
+        const QDeadlineTimer deadline(60000);
+        while (program.BoxesShown().isEmpty() && run.state() != QProcess::NotRunning && !deadline.hasExpired())
+            run.waitForFinished(50);
+        ASSERT_FALSE(program.BoxesShown().isEmpty()) << "no box said the reading plays no sound";
+        if (bySignal)
+            ASSERT_EQ(::kill(pid_t(run.processId()), SIGTERM), 0);
+        else
+            Touch(quit);
+        const int exit = fixture::Finish(run);
+        QFile errorFile(errors);
+        errorFile.open(QIODevice::ReadOnly);
+        const QString said = QString::fromLocal8Bit(errorFile.readAll());
+        EXPECT_EQ(exit, 0) << said.toStdString();
+        EXPECT_FALSE(said.contains("Sanitizer")) << said.toStdString();
+        EXPECT_FALSE(said.contains("runtime error")) << said.toStdString();
+        EXPECT_FALSE(QFile::exists(program.UserData() + "Lumora.lock")) << "the lock file was left";
+        const QStringList silent = SilentReadingMessages();
+        ASSERT_EQ(silent.size(), 2) << "no interface text 390";
+        EXPECT_TRUE(said.contains(silent[0]) || said.contains(silent[1])) << "the message's text is lost";
+        EXPECT_EQ(program.BoxesShown().size(), 1) << program.BoxesShown().join('|').toStdString();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // mode. The lit unit must be the one the sound is at, by the timings of the
 // recording that plays, read straight from the timing database.
 #include "mainwindow/MainFrm.h"
+#include "panes/WindowDraw.h"
 #include "phonetics/SoundUnits.h"
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
@@ -10,6 +11,8 @@
 #include "tests/readings/ReadingWindow.h"
 
 #include <QDir>
+
+#include <optional>
 
 namespace readings {
 namespace {
@@ -157,6 +160,58 @@ TEST_F(PlayingPaneChanges, ADisplayModeThatHidesThePlayingPaneEndsTheReading) {
     const qint64 at = player_->Position();
     EXPECT_FALSE(fixture::WaitFor([&] { return player_->Position() > at + 100; }, 800))
         << "the sound went on after its pane went, from " << at << " to " << player_->Position() << " ms";
+}
+
+// A verse number clicked to start the reading, and the pointer moved off it
+// before the first word is heard: the number's hover look goes, and the
+// first word, lit at the click, stays drawn lit until it has been heard.
+TEST_F(PlayingPaneChanges, TheFirstWordOfAClickedVerseIsDrawnLitWhenHeardAfterThePointerLeftTheNumber) {
+    StartKjv("1:1:1");
+    const WindowRec& r = Pane();
+    std::optional<QPoint> number;
+    for (qint32 k = 1; k <= r.HotSpotCount && !number; ++k) {
+        const HotSpot& h = r.HotSpots[size_t(k)];
+        const int word = h.Tag.section(':', 1, 1).toInt();
+        if (h.Tag.startsWith("VERSE:") && word >= 1 && r.Words[size_t(word)].Text == "3")
+            number = QPoint((h.X1 + h.X2) / 2, (h.Y1 + h.Y2) / 2);
+    }
+    ASSERT_TRUE(number) << "verse number 3 is a hot spot on the page";
+    // Off the number, onto the verse's own words, which are no hot spot.
+    const QPoint off = *number + QPoint(3 * r.LineHeight, 0);
+    ASSERT_EQ(HotSpotAt(1, off.x(), off.y()), 0) << "the words after the number are no hot spot";
+
+    fixture::UserClick(MainFrm::Widget(), *number);
+    ASSERT_EQ(SoundBas().Playing, -1);
+    const int first = SoundBas().CurSoundUnit;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(r.SoundUnits[size_t(first)].Word, QString("And")) << "the reading starts at verse 3";
+    ASSERT_GT(r.HotSpotIndex, 0) << "the number under the pointer has its hover look";
+    fixture::UserMouse(MainFrm::Widget(), QEvent::MouseMove, off, Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(r.HotSpotIndex, 0) << "the number lost its hover look";
+
+    // While the first word is the lit unit, it is drawn lit at every look,
+    // and some of those looks come while it is heard (the player has played
+    // past its start).
+    const qint64 start = StartMs(r, first);
+    int looks = 0, heard = 0;
+    QStringList unlit;
+    fixture::WaitFor(
+        [&] {
+            if (player_->Failed() || SoundBas().CurSoundUnit != first) return true;
+            const qint64 at = player_->Position();
+            ++looks;
+            heard += at > start;
+            if (LitPixels(first) <= 5) unlit << QString("%1 ms").arg(at);
+            return false;
+        },
+        15000);
+    ASSERT_FALSE(player_->Failed()) << "the player gave up on the recording";
+    EXPECT_NE(SoundBas().CurSoundUnit, first) << "the reading stayed on its first word for 15 s";
+    EXPECT_GT(heard, 0) << "no look while the first word (from " << start << " ms) was heard; the player is at "
+                        << player_->Position() << " ms";
+    EXPECT_TRUE(unlit.isEmpty()) << "the first word, \"And\" (from " << start << " ms), was not drawn lit at "
+                                 << unlit.size() << " of " << looks << " looks, the player at "
+                                 << unlit.mid(0, 5).join(", ").toStdString();
 }
 
 }  // namespace

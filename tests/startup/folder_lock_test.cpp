@@ -249,7 +249,9 @@ TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
         const QString text = said[0].section('\t', 1);
         EXPECT_TRUE(text.contains(c.advice)) << text.toStdString();
-        EXPECT_TRUE(text.contains(SystemWords(c.error))) << text.toStdString();
+        // The system's reason, in the interface's script where it is a common one.
+        const QString reason = c.error == EACCES ? QString("没有权限") : SystemWords(c.error);
+        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
         EXPECT_FALSE(text.contains("留出空间")) << "advice for another cause: " << text.toStdString();
         EXPECT_TRUE(text.contains("设置照常保存")) << "what is kept: " << text.toStdString();
         EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty()) << "the settings were saved, as said";

@@ -1,11 +1,14 @@
 // The real program stopped by a signal from outside: Ctrl+C in its terminal
 // (SIGINT), the session's end (SIGHUP) or a service manager (SIGTERM) end it
 // as the user's own quit does, in every edition and release: exit code 0,
-// the session's settings written, the data folder's lock file gone.
+// the session's settings written, the data folder's lock file gone; at every
+// moment of the start, held there by a test hook, it quits as soon as it can.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -13,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace signal_quit_test {
 
@@ -74,24 +80,75 @@ TEST_P(SignalQuit, EndsAsTheUsersQuitDoesSettingsKeptAndTheLockGone) {
     EXPECT_FALSE(run.MessageBoxShown());
 }
 
-// A stop from outside at any moment of the start, from the moment the lock
-// is taken (during the start-up logo, or while the data is read), quits as
-// well: exit code 0 and no lock file left.
-TEST(SignalQuitAtTheStart, AnInterruptFromTheMomentTheLockIsTakenQuitsWithoutLeavingIt) {
-    for (const bool logo : {true, false}) {
-        SCOPED_TRACE(logo ? "during the logo" : "while the data is read");
-        fixture::ProgramRun run;
-        ASSERT_TRUE(run.WriteSettingsFile("[Lumora%201.0]\nLoadTipsFlag=False\n"));
-        QProcess process;
-        process.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
-        run.Start(process, "", logo ? QStringList() : QStringList{"nologo"});
-        ASSERT_TRUE(process.waitForStarted());
-        ASSERT_TRUE(MadeBeforeItEnded(run.UserData() + "Lumora.lock", process)) << "the lock was never taken";
-        ASSERT_EQ(::kill(pid_t(process.processId()), SIGINT), 0);
-        EXPECT_EQ(Finish(process), 0) << "killed by the signal, or it did not end";
-        EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
+// A moment of the start, held by a test hook of the program until the test
+// lets it go on, and the signal that meets it there.
+struct StartMoment {
+    const char* name;
+    const char* pause;   // the hook's variable: LUMORA_TEST_START_PAUSE (MOMENT:FILE) or LUMORA_TEST_LOCK_PAUSE (FILE)
+    const char* moment;  // for LUMORA_TEST_START_PAUSE
+    bool logo;           // a start with the logo
+    bool tips;           // the built data set's tips, shown at the start
+    bool windowLoaded;   // the main window was loaded: the quit saves the settings as the user's own quit does
+    bool dataRead;       // the user's main database was made by then
+    int signal;
+};
+
+void PrintTo(const StartMoment& m, std::ostream* out) { *out << m.name << " " << sigabbrev_np(m.signal); }
+
+class SignalQuitAtAMoment : public ::testing::TestWithParam<StartMoment> {};
+
+// A stop from outside at every moment of the start quits in order as soon
+// as it can: exit code 0, no lock file left, nothing made after the signal
+// (no main window, no settings written, no user data made where the start
+// had not come to them), and the settings saved where the window was loaded.
+TEST_P(SignalQuitAtAMoment, QuitsInOrderAsSoonAsItCanWithTheLockGone) {
+    const StartMoment m = GetParam();
+    fixture::ProgramRun run;
+    if (m.tips) {
+        if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
     }
+    ASSERT_TRUE(run.WriteSettingsFile(m.tips ? "[Lumora%201.0]\nLoadTipsFlag=True\n" : "[Lumora%201.0]\nLoadTipsFlag=False\n"));
+    const QString held = run.File("held"), idle = run.File("idle");
+    run.SetEnvironment(m.pause, QString(m.pause) == "LUMORA_TEST_START_PAUSE" ? QString(m.moment) + ":" + held : held);
+    QProcess process;
+    process.setChildProcessModifier([] {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+    });
+    run.Start(process, "touch:" + idle, m.logo ? QStringList() : QStringList{"nologo"});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(MadeBeforeItEnded(held, process)) << "the start never came to the moment";
+    // To the main thread, which the hook holds: it takes the signal there,
+    // before the start goes on.
+    const pid_t pid = pid_t(process.processId());
+    ASSERT_EQ(::syscall(SYS_tgkill, pid, pid, m.signal), 0);
+    QFile::remove(held);
+    const int code = Finish(process);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    EXPECT_EQ(code, 0) << "killed by the signal, or it did not end";
+    EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
+    EXPECT_FALSE(run.MessageBoxShown()) << fixture::LoggedMessages(run).join('|').toStdString();
+    if (m.windowLoaded) {
+        EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty()) << "the session's settings were not written";
+    } else {
+        EXPECT_FALSE(QFile::exists(idle)) << "the main window came up after the signal";
+        EXPECT_TRUE(run.StoredSetting("DisplayMode").isEmpty()) << "settings written by a window that was never up";
+    }
+    if (!m.dataRead)
+        EXPECT_FALSE(QFile::exists(run.UserData() + "vorla.idx")) << "the user's data was made after the signal";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, SignalQuitAtAMoment,
+    ::testing::Values(
+        StartMoment{"BeforeTheApplication", "LUMORA_TEST_START_PAUSE", "application", false, false, false, false, SIGINT},
+        StartMoment{"WhileTheLockIsTaken", "LUMORA_TEST_LOCK_PAUSE", "", false, false, false, false, SIGHUP},
+        StartMoment{"WhileTheDataIsRead", "LUMORA_TEST_START_PAUSE", "data", false, false, false, true, SIGTERM},
+        StartMoment{"WhileTheLogoShows", "LUMORA_TEST_START_PAUSE", "logo", true, false, false, true, SIGINT},
+        StartMoment{"BeforeTheFirstDrawing", "LUMORA_TEST_START_PAUSE", "drawing", false, false, true, true, SIGTERM},
+        StartMoment{"WhileTheTipsWindowShows", "LUMORA_TEST_START_PAUSE", "tips", false, true, true, true, SIGHUP}),
+    [](const ::testing::TestParamInfo<StartMoment>& info) { return std::string(info.param.name); });
 
 // A program started to ignore the hang-up and the interrupt (nohup, a
 // shell's background job) keeps ignoring them; a termination still ends it
@@ -119,6 +176,49 @@ TEST(SignalQuitIgnored, AHangUpOrInterruptTheProgramWasStartedToIgnoreStaysIgnor
         EXPECT_EQ(Finish(process), 0);
     }
     EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty());
+}
+
+// The programs the reader starts (here the text viewer of an export; the
+// desktop's opener and the browser it starts alike) get no descriptor of the
+// reader's own: no end of the pipe its signals are handled through, which
+// would keep that pipe open beyond the reader.
+TEST(SignalQuitPipe, AProgramTheReaderStartsGetsNoEndOfItsPipes) {
+    fixture::ProgramRun run(fixture::VersionDbContent{1, 2, 2});
+    ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+    const QString viewer = run.File("viewer"), listing = viewer + ".fds";
+    {
+        QFile script(viewer);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        // Its descriptors as ls finds them (ls inherits them all), written
+        // whole under the name the test waits for.
+        script.write("#!/bin/sh\nls -l /proc/self/fd > \"$0.part\"\nmv \"$0.part\" \"$0.fds\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    run.SetEnvironment("LUMORA_TEXT_VIEWER", viewer);
+    QProcess process;
+    run.Start(process, "export:kjv,verse,1:1:1");
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(MadeBeforeItEnded(listing, process)) << "the viewer did not run";
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    EXPECT_EQ(Finish(process), 0);
+    QFile fds(listing);
+    ASSERT_TRUE(fds.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLocal8Bit(fds.readAll()).split('\n', Qt::SkipEmptyParts);
+    // What the test itself passed down the line (the run's own standard
+    // streams, a descriptor the test's caller left open) is not the reader's.
+    QStringList passedDown;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        passedDown << fd.symLinkTarget().section('/', -1);
+    int beyondTheStandardThree = 0;
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(" -> ");
+        if (parts.size() != 2 || parts[0].section(' ', -1).toInt() <= 2) continue;
+        ++beyondTheStandardThree;
+        const bool pipeOrSocket = parts[1].startsWith("pipe:") || parts[1].startsWith("socket:");
+        EXPECT_FALSE(pipeOrSocket && !passedDown.contains(parts[1])) << "the reader's own: " << line.toStdString();
+    }
+    EXPECT_GE(beyondTheStandardThree, 1) << "ls's own listing of the folder: " << lines.join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SignalQuit,

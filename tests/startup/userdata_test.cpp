@@ -782,7 +782,8 @@ TEST_P(UserDataProgram, ASecondProgramOnTheSameUserDataEndsAtOnce) {
     fixture::ProgramRun other({}, GetParam());
     other.UseUserDataFolder(run->UserData());
     QProcess first;
-    run->Start(first, "touch:" + Idle() + ";wait:60000", {"x"});
+    const QString done = run->Folder().Config() + "../done";
+    run->Start(first, "touch:" + Idle() + ";await:" + done, {"x"});
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(WaitForFile(Idle()));
 
@@ -790,6 +791,7 @@ TEST_P(UserDataProgram, ASecondProgramOnTheSameUserDataEndsAtOnce) {
     EXPECT_FALSE(other.MessageBoxShown());
     EXPECT_TRUE(other.StoredSetting("DisplayMode").isEmpty()) << "the second copy wrote nothing";
     EXPECT_EQ(first.state(), QProcess::Running);
+    QFile(done).open(QIODevice::WriteOnly);
     first.terminate();
     first.waitForFinished(kWaitMs);
     EXPECT_EQ(first.exitCode(), 0);
@@ -941,16 +943,19 @@ TEST_P(UserDataProgram, AFileTheUserMadeReadOnlyIsOnlyReadAndSaid) {
     EXPECT_EQ(UserRows(*OpenFile(UserDb())), rows);
 
     // Its program tables damaged too: the program cannot go on, and says
-    // why it did not renew them.
+    // why it did not renew them and what to do.
     ASSERT_EQ(RunSql(UserDb(), "drop table string;"), "");
     ASSERT_EQ(::chmod(QFile::encodeName(UserDb()).constData(), 0444), 0);
     const QByteArray damaged = HashOf(UserDb());
     QFile::remove(run->MessageBoxLog());
     EXPECT_EQ(run->Run("", {"x"}), 1);
     const QStringList told = fixture::LoggedMessages(*run);
-    ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
-    EXPECT_TRUE(told[0].contains(UserDb() + " cannot be written")) << told[0].toStdString();
-    EXPECT_TRUE(told[1].endsWith("Can't open " + UserDb())) << told[1].toStdString();
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    for (const QString& said : {"Can't update the program's tables of " + UserDb(), QString("(missing table \"string\")"),
+                                QString("the file cannot be written, so they cannot be renewed"),
+                                QString("Make the file writable (chmod u+w) so that the program can renew it, or "
+                                        "restore your backup of the data folder")})
+        EXPECT_TRUE(told[0].contains(said)) << said.toStdString() << " in " << told[0].toStdString();
     EXPECT_EQ(HashOf(UserDb()), damaged);
     ::chmod(QFile::encodeName(UserDb()).constData(), 0600);
 }
@@ -1007,7 +1012,8 @@ TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
     UserFileWithRows(*run, UserDb(), 1);
     QProcess reader;
     QFile::remove(Idle());
-    run->Start(reader, "touch:" + Idle() + ";wait:60000", {"x"});
+    const QString done = run->Folder().Config() + "../done";
+    run->Start(reader, "touch:" + Idle() + ";await:" + done, {"x"});
     ASSERT_TRUE(WaitForFile(Idle())) << "the reader came up";
 
     const std::pair<QString, QStringList> commands[] = {{"lumora-find", {"--version", "kjv", "word"}},
@@ -1025,6 +1031,7 @@ TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
         const QString error = QString::fromUtf8(tool.readAllStandardError());
         EXPECT_TRUE(error.contains("Can't open " + UserDb() + " (in use by another program")) << error.toStdString();
     }
+    QFile(done).open(QIODevice::WriteOnly);
     reader.terminate();
     EXPECT_EQ(fixture::Finish(reader), 0);
 

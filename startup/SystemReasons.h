@@ -1,0 +1,44 @@
+#pragma once
+// The reasons the system most often gives for a file or folder that cannot be
+// made or written (no permission, a read-only filesystem, a full disk, no
+// such folder, a file where a folder should be), said in the interface's
+// script with the advice that fits each. Every message that names a system
+// reason takes its words here.
+//
+// What callers may rely on:
+//  - a reason is known by its error number, or by the words the system gives
+//    for it (platform::SystemReason, a file's errorString) or the database
+//    engine's words for a full disk;
+//  - a reason that is not one of those stays in the system's words, with no
+//    advice;
+//  - the words are interface texts read through a TextSource: the loaded
+//    table (UiTexts), or at start the bundled database's; where that lacks
+//    them, the system's words stay and there is no advice (the caller's
+//    English message says what to do).
+#include <QString>
+
+#include <functional>
+
+enum class CommonReason { None, NoPermission, ReadOnlyFilesystem, DiskFull, NoSuchFolder, NotAFolder };
+
+CommonReason CommonReasonOf(int error);
+// The reason whose words end `reason` ("cannot open: Permission denied" too).
+CommonReason CommonReasonIn(const QString& reason);
+
+// Interface text `code` as Unicode; "" where there is none.
+using TextSource = std::function<QString(int code)>;
+// The loaded interface texts.
+TextSource UiTexts();
+
+struct SaidReason {
+    QString reason;  // in the interface's script, or the system's words
+    QString advice;  // what to do about it; "" when there is nothing to add
+};
+// `reason` (the system's or the data layer's words) as the interface says it.
+SaidReason SayReason(const QString& reason, const TextSource& text);
+SaidReason SayReason(int error, const TextSource& text);
+
+// `reason` (the system's words) in full-width brackets for the end of a
+// message, as program text: a common reason in the interface's script with
+// what to do about it; "" for no reason.
+QString SaidReasonInBrackets(const QString& reason);

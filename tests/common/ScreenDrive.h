@@ -1,0 +1,75 @@
+#pragma once
+// The real program on a real X server (Xvfb, on a display it picks itself),
+// bare or under a small window manager (evilwm), driven by a shell script
+// through the X server's own input (xdotool) as a user drives it.
+//
+// What callers may rely on:
+//  - Run starts the X server, then the window manager when asked, and goes
+//    on only once the window manager runs and has taken the screen (its
+//    _NET_SUPPORTING_WM_CHECK window is up); one that cannot run gives
+//    NoWindowManager() with the reason, and the program is not started;
+//  - the program (`run`'s test build, platform xcb) starts with `actions`
+//    (LUMORA_TEST_ACTIONS) and with LUMORA_TEST_SETTLE_DIR set, so that the
+//    drive script's `settle` waits until it has settled;
+//  - `drive` runs beside it with these shell variables and functions
+//    (kDriveFunctions below): $dir the run's folder, $app the program's
+//    process; every wait in them has a deadline and, when it passes, `fail`
+//    names what was waited for: the program is killed and DriveFailure()
+//    gives that text;
+//  - under a window manager, the drive's first `window main` also waits
+//    until the window manager manages the main window (it lists it among its
+//    clients), and fails when it does not;
+//  - Run gives the program's exit status (-1 when it crashed or the run
+//    did not end in time); the X server and window manager end with the run.
+#include "tests/common/ProgramRun.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace fixture {
+
+// The shell functions a drive script may call:
+//   fail WHAT             ends the run: the drive failed waiting for WHAT
+//   wait_for FILE         waits until $dir/FILE exists (60 s)
+//   wait_until WHAT S CMD..  runs CMD every 0.1 s until it succeeds (S seconds)
+//   settle                waits until the program has settled (no event
+//                         waiting, its picture unchanged), 60 s
+//   window SIZE|main      the program's shown window of SIZE ("202x150"), or
+//                         its widest; waits 30 s for it to show
+//   sizes                 the program's shown windows' sizes, sorted, on a line
+//   stacking              the program's shown windows' sizes, top-most first
+//   click_at SIZE|main X Y, double_click_at ...  a click at client pixel X Y
+//   shown FILE EXPECTED   the shown windows' sizes into $dir/FILE once they
+//                         are EXPECTED ("#N": N windows), else after 10 s
+//   place_of SIZE|main FILE   where the window stands, into $dir/FILE
+//                         (xdotool's shell form: X=.. Y=.. WIDTH=.. HEIGHT=..)
+extern const char* const kDriveFunctions;
+
+class ScreenDrive {
+public:
+    // Runs in `run`'s program folder; the drive's files go to `folder`.
+    ScreenDrive(ProgramRun& run, QString folder, QString screen = "1280x900x24");
+
+    // Why a window manager cannot run here (tried once a test program, on an
+    // X server of its own), or empty: a case under one skips with it.
+    static QString WindowManagerRefused();
+
+    int Run(bool windowManager, const QString& actions, const QString& drive, const QStringList& args = {"nologo"},
+            int deadlineMs = 180000);
+
+    // What the run printed (the program, the drive and the X server's log).
+    QString Output() const { return output_; }
+    // What the drive waited for in vain, or empty.
+    QString DriveFailure() const;
+    // Why the window manager could not run, or empty.
+    QString NoWindowManager() const;
+    QString Folder() const { return folder_; }
+
+private:
+    ProgramRun& run_;
+    QString folder_;
+    QString screen_;
+    QString output_;
+};
+
+}  // namespace fixture

@@ -1,0 +1,143 @@
+// The real program showing a real message box on an X display of the test's
+// own, stopped from outside while the box is up (the start's notice that the
+// user's file is only read; the shutdown's "settings not saved"): the box
+// closes as its OK would, the program quits in order (exit code 0, the lock
+// file gone, nothing more started), and the message's text is on standard
+// error, not lost. A stop that itself ends the program shows no box that
+// would wait for an answer: its text goes to standard error only.
+#include "tests/common/ProgramRun.h"
+#include "tests/common/XServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+using fixture::Finish;
+using fixture::kWaitMs;
+
+// Whether `done` came true before `process` ended (kWaitMs at most).
+bool BeforeItEnded(const std::function<bool()>& done, QProcess& process) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && process.state() != QProcess::NotRunning && clock.elapsed() < kWaitMs)
+        process.waitForFinished(50);
+    return done();
+}
+
+class SignalWhileABoxShows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+        x = std::make_unique<fixture::XServer>("1024x768x24");
+        ASSERT_TRUE(x->Failure().isEmpty()) << x->Failure().toStdString();
+    }
+
+    // Starts `run` on the test's display, its boxes real; `actions` once it is idle.
+    void Start(fixture::ProgramRun& run, QProcess& process, const QString& actions) {
+        run.ShowRealMessageBoxes();
+        run.SetEnvironment("DISPLAY", x->Display());
+        process.setChildProcessModifier([] {
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGHUP, SIG_DFL);
+        });
+        run.Start(process, actions, {"nologo"}, "xcb");
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // Whether `run` showed a box before `process` ended.
+    static bool BoxUp(const fixture::ProgramRun& run, QProcess& process) {
+        return BeforeItEnded([&run] { return !run.BoxesShown().isEmpty(); }, process);
+    }
+
+    // Ends `process` (killed when it did not end in time); its exit code, or
+    // -1, and in `errors` what it wrote to standard error.
+    static int End(QProcess& process, QString* errors) {
+        const int code = Finish(process);
+        *errors = QString::fromLocal8Bit(process.readAllStandardError());
+        return code;
+    }
+
+    // A folder in the place of `run`'s settings file: no setting can be kept.
+    static bool SettingsCannotBeKept(const fixture::ProgramRun& run) {
+        const QString file = run.Folder().Config() + "Lumora.ini";
+        return (!QFile::exists(file) || QFile::remove(file)) && QDir().mkpath(file);
+    }
+
+    std::unique_ptr<fixture::XServer> x;
+};
+
+// The user's file made read-only: the start says it only reads it, in a box
+// that is up when the signal comes.
+TEST_F(SignalWhileABoxShows, TheStartsNoticeClosesAndTheProgramQuitsBeforeItsWindowComesUp) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        fixture::ProgramRun run;
+        ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+        ASSERT_EQ(run.Run("key:Escape"), 0) << "the first start makes the user's data";
+        const QString userFile = run.UserData() + "vorla.idx";
+        ASSERT_EQ(::chmod(QFile::encodeName(userFile).constData(), 0444), 0);
+        const QString idle = run.File("idle");
+        QProcess process;
+        Start(run, process, "touch:" + idle);
+        ASSERT_TRUE(BoxUp(run, process)) << "no box came up";
+        ASSERT_EQ(::kill(pid_t(process.processId()), signal), 0);
+        QString errors;
+        EXPECT_EQ(End(process, &errors), 0) << "killed, or held by the box: " << errors.toStdString();
+        EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
+        EXPECT_FALSE(QFile::exists(idle)) << "the main window came up after the signal";
+        EXPECT_TRUE(errors.contains(userFile + " cannot be written, so the program only reads it"))
+            << "the notice's text is lost: " << errors.toStdString();
+        EXPECT_EQ(run.BoxesShown().size(), 1) << run.BoxesShown().join('|').toStdString();
+    }
+}
+
+// No settings file can be written: the shutdown the user asked for (Escape)
+// says so in a box, and the signal comes while that box is up.
+TEST_F(SignalWhileABoxShows, TheShutdownsSettingsNotSavedBoxClosesAndTheProgramEnds) {
+    fixture::ProgramRun run;
+    ASSERT_TRUE(SettingsCannotBeKept(run));
+    const QString settingsFile = run.Folder().Config() + "Lumora.ini";
+    QProcess process;
+    Start(run, process, "key:Escape");
+    ASSERT_TRUE(BoxUp(run, process)) << "no box came up";
+    EXPECT_TRUE(run.BoxesShown()[0].contains(settingsFile)) << run.BoxesShown()[0].toStdString();
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    QString errors;
+    EXPECT_EQ(End(process, &errors), 0) << "killed, or held by a box: " << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
+    EXPECT_TRUE(errors.contains(settingsFile)) << "the message's text is lost: " << errors.toStdString();
+    EXPECT_EQ(run.BoxesShown().size(), 1) << "a box came up after the signal: "
+                                          << run.BoxesShown().join('|').toStdString();
+}
+
+// The same, and the signal itself ends the program: no box waits for an
+// answer, the text is on standard error.
+TEST_F(SignalWhileABoxShows, AShutdownBySignalThatCannotKeepTheSettingsSaysSoOnStandardErrorOnly) {
+    fixture::ProgramRun run;
+    ASSERT_TRUE(SettingsCannotBeKept(run));
+    const QString settingsFile = run.Folder().Config() + "Lumora.ini";
+    const QString idle = run.File("idle");
+    QProcess process;
+    Start(run, process, "touch:" + idle);
+    ASSERT_TRUE(BeforeItEnded([&idle] { return QFile::exists(idle); }, process)) << "the program did not come up";
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    QString errors;
+    EXPECT_EQ(End(process, &errors), 0) << "killed, or held by a box: " << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
+    EXPECT_TRUE(run.BoxesShown().isEmpty()) << run.BoxesShown().join('|').toStdString();
+    EXPECT_TRUE(errors.contains(settingsFile)) << "the message's text is lost: " << errors.toStdString();
+}
+
+}  // namespace
