@@ -331,35 +331,111 @@ TEST(PlayProgram, AStoppedSoundServerHangsNeitherTheWindowNorLaterReadings) {
 }
 
 // On a sound server that has just started, the output plays the first
-// stream it is given late: a Chinese reading from John 3:16 shows the same
-// lit character (神) when its first sound is heard as when play was
-// pressed; the light waits for the sound instead of running on meanwhile.
+// stream it is given late; a server that stops answering for a while just
+// after the press (held in its tracks for 2 s) plays it later still: a
+// Chinese reading from John 3:16 shows the same lit character (神) when its
+// first sound is heard as when play was pressed; the light waits for the
+// sound instead of running on meanwhile.
 TEST(PlayProgram, OnAFreshSoundServerTheFirstCharacterIsLitWhenItIsHeard) {
+    struct Case {
+        const char* what;
+        int heldMs;  // the server held from just after the press
+    };
+    for (const Case c : {Case{"as it starts", 0}, Case{"held for 2 s after the press", 2000}}) {
+        SCOPED_TRACE(c.what);
+        fixture::ProgramRun program({}, "Ketrin2");
+        if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        ASSERT_TRUE(WithRecordings(program));
+        ASSERT_TRUE(program.WriteSettingsFile(OnePane("43:3:16", false, true).toUtf8()));
+        const QString screen = program.OffscreenScreen(1200, 800);
+        ASSERT_FALSE(screen.isEmpty());
+        const QString pressed = program.File("pressed.png"), heard = program.File("heard.png");
+        const Steps steps(program);
+        const QString failure = fixture::StartFreshSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        fixture::OutputRecording output;
+        ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+        QProcess run;
+        // Held once the program is up and idle, just before the press.
+        const QString ready = program.File("ready");
+        const QString hold = c.heldMs > 0 ? "touch:" + ready + ";" + steps.Await("held") + ";" : QString();
+        program.Start(run,
+                      hold + "click:20;grab:" + pressed + ";" + steps.Await("heard") + ";grab:" + heard +
+                          ";click:20;key:Escape",
+                      {"nologo"}, screen);
+        if (c.heldMs > 0) {
+            ASSERT_TRUE(WaitForFile(ready, 60000)) << "the program did not come to the press";
+            ASSERT_TRUE(fixture::HoldSoundServer(true));
+            steps.Go("held");
+            QElapsedTimer since;
+            since.start();
+            ASSERT_TRUE(WaitForFile(pressed, 60000)) << "the press was not made";
+            // The server held as long as the case asks (the wait is the point).
+            while (since.elapsed() < c.heldMs) QThread::msleep(20);
+            EXPECT_TRUE(fixture::HoldSoundServer(false));
+        }
+        const bool sounded = output.WaitForSoundAfter(0, 20000) >= 0;
+        steps.Go("heard");
+        EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+        ASSERT_TRUE(sounded) << "the reading was not heard";
+        const QPointF first = LitCentre(QImage(pressed)), whenHeard = LitCentre(QImage(heard));
+        ASSERT_GE(first.x(), 0) << "no character was lit at the press";
+        ASSERT_GE(whenHeard.x(), 0) << "no character was lit when the reading was first heard";
+        EXPECT_LT(QLineF(first, whenHeard).length(), 3)
+            << "when first heard, the light was at (" << whenHeard.x() << ", " << whenHeard.y()
+            << ") instead of on the first character at (" << first.x() << ", " << first.y() << ")";
+    }
+}
+
+// A reading of Genesis 1 whose sound server stops answering for 2 s while
+// it plays (held in its tracks: nothing is heard meanwhile): the light
+// stays where it was when the sound stopped, and the reading goes on once
+// the server answers again.
+TEST(PlayProgram, WhileTheSoundServerStallsTheLightWaits) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
     ASSERT_TRUE(WithRecordings(program));
-    ASSERT_TRUE(program.WriteSettingsFile(OnePane("43:3:16", false, true).toUtf8()));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
     const QString screen = program.OffscreenScreen(1200, 800);
     ASSERT_FALSE(screen.isEmpty());
-    const QString pressed = program.File("pressed.png"), heard = program.File("heard.png");
     const Steps steps(program);
-    const QString failure = fixture::StartFreshSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    const QString stalled = program.File("stalled.png"), later = program.File("later.png");
     fixture::OutputRecording output;
     ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
     QProcess run;
-    program.Start(run, "click:20;grab:" + pressed + ";" + steps.Await("heard") + ";grab:" + heard + ";click:20;key:Escape",
+    program.Start(run,
+                  "click:20;" + steps.Await("held") + ";grab:" + stalled + ";" + steps.Await("later") + ";grab:" +
+                      later + ";" + steps.Await("answers") + ";click:20;key:Escape",
                   {"nologo"}, screen);
-    const bool sounded = output.WaitForSoundAfter(0, 20000) >= 0;
-    steps.Go("heard");
+    const qint64 heard = output.WaitForSoundAfter(0, 20000);
+    // A second of the reading heard, then the server held.
+    const bool playedOn = heard >= 0 && output.WaitForBytes(heard + output.BytesFor(1000), 10000);
+    if (playedOn) ASSERT_TRUE(fixture::HoldSoundServer(true));
+    steps.Go("held");
+    const bool grabbed = WaitForFile(stalled, 20000);
+    QElapsedTimer held;
+    held.start();
+    // The server held for 2 s after the first look (the wait is the point).
+    while (grabbed && held.elapsed() < 2000) QThread::msleep(20);
+    steps.Go("later");
+    const bool grabbedLater = WaitForFile(later, 20000);
+    EXPECT_TRUE(fixture::HoldSoundServer(false));
+    const qint64 quietAt = output.Bytes();
+    const bool goesOn = output.WaitForSoundAfter(quietAt, 10000) >= 0;
+    steps.Go("answers");
     EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
-    ASSERT_TRUE(sounded) << "the reading was not heard";
-    const QPointF first = LitCentre(QImage(pressed)), whenHeard = LitCentre(QImage(heard));
-    ASSERT_GE(first.x(), 0) << "no character was lit at the press";
-    ASSERT_GE(whenHeard.x(), 0) << "no character was lit when the reading was first heard";
-    EXPECT_LT(QLineF(first, whenHeard).length(), 3)
-        << "when first heard, the light was at (" << whenHeard.x() << ", " << whenHeard.y()
-        << ") instead of on the first character at (" << first.x() << ", " << first.y() << ")";
+    ASSERT_TRUE(playedOn) << "the reading was not heard for a second";
+    ASSERT_TRUE(grabbed && grabbedLater) << "the window was not drawn while the server was held";
+    const QPointF atStall = LitCentre(QImage(stalled)), afterIt = LitCentre(QImage(later));
+    ASSERT_GE(atStall.x(), 0) << "no word was lit when the server was held";
+    ASSERT_GE(afterIt.x(), 0) << "no word was lit 2 s later";
+    EXPECT_LT(QLineF(atStall, afterIt).length(), 3)
+        << "with nothing heard for 2 s the light moved from (" << atStall.x() << ", " << atStall.y() << ") to ("
+        << afterIt.x() << ", " << afterIt.y() << ")";
+    EXPECT_TRUE(goesOn) << "the reading did not go on once the server answered again";
+    EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
 }
 
 // The programs the reader starts (here the desktop's opener, for the help
