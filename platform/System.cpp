@@ -405,9 +405,10 @@ QStringList& OwnVariables() {
     return names;
 }
 
-// The environment a program this one starts gets.
+// The environment a program this one starts gets: the children's (without
+// the run's own runtime folder) less what was set for this process alone.
 QProcessEnvironment ChildEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = EnvironmentForChildren();
     for (const QString& name : OwnVariables()) environment.remove(name);
     return environment;
 }
@@ -451,12 +452,11 @@ bool StartOpener(const QString& program, const QStringList& arguments, const Ope
         QProcess detached;
         detached.setProgram(found);
         detached.setArguments(arguments);
-        detached.setProcessEnvironment(EnvironmentForChildren());
+        detached.setProcessEnvironment(ChildEnvironment());
         return detached.startDetached() || Report(onFailure, OpenFailure::Kind::NotStarted, program);
     }
     auto* opener = new QProcess;
     opener->setProgram(found);
-    opener->setProcessEnvironment(EnvironmentForChildren());
     opener->setArguments(arguments);
     opener->setProcessEnvironment(ChildEnvironment());
     opener->setStandardInputFile(QProcess::nullDevice());
