@@ -11,6 +11,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config mold
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-translations-l10n  # the toolkit's own menus (a text box's Undo, Cut, Paste ...) in Chinese
   libxkbcommon-dev  # looked for by Qt's CMake files at every configure
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-arphic-uming

@@ -15,9 +15,11 @@
 
 #include <QFrame>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace platform;
@@ -204,37 +206,40 @@ void BeginDragFrame(int x, int y) {
     platform::BeginDragFrame(ToQRect(s.Outline));
 }
 
+// A step past a limit is taken up to the limit, so that a fast move (one
+// step from well inside to well past it) ends there; none when the limits
+// leave no room.
+std::optional<int> WithinLimits(int value, int low, int high) {
+    if (low > high) return std::nullopt;
+    return std::clamp(value, low, high);
+}
+
+// The window can neither touch the screen's left or top edge nor pass its
+// right or bottom edge; its size stays within the editor's limits.
 void MoveDragFrame(int x, int y) {
     NotePadFrmState& s = S();
     const QPoint moved = ScreenPoint(x, y) - s.PressPoint;
     const RECT& p = s.PressRect;
     const int w = p.right - p.left, h = p.bottom - p.top;
-    bool taken = false;
+    const RECT before = s.Outline;
     if (s.DragMode == kTitleStrip) {
-        const QSize screen = ScreenRect() ? ScreenRect()->size() : QSize(w, h);
-        const int left = p.left + moved.x(), top = p.top + moved.y();
-        if (left > 0 && left < screen.width() - w) {
-            s.Outline.left = left;
-            s.Outline.right = left + w;
-            taken = true;
+        const std::optional<QRect> screen = ScreenRect();
+        if (!screen) return;
+        if (const auto left = WithinLimits(p.left + moved.x(), screen->left() + 1, screen->left() + screen->width() - w - 1)) {
+            s.Outline.left = *left;
+            s.Outline.right = *left + w;
         }
-        if (top > 0 && top < screen.height() - h) {
-            s.Outline.top = top;
-            s.Outline.bottom = top + h;
-            taken = true;
+        if (const auto top = WithinLimits(p.top + moved.y(), screen->top() + 1, screen->top() + screen->height() - h - 1)) {
+            s.Outline.top = *top;
+            s.Outline.bottom = *top + h;
         }
     } else if (s.DragMode == kGrip) {
-        const int right = p.right + moved.x(), bottom = p.bottom + moved.y();
-        if (right - p.left >= kMinWidth && right - p.left <= kMaxWidth) {
-            s.Outline.right = right;
-            taken = true;
-        }
-        if (bottom - p.top >= kMinHeight && bottom - p.top <= kMaxHeight) {
-            s.Outline.bottom = bottom;
-            taken = true;
-        }
+        s.Outline.right = p.left + std::clamp(p.right + moved.x() - p.left, kMinWidth, kMaxWidth);
+        s.Outline.bottom = p.top + std::clamp(p.bottom + moved.y() - p.top, kMinHeight, kMaxHeight);
     }
-    if (taken) platform::MoveDragFrame(ToQRect(s.Outline));
+    const RECT& o = s.Outline;
+    if (o.left != before.left || o.top != before.top || o.right != before.right || o.bottom != before.bottom)
+        platform::MoveDragFrame(ToQRect(s.Outline));
 }
 
 void EndDragFrame() {

@@ -49,10 +49,17 @@ struct ReadingRow {
     std::vector<Segment> segments;
 };
 
+// A row of the verse-by-verse layout: its verse number, laid out before the
+// verse's text and counted in the row's characters, and its first verse.
+struct VerseLayoutRow {
+    int labelChars = 0;  // 0 for an empty verse, which is laid out without its number
+    int verse = 0;
+};
+
 struct ChapterReading {
-    bool read = false;                 // false when the chapter could not be read
-    std::vector<int> verseOfVerseRow;  // verse by verse: row (from 1) -> its first verse
-    std::vector<ReadingRow> rows;      // by paragraph: row (from 1) -> what it holds
+    bool read = false;                      // false when the chapter could not be read
+    std::vector<VerseLayoutRow> verseRows;  // verse by verse: row (from 1) -> what it holds
+    std::vector<ReadingRow> rows;           // by paragraph: row (from 1) -> what it holds
 };
 
 struct NoteReadingState {
@@ -180,8 +187,10 @@ void ReadVerses(dao::Database& db, const QString& table, bool godName, BookChapt
     for (auto& [chapter, c] : chapters) {
         std::stable_sort(c.verses.begin(), c.verses.end(),
                          [](const VerseRow& a, const VerseRow& b) { return a.id < b.id; });
-        c.reading.verseOfVerseRow.assign(1, 0);
-        for (const VerseRow& verse : c.verses) c.reading.verseOfVerseRow.push_back(LeadingNumberOf(verse.Label()));
+        c.reading.verseRows.assign(1, VerseLayoutRow());
+        for (const VerseRow& verse : c.verses)
+            c.reading.verseRows.push_back(
+                {verse.chars > 0 ? int(CharCount(Borrowed(verse.Label()))) : 0, LeadingNumberOf(verse.Label())});
     }
 }
 
@@ -391,11 +400,17 @@ ReadingPlace ParagraphPlace(const NoteRec& n) {
     return InGap(row.back, n);
 }
 
+// The row's character counts its verse number first, as the paragraph
+// layout's does: on the number, the note stands just before the verse's text.
+// Asked only against a note of the paragraph layout in the same chapter,
+// which reads the chapter anyway: read here when this note is asked first.
 ReadingPlace VersePlace(const NoteRec& n) {
-    const ChapterReading* c = ChapterIfRead(n);
-    if (!c || !c->read) return OnCharacter(n.ParaghId, n.WordId);
-    if (n.ParaghId < 1 || n.ParaghId >= qint32(c->verseOfVerseRow.size())) return Unplaced(n);
-    return OnCharacter(c->verseOfVerseRow[size_t(n.ParaghId)], n.WordId);
+    const ChapterReading& c = ChapterOf(n);
+    if (!c.read) return OnCharacter(n.ParaghId, n.WordId);
+    if (n.ParaghId < 1 || n.ParaghId >= qint32(c.verseRows.size())) return Unplaced(n);
+    const VerseLayoutRow& row = c.verseRows[size_t(n.ParaghId)];
+    if (n.WordId <= row.labelChars) return InGap({row.verse, 1}, n);
+    return OnCharacter(row.verse, n.WordId - row.labelChars);
 }
 
 }  // namespace

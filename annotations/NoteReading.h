@@ -7,15 +7,16 @@
 //
 // What callers may rely on:
 //  - places compare in reading order: by verse, then by the character in
-//    the verse; a heading, and a verse number set into a paragraph, stand
-//    just before the first character of what follows them (a verse number on
-//    a later piece of a verse, as after a psalm's superscription, after the
-//    characters of the pieces before it);
-//  - a note placed by paragraph is read through its chapter's paragraph
-//    table and verse texts in the version's database, read once a run per
-//    chapter that holds such a note (the chapters that a list needs are read
-//    book by book, each book's tables once); the other notes (verse by verse,
-//    or of a kind other than "BIBLE") need nothing read;
+//    the verse's text; both layouts count a verse number laid out in a row
+//    among the row's characters, and neither's place counts it in the verse:
+//    a heading, and a verse number, stand just before the first character of
+//    what follows them (a verse number on a later piece of a verse, as after
+//    a psalm's superscription, after the characters of the pieces before it);
+//  - a "BIBLE" note is placed through its chapter's paragraph table and
+//    verse texts in the version's database, read once a run per chapter (the
+//    chapters that a list needs are read book by book, each book's tables
+//    once); a list reads only the chapters that hold notes of both layouts,
+//    and the notes of other kinds need nothing read;
 //  - notes of one kind and layout keep the order their rows and characters
 //    give, strictly (SameMeasure: their anchors compare as their places do),
 //    so an order made before a chapter was read stays an order afterwards;

@@ -265,6 +265,8 @@ struct MousePressState {
     // A double click opened a note's editor and its button is not yet up:
     // that release leaves the note current.
     bool NoteOpenedByDoubleClick = false;
+    // The press closed the pane menu: it and its release do nothing else.
+    bool PressClosedMenu = false;
 };
 MousePressState& MouseState();
 

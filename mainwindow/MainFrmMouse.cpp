@@ -404,16 +404,23 @@ void FormMouseDown(int button, int, int x, int y) {
     MousePressState& m = MouseState();
     WindowBasState& w = WindowBas();
     m.NoteOpenedByDoubleClick = false;  // its release is past, or came while busy
+    m.PressClosedMenu = false;
     m.RightPressPane = m.RightPressNote = 0;
     if (MainBas().BusyFlag == -1) return;
     m.TextDragTop = 0;
     m.DragSelLine = 0;
     s.SelectDragging = false;
-    DisvisibleRightMenu();
+    const bool closedMenu = DisvisibleRightMenu() != 0;
     if (AboutFrm::IsLoaded()) {
         AboutFrm::Hide();
         RefreshForm();
         AboutFrm::Unload();
+    }
+    // A click that closes the menu only closes it: it places no note, starts
+    // no selection or drag, and opens no other menu.
+    if (closedMenu) {
+        m.PressClosedMenu = true;
+        return;
     }
     if (button == platform::kLeftButton) {
         if (s.DragKind > 0) {
@@ -466,6 +473,12 @@ void FormMouseUp(int button, int, int x, int y) {
     sp.ThumbDragging = 0;
     const int position = PaneAtPoint(x, y);
     sp.MouseWin = position;
+    if (m.PressClosedMenu) {
+        m.PressClosedMenu = false;
+        s.DragKind = 0;
+        StopArrowTimer();
+        return;
+    }
     if (button == platform::kRightButton) {
         ReleaseRightButton(position);
     } else {

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -168,6 +169,8 @@ void SkinForm::Show() {
     if (!loaded_) return;  // the load unloaded it again
     ApplyTransientParent();
     const bool appears = !isVisible();
+    // Placed before it was sized, or beside a main window moved since.
+    if (appears && HasOwnSize()) move(OnMainWindowsScreen(pos(), size()));
     show();
     if (appears && owner_) PutOnTopOfStack(this);  // a window mapped anew stands on top
 }
@@ -251,13 +254,28 @@ void SkinForm::paintEvent(QPaintEvent* event) {
 
 // ---- Placement ----
 
-void SkinForm::SetLeft(int left) { move(left, y()); }
-void SkinForm::SetTop(int top) { move(x(), top); }
+// Every tool window is placed through here, wherever the program puts it:
+// beside a main window that lies mostly past the screen's edge, it still
+// opens where it can be seen and used.
+QPoint SkinForm::OnMainWindowsScreen(QPoint topLeft, QSize size) const {
+    if (!owner_) return topLeft;
+    const QWidget* main = MainOwnerWindow();
+    QScreen* screen = main ? QGuiApplication::screenAt(main->geometry().center()) : nullptr;
+    if (!screen && main) screen = main->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return topLeft;
+    const QRect area = screen->availableGeometry();
+    return {std::max(area.left(), std::min(topLeft.x(), area.left() + area.width() - size.width())),
+            std::max(area.top(), std::min(topLeft.y(), area.top() + area.height() - size.height()))};
+}
+
+void SkinForm::SetLeft(int left) { move(OnMainWindowsScreen(QPoint(left, y()), size())); }
+void SkinForm::SetTop(int top) { move(OnMainWindowsScreen(QPoint(x(), top), size())); }
 void SkinForm::SetWidth(int width) { resize(width, height()); }
 void SkinForm::SetHeight(int height) { resize(width(), height); }
 
 void SkinForm::MoveTo(int left, int top, int width, int height) {
-    move(left, top);
+    move(OnMainWindowsScreen(QPoint(left, top), QSize(width, height)));
     resize(width, height);
 }
 

@@ -135,6 +135,10 @@ public:
     void FitFaceToSize();
 
     // ---- Placement (pixels, screen coordinates) ----
+    // A tool window is placed wholly inside the available area of the screen
+    // its main window is on (pinned to the area's left and top where it is
+    // larger): by SetLeft, SetTop and MoveTo, and when it shows. The main
+    // window goes where it is put.
     int Left() const { return x(); }
     int Top() const { return y(); }
     int Width() const { return width(); }
@@ -193,6 +197,7 @@ protected:
 
 private:
     void ApplyWindowFlags();
+    QPoint OnMainWindowsScreen(QPoint topLeft, QSize size) const;
     void ApplyTransientParent();
     void GiveKeyboardToOwner();
     static void RaiseToolWindowsOf(QWidget* ownerWindow);

@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -23,6 +25,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryFile>
+#include <QTranslator>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
@@ -207,6 +210,37 @@ int SystemDefaultLcid() {
 }
 
 void SetSystemLcidForTests(int lcid) { SystemModule().lcidOverride = lcid; }
+
+namespace {
+
+// The toolkit's translations of the menus, buttons and dialogs it shows
+// itself, and of nothing else: the reason it gives for a failed file
+// operation stays the system's words, as every other reason the program
+// gives is.
+class ToolkitWidgetsTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        static const QByteArrayList kShownByTheToolkit = {
+            "QWidgetTextControl", "QLineEdit",   "QUnicodeControlCharacterMenu", "QScrollBar",
+            "QPlatformTheme",     "QDialogButtonBox", "QMessageBox",        "QFontDialog", "QFontDatabase"};
+        if (!context || !kShownByTheToolkit.contains(QByteArray(context))) return {};
+        return QTranslator::translate(context, sourceText, disambiguation, n);
+    }
+};
+
+}  // namespace
+
+bool UseToolkitLanguage(const QString& localeName) {
+    if (!QCoreApplication::instance()) return false;
+    // One translator for the run, owned by the application: it goes with it.
+    static QPointer<QTranslator> translator;
+    if (translator) QCoreApplication::removeTranslator(translator);
+    else translator = new ToolkitWidgetsTranslator(QCoreApplication::instance());
+    if (!translator->load("qtbase_" + localeName, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+    return QCoreApplication::installTranslator(translator);
+}
 
 // ---- Folders ----
 
@@ -501,6 +535,19 @@ bool OpenUrlOrFile(const QString& pathOrAddress, OpenFailed onFailure) {
     const QString target = isAddress ? QUrl(pathOrAddress, QUrl::StrictMode).toString(QUrl::FullyEncoded)
                                      : QFileInfo(pathOrAddress).absoluteFilePath();
     return StartOpener("xdg-open", {target}, onFailure);
+}
+
+bool WaitForOpeners(int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!RunningOpeners().empty() && !deadline.hasExpired()) {
+        // Its end is handled inside the wait (finished() reports a failure
+        // and drops it from the list), or by the events after it.
+        QProcess* opener = RunningOpeners().front();
+        if (opener->state() != QProcess::NotRunning)
+            opener->waitForFinished(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
+        QCoreApplication::processEvents();
+    }
+    return RunningOpeners().empty();
 }
 
 void SetDesktopOpenerForTests(DesktopOpener opener) { SystemModule().desktopOpener = std::move(opener); }

@@ -34,6 +34,13 @@ QString ProcessLocaleName();
 // The number for a locale name such as "zh_TW" (0 when not in the table).
 int LcidFromLocaleName(const QString& name);
 void SetSystemLcidForTests(int lcid);  // 0: back to the process locale
+// The toolkit's own texts (the right-button menu of a text box, its standard
+// buttons and dialogs) in the language of `localeName` ("zh_CN", "zh_TW"),
+// from the toolkit's installed translations; each call replaces the last
+// one's. The reasons it gives for failed file operations are left as the
+// system words them. False when the translations are not installed (its
+// texts stay English) or there is no application yet.
+bool UseToolkitLanguage(const QString& localeName);
 
 // ---- Folders ----
 // The temporary folder the user names ($TMPDIR; "" when unset), as given: it
@@ -152,6 +159,10 @@ void SetDesktopOpenerForTests(DesktopOpener opener);  // nullptr: the real one; 
 // set (a program, not a command line), else xdg-open, watched as above. The
 // program gets the file's absolute path as its one argument; no shell runs.
 bool OpenInTextViewer(const QString& file, OpenFailed onFailure = {});
+// For a program without an event loop of its own: runs the event loop until
+// every opener started so far has ended (a failure reported as above) or
+// `ms` milliseconds have passed; true when none is left running.
+bool WaitForOpeners(int ms);
 using ProcessLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
 void SetProcessLauncherForTests(ProcessLauncher launcher);  // nullptr: the real start; false: not started
 

@@ -568,6 +568,10 @@ bool InitData() {
     s.UserPath = platform::UserDataFolder();
     s.LocaleKind = GetLocaleKind();
     s.CharsetKind = s.LocaleKind == 1 ? 1 : 2;
+    // The toolkit's own menus in the interface's language: traditional
+    // Chinese for locale kind 1, simplified for every other kind, whose
+    // interface reads the simplified texts.
+    platform::UseToolkitLanguage(s.LocaleKind == 1 ? "zh_TW" : "zh_CN");
     std::unique_ptr<dao::Database> bundled;
     try {
         bundled = dao::OpenDatabase(bundledPath, false, true, MainDbConnect());

@@ -81,8 +81,8 @@ TEST(ChooserEndToEnd, ClicksSendThePaneToTheChosenVerseAndTheSettingsKeepTheOpti
 
     const QString idle = program.File("idle");
     const QStringList actions = {
-        "touch:" + idle, "wait:300", "click:7", "wait:500", At(p.book1), "wait:200", At(p.chapter3), "wait:200",
-        At(p.verse5), "wait:200", At(p.abbreviations), "wait:200", "click:7", "wait:300", "key:Escape"};
+        "touch:" + idle, "settle", "click:7", "shown:SelBibleFrm", At(p.book1), "settle", At(p.chapter3), "settle",
+        At(p.verse5), "settle", At(p.abbreviations), "settle", "click:7", "settle", "key:Escape"};
     const int exitCode = program.Run(actions.join(';'));
     ASSERT_NE(exitCode, -1) << "the program ends by Esc";
     EXPECT_EQ(exitCode, 0);

@@ -32,14 +32,14 @@ TEST(ColourToolEndToEnd, ABackgroundSetInTheToolIsStoredAndShownAtTheNextStart) 
     const QStringList actions = {
         "touch:" + idle,
         "click:19",  // the colour tool's toolbar button
-        "wait:300",
+        "shown:DIYFrm",
         "press:DIYFrm:18,91",  // the background option
         TypeInto("122,44", 200),
         TypeInto("122,69", 30),
         TypeInto("122,93", 170),
-        "wait:200",
+        "settle",
         "key:Escape",  // closes the colour tool
-        "wait:200",
+        "settle",
         "key:Escape",  // quits
     };
     ASSERT_EQ(k.Run(actions.join(';')), 0);
@@ -48,7 +48,7 @@ TEST(ColourToolEndToEnd, ABackgroundSetInTheToolIsStoredAndShownAtTheNextStart) 
     EXPECT_EQ(k.StoredSetting("BkgColor1"), QString::number(chosen));
 
     const QString shot = k.File("next-start.png");
-    ASSERT_EQ(k.Run("wait:300;grab:" + shot + ";key:Escape"), 0);
+    ASSERT_EQ(k.Run("settle;grab:" + shot + ";key:Escape"), 0);
     const QImage face(shot);
     ASSERT_FALSE(face.isNull());
     EXPECT_GT(CountColour(face, qRgb(200, 30, 170)), face.width() * face.height() / 4)

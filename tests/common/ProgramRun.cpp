@@ -10,7 +10,9 @@
 namespace fixture {
 
 namespace {
-constexpr int kRunTimeoutMs = 30000;
+// Longer than the deadline of any step a run waits in (settle: 30 s), so
+// that such a step says it waited in vain before the run is stopped.
+constexpr int kRunTimeoutMs = 60000;
 }
 
 ProgramRun::ProgramRun(const VersionDbContent& kjv, const QString& edition)
@@ -106,6 +108,8 @@ void ProgramRun::StartUnder(QProcess& process, const QStringList& wrapper, const
 
 int ProgramRun::Run(const QString& actions, const QStringList& args) const {
     QProcess process;
+    // The program's own word on a wait that ran out shows in the test's output.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Start(process, actions, args);
     if (!process.waitForFinished(kRunTimeoutMs)) {
         process.kill();

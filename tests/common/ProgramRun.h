@@ -11,7 +11,8 @@
 //    own settings folder, the English locale and the Qt platform `platform`,
 //    and returns at once; `actions` (LUMORA_TEST_ACTIONS) run once it is idle;
 //  - Run starts it so and gives the exit code, or -1 when it crashed or did
-//    not end by itself in 30 s;
+//    not end by itself in 60 s; the program's standard error goes to the
+//    test's (where a test action that waited in vain says so);
 //  - every message box a run shows is logged to MessageBoxLog, one line
 //    each, instead of shown; MessageBoxShown says whether there was any;
 //  - settings are read and written in that folder's store (in the section of

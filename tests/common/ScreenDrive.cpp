@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -18,12 +19,19 @@ namespace fixture {
 // clock (a loaded machine takes longer for each look): the X server and the
 // program tell no one when they are done. Windows may go while they are
 // looked at (a tooltip, a menu): what X says of a window gone is dropped.
+// Each look costs few processes (one xdotool lists every shown window with
+// its size): on a loaded machine every process started takes its time.
 const char* const kDriveFunctions = R"sh(
 fail() { echo "$*" >> "$dir/drive.failed"; echo "drive failed: $*" >&2; kill $app 2>/dev/null; exit 1; }
+running() { kill -0 $app 2>/dev/null; }
+# The seconds since the system started, into $now (no process started).
+clock() { read now rest < /proc/uptime; now=${now%.*}; }
+# A wait ends early, and fails, when the program has ended meanwhile.
 wait_until() {
-  what=$1; seconds=$2; shift 2; start=$(date +%s)
+  what=$1; seconds=$2; shift 2; clock; start=$now
   until "$@"; do
-    [ $(($(date +%s) - start)) -ge $seconds ] && fail "$what (waited $seconds s)"
+    running || fail "$what (the program ended meanwhile)"
+    clock; [ $((now - start)) -ge $seconds ] && fail "$what (waited $seconds s)"
     sleep 0.1
   done
 }
@@ -33,60 +41,70 @@ settle() {
   settle_count=$((settle_count+1))
   : > "$LUMORA_TEST_SETTLE_DIR/settle.$settle_count"
   wait_until "the program to settle" 60 test -e "$LUMORA_TEST_SETTLE_DIR/settled.$settle_count"
+  [ -s "$LUMORA_TEST_SETTLE_DIR/settled.$settle_count" ] &&
+    fail "the program to settle: $(cat "$LUMORA_TEST_SETTLE_DIR/settled.$settle_count")"
+  return 0
+}
+# The program's shown windows, one a line: "ID WIDTHxHEIGHT". (The search
+# needs a pattern before a chained command: a class, which every window of
+# the program has, matched by anything.)
+shown_windows() {
+  xdotool search --all --onlyvisible --pid $app --class '' getwindowgeometry --shell %@ 2>/dev/null |
+    awk -F= '$1 == "WINDOW" { id = $2 } $1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { print id, w "x" $2 }'
 }
 # The sizes of the program's shown windows, sorted, on one line.
-sizes() {
-  for id in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
-    WIDTH=""; eval $(xdotool getwindowgeometry --shell $id 2>/dev/null); [ -n "$WIDTH" ] && echo "${WIDTH}x$HEIGHT"
-  done | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
-}
+sizes() { shown_windows | awk '{ print $2 }' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
 # The program's shown window of the size WIDTHxHEIGHT, or the widest for
 # "main"; nothing when there is none.
 find_window() {
-  found=""; widest=0
-  for id in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
-    WIDTH=""; eval $(xdotool getwindowgeometry --shell $id 2>/dev/null); [ -n "$WIDTH" ] || continue
-    if [ "$1" = main ]; then
-      if [ "$WIDTH" -gt "$widest" ]; then widest=$WIDTH; found=$id; fi
-    elif [ "${WIDTH}x$HEIGHT" = "$1" ]; then found=$id; fi
-  done
-  echo $found
+  shown_windows | awk -v want="$1" '
+    want == "main" { split($2, size, "x"); if (size[1] + 0 > widest) { widest = size[1] + 0; found = $1 } next }
+    $2 == want { found = $1 }
+    END { if (found != "") print found }'
 }
-has_window() { [ -n "$(find_window "$1")" ]; }
-managed() { xprop -root _NET_CLIENT_LIST | tr ',' ' ' | grep -qiw -- "$(printf '0x%x' "$1")"; }
-main_managed=""
+has_window() { found=$(find_window "$1"); [ -n "$found" ]; }
+no_window() { ! has_window "$1"; }
+# Whether the window manager lists the X window ID among its clients.
+managed() {
+  case "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)," in
+    *" $(printf '0x%x' "$1"),"*) return 0 ;;
+  esac
+  return 1
+}
+# Under a window manager, every window the drive takes is first seen managed
+# (it runs in a command substitution mostly: nothing is remembered).
 window() {
   wait_until "the program's window $1 to show" 30 has_window "$1"
-  id=$(find_window "$1")
-  if [ -n "$window_manager" ] && [ -z "$main_managed" ] && [ "$1" = main ]; then
-    wait_until "the window manager to manage the main window" 30 managed "$id"
-    main_managed=yes
-  fi
-  echo $id
+  [ -z "$window_manager" ] || wait_until "the window manager to manage the program's window $1" 30 managed "$found"
+  echo $found
 }
+gone() { wait_until "the program's window $1 to go" 30 no_window "$1"; }
+# Whether the X keyboard focus is in the X window ID.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+keyboard_in() { id=$(window "$1"); wait_until "the program's window $1 to have the keyboard" 30 focused "$id"; }
 click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click 1; }
 # A double-click: two clicks 80 ms apart, inside the double-click interval.
 double_click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click --repeat 2 --delay 80 1; }
-# The X window that stands for the program's window ID in the root window's
-# stacking: the window itself on bare X, the frame a window manager put it in.
-top_of() {
-  parent=$(xwininfo -id "$1" -tree 2>/dev/null | awk '/Parent window id:/ {print $4}')
-  root=$(xwininfo -root | awk '/Window id:/ {print $4; exit}')
-  if [ "$parent" = "$root" ]; then printf '0x%x\n' "$1"; else echo "$parent"; fi
-}
-# The program's shown windows' sizes, top-most first, on one line.
+# The program's shown windows' sizes, top-most first, on one line: each
+# window stands in the root window's stacking for itself on bare X, for the
+# frame a window manager put it in otherwise.
 stacking() {
+  root=$(xwininfo -root | awk '/Window id:/ { print $4; exit }')
   list=""
-  for id in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
-    WIDTH=""; eval $(xdotool getwindowgeometry --shell $id 2>/dev/null); [ -n "$WIDTH" ] || continue
-    list="$list $(top_of $id)=${WIDTH}x$HEIGHT"
+  for entry in $(shown_windows | tr ' ' '='); do
+    id=${entry%%=*}
+    parent=$(xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+    [ -n "$parent" ] || continue
+    [ "$parent" = "$root" ] && parent=$(printf '0x%x' "$id")
+    list="$list $parent=${entry#*=}"
   done
-  for top in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+  for top in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1 }'); do
     for entry in $list; do [ "${entry%%=*}" = "$top" ] && echo "${entry#*=}"; done
   done | tr '\n' ' ' | sed 's/ $//'
 }
 # The shown windows' sizes into FILE, one a line, once they are EXPECTED, or
-# once there are COUNT of them with "#COUNT"; as they are after 10 s.
+# once there are COUNT of them with "#COUNT"; as they are after 30 s (the
+# test then says what it expected).
 shown_as() {
   list=$(sizes)
   case "$1" in
@@ -95,8 +113,11 @@ shown_as() {
   esac
 }
 shown() {
-  i=0
-  until shown_as "$2" || [ $i -ge 100 ]; do sleep 0.1; i=$((i+1)); done
+  clock; start=$now
+  until shown_as "$2"; do
+    clock; [ $((now - start)) -ge 30 ] && break
+    sleep 0.1
+  done
   sizes | tr ' ' '\n' > "$dir/$1"
 }
 # Where window SIZE stands on the screen, into FILE.
@@ -106,8 +127,9 @@ place_of() { xdotool getwindowgeometry --shell "$(window $1)" > "$dir/$2"; }
 namespace {
 
 // The script: the program started ("$@") and the drive beside it, in a
-// subshell of its own so that its `fail` ends the drive alone; the exit is
-// the program's.
+// subshell of its own so that its `fail` ends the drive alone; under a window
+// manager the drive starts once it manages the main window. The script ends
+// with both (the drive's own waits have deadlines); the exit is the program's.
 QString Script(const QString& folder, bool windowManager, const QString& drive) {
     return QString(R"sh(dir='%1'
 window_manager='%2'
@@ -115,9 +137,14 @@ window_manager='%2'
 "$@" &
 app=$!
 (
+[ -z "$window_manager" ] || window main > "$dir/managed"
 %4
-)
+) &
+drive=$!
 wait $app
+status=$?
+wait $drive
+exit $status
 )sh")
         .arg(folder, windowManager ? "yes" : "", kDriveFunctions, drive);
 }
@@ -135,8 +162,10 @@ ScreenDrive::ScreenDrive(ProgramRun& run, QString folder, QString screen)
 QString ScreenDrive::WindowManagerRefused() {
     static const QString refused = [] {
         const XServer x("640x480x24");
-        if (!x.Failure().isEmpty()) return x.Failure();
-        return WindowManager(x.Display()).Failure();
+        // An X server that does not start fails the run itself.
+        if (!x.Failure().isEmpty()) return QString();
+        const WindowManager manager(x.Display());
+        return manager.Refused() ? manager.Failure() : QString();
     }();
     return refused;
 }
@@ -150,6 +179,7 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
     QDir().mkpath(folder_ + "/settle");
     QFile::remove(folder_ + "/drive.failed");
     QFile::remove(folder_ + "/no-window-manager");
+    QFile::remove(folder_ + "/managed");
     for (const QString& name : QDir(folder_ + "/settle").entryList(QDir::Files))
         QFile::remove(folder_ + "/settle/" + name);
     const XServer x(screen_);
@@ -158,11 +188,14 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
         return -1;
     }
     std::optional<WindowManager> manager;
+    const auto noWindowManager = [this](const QString& why) {
+        QFile file(folder_ + "/no-window-manager");
+        if (file.open(QIODevice::WriteOnly)) file.write(why.toUtf8());
+    };
     if (windowManager) {
         manager.emplace(x.Display());
         if (!manager->Failure().isEmpty()) {
-            QFile file(folder_ + "/no-window-manager");
-            if (file.open(QIODevice::WriteOnly)) file.write(manager->Failure().toUtf8());
+            noWindowManager(manager->Failure());
             output_ = manager->Failure();
             return -1;
         }
@@ -184,6 +217,16 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
         program.waitForFinished(30000);
     }
     output_ = QString::fromLocal8Bit(program.readAll());
+    if (manager) {
+        // Said on the test's output, so that a log shows the case ran under
+        // a live window manager.
+        const QString managed = FileText(folder_ + "/managed");
+        if (!manager->Running())
+            noWindowManager("evilwm ended during the run: " + manager->Said());
+        else if (!managed.isEmpty())
+            std::fprintf(stderr, "screen drive: evilwm (process %lld) ran throughout and managed the main window 0x%x\n",
+                         manager->ProcessId(), managed.toUInt());
+    }
     if (!ended) {
         output_ += QString("\n(the run did not end in %1 s)").arg(deadlineMs / 1000);
         return -1;

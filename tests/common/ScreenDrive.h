@@ -13,14 +13,21 @@
 //    drive script's `settle` waits until it has settled;
 //  - `drive` runs beside it with these shell variables and functions
 //    (kDriveFunctions below): $dir the run's folder, $app the program's
-//    process; every wait in them has a deadline and, when it passes, `fail`
+//    process, $window_manager "yes" under one; every wait in them has a
+//    deadline and, when it passes or the program ends meanwhile, `fail`
 //    names what was waited for: the program is killed and DriveFailure()
 //    gives that text;
-//  - under a window manager, the drive's first `window main` also waits
-//    until the window manager manages the main window (it lists it among its
-//    clients), and fails when it does not;
-//  - Run gives the program's exit status (-1 when it crashed or the run
-//    did not end in time); the X server and window manager end with the run.
+//  - under a window manager, the drive starts once the window manager
+//    manages the program's main window (lists it among its clients), and
+//    every `window` (so every click_at, keyboard_in, place_of) waits until it
+//    manages that window too; a drive that waits in vain fails;
+//  - Run ends when the program and the drive have both ended; it gives the
+//    program's exit status (-1 when it crashed or the run did not end in
+//    time); the X server and window manager end with the run;
+//  - under a window manager, a run whose window manager ended before the
+//    run did gives NoWindowManager() the reason too; one that ran
+//    throughout and managed the main window says so on standard error (a
+//    line "screen drive: evilwm (process N) ran throughout ...").
 #include "tests/common/ProgramRun.h"
 
 #include <QString>
@@ -33,14 +40,21 @@ namespace fixture {
 //   wait_for FILE         waits until $dir/FILE exists (60 s)
 //   wait_until WHAT S CMD..  runs CMD every 0.1 s until it succeeds (S seconds)
 //   settle                waits until the program has settled (no event
-//                         waiting, its picture unchanged), 60 s
+//                         waiting, its picture unchanged but for a blinking
+//                         caret), 60 s; fails when it says it did not
 //   window SIZE|main      the program's shown window of SIZE ("202x150"), or
-//                         its widest; waits 30 s for it to show
+//                         its widest; waits 30 s for it to show (and, under
+//                         a window manager, to be managed)
+//   gone SIZE             waits 30 s until no shown window has SIZE
+//   keyboard_in SIZE|main waits 30 s until that window has the X keyboard focus
+//   focused ID            whether the X window ID has the keyboard focus
+//   running               whether the program still runs
 //   sizes                 the program's shown windows' sizes, sorted, on a line
 //   stacking              the program's shown windows' sizes, top-most first
 //   click_at SIZE|main X Y, double_click_at ...  a click at client pixel X Y
 //   shown FILE EXPECTED   the shown windows' sizes into $dir/FILE once they
-//                         are EXPECTED ("#N": N windows), else after 10 s
+//                         are EXPECTED ("#N": N windows), else after 30 s
+//   shown_as EXPECTED     whether the shown windows are EXPECTED (as above)
 //   place_of SIZE|main FILE   where the window stands, into $dir/FILE
 //                         (xdotool's shell form: X=.. Y=.. WIDTH=.. HEIGHT=..)
 extern const char* const kDriveFunctions;
@@ -51,7 +65,9 @@ public:
     ScreenDrive(ProgramRun& run, QString folder, QString screen = "1280x900x24");
 
     // Why a window manager cannot run here (tried once a test program, on an
-    // X server of its own), or empty: a case under one skips with it.
+    // X server of its own: not installed, or it ends by itself), or empty: a
+    // case under one skips with it. One that is only slow to start is no
+    // reason to skip: the run under it fails then.
     static QString WindowManagerRefused();
 
     int Run(bool windowManager, const QString& actions, const QString& drive, const QStringList& args = {"nologo"},

@@ -61,7 +61,7 @@ TEST(FourPanes, EveryPaneOfTheRealProgramShowsItsText) {
 
     const QString shot = program.File("four.png");
     QProcess ketrin;
-    program.Start(ketrin, "wait:800;grab:" + shot + ";key:Escape", {"nologo"}, screen);
+    program.Start(ketrin, "settle;grab:" + shot + ";key:Escape", {"nologo"}, screen);
     ASSERT_TRUE(ketrin.waitForFinished(60000));
     EXPECT_EQ(ketrin.exitCode(), 0);
     EXPECT_FALSE(program.MessageBoxShown()) << "a message box was shown";
@@ -99,9 +99,9 @@ TEST(FourPanes, TheRealProgramOnAnXServerEndsCleanAndWritesItsSettings) {
         const char* actions;
     };
     const Case cases[] = {
-        {"four panes", kFourPaneSettings, "wait:800;key:Escape"},
+        {"four panes", kFourPaneSettings, "settle;key:Escape"},
         {"the tips window at start", "[Lumora%201.0]\nNotPlayLogoAviFlag=True\n",
-         "wait:800;key:Escape;wait:300;key:Escape"},
+         "shown:TipsFrm;settle;key:Escape;settle;key:Escape"},
     };
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     for (const Case& c : cases) {

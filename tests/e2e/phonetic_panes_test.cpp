@@ -80,7 +80,7 @@ TEST(PhoneticPanes, TheRealProgramShowsPinyinAndZhuyinAboveTheCharacters) {
 
         const QString shot = program.File("phonetic.png");
         QProcess run;
-        program.Start(run, "wait:800;grab:" + shot + ";key:Escape", {"nologo"}, screen);
+        program.Start(run, "settle;grab:" + shot + ";key:Escape", {"nologo"}, screen);
         ASSERT_TRUE(run.waitForFinished(60000));
         EXPECT_EQ(run.exitCode(), 0);
         EXPECT_FALSE(program.MessageBoxShown()) << "a message box was shown";

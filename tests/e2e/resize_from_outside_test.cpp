@@ -1,12 +1,14 @@
-// The real Ketrin on a real X server (Xvfb) under a small window manager,
-// three panes open on the whole 1600 x 1000 screen; the window manager then
-// gives the window 900 x 650 (xdotool windowsize, as a tiling or keyboard
-// shortcut does). The window then looks as the program started at that size:
-// its panes, bars and text laid out for the new size.
+// The real Ketrin on a real X server (Xvfb) under a small window manager
+// (evilwm) seen to manage it, three panes open on the whole 1600 x 1000
+// screen; the window manager then gives the window 900 x 650 (xdotool
+// windowsize, as a tiling or keyboard shortcut does). The window then looks
+// as the program started at that size: its panes, bars and text laid out for
+// the new size.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
-#include "tests/common/XServer.h"
+#include "tests/common/ScreenDrive.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -44,27 +46,21 @@ ParaghFlag3_3=False
 constexpr int kNewWidth = 900;
 constexpr int kNewHeight = 650;
 
-// Starts the window manager, runs the program, and once the program is idle
-// (it makes the ready file) has the window manager resize its window, the
-// pointer out of the way; the window's place is written for the test.
-QString ResizeScript(const QString& ready, const QString& geometry) {
-    return QString(R"(evilwm >/dev/null 2>&1 &
-wm=$!
-"$@" &
-app=$!
-i=0
-while [ ! -e '%1' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done
+// Once the program is idle (the ready file), the pointer out of the way, the
+// window manager resizes the window; once it has the new size and the program
+// has settled, the window's place is written for the test (geometry) and the
+// program told (resized).
+QString ResizeDrive() {
+    return QString(R"sh(wait_for ready
 xdotool mousemove 1590 990
-id=$(xdotool search --onlyvisible --pid $app | head -n 1)
-xdotool windowsize "$id" %3 %4
-sleep 0.5
-xdotool getwindowgeometry --shell "$id" > '%2'
-wait $app
-status=$?
-kill $wm
-exit $status
-)")
-        .arg(ready, geometry)
+id=$(window main)
+xdotool windowsize "$id" %1 %2
+resized() { [ "$(xdotool getwindowgeometry --shell "$id" | awk -F= '$1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { print w "x" $2 }')" = %1x%2 ]; }
+wait_until "the window manager to give the window %1x%2" 30 resized
+settle
+place_of main geometry
+touch "$dir/resized"
+)sh")
         .arg(kNewWidth)
         .arg(kNewHeight);
 }
@@ -93,9 +89,11 @@ int DifferingPixels(const QImage& a, const QImage& b) {
 
 TEST(ResizeFromOutside, AWindowManagersNewSizeIsLaidOutAsAStartAtThatSize) {
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("evilwm").isEmpty() ||
-        QStandardPaths::findExecutable("xdotool").isEmpty())
-        GTEST_SKIP() << "Xvfb, evilwm or xdotool is not installed";
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
+    if (const QString refused = fixture::ScreenDrive::WindowManagerRefused(); !refused.isEmpty())
+        GTEST_SKIP() << "no window manager runs here: " << refused.toStdString();
 
     // The program started at the new size, on a screen of that size.
     const fixture::ProgramRun started;
@@ -105,8 +103,8 @@ TEST(ResizeFromOutside, AWindowManagersNewSizeIsLaidOutAsAStartAtThatSize) {
     ASSERT_FALSE(screen.isEmpty());
     const QString startedShot = started.File("started.png");
     QProcess direct;
-    started.Start(direct, "wait:800;grab:" + startedShot + ";key:Escape", {"nologo"}, screen);
-    ASSERT_TRUE(direct.waitForFinished(60000));
+    started.Start(direct, "settle;grab:" + startedShot + ";key:Escape", {"nologo"}, screen);
+    ASSERT_TRUE(direct.waitForFinished(120000)) << "the program started at the new size did not end in 120 s";
     const QImage expected = QImage(startedShot).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(expected.size(), QSize(kNewWidth, kNewHeight));
 
@@ -114,22 +112,21 @@ TEST(ResizeFromOutside, AWindowManagersNewSizeIsLaidOutAsAStartAtThatSize) {
     fixture::ProgramRun program;
     ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
     ASSERT_TRUE(program.WriteSettingsFile(kThreePaneSettings));
-    const fixture::XServer x("1600x1000x24");
-    ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
-    program.SetEnvironment("DISPLAY", x.Display());
-    const QString ready = program.File("ready"), geometry = program.File("geometry"),
-                  shot = program.File("resized.png");
-    QProcess ketrin;
-    ketrin.setProcessChannelMode(QProcess::MergedChannels);
-    program.StartUnder(ketrin, {"sh", "-c", ResizeScript(ready, geometry), "sh"},
-                       "wait:800;touch:" + ready + ";wait:4000;grab:" + shot + ";key:Escape", {"nologo"}, "xcb");
-    ASSERT_TRUE(ketrin.waitForFinished(90000));
-    const QString output = QString::fromLocal8Bit(ketrin.readAll());
-    EXPECT_EQ(ketrin.exitCode(), 0) << output.toStdString();
+    const QString folder = program.File("drive");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString shot = folder + "/resized.png";
+    fixture::ScreenDrive drive(program, folder, "1600x1000x24");
+    const int exitCode = drive.Run(true, "settle;touch:" + folder + "/ready;await:" + folder + "/resized;grab:" + shot +
+                                             ";key:Escape",
+                                   ResizeDrive());
+    const std::string output = drive.Output().toStdString();
+    EXPECT_EQ(drive.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";
+    ASSERT_EQ(drive.DriveFailure().toStdString(), "") << output;
+    EXPECT_EQ(exitCode, 0) << output;
     EXPECT_FALSE(program.MessageBoxShown()) << "a message box was shown";
 
-    const QPoint place = WindowPlace(geometry);
-    ASSERT_GE(place.x(), 0) << output.toStdString();
+    const QPoint place = WindowPlace(folder + "/geometry");
+    ASSERT_GE(place.x(), 0) << output;
     const QImage whole = QImage(shot).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(whole.size(), QSize(1600, 1000));
     const QImage resized = whole.copy(QRect(place, QSize(kNewWidth, kNewHeight)));

@@ -11,7 +11,11 @@
 #include "tests/common/ProgramRun.h"
 #include "tests/export/ExportFixture.h"
 
+#include "platform/Dao.h"
 #include "platform/PrivateFolder.h"
+#include "startup/MainBas.h"
+#include "startup/Passwords.h"
+#include "startup/TextTables.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +46,12 @@ QString ExportTool() { return qEnvironmentVariable("LUMORA_BUILD_DIR") + "/lumor
 // The tool run with TMPDIR `exports`; `program`, when given, runs instead
 // with the tool and the arguments after its own.
 ToolRun RunExportTool(const QString& programFolder, const QString& exports, const QStringList& args,
-                      const QString& program = ExportTool(), const QString& workingFolder = QString()) {
+                      const QString& program = ExportTool(), const QString& workingFolder = QString(),
+                      const QString& viewer = QString()) {
     ToolRun run;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!viewer.isEmpty()) env.insert("LUMORA_TEXT_VIEWER", viewer);
     env.insert("LUMORA_APP_DIR", programFolder);
     env.insert("TMPDIR", exports);
     env.insert("LUMORA_LCID", "1033");
@@ -338,13 +344,13 @@ TEST(LumoraExportCommand, AFullTmpdirIsNamedAndKeepsNoPartOfTheFile) {
 
 // A viewer for the program's runs: a script that writes the number of its
 // arguments and the path it got into `folder`, then copies the file; `more`
-// runs after that.
+// runs after that, and last it makes ViewerEnded(folder).
 QString WriteViewer(const QString& folder, const QString& more = QString()) {
     const QString viewer = folder + "/viewer.sh";
     QFile script(viewer);
     if (!script.open(QIODevice::WriteOnly)) return {};
     script.write(QString("#!/bin/sh\necho \"$#\" > '%1/arguments'\necho \"$1\" > '%1/path'\n"
-                         "cp \"$1\" '%1/viewed.txt'\n%2\n")
+                         "cp \"$1\" '%1/viewed.txt'\n%2\n: > '%1/viewer-ended'\n")
                      .arg(folder, more)
                      .toUtf8());
     script.close();
@@ -370,7 +376,12 @@ int RunUnder(const fixture::ProgramRun& program, const QStringList& wrapper, con
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-constexpr const char* kExportAndQuit = "export:kjv,verse,1:1:1,1:1:2;wait:3000;quit";
+// The export run, then the quit once the viewer of `folder` (WriteViewer) has
+// done all it does with the file: the quit's clean-up removes the file.
+QString ExportAndQuit(const QString& folder) {
+    return "export:kjv,verse,1:1:1,1:1:2;await:" + folder + "/viewer-ended;quit";
+}
+constexpr const char* kQuitsOnceTheViewerEnded = "the run quits once the viewer has ended (-1: not in time)";
 
 // The real program: the export run of a test action writes the file into the
 // program's own folder where the copy files go (a folder whose name holds a
@@ -388,7 +399,7 @@ TEST(ExportProgramRun, TheFileOpensInTheViewerAndTheExitRemovesOnlyItsOwnExportF
     const QString viewer = WriteViewer(temp.path());
     program.SetEnvironment("TMPDIR", exports);
     program.SetEnvironment("LUMORA_TEXT_VIEWER", viewer);
-    ASSERT_EQ(program.Run(kExportAndQuit), 0);
+    ASSERT_EQ(program.Run(ExportAndQuit(temp.path())), 0) << kQuitsOnceTheViewerEnded;
     EXPECT_FALSE(program.MessageBoxShown());
     QFile arguments(temp.path() + "/arguments");
     ASSERT_TRUE(arguments.open(QIODevice::ReadOnly)) << "the viewer did not run";
@@ -415,7 +426,8 @@ TEST(ExportProgramRun, AMissingTmpdirSendsTheFileToTmpAndTheExitTakesItFromThere
     const QStringList atTheRoot = ExportFilesAtTheRoot();
     program.SetEnvironment("TMPDIR", temp.path() + "/nonexistent");
     program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
-    ASSERT_EQ(RunUnder(program, fixture::WithPrivateTmp(privateTmp.path()), kExportAndQuit), 0);
+    ASSERT_EQ(RunUnder(program, fixture::WithPrivateTmp(privateTmp.path()), ExportAndQuit(temp.path())), 0)
+        << kQuitsOnceTheViewerEnded;
     EXPECT_FALSE(program.MessageBoxShown());
     const QString path = ViewedPath(temp.path());
     ASSERT_FALSE(path.isEmpty()) << "the viewer did not run";
@@ -451,7 +463,7 @@ TEST(ExportProgramRun, TheExitCleansWhereTheExportWentThoughTheFolderFilledUpMea
                                                "(cd \"$small\" && find . -name 'Export*') > \"$left\"\n"
                                                "exit $rc",
                                                {small, left});
-    ASSERT_EQ(RunUnder(program, wrapper, kExportAndQuit), 0);
+    ASSERT_EQ(RunUnder(program, wrapper, ExportAndQuit(temp.path())), 0) << kQuitsOnceTheViewerEnded;
     EXPECT_FALSE(program.MessageBoxShown());
     QFile filled(temp.path() + "/filled");
     ASSERT_TRUE(filled.open(QIODevice::ReadOnly)) << "the viewer did not fill the folder";
@@ -499,7 +511,7 @@ TEST(ExportProgramRun, AnOwnFolderTakenByAnotherUserGivesWayToOneOfTheUsersOwn) 
         program.SetEnvironment("TMPDIR", exports);
         program.SetEnvironment("XDG_RUNTIME_DIR", withRuntime ? runtime : QString());
         program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
-        ASSERT_EQ(program.Run(kExportAndQuit), 0);
+        ASSERT_EQ(program.Run(ExportAndQuit(temp.path())), 0) << kQuitsOnceTheViewerEnded;
         const QStringList said = fixture::LoggedMessages(program);
         EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
         const QString path = ViewedPath(temp.path());
@@ -540,6 +552,71 @@ TEST(ExportProgramRun, TheCleanUpLeavesALinkNamedLikeAnExportFile) {
     QFile file(mine);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "mine");
+}
+
+// An item that writes nothing is said once: that there is nothing to export,
+// not also how its range would have been written.
+TEST(LumoraExportCommand, AnItemThatWritesNothingIsSaidOnce) {
+    const QString built = fixture::BuiltDataDir();
+    if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    QTemporaryDir program, exports;
+    ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
+    // Its whole chapter, which has no footnotes either, is said so alone.
+    const ToolRun chapter = RunExportTool(program.path() + "/", exports.path(), {"kjv,footnotes,1:1:1,1:1:31"});
+    ASSERT_EQ(chapter.exitCode, 1);
+    ASSERT_FALSE(chapter.errors.isEmpty());
+    const ToolRun run = RunExportTool(program.path() + "/", exports.path(), {"kjv,footnotes,1:1:1,1:1:5"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors.toStdString(), chapter.errors.toStdString());
+}
+
+// A text viewer that is missing or ends in failure: the file is written and
+// its path printed, the reader's message says what was not opened and why,
+// and the exit status says it failed. A viewer that opens it says nothing.
+TEST(LumoraExportCommand, AViewerThatIsMissingOrFailsIsSaidAndTheRunFails) {
+    const QString built = fixture::BuiltDataDir();
+    if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    QTemporaryDir program, exports, temp;
+    ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
+    // The reader's texts, in the column of the tool's locale (not Chinese).
+    QString head, notFound, failed, fileIsAt;
+    {
+        MainBas().LocaleKind = 3;
+        auto db = dao::OpenDatabase(program.path() + "/data/vorla.idx", false, true, MainDbConnect());
+        head = UiStringOf(*db, kExportNotOpenedText);
+        notFound = UiStringOf(*db, 383);
+        failed = UiStringOf(*db, 385);
+        fileIsAt = UiStringOf(*db, 387);
+        db->Close();
+    }
+    ASSERT_FALSE(head.isEmpty() || notFound.isEmpty() || failed.isEmpty() || fileIsAt.isEmpty());
+    struct Case {
+        QString viewer;
+        QString why;  // the reason line; empty: opened
+    } cases[] = {
+        {"/nonexistent/viewer", notFound + "/nonexistent/viewer"},
+        {"/bin/false", "/bin/false " + failed + "1"},
+        {WriteViewer(temp.path()), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewer.toStdString());
+        const ToolRun run =
+            RunExportTool(program.path() + "/", exports.path(), {"--show", "kjv,verse,1:1:1"}, ExportTool(), {}, c.viewer);
+        const QString path = run.out.trimmed();
+        ASSERT_FALSE(path.isEmpty()) << run.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(path)) << "the file stays";
+        if (c.why.isEmpty()) {
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.errors, "");
+            EXPECT_EQ(ViewedPath(temp.path()), path) << "the viewer got the file";
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.errors.toStdString(),
+                      ("lumora-export: " + head + "\n" + c.why + "\n" + fileIsAt + "\n" + path + "\n").toStdString());
+        }
+        QFile::remove(path);
+    }
 }
 
 }  // namespace

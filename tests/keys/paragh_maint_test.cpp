@@ -221,7 +221,7 @@ TEST_F(ParaghMaint_, ACommandIsRefusedWhileAnotherProgramReadsTheFileAndWorksOnc
     ASSERT_TRUE(QFile::link(path, theirs));
     const QString idle = other.Folder().Config() + "../idle";
     QProcess reader;
-    other.Start(reader, "touch:" + idle + ";wait:60000");
+    other.Start(reader, "touch:" + idle);  // then up, idle, until killed
     ASSERT_TRUE(reader.waitForStarted());
     QElapsedTimer clock;
     clock.start();

@@ -79,14 +79,17 @@ QString CopyFile(const QString& from, const QString& to) {
 }
 
 // The stand-in program: its notes go to $MARKS, "started" last, when the
-// others are whole.
+// others are whole and its pause has begun; it waits for the quit request
+// (TERM ends the wait at once), and ends its pause with it.
 const QByteArray kStandInProgram = R"(#!/bin/sh
-trap 'echo quit >"$MARKS/quit"; exit 0' TERM
+trap 'echo quit >"$MARKS/quit"; kill $pause 2>/dev/null; exit 0' TERM
 echo "$DISPLAY" >"$MARKS/display"
 xdotool getdisplaygeometry >"$MARKS/geometry" 2>&1
 echo "$@" >"$MARKS/arguments"
+sleep 600 &
+pause=$!
 : >"$MARKS/started"
-while :; do sleep 0.1; done
+wait $pause
 )";
 
 // The folders of the test's own tree, all under one temporary folder.

@@ -132,17 +132,20 @@ TEST(KetrinEndToEnd, EveryOtherRoadOutAlsoWritesTheSettings) {
 TEST(KetrinEndToEnd, ASecondInstanceEndsAtOnceAndTheSessionsEndWritesTheSettings) {
     KetrinFolder k;
     QProcess first;
-    k.Start(first, {"x"}, k.IdleThen("wait:60000"));
+    k.Start(first, {"x"}, "touch:" + k.IdleMarker());  // then up, idle, until ended
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(k.WaitForIdle());
 
+    // At once: before its window comes up (it never gets to make this file,
+    // nor to quit by Esc once idle).
+    const QString secondIdle = k.App() + "second-idle";
     QProcess second;
-    k.Start(second, {"x"}, "");
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_LT(clock.elapsed(), 5000);
+    k.Start(second, {"x"}, "touch:" + secondIdle + ";key:Escape");
+    const RunResult ended = k.Finish(second);
+    ASSERT_TRUE(ended.finished);
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_FALSE(QFile::exists(secondIdle)) << "the second copy came up";
+    EXPECT_TRUE(ended.messages.isEmpty()) << ended.messages.join('|').toStdString();
     EXPECT_TRUE(k.StoredSetting("DisplayMode").isEmpty());  // the second copy wrote nothing
     EXPECT_EQ(first.state(), QProcess::Running);
 

@@ -193,9 +193,9 @@ TEST_F(NoteEditorFace, AYellowTitleStripWithTheDateAGripAndResizingWithinItsLimi
     const Case cases[] = {
         {"by less than 2 pixels: nothing", {1, 1}, {202, 150}},
         {"narrower", {-60, -20}, {142, 130}},
-        {"narrower than 50 and lower than 50: only what is allowed", {-120, -120}, {142, 130}},
-        {"wider than 350: the height alone", {300, 40}, {142, 170}},
-        {"to the limits", {208, 130}, {350, 300}},
+        {"narrower than 50 and lower than 50: the least size", {-120, -120}, {50, 50}},
+        {"wider than 350: the widest, the height as moved", {400, 40}, {350, 90}},
+        {"past both limits: the limits", {20, 400}, {350, 300}},
     };
     for (const Case& c : cases) {
         const QPoint at(Size().width() - 7, Size().height() - 6);

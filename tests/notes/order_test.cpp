@@ -7,7 +7,9 @@
 #include "annotations/NoteList.h"
 #include "annotations/NotePadBas.h"
 #include "annotations/SelNotePadFrm.h"
+#include "startup/BibleBas.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/notes/NoteRows.h"
 
@@ -284,6 +286,78 @@ TEST_F(NoteOrder, PlacingAndMovingWhileTheNavigatorIsOpenGiveTheOrderOfAppending
     const int movedPlace = ExchangeSort(appended);
     EXPECT_EQ(Ids(Listed()), Ids(appended)) << "moved";
     EXPECT_EQ(NoteListBas().CurNoteNo, movedPlace);
+}
+
+// Where character `k` (from 1) of verse `verse`'s text stands in pane
+// `position`'s rows: the row and its character as laid out (the verse
+// numbers set into the row among them); {0, 0} when the pane lacks it.
+std::pair<int, int> VerseCharacter(int position, int verse, int k) {
+    const WindowRec& r = PaneAt(position);
+    for (int row = 1; row <= r.RowCount; ++row) {
+        int count = 0;
+        bool inVerse = false;
+        for (qint32 line = r.Rows[size_t(row)].FirstLine; line >= 1 && line <= r.Rows[size_t(row)].LastLine; ++line)
+            for (qint32 w = r.Lines[size_t(line)].FirstWord; w >= 1 && w <= r.Lines[size_t(line)].LastWord; ++w) {
+                const WordEntry& word = r.Words[size_t(w)];
+                const int chars = CharCount(word.Text);
+                if (IsVerseLabelWord(word)) {
+                    inVerse = word.Text.trimmed() == QString::number(verse);
+                    count += chars;
+                    continue;
+                }
+                if (inVerse && k <= chars) return {row, count + k};
+                if (inVerse) k -= chars;
+                count += chars;
+            }
+    }
+    return {0, 0};
+}
+
+// Notes placed by clicks on one verse of a two-digit number in both layouts:
+// the one on the verse's first character (verse by verse) comes before the
+// one on its second (by paragraph), whichever was placed first, as placed
+// and when the navigator opens again.
+TEST_F(NoteOrder, NotesOfBothLayoutsOnOneVerseAreListedByTheCharacterTheyAreOn) {
+    struct Click {
+        const char* id;
+        int position, character;
+    };
+    const std::vector<Click> orders[] = {{{"second", 2, 2}, {"first", 1, 1}}, {{"first", 1, 1}, {"second", 2, 2}}};
+    for (const std::vector<Click>& clicks : orders) {
+        SCOPED_TRACE(testing::Message() << clicks.front().id << " placed first");
+        auto rs = MainBas().MainDb->OpenRecordset("NotePad", dao::dbOpenTable);
+        for (; !rs->Eof(); rs->MoveNext()) rs->Delete();
+        rs->Close();
+        ResetNoteListForTests();
+        Load(1, kCunp, 0, "BIBLE", "1:1:10");
+        Load(2, kCunp, -1, "BIBLE", "1:1:10");
+        LoadWindowNotes(1);
+        LoadWindowNotes(2);
+        SelNotePadFrm::Show();
+        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+        QStringList placed;
+        for (const Click& c : clicks) {
+            const auto [row, character] = VerseCharacter(c.position, 10, c.character);
+            ASSERT_GT(row, 0) << "pane " << c.position << " shows verse 10";
+            const QPoint at = CharPoint(c.position, row, character);
+            ASSERT_TRUE(AddNote(c.position, float(at.x()), float(at.y())));
+            WindowRec& r = PaneAt(c.position);
+            ASSERT_EQ(r.Notes[size_t(r.NoteCount)].WordId, character);
+            placed << r.Notes[size_t(r.NoteCount)].Id;
+        }
+        const QString first = placed[clicks.front().position == 1 ? 0 : 1];
+        const QString second = placed[clicks.front().position == 1 ? 1 : 0];
+        EXPECT_EQ(Ids(Listed()).join(' ').toStdString(), (first + " " + second).toStdString()) << "as placed";
+        SelNotePadFrm::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetNoteListForTests();
+        SelNotePadFrm::Show();
+        ASSERT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
+        ListedNote(1);  // puts the chapter in order
+        EXPECT_EQ(Ids(Listed()).join(' ').toStdString(), (first + " " + second).toStdString()) << "opened again";
+        SelNotePadFrm::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace note_order

@@ -53,15 +53,17 @@ protected:
 
 TEST_F(NotesProgramRun, ANoteTypedInOneRunIsStoredAndDrawnInTheNext) {
     const QString clicked = "300,200";
-    ASSERT_EQ(run.Run("wait:300;click:12;wait:300;mouse:MainFrm:" + clicked +
-                      ";wait:300;press:NotePadFrm:100,60;keys:NotePadFrm:H i Return t h e r e;wait:200;"
-                      "mouse:NotePadFrm:8,8;wait:200;quit"),
+    // The notes list opened, a click in the text places a note and opens its
+    // editor, the typing, the editor's close button (top left), the quit.
+    ASSERT_EQ(run.Run("settle;click:12;shown:SelNotePadFrm;mouse:MainFrm:" + clicked +
+                      ";shown:NotePadFrm;press:NotePadFrm:100,60;keys:NotePadFrm:H i Return t h e r e;settle;"
+                      "mouse:NotePadFrm:8,8;settle;quit"),
               0);
     EXPECT_FALSE(run.MessageBoxShown());
     EXPECT_EQ(StoredNotes(), QStringList{"000001 Hi|there"});
 
     const QString shot = run.File("second.png");
-    ASSERT_EQ(run.Run("wait:300;grab:" + shot + ";quit"), 0);
+    ASSERT_EQ(run.Run("settle;grab:" + shot + ";quit"), 0);
     const QImage picture(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/resources/563.png");
     ASSERT_FALSE(picture.isNull());
     const QImage image(shot);

@@ -12,6 +12,7 @@
 #include "annotations/SelNotePadFrm.h"
 #include "mainwindow/MainFrm.h"
 #include "panes/WindowBas.h"
+#include "startup/BibleBas.h"
 #include "platform/Dao.h"
 #include "startup/Edition.h"
 #include "startup/MainBas.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -74,7 +76,26 @@ QPoint CharMiddle(int position, int row, int character) {
 struct StoredNote {
     QString id;
     int book = 0, chapter = 0, status = 0, row = 0, character = 0;
+    QString on;  // the verse text's character the note is on; empty on a verse number, a heading
 };
+
+// The character `character` (from 1) of pane `position`'s row when it is a
+// character of a verse's text (not of a verse number, a heading or the
+// separator before one); else empty.
+QString VerseTextCharacter(int position, int row, int character) {
+    const WindowRec& r = PaneAt(position);
+    if (r.ParaghFlag != 0 && !r.Rows[size_t(row)].RowId.startsWith('P')) return {};
+    int count = 0;
+    for (qint32 line = r.Rows[size_t(row)].FirstLine; line >= 1 && line <= r.Rows[size_t(row)].LastLine; ++line)
+        for (qint32 w = r.Lines[size_t(line)].FirstWord; w >= 1 && w <= r.Lines[size_t(line)].LastWord; ++w) {
+            const WordEntry& word = r.Words[size_t(w)];
+            const int chars = CharCount(word.Text);
+            if (character <= count + chars)
+                return IsVerseLabelWord(word) ? QString() : CharMid(word.Text, character - count - 1, 1);
+            count += chars;
+        }
+    return {};
+}
 
 // Where a listed entry stands in its own layout: book, chapter, row, character.
 std::tuple<int, int, int, int> RowPlace(const NoteRec& n) { return {n.Volume, n.Chapter, n.ParaghId, n.WordId}; }
@@ -165,7 +186,8 @@ TEST_F(ReadingOrder, EachLayoutsNotesAreListedInRowOrderInEverySampleChapter) {
             for (int row = 1; row <= r.RowCount; ++row)
                 for (int character = 1; character <= std::max(1, RowChars(position, row)); ++character)
                     notes.push_back({QString("%1").arg(notes.size() + 1, 6, 10, QChar('0')), c.book, c.chapter,
-                                     position == 1 ? kVerseLayout : kParagraphLayout, row, character});
+                                     position == 1 ? kVerseLayout : kParagraphLayout, row, character,
+                                     VerseTextCharacter(position, row, character)});
         }
         fixture::QuitWithEscape();
         fixture::ResetProgramState(data.Config());
@@ -198,6 +220,78 @@ TEST_F(ReadingOrder, EachLayoutsNotesAreListedInRowOrderInEverySampleChapter) {
             ADD_FAILURE() << Describe(b) << " is listed after " << Describe(a) << ", which the rule puts behind it";
     }
     EXPECT_EQ(againstTheRule, 0);
+
+    // Across the layouts: the notes on the verses' characters, in the listed
+    // order, read each chapter's text with every character twice (its note of
+    // each layout side by side), whatever verse numbers the layouts count.
+    std::map<QString, const StoredNote*> byId;
+    for (const StoredNote& n : notes) byId[n.id] = &n;
+    for (const Chapter& c : chapters) {
+        SCOPED_TRACE(c.code);
+        QStringList expected, read;
+        std::vector<const NoteRec*> readFrom;
+        for (const StoredNote& n : notes)
+            if (n.chapter == c.chapter && n.book == c.book && n.status == kVerseLayout && !n.on.isEmpty())
+                expected << n.on << n.on;
+        for (const NoteRec& n : listed) {
+            if (n.Volume != c.book || n.Chapter != c.chapter || byId[n.Id]->on.isEmpty()) continue;
+            read << byId[n.Id]->on;
+            readFrom.push_back(&n);
+        }
+        ASSERT_EQ(read.size(), expected.size()) << "the paragraph layout shows the verse layout's characters";
+        const auto differ = std::mismatch(read.begin(), read.end(), expected.begin());
+        if (differ.first != read.end()) {
+            const qsizetype at = differ.first - read.begin();
+            ADD_FAILURE() << "listed " << Describe(*readFrom[size_t(at)]) << " on " << read[at].toStdString()
+                          << " where the text has " << expected[at].toStdString() << "; before it "
+                          << Describe(*readFrom[size_t(std::max<qsizetype>(at - 1, 0))]) << "\n  listed: "
+                          << read.mid(std::max<qsizetype>(at - 6, 0), 14).join("").toStdString()
+                          << "\n  text:   " << expected.mid(std::max<qsizetype>(at - 6, 0), 14).join("").toStdString();
+        }
+    }
+    EXPECT_TRUE(fixture::Messages().empty());
+}
+
+// The cases, as a user places them (the panes' own anchors, which
+// count the verse numbers laid out in a row): notes on one verse in both
+// layouts are listed by the character they are on.
+TEST_F(ReadingOrder, NotesOfBothLayoutsInOneVerseAreListedByTheirCharacters) {
+    // Psalm 23: "b" on the 。 ending the superscription in the verse layout,
+    // "c" on it in the paragraph layout, "d" on the number of verse 1 that
+    // stands after the superscription there.
+    Start("19:23:1");
+    const QString verse1 = PaneAt(1).Rows[1].Text;
+    const qsizetype stop = verse1.indexOf(QString::fromUtf8("。"));
+    ASSERT_GT(stop, 0);
+    ASSERT_EQ(PaneAt(2).Rows[2].Text, verse1.left(stop + 1)) << "row 2 is the superscription";
+    ASSERT_EQ(PaneAt(2).Rows[3].Text.left(1), "1") << "row 3 begins with verse 1's number";
+    const int label1 = CharCount(PaneAt(1).Rows[1].Label);
+    std::vector<StoredNote> notes = {
+        {"d", 19, 23, kParagraphLayout, 3, 1},
+        {"c", 19, 23, kParagraphLayout, 2, CharCount(verse1.left(stop + 1))},
+        {"b", 19, 23, kVerseLayout, 1, label1 + CharCount(verse1.left(stop + 1))},
+    };
+    // Genesis 1:13: "e" on its first character in the verse layout, "f" on
+    // its second in the paragraph layout.
+    fixture::QuitWithEscape();
+    fixture::ResetProgramState(data.Config());
+    Start("1:1:1");
+    const WindowRec& verses = PaneAt(1);
+    ASSERT_EQ(verses.Rows[13].Label, "13");
+    const QString verse13 = verses.Rows[13].Text;
+    int paragraphRow = 0, before = 0;
+    for (int i = 1; i <= PaneAt(2).RowCount && paragraphRow == 0; ++i) {
+        const qsizetype at = PaneAt(2).Rows[size_t(i)].Text.indexOf("13" + verse13.left(2));
+        if (at >= 0) paragraphRow = i, before = CharCount(PaneAt(2).Rows[size_t(i)].Text.left(at + 2));
+    }
+    ASSERT_GT(paragraphRow, 0) << "a paragraph holds verse 13";
+    notes.push_back({"f", 1, 1, kParagraphLayout, paragraphRow, before + 2});
+    notes.push_back({"e", 1, 1, kVerseLayout, 13, 2 + 1});
+    Store(notes);
+    QuitAndStartAgain("1:1:1");
+    OpenNotesWindow();
+    const std::string listed = ListedIds();
+    EXPECT_TRUE(listed == "e f b c d" || listed == "e f c b d") << listed;
     EXPECT_TRUE(fixture::Messages().empty());
 }
 

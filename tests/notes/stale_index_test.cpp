@@ -103,7 +103,7 @@ TEST_P(StaleIndexList, TheProgramRenewsItsTablesAndEveryNoteIsThere) {
                                      {"ParaghFlag" + kjv + "_1", "False"}})
         run.SetSetting(key, value);
     const QString shot = run.File("face.png");
-    EXPECT_EQ(run.Run("wait:300;grab:" + shot + ";key:Escape"), 0);
+    EXPECT_EQ(run.Run("settle;grab:" + shot + ";key:Escape"), 0);
     EXPECT_FALSE(run.MessageBoxShown()) << "nothing to tell";
 
     auto db = dao::OpenDatabase(UserDb(), true, true, MainDbConnect());

@@ -44,6 +44,7 @@ struct Screen {
     bool windowManager;
 };
 const Screen kScreens[] = {{"BareX", false}, {"UnderAWindowManager", true}};
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 class ToolWindowsInUse : public ::testing::TestWithParam<Screen> {
 protected:
@@ -146,20 +147,24 @@ TEST_P(ToolWindowsInUse, TheNotesWindowStaysAboveTheMainWindowWhenTheEditorClose
     // pane after that places nothing.
     const QString drive = QString(R"sh(wait_for ready
 place_of %1 notes.place
-click_at main %2; sleep 1
-click_at %3 %4; sleep 0.6
-double_click_at main %5; sleep 1
-click_at %3 %4; sleep 0.6
+click_at main %2
+window %3 >/dev/null; settle
+click_at %3 %4
+gone %3; settle
+double_click_at main %5
+window %3 >/dev/null; settle
+click_at %3 %4
+gone %3; settle
 touch "$dir/closed"; wait_for grabbed
 xdotool key Escape
 shown escaped "1280x900"
-click_at main %6; sleep 0.6
+click_at main %6; settle
 touch "$dir/done"
 )sh")
                               .arg(kNotesWindow, Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), Arg(kNoteB));
     ASSERT_EQ(RunOnScreen(screen,
-                          "wait:300;click:12;wait:500;grab:$dir/open.png;touch:$dir/ready;await:$dir/closed;"
-                          "wait:300;grab:$dir/closed.png;touch:$dir/grabbed;await:$dir/done;quit",
+                          "settle;click:12;settle;grab:$dir/open.png;touch:$dir/ready;await:$dir/closed;"
+                          "settle;grab:$dir/closed.png;touch:$dir/grabbed;await:$dir/done;quit",
                           drive),
               0)
         << output_.toStdString();
@@ -224,27 +229,32 @@ TEST_P(ToolWindowsInUse, ANoteOpenedAgainFromItsIconStaysTheCurrentNote) {
     // the notes window stepped to B, A's icon double-clicked again. The
     // pointer rests away from the icon at every shot.
     const QString drive = QString(R"sh(wait_for ready
-click_at main %1; sleep 1
-click_at main %2; sleep 1
-click_at %3 %4; sleep 0.6
-double_click_at main %5; sleep 1
-xdotool mousemove --window "$(window main)" 700 860; sleep 0.4
+click_at main %1
+window %3 >/dev/null; settle
+click_at main %2
+window %3 >/dev/null; settle
+click_at %3 %4
+gone %3; settle
+double_click_at main %5
+window %3 >/dev/null; settle
+xdotool mousemove --window "$(window main)" 700 860; settle
 touch "$dir/first"; wait_for first.grabbed
-click_at %6 %7; sleep 1
-xdotool mousemove --window "$(window main)" 700 860; sleep 0.4
+click_at %6 %7; settle
+xdotool mousemove --window "$(window main)" 700 860; settle
 touch "$dir/stepped"; wait_for stepped.grabbed
-double_click_at main %5; sleep 1
-xdotool mousemove --window "$(window main)" 700 860; sleep 0.4
+double_click_at main %5
+window %3 >/dev/null; settle
+xdotool mousemove --window "$(window main)" 700 860; settle
 place_of main main.place
 touch "$dir/again"; wait_for again.grabbed
 )sh")
                               .arg(Arg(kNoteB), Arg(kNoteA), kEditor, Arg(kCloseBox), Arg(kIconA), kNotesWindow,
                                    Arg(kNextArrow));
     ASSERT_EQ(RunOnScreen(screen,
-                          "wait:300;click:12;wait:500;touch:$dir/ready;"
+                          "settle;click:12;settle;touch:$dir/ready;"
                           "await:$dir/first;grab:$dir/first.png;touch:$dir/first.grabbed;"
                           "await:$dir/stepped;grab:$dir/stepped.png;touch:$dir/stepped.grabbed;"
-                          "await:$dir/again;grab:$dir/again.png;touch:$dir/again.grabbed;wait:200;quit",
+                          "await:$dir/again;grab:$dir/again.png;touch:$dir/again.grabbed;quit",
                           drive),
               0)
         << output_.toStdString();
@@ -263,18 +273,22 @@ TEST_P(ToolWindowsInUse, EscClosesTheNoteEditorThatHasTheKeyboardThenTheNotesWin
     NewRun();
     const QString drive = QString(R"sh(wait_for ready
 click_at main %1
-shown placed "1280x900 171x55 202x150"; sleep 0.5
+shown placed "1280x900 171x55 202x150"
+keyboard_in 202x150; settle
 xdotool key Escape
 shown esc1 "1280x900 171x55"
+settle
 xdotool key Escape
 shown esc2 "1280x900"
+settle
 xdotool key Escape
-i=0; while kill -0 $app 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
-if kill -0 $app 2>/dev/null; then echo running > "$dir/esc3"; kill $app; else echo ended > "$dir/esc3"; fi
+clock; start=$now
+while running && [ $((now - start)) -lt 30 ]; do sleep 0.1; clock; done
+if running; then echo running > "$dir/esc3"; kill $app; else echo ended > "$dir/esc3"; fi
 )sh")
                               .arg(Arg(kNoteA));
     // No quit: the third Esc ends the program.
-    const int exitCode = RunOnScreen(screen, "wait:300;click:12;wait:500;touch:$dir/ready", drive);
+    const int exitCode = RunOnScreen(screen, "settle;click:12;settle;touch:$dir/ready", drive);
     EXPECT_EQ(Text("placed"), "1280x900 171x55 202x150");
     EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the first Esc closes the editor";
     EXPECT_EQ(Text("esc2"), "1280x900") << "the second the notes window";
@@ -289,17 +303,20 @@ TEST_P(ToolWindowsInUse, EscInTheMainWindowClosesTheToolWindowOnTopFirst) {
     // The editor opens over the notes window; a click on the main window's
     // left strip gives the main window the keyboard.
     const QString drive = QString(R"sh(wait_for ready
-click_at main %1; sleep 1
-click_at main %2; sleep 0.6
+click_at main %1
+window 202x150 >/dev/null; settle
+click_at main %2
+keyboard_in main; settle
 shown clicked "1280x900 171x55 202x150"
 xdotool key Escape
 shown esc1 "1280x900 171x55"
+settle
 xdotool key Escape
 shown esc2 "1280x900"
 touch "$dir/done"
 )sh")
                               .arg(Arg(kNoteA), Arg(kLeftStrip));
-    ASSERT_EQ(RunOnScreen(screen, "wait:300;click:12;wait:500;touch:$dir/ready;await:$dir/done;quit", drive), 0)
+    ASSERT_EQ(RunOnScreen(screen, "settle;click:12;settle;touch:$dir/ready;await:$dir/done;quit", drive), 0)
         << output_.toStdString();
     EXPECT_EQ(Text("clicked"), "1280x900 171x55 202x150");
     EXPECT_EQ(Text("esc1"), "1280x900 171x55") << "the editor, on top, closes first";
@@ -313,27 +330,30 @@ TEST_P(ToolWindowsInUse, EscClosesAFootnotePopUpThatHasTheKeyboardAndItsMenuFirs
     // the pop-up (which keeps it open) gives it the keyboard. Esc closes
     // it; opened again, a right click on it opens its menu, and Esc closes
     // the menu, then the pop-up.
-    const QString drive = QString(R"sh(popup() { xdotool search --onlyvisible --pid $app | while read id; do eval $(xdotool getwindowgeometry --shell $id); [ $WIDTH -lt 1000 ] && echo $id; done | head -n 1; }
+    const QString drive = QString(R"sh(popup() { shown_windows | awk '{ split($2, size, "x"); if (size[1] + 0 < 1000) { print $1; exit } }'; }
 wait_for ready
 xdotool mousemove --window "$(window main)" %1
-shown popped "#2"; sleep 0.5
-xdotool mousemove --window "$(popup)" 20 20 mousedown 1 mousemove_relative 5 5 mousemove_relative 10 10 mouseup 1; sleep 0.6
+shown popped "#2"; settle
+id=$(popup)
+xdotool mousemove --window $id 20 20 mousedown 1 mousemove_relative 5 5 mousemove_relative 10 10 mouseup 1
+wait_until "the pop-up to have the keyboard" 30 focused $id; settle
 shown dragged "#2"
 xdotool key Escape
 shown esc1 "1280x900"
-xdotool mousemove --window "$(window main)" %2; sleep 0.3
+xdotool mousemove --window "$(window main)" %2; settle
 xdotool mousemove --window "$(window main)" %1
-shown reopened "#2"; sleep 0.5
+shown reopened "#2"; settle
 xdotool mousemove --window "$(popup)" 20 20 click 3
-shown menu "#3"; sleep 0.3
+shown menu "#3"; settle
 xdotool key Escape
 shown esc2 "#2"
+settle
 xdotool key Escape
 shown esc3 "1280x900"
 touch "$dir/done"
 )sh")
                               .arg(Arg(kFootnoteMarker), Arg(kFootnoteMarker + QPoint(0, 300)));
-    ASSERT_EQ(RunOnScreen(screen, "wait:300;touch:$dir/ready;await:$dir/done;quit", drive), 0)
+    ASSERT_EQ(RunOnScreen(screen, "settle;touch:$dir/ready;await:$dir/done;quit", drive), 0)
         << output_.toStdString();
     ASSERT_EQ(Lines("popped").size(), 2) << Text("popped") << ": the pop-up did not open";
     EXPECT_EQ(Text("dragged"), Text("popped")) << "the drag keeps the pop-up open";

@@ -130,7 +130,8 @@ protected:
     }
 
     // The anchor a note at `verse`, `character` has in pane 1's rows (verse by
-    // verse) or in pane 2's (paragraphs: the verse numbers are part of the row).
+    // verse) or in pane 2's (paragraphs): the row's characters as laid out,
+    // the verse numbers among them.
     static std::pair<int, int> Anchor(const PlannedNote& n) {
         const WindowRec& verses = PaneAt(1);
         const int verseRow = [&] {
@@ -140,7 +141,7 @@ protected:
         }();
         EXPECT_GT(verseRow, 0) << n.id;
         const int character = n.character > 0 ? n.character : CharCount(verses.Rows[size_t(verseRow)].Text);
-        if (!n.paragraphs) return {verseRow, character};
+        if (!n.paragraphs) return {verseRow, CharCount(verses.Rows[size_t(verseRow)].Label) + character};
         const WindowRec& paragraphs = PaneAt(2);
         for (int i = 1; i <= paragraphs.RowCount; ++i) {
             const VerseEntry& row = paragraphs.Rows[size_t(i)];
@@ -192,30 +193,37 @@ const std::vector<std::string> kReadingOrder = {"000004", "000001", "000002", "0
 // pane: anchored to that line's last character, its icon 230 pixels below.
 const PlannedNote kBelowTheLastLine = {"000007", true, 31, 0, 230};
 
+// One character apart in a verse of a two-digit number, the later one in the
+// paragraph layout, stored first.
+const std::vector<PlannedNote> kOneCharacterApart = {{"000008", true, 13, 2}, {"000009", false, 13, 1}};
+
 TEST_F(TwoLayouts, TheArrowsVisitTheNotesInReadingOrderEachCurrentAloneAndInView) {
     Start();
     std::vector<PlannedNote> notes = kSixNotes;
+    notes.insert(notes.end(), kOneCharacterApart.begin(), kOneCharacterApart.end());
     notes.push_back(kBelowTheLastLine);
     StoreAndRestart(notes);
-    ASSERT_EQ(PaneAt(1).NoteCount, 3);
-    ASSERT_EQ(PaneAt(2).NoteCount, 4);
+    ASSERT_EQ(PaneAt(1).NoteCount, 4);
+    ASSERT_EQ(PaneAt(2).NoteCount, 5);
     ASSERT_EQ(PaneAt(2).HasScroll, -1) << "the chapter is longer than the pane";
     OpenNotesWindow();
-    ASSERT_EQ(NoteListBas().NoteListCount, 7);
+    ASSERT_EQ(NoteListBas().NoteListCount, 9);
     std::vector<std::string> order = kReadingOrder;
+    order.insert(order.begin() + 4, {"000009", "000008"});  // verse 13, before verse 19's
     order.push_back(kBelowTheLastLine.id);
+    const int count = int(order.size());
 
     std::vector<std::string> visited;
-    for (int step = 1; step <= 8; ++step) {
-        Step(step <= 7 ? kNext : kPrevious);
+    for (int step = 1; step <= count + 1; ++step) {
+        Step(step <= count ? kNext : kPrevious);
         const std::vector<CurrentNote> current = CurrentNotes();
         EXPECT_EQ(current.size(), 1u) << "step " << step << ": one current note in the whole window";
         ASSERT_FALSE(current.empty()) << "step " << step;
         const CurrentNote c = current.back();  // pane 2's, should pane 1 keep one too
         EXPECT_EQ(PaneAt(c.position).ParaghFlag != 0, c.position == 2) << "shown in the pane of its layout";
         EXPECT_TRUE(IconInView(c.position, c.note)) << "step " << step << ": its icon in view";
-        if (step <= 7) visited.push_back(NoteId(c));
-        else EXPECT_EQ(NoteId(c), order[5]) << "back one from the last";
+        if (step <= count) visited.push_back(NoteId(c));
+        else EXPECT_EQ(NoteId(c), order[size_t(count - 2)]) << "back one from the last";
     }
     EXPECT_EQ(visited, order);
     EXPECT_TRUE(fixture::Messages().empty());

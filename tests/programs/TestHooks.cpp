@@ -16,7 +16,8 @@
 //   LUMORA_TEST_SETTLE_DIR    a folder where a test driving the program from
 //                             outside asks it to settle: for each request
 //                             file settle.N (N = 1, 2, ...) it makes
-//                             settled.N once settled (as the action below)
+//                             settled.N once settled (as the action below),
+//                             empty, or saying why not when it did not
 //   LUMORA_TEST_START_PAUSE   MOMENT:FILE, FILE made at that moment of the
 //                             start, where the run waits until it is removed
 //                             (60 s at most); the moments: application (before
@@ -42,7 +43,8 @@
 //   grab:PATH    the screen (or, where it cannot be grabbed, the main window) as a PNG
 //   touch:PATH   an empty file (tells a test the program is idle)
 //   await:PATH   a pause until the file exists (a test driving the program
-//                from outside says it is done), 60 s at most
+//                from outside says it is done), 120 s at most, then a line
+//                on standard error says it did not
 //   notbusy      a pause until the program is no longer busy (a tool window
 //                a click opened has had its first activation), 60 s at most
 //   mouse:NAME:X,Y  a move, press and release of the left button at client
@@ -51,8 +53,13 @@
 //                at; to wait for the program, settle)
 //   settle       a pause until the program has settled: no event waiting and
 //                the screen (or, where it cannot be grabbed, every shown
-//                window) the same over four looks 50 ms apart; 30 s at most,
-//                then a line on standard error says it did not
+//                window) the same over four looks 50 ms apart, the blinking
+//                caret of the text control with the keyboard left out; 30 s
+//                at most, then a line on standard error says it did not (in a
+//                run with actions or settle requests the caret does not blink)
+//   shown:NAME   a pause until the top-level window named NAME ("NotePadFrm")
+//                is shown and exposed and the program no longer busy opening
+//                it; 20 s at most, then a line on standard error says it was not
 //   press:NAME:X,Y   a left click at client pixel (X, Y) of the loaded window
 //                    named NAME (a tool window such as "DIYFrm"), on the
 //                    control there if there is one; the pointer moves there first
@@ -61,8 +68,22 @@
 //                    the window
 //   export:ITEM ITEM ..  the export run over the items (export/ExportItemText.h),
 //                    as the export window's export button runs it
+//   note:PATH    the identity of the notes window's current note, one line
+//                (empty when none), into the file
+//   charat:P:V:K:PATH  where character K (from 1) of verse V's text stands
+//                in pane P (a verse number set into a row not counted), as
+//                "X Y" in the main window's client pixels, 2 pixels inside
+//                its top left corner; no file when the pane does not show it
+//   menu:PATH    the items of the pop-up menu that shows (the toolkit's own,
+//                such as a text box's right-button menu), one a line, into the
+//                file; no file while none shows
 #include "export/ExportBas.h"
 #include "export/ExportItemText.h"
+#include "annotations/NoteList.h"
+#include "annotations/NoteParts.h"
+#include "panes/WindowBas.h"
+#include "startup/BibleBas.h"
+#include "startup/Public.h"
 #include "mainwindow/MainFrm.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramHooks.h"
@@ -70,21 +91,29 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QScreen>
+#include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -162,30 +191,48 @@ void RunTestExport(const QStringList& items) {
     MainBas().BusyFlag = 0;
 }
 
+// Where the caret of the text control that has the keyboard stands, in
+// global pixels with a margin, or an empty rectangle. It blinks: the picture
+// leaves it out, else a program waiting in a text box would never settle.
+QRect BlinkingCaret() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->isVisible() || !focus->testAttribute(Qt::WA_InputMethodEnabled)) return {};
+    const QRect caret = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (caret.isNull()) return {};
+    // The rectangle is the control's; its frame may shift the drawn caret a little.
+    return QRect(focus->mapToGlobal(caret.topLeft()), caret.size().expandedTo(QSize(1, 1))).adjusted(-6, -6, 6, 6);
+}
+
 // The picture of what the program shows: the screen where the platform can
 // grab it (a window manager's stacking shows there too), else every shown
-// window.
+// window; the blinking caret left out.
 QByteArray ShownPictureHash() {
+    const QRect caret = BlinkingCaret();
     QCryptographicHash hash(QCryptographicHash::Md5);
-    const auto add = [&hash](const QPixmap& picture) {
-        const QImage image = picture.toImage();
+    const auto add = [&hash, &caret](const QPixmap& picture, const QPoint& origin) {
+        QImage image = picture.toImage();
+        if (!caret.isEmpty()) {
+            QPainter painter(&image);
+            painter.fillRect(caret.translated(-origin), Qt::black);
+        }
         hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
     };
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QPixmap shot = screen->grabWindow(0);
         if (!shot.isNull()) {
-            add(shot);
+            add(shot, screen->geometry().topLeft());
             return hash.result();
         }
     }
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) add(window->grab());
+        if (window->isVisible()) add(window->grab(), window->mapToGlobal(QPoint(0, 0)));
     return hash.result();
 }
 
-// Calls `then` once the program has settled (see "settle" above). Looks are
-// taken from the event loop, so that the program goes on meanwhile.
-void Settle(std::function<void()> then) {
+// Calls `then` once the program has settled (see "settle" above), with
+// false when its picture kept changing for 30 s. Looks are taken from the
+// event loop, so that the program goes on meanwhile.
+void Settle(std::function<void(bool settled)> then) {
     struct Look {
         QByteArray last;
         int same = 0;
@@ -201,7 +248,7 @@ void Settle(std::function<void()> then) {
         const bool timedOut = look->since.elapsed() > 30000;
         if (timedOut) std::fprintf(stderr, "settle: the program's picture kept changing for 30 s\n");
         if (look->same >= 3 || timedOut) {
-            then();
+            then(!timedOut);
             *step = nullptr;  // breaks the cycle of the step holding itself
             return;
         }
@@ -210,18 +257,83 @@ void Settle(std::function<void()> then) {
     QTimer::singleShot(0, [step] { (*step)(); });
 }
 
+// Whether the window named `name` is shown and exposed, and the program done
+// opening it (a tool window ends the opener's busy span at its first activation).
+bool ShownAndReady(const QString& name) {
+    const QWidget* window = LoadedWindowNamed(name);
+    return window && window->windowHandle() && window->windowHandle()->isExposed() && MainBas().BusyFlag != -1;
+}
+
+constexpr int kShownDeadlineMs = 20000;
+
+// Calls `then` once the window named `name` is shown (see "shown" above).
+void WhenShown(const QString& name, QDeadlineTimer deadline, std::function<void()> then) {
+    const bool shown = ShownAndReady(name);
+    if (!shown && !deadline.hasExpired()) {
+        QTimer::singleShot(20, [name, deadline, then = std::move(then)] { WhenShown(name, deadline, then); });
+        return;
+    }
+    if (!shown)
+        std::fprintf(stderr, "shown: the window %s was not shown in %d s\n", qPrintable(name), kShownDeadlineMs / 1000);
+    then();
+}
+
 // Answers the settle requests of a test driving the program from outside
-// (LUMORA_TEST_SETTLE_DIR), one at a time, in order.
+// (LUMORA_TEST_SETTLE_DIR), one at a time, in order; the answer settled.N is
+// empty, or says that the program did not settle.
 void ServeSettleRequests(const QString& folder, int next = 1) {
     const QString request = QString("%1/settle.%2").arg(folder).arg(next);
     if (!QFile::exists(request)) {
         QTimer::singleShot(20, [folder, next] { ServeSettleRequests(folder, next); });
         return;
     }
-    Settle([folder, next] {
-        QFile(QString("%1/settled.%2").arg(folder).arg(next)).open(QIODevice::WriteOnly);
+    Settle([folder, next](bool settled) {
+        QFile answer(QString("%1/settled.%2").arg(folder).arg(next));
+        if (answer.open(QIODevice::WriteOnly) && !settled) answer.write("its picture kept changing for 30 s");
         ServeSettleRequests(folder, next + 1);
     });
+}
+
+// Written whole under another name, then renamed: a test waiting for the
+// file never reads half of it.
+void WriteLines(const QString& path, const QStringList& lines) {
+    QFile file(path + ".part");
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write((lines.join('\n') + '\n').toUtf8());
+    file.close();
+    QFile::rename(path + ".part", path);
+}
+
+// Where character `k` of verse `verse`'s text stands in pane `position`
+// (see charat: above); nothing when the pane does not show it.
+std::optional<QPoint> VerseCharacterAt(int position, int verse, int k) {
+    if (position < 1 || position > WindowBas().WinCount) return std::nullopt;
+    const WindowRec& r = PaneAt(position);
+    notepad::NoteMeasure measure;
+    for (qint32 row = 1; row <= r.RowCount && size_t(row) < r.Rows.size(); ++row) {
+        bool inVerse = false;  // a row without a verse number (a heading) is no verse's text
+        for (qint32 line = r.Rows[size_t(row)].FirstLine; line >= 1 && line <= r.Rows[size_t(row)].LastLine &&
+                                                          line <= r.LineCount;
+             ++line) {
+            const LineEntry& l = r.Lines[size_t(line)];
+            for (qint32 w = l.FirstWord; w >= 1 && w <= l.LastWord && w <= r.WordCount; ++w) {
+                const WordEntry& word = r.Words[size_t(w)];
+                if (IsVerseLabelWord(word)) {
+                    inVerse = LeadingNumber(word.Text) == verse;
+                    continue;
+                }
+                const int chars = CharCount(word.Text);
+                if (inVerse && k <= chars) {
+                    if (line < r.FirstDrawnLine || line > r.LastDrawnLine) return std::nullopt;
+                    const int x = r.TextRect.X + word.X + measure.LeftWidth(r, word.Tags, word.Text, k - 1);
+                    const int y = r.TextRect.Y + (line - r.FirstDrawnLine) * (r.LineHeight + r.LineSpacing);
+                    return QPoint(x + 2, y + 2);
+                }
+                if (inVerse) k -= chars;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 void RunTestAction(const QString& action) {
@@ -257,11 +369,31 @@ void RunTestAction(const QString& action) {
         ClickWindowForTests(arg.section(':', 0, 0), arg.section(':', 1));
     } else if (verb == "export") {
         RunTestExport(arg.split(' ', Qt::SkipEmptyParts));
+    } else if (verb == "note") {
+        const NoteListState& list = NoteListBas();
+        const QString id = list.CurNoteNo >= 1 && list.CurNoteNo <= list.NoteListCount ? ListedNote(list.CurNoteNo).Id
+                                                                                       : QString();
+        WriteLines(arg, {id});
+    } else if (verb == "charat") {
+        const QStringList parts = arg.split(':');
+        if (parts.size() < 4) return;
+        if (const auto at = VerseCharacterAt(parts[0].toInt(), parts[1].toInt(), parts[2].toInt()))
+            WriteLines(parts.mid(3).join(':'), {QString("%1 %2").arg(at->x()).arg(at->y())});
+    } else if (verb == "menu") {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QStringList items;
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator()) items << action->text();
+            WriteLines(arg, items);
+        }
     } else if (verb == "touch") {
         QFile file(arg);
         file.open(QIODevice::WriteOnly);
     }
 }
+
+// How long an await: action waits for its file.
+constexpr int kAwaitMs = 120000;
 
 void RunTestActions(QStringList actions) {
     if (actions.isEmpty()) return;
@@ -270,13 +402,23 @@ void RunTestActions(QStringList actions) {
     if (action.startsWith("wait:")) {
         delay = action.mid(5).toInt();
     } else if (action == "settle") {
-        Settle([actions] { RunTestActions(actions); });
+        Settle([actions](bool) { RunTestActions(actions); });
+        return;
+    } else if (action.startsWith("shown:")) {
+        WhenShown(action.mid(6), QDeadlineTimer(kShownDeadlineMs), [actions] { RunTestActions(actions); });
         return;
     } else if (action.startsWith("await:")) {
-        // Counted down in the action itself: "await:PATH" becomes "await:PATH|1199" ...
+        // The deadline rides in the action itself: "await:PATH" becomes
+        // "await:PATH|<milliseconds since the epoch>" at its first look.
         const QString path = action.mid(6).section('|', 0, 0);
-        const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
-        if (!QFile::exists(path) && left > 0) actions.prepend(QString("await:%1|%2").arg(path).arg(left - 1));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 deadline = action.contains('|') ? action.section('|', 1).toLongLong() : now + kAwaitMs;
+        if (!QFile::exists(path)) {
+            if (now < deadline)
+                actions.prepend(QString("await:%1|%2").arg(path).arg(deadline));
+            else
+                std::fprintf(stderr, "await: %s did not appear in %d s\n", qPrintable(path), kAwaitMs / 1000);
+        }
     } else if (action.startsWith("notbusy")) {
         const int left = action.contains('|') ? action.section('|', 1).toInt() : 1200;
         if (MainBas().BusyFlag != 0 && left > 0) actions.prepend(QString("notbusy|%1").arg(left - 1));
@@ -338,6 +480,16 @@ const bool kHooksSet = [] {
         hooks.messageBoxShown = [shown](const QString& text) { AppendLine(shown, QString(text).replace('\n', ' ')); };
     if (const QString marker = qEnvironmentVariable("LUMORA_TEST_ASIDE_PAUSE"); !marker.isEmpty())
         hooks.beforeKeepingAside = [marker] { PauseUntilRemoved(marker); };
+    // A blinking caret never lets the picture stand for as long as slow looks
+    // take (a loaded machine, a sanitized build): a run that may wait for the
+    // program to settle shows it steady.
+    if (qEnvironmentVariableIsSet("LUMORA_TEST_ACTIONS") || qEnvironmentVariableIsSet("LUMORA_TEST_SETTLE_DIR")) {
+        const std::function<void()> before = hooks.whenIdle;
+        hooks.whenIdle = [before] {
+            QGuiApplication::styleHints()->setCursorFlashTime(0);
+            platform::RunHook(before);
+        };
+    }
     if (qEnvironmentVariableIsSet("LUMORA_MSGBOX_LOG"))
         platform::SetMsgBoxSink([log = qEnvironmentVariable("LUMORA_MSGBOX_LOG")](const QString& text,
                                                                                  const QString& title) {

@@ -69,14 +69,15 @@ TEST(SharedProgramData, TwoProgramsWithTwoDataFoldersBothShowTheTextAndTheFindTo
     const QString firstShot = run.File("first.png"), idle = run.File("first-idle");
     QProcess first;
     first.setProcessChannelMode(QProcess::MergedChannels);
-    run.Start(first, "wait:300;grab:" + firstShot + ";touch:" + idle + ";wait:60000", {"nologo"}, screen);
+    // The grab once the pane is drawn; then the program stays up, idle.
+    run.Start(first, "settle;grab:" + firstShot + ";touch:" + idle, {"nologo"}, screen);
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(WaitForFile(idle)) << "the first program shows its pane";
 
     run.UseUserDataFolder(secondUser.path() + "/");
     const QString secondShot = run.File("second.png");
     QProcess second;
-    run.Start(second, "wait:300;grab:" + secondShot + ";key:Escape", {"nologo"}, screen);
+    run.Start(second, "settle;grab:" + secondShot + ";key:Escape", {"nologo"}, screen);
     EXPECT_EQ(Finish(second), 0);
 
     QProcess find;
@@ -139,10 +140,11 @@ protected:
     void Start(QProcess& process, const QString& actions) const {
         run.StartUnder(process, wrapper, actions, {"nologo"}, "offscreen");
     }
-    // Starts a copy that stays until killed; false when it did not come up.
+    // Starts a copy that stays until killed (no action after the touch);
+    // false when it did not come up.
     bool StartStaying(QProcess& process, const QString& name) const {
         const QString idle = run.File(name);
-        Start(process, "touch:" + idle + ";wait:60000");
+        Start(process, "touch:" + idle);
         return WaitForFile(idle);
     }
     int RunToIdleAndQuit(const QString& name) const {

@@ -23,10 +23,12 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -530,8 +532,14 @@ TEST_F(UserDataStart, AFolderThatCannotBeMadeIsToldInTheInterfacesScript) {
             << c.lcid;
         EXPECT_EQ(ShownOkCaption(), c.ok) << c.lcid;
     }
+    // Without a text, the toolkit's own, in the interface's language (the
+    // last case's simplified Chinese) where its translations are installed.
+    QTranslator toolkit;
+    const QString own = toolkit.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                            ? toolkit.translate("QPlatformTheme", "OK")
+                            : QString("OK");
     platform::SetMsgBoxOkText(QString());
-    EXPECT_EQ(ShownOkCaption().remove(QChar('&')), "OK") << "the toolkit's own without a text";
+    EXPECT_EQ(ShownOkCaption().remove(QChar('&')), own) << "the toolkit's own without a text";
 }
 
 // A data folder whose database path is longer than the database engine

@@ -29,9 +29,11 @@ TEST(ToolbarEndToEnd, ButtonsPressedWithTheMouseActAndTheExitButtonQuitsOnlyOver
     const QPoint nextTextColour(W - 80 + 11, H - 25 + 10);
     const QString idle = program.File("idle");
     const QString alive = program.File("alive");
+    // Each press is answered (the program settled) before the next; one that
+    // quit would end the run before "alive" is made.
     const QStringList actions = {
-        "touch:" + idle,  PressAt(belowExit),      "wait:200", "touch:" + alive,
-        PressAt(displayMode), "wait:300",          PressAt(nextTextColour), "wait:200",
+        "touch:" + idle,  PressAt(belowExit),      "settle", "touch:" + alive,
+        PressAt(displayMode), "settle",            PressAt(nextTextColour), "settle",
         PressAt(exitButton),
     };
     ASSERT_EQ(program.Run(actions.join(';')), 0);

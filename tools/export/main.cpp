@@ -7,17 +7,25 @@
 // usage. A range may run across chapters and books; a verse past the end of its chapter (or book) is taken
 // back to the last one and said on standard error, as is a range given
 // backwards (written forwards) and verses footnotes and introductions do not
-// go by (they are written by whole chapters and books). Items not written are
-// reported on standard error; the exit code is then 1.
+// go by (they are written by whole chapters and books), for the items
+// written. Items not written are reported on standard error; the exit code is
+// then 1. So is a viewer that is missing, will not start or ends in failure
+// (said as the reader says it); one still running after a few seconds is
+// taken to show the file.
 #include "tools/common/ToolData.h"
 
 #include "export/ExportBas.h"
 #include "export/ExportItemText.h"
+#include "platform/CodePage.h"
+#include "platform/MsgBox.h"
+#include "platform/System.h"
 #include "startup/Edition.h"
+#include "startup/MainBas.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,8 +46,35 @@ const char* const kUsage =
     "        chapter or book; notes take no range (all of the version's are written),\n"
     "        footnotes are written by whole chapters and introductions by whole books\n"
     "  --palvo  run as Palvo (Chinese held as GBK)\n"
-    "  --show   open the file in the desktop's text viewer\n"
+    "  --show   open the file in the desktop's text viewer (one that is missing or fails is said,\n"
+    "           and the exit code is 1)\n"
     "Prints the path of the export file written.";
+
+// How long a viewer has to fail before it is taken to show the file: a
+// viewer that shows it may run until the user closes it.
+constexpr int kViewerWaitMs = 5000;
+
+// Opens the file in the text viewer; false, with the reader's message for it,
+// when the viewer is missing, will not start or ends in failure in the wait.
+bool ShowInViewer(const QString& path) {
+    std::optional<QString> failure;
+    platform::OpenInTextViewer(path, [&failure, path](const platform::OpenFailure& why) {
+        failure = codepage::ToUnicode(NotOpenedText(kExportNotOpenedText, why, path));
+    });
+    platform::WaitForOpeners(kViewerWaitMs);
+    if (failure) Note(*failure);
+    return !failure;
+}
+
+// Whether the run left item `number` (from 1) unwritten.
+bool NotWritten(int number) {
+    const ExportBasState& s = ExportBas();
+    if (number < 1 || number >= int(s.ExportList.size())) return true;
+    const QString& line = s.ExportList[size_t(number)].LogLine;
+    for (const QString& failure : s.RunFailures)
+        if (failure.section("\r\n", 0, 0) == line) return true;
+    return false;
+}
 
 bool HasOption(int argc, char** argv, const char* option) {
     for (int i = 1; i < argc; ++i)
@@ -67,14 +102,26 @@ int main(int argc, char** argv) {
     }
     if (items.empty()) return Fail(QString("no item given\n") + kUsage, 2);
     if (!tooldata::OpenProgramData(error)) return Fail(error, 1);
+    std::vector<QStringList> notes;
     for (auto& [text, item] : items) {
         // Written all the same, as the window writes a number typed past its list's end.
-        QStringList notes = KeepExportItemInsideItsBooks(item);
-        notes += SayHowExportItemIsWritten(item);  // of the verses as taken back
-        for (const QString& note : notes) Note(note + " in the item \"" + text + "\"");
+        QStringList said = KeepExportItemInsideItsBooks(item);
+        said += SayHowExportItemIsWritten(item);  // of the verses as taken back
+        for (QString& note : said) note += " in the item \"" + text + "\"";
+        notes.push_back(said);
         if (!AddExportItemText(item, error)) return Fail(error, 2);
     }
-    const QString path = WriteExportFile(show);
+    // The run's report (the items not written, the file) waits until the
+    // notes are said: an item not written is said there alone.
+    QStringList report;
+    platform::SetMsgBoxSink([&report](const QString& text, const QString&) { report << codepage::ToUnicode(text); });
+    const QString path = WriteExportFile(false);
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (!NotWritten(int(i) + 1))
+            for (const QString& note : notes[i]) Note(note);
+    for (const QString& text : report) QTextStream(stderr) << text << '\n';
     if (!path.isEmpty()) QTextStream(stdout) << path << '\n';
-    return path.isEmpty() || !ExportBas().RunFailures.isEmpty() || !ExportBas().RunFileProblem.isEmpty() ? 1 : 0;
+    int exitCode = path.isEmpty() || !ExportBas().RunFailures.isEmpty() || !ExportBas().RunFileProblem.isEmpty() ? 1 : 0;
+    if (show && !path.isEmpty() && !ShowInViewer(path)) exitCode = 1;
+    return exitCode;
 }
