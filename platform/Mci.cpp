@@ -85,31 +85,44 @@ void Mci::MediaLoaded() {
     Play(waitingFrom_);
 }
 
-qint64 Mp3Duration(const QString& path) {
+Mp3Layout ReadMp3Layout(const QString& path) {
+    Mp3Layout layout;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray data = file.readAll();
+    if (!file.open(QIODevice::ReadOnly)) return layout;
+    layout.bytes = file.readAll();
+    const QByteArray& data = layout.bytes;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     qsizetype at = 0;
     if (data.size() >= 10 && data.startsWith("ID3"))  // a tag before the frames
         at = 10 + ((bytes[6] & 0x7F) << 21 | (bytes[7] & 0x7F) << 14 | (bytes[8] & 0x7F) << 7 | (bytes[9] & 0x7F));
-    qint64 samples = 0;
-    int rate = 0, frames = 0;
     while (at + 4 <= data.size()) {
         const Frame f = FrameAt(bytes + at);
         if (f.bytes <= 4) {
             ++at;  // not a frame: look further
             continue;
         }
-        const QByteArray body = data.mid(at + 4, 40);
-        const bool info = frames == 0 && (body.contains("Xing") || body.contains("Info"));
-        if (!info) samples += f.samples;
-        rate = f.rate;
-        ++frames;
+        if (layout.frames.empty()) {
+            const QByteArray body = data.mid(at + 4, 40);
+            layout.infoFrame = body.contains("Xing") || body.contains("Info");
+        }
+        layout.frames.push_back(at);
+        layout.samplesPerFrame = f.samples;
+        layout.sampleRate = f.rate;
         at += f.bytes;
     }
-    if (frames == 0 || rate == 0) return -1;
-    return samples * 1000 / rate;
+    if (layout.sampleRate == 0) layout.frames.clear();
+    return layout;
+}
+
+qint64 Mp3Layout::DurationMs(qsizetype first) const {
+    if (sampleRate == 0 || first >= qsizetype(frames.size())) return 0;
+    return qint64(frames.size() - first) * samplesPerFrame * 1000 / sampleRate;
+}
+
+qint64 Mp3Duration(const QString& path) {
+    const Mp3Layout layout = ReadMp3Layout(path);
+    if (layout.frames.empty()) return -1;
+    return layout.DurationMs(layout.infoFrame ? 1 : 0);
 }
 
 namespace {

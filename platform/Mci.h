@@ -8,20 +8,29 @@
 // What callers may rely on:
 //  - "Open" opens FileName, and Length() is known as soon as it returns (read
 //    from the MP3 file itself); a missing or unreadable file throws MciError;
-//  - the device loads an opened file in the background (Loading() meanwhile);
-//    a "play" given while it loads starts at From once the file is loaded,
-//    as a media player drops a seek it is given before then;
+//  - a device may load an opened file in the background (Loading()
+//    meanwhile); a "play" given while it loads starts at From once the file
+//    is loaded, as a media player drops a seek it is given before then;
 //  - "play" starts at From; "pause" keeps the position; "stop" stops and keeps
 //    the file open; "close" closes it (FileName stays as it was set); each of
 //    the three also drops a start still waiting for the file;
 //  - EndOfMedia() tells that the player itself ran to the end of the file,
 //    Failed() that it plays nothing: it gave up on the file (no sound
 //    device, a bad stream), or the sound output has played nothing for some
-//    seconds while it was to play;
-//  - the position of the Qt Multimedia player is what its sound output has
-//    played: it stands while the output has not yet started or stalls;
+//    seconds while it was to play; a closed device has not failed;
 //  - a command on a device with nothing open throws MciError, except "stop"
 //    and "close", which do nothing then.
+// The Qt Multimedia player (platform/MciMedia.cpp):
+//  - its commands and readings never wait on the sound server: they return
+//    at once also while the server does not answer, which it then reports
+//    as playing nothing;
+//  - it decodes a recording from where a play starts (nothing to load:
+//    Loading() is false), and the play starts once that much is decoded;
+//  - its Length() is the decoded sound's (every frame of the file), and its
+//    position is what the sound server has played: it stands while the
+//    output has not yet started or stalls, and never runs ahead of the sound
+//    the server has taken; the end of the media is the end of the sound played.
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -29,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace platform {
 
@@ -67,6 +77,20 @@ private:
     qint64 waitingFrom_ = 0;
 };
 
+// The frames of an MP3 file, read from their headers: the byte where each
+// begins, and the samples each holds at the sample rate of the last.
+// No frames when the file holds none (or cannot be read).
+struct Mp3Layout {
+    QByteArray bytes;             // the whole file
+    std::vector<qsizetype> frames;
+    int samplesPerFrame = 0;
+    int sampleRate = 0;
+    bool infoFrame = false;  // the first frame is an encoder's information frame
+    // The time the frames play, from `first` on (milliseconds).
+    qint64 DurationMs(qsizetype first = 0) const;
+};
+Mp3Layout ReadMp3Layout(const QString& path);
+
 // The playing time of an MP3 file in milliseconds, from its frame headers
 // (an encoder's information frame not counted); -1 when it holds no frame.
 qint64 Mp3Duration(const QString& path);
@@ -76,8 +100,13 @@ qint64 Mp3Duration(const QString& path);
 // others load none of the media framework's libraries at start.
 std::unique_ptr<Mci> CreateMediaPlayer();
 // Makes the Qt Multimedia player the device CreateMci gives (called at start by
-// the programs that link the media library).
+// the programs that link the media library, before any other thread runs).
 void UseMediaPlayer();
+// For the end of main in the programs that link the media library: where a
+// player's thread is still held by a sound server that stopped answering,
+// the process ends here with `code` (the sound library's teardown at exit
+// would wait on that thread, or abort under it); otherwise gives `code` back.
+int EndOfPlayers(int code);
 
 // The stand-in: it plays by the clock that Advance moves. Like a media
 // player it loads an opened file in the background: the file is loaded once

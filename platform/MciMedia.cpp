@@ -1,60 +1,98 @@
-// The multimedia control on Qt Multimedia: the recording is decoded
-// (QAudioDecoder) into memory and played through one sound output of our own
-// (QAudioSink), and the position is where the play started plus the time the
-// output reports played. That position moves only while the sound is really
-// played: a sound server's output that starts a stream late (a PulseAudio
-// output that was idle takes about two seconds) or stalls keeps it standing,
-// so the word lit is the word heard. Qt's media player cannot give that: its
-// position runs on by the clock while its output has not yet played a thing.
+// The multimedia control on Qt Multimedia. The recording is decoded
+// (QAudioDecoder) from where a play starts and played through one sound
+// output of the player's own (platform/SoundOutput.h); the position is where
+// the play started plus what the sound server has played. That position
+// moves only while the sound is really played: an output that starts a
+// stream late (a PulseAudio output that was idle, or a server that has just
+// started) or stalls keeps it standing, so the word lit is the word heard.
 //
-// The length comes from the file (known when "Open" returns, as the control's
-// was). The decoder and output are made at the first "Open", so a program
-// that never plays never starts the media framework. The file counts as
-// loaded once its first sound is decoded; a play at a point not decoded yet
-// starts as soon as the decoding gets there (decoding runs many times faster
-// than playing).
+// Threads. Everything that may wait on the sound server runs on a thread of
+// the players' own: the media framework's first use (Qt's GStreamer backend
+// asks the server for its devices then), the sound device, and every start
+// and stop of the output, which wait for the server's answer (about 30 s,
+// the sound library's timeout, when it is stopped; a stream asked for then
+// is never answered, and the call never returns). The decoding lives there
+// too, beside the output that reads it. The window's thread only posts
+// commands and reads the player's last report, both under a lock, so a
+// server that stops answering cannot hang the window: the player reports
+// that it plays nothing (its position stands), and a play after a thread
+// stuck so long gets a new thread of its own.
 //
-// Qt offers two decoders on Linux. GStreamer's is chosen where its plugin is
-// installed, unless QT_MEDIA_BACKEND names one: it decodes a recording about
-// five times as fast as FFmpeg's (a quarter of an hour of speech in half a
-// second), and a play deep in a chapter waits for the decoding to get there.
-// The output is the same for both.
+// Decoding. The play's start is found among the MP3 frames (a decoder
+// started on a frame gives from there the very samples a decoding of the
+// whole file gives, after a frame or so; some frames before the start are
+// decoded first), so a start deep in a chapter waits for no decoding of
+// what lies before it. The decoded sound is kept from the play's start to
+// the end of the recording: a resume or a click further on plays at once
+// from it; a start before it decodes anew from there. Kept at most: the
+// decoded sound of one recording from the play's start, 16-bit samples at
+// its own rate and channels (2.6 MB a minute for the bundled 22 kHz mono
+// readings, 10 MB a minute at 44.1 kHz stereo); the blocks before a later
+// start are let go.
 //
-// A player that plays nothing is told by Failed(): no sound output to play
-// to, a file the decoder gives up on, an output that fails, or one whose
-// played time stands still while it should play.
+// Qt offers two decoders on Linux. FFmpeg's is chosen where its plugin is
+// installed, unless QT_MEDIA_BACKEND names one (the programs this one
+// starts get the environment without that choice): it gives a start's
+// first sound sooner than GStreamer's, and its first use does not ask the
+// sound server for its devices.
+//
+// A player that plays nothing is told by Failed(): no sound device to play
+// to, a recording the decoder gives up on before any sound, an output that
+// fails, or a play whose position stands still for some seconds (a
+// decoding or an output that does not get going, a server that stopped).
 #include "platform/Mci.h"
+#include "platform/SoundOutput.h"
+#include "platform/System.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
-#include <QAudioDevice>
-#include <QAudioSink>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QUrl>
+#include <QEvent>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 
 namespace {
 
+// Whether the media framework's start asks the sound server for its devices
+// (GStreamer's does; FFmpeg's does not), and may so wait on it.
+bool& FrameworkMeetsServer() {
+    static bool meets = true;
+    return meets;
+}
+
 // Before the first use of Qt Multimedia in the process, which fixes the backend.
 void ChooseMediaBackend() {
     static const bool chosen = [] {
-        if (qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) return true;
-        for (const QString& folder : QCoreApplication::libraryPaths())
-            if (!QDir(folder + "/multimedia").entryList({"*gstreamermediaplugin*"}, QDir::Files).isEmpty()) {
-                qputenv("QT_MEDIA_BACKEND", "gstreamer");
-                break;
-            }
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+            for (const QString& folder : QCoreApplication::libraryPaths())
+                if (!QDir(folder + "/multimedia").entryList({"*ffmpegmediaplugin*"}, QDir::Files).isEmpty()) {
+                    SetOwnEnvironmentVariable("QT_MEDIA_BACKEND", "ffmpeg");
+                    break;
+                }
+        FrameworkMeetsServer() = qgetenv("QT_MEDIA_BACKEND") != "ffmpeg";
         return true;
     }();
     (void)chosen;
+}
+
+qint64 NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // One decoded sample as 16 bits, from whatever sample format the decoder gave.
@@ -75,136 +113,312 @@ qint16 SampleAsInt16(const char* sample, QAudioFormat::SampleFormat format) {
     }
 }
 
-// The decoded sound as the output reads it, from a point the player sets.
-// While the decoding goes on, an output that has read all there is yet gets
-// nothing and waits for more.
-class DecodedSound : public QIODevice {
-public:
-    explicit DecodedSound(const QByteArray& pcm) : pcm_(pcm) {}
-    bool isSequential() const override { return true; }
-    void StartAt(qint64 byte) { at_ = std::clamp<qint64>(byte, 0, pcm_.size()); }
-    qint64 bytesAvailable() const override { return pcm_.size() - at_ + QIODevice::bytesAvailable(); }
+// ---- Between the window's thread and the player's thread ----
 
-protected:
-    qint64 readData(char* data, qint64 most) override {
-        const qint64 count = std::clamp<qint64>(pcm_.size() - at_, 0, most);
-        std::copy_n(pcm_.constData() + at_, count, data);
-        at_ += count;
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    const QByteArray& pcm_;
-    qint64 at_ = 0;
+struct PlayerCommand {
+    enum class Kind { Open, Play, Hold, Close, Quit };
+    Kind kind = Kind::Hold;
+    quint64 generation = 0;  // of the play a Play starts
+    qint64 fromMs = 0;
+    std::shared_ptr<const Mp3Layout> layout;  // of the file an Open opens
 };
 
-class MediaMci : public Mci {
+enum class Failure { None, NoDevice, NoSound, Output };
+
+// What the player's thread last made of a play.
+struct Report {
+    quint64 generation = 0;  // of the play it tells of
+    bool started = false;    // the output plays it (or it ended at once)
+    qint64 positionMs = 0;
+    bool ended = false;
+    Failure failure = Failure::None;
+    // Steps the play has made towards its start (the decoder made, sound
+    // decoded, the output started): a busy machine's slow start moves on.
+    quint64 steps = 0;
+};
+
+class Worker;
+
+// One player's side of the exchange: its commands, waiting for the player's
+// thread, and that thread's last report. Shared by the two threads.
+class Link {
 public:
-    qint64 Length() const override { return length_; }
-    qint64 Position() const override {
-        if (state_ != State::Playing || !sink_) return position_;
-        return std::min(startedAt_ + sink_->processedUSecs() / 1000, EndMs());
+    void Push(PlayerCommand command) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        commands_.push_back(std::move(command));
     }
-    bool EndOfMedia() const override { return state_ == State::Playing && sink_ && Position() >= EndMs(); }
-    bool Failed() const override {
-        return noOutput_ || decodeFailed_ ||
-               (sink_ && state_ == State::Playing && sink_->error() != QAudio::NoError &&
-                sink_->error() != QAudio::UnderrunError) ||
-               StandsStill();
+    std::optional<PlayerCommand> Take() {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (commands_.empty()) return std::nullopt;
+        PlayerCommand command = std::move(commands_.front());
+        commands_.pop_front();
+        return command;
     }
-    bool Loading() const override { return loading_; }
+    void Publish(const Report& report) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        report_ = report;
+    }
+    Report Latest() const {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return report_;
+    }
+    // The window's thread has given the player another thread: this link's
+    // commands are not run any more.
+    std::atomic<bool> abandoned{false};
+    // The player's thread's own: the worker that runs the commands, and
+    // whether it has run the last.
+    Worker* worker = nullptr;
+    bool finished = false;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<PlayerCommand> commands_;
+    Report report_;
+};
+
+// A thread of the players' own, where their decoders and outputs live.
+class PlayerThread : public QThread {
+public:
+    PlayerThread() : waker_(*this) {
+        setObjectName("lumora-player");
+        waker_.moveToThread(this);
+        start();
+    }
+    // Runs the commands `link` has waiting, on this thread. The link goes
+    // over under this thread's lock, and the event that wakes the thread
+    // carries nothing: what one thread hands the other passes a lock of
+    // the program's own.
+    void Post(const std::shared_ptr<Link>& link) {
+        auto* wake = new QEvent(kWake);
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            due_.push_back(link);
+        }
+        QCoreApplication::postEvent(&waker_, wake);
+    }
+    // How long the thread has been in a call that may wait on the sound
+    // server (0 when it is in none).
+    qint64 ServerCallMs() const {
+        const qint64 since = serverCallSince_.load();
+        return since < 0 ? 0 : NowMs() - since;
+    }
+    // The thread has let go of all its players' outputs and ends: it may be
+    // deleted (read under its lock, which its last step took).
+    bool Ended() {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return ended_;
+    }
+    // Marks such a call while it lasts.
+    class ServerCall {
+    public:
+        explicit ServerCall(PlayerThread& thread) : thread_(thread) { thread_.serverCallSince_ = NowMs(); }
+        ~ServerCall() { thread_.serverCallSince_ = -1; }
+
+    private:
+        PlayerThread& thread_;
+    };
 
 protected:
-    void Open(const QString& path, qint64 length) override {
-        length_ = length;
-        position_ = 0;
-        state_ = State::Stopped;
-        StopOutput();
-        pcm_.clear();
-        format_ = {};
-        decoded_ = decodeFailed_ = false;
-        // Without a sound output there is nowhere to play.
-        noOutput_ = QMediaDevices::defaultAudioOutput().isNull();
-        if (noOutput_) return;
-        loading_ = true;
-        stillSince_.start();  // a file that never decodes plays nothing either
-        decoder_ = std::make_unique<QAudioDecoder>();
-        QAudioDecoder* decoder = decoder_.get();
-        QObject::connect(decoder, &QAudioDecoder::bufferReady, decoder, [this] { TakeDecoded(); });
-        QObject::connect(decoder, &QAudioDecoder::finished, decoder, [this] { DecodingFinished(); });
-        // A file the decoder gives up on ends where it gave up: what was decoded plays.
-        QObject::connect(decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), decoder,
-                         [this](QAudioDecoder::Error) { DecodingFinished(); });
-        decoder->setSource(QUrl::fromLocalFile(path));
-        decoder->start();
+    void run() override;
+
+private:
+    static constexpr QEvent::Type kWake = QEvent::User;
+    class Waker : public QObject {
+    public:
+        explicit Waker(PlayerThread& thread) : thread_(thread) {}
+        bool event(QEvent* event) override {
+            std::vector<std::shared_ptr<Link>> due;
+            {
+                const std::lock_guard<std::mutex> hold(thread_.mutex_);
+                if (event->type() != kWake) return QObject::event(event);
+                due.swap(thread_.due_);
+            }
+            for (const std::shared_ptr<Link>& link : due) thread_.RunCommands(link);
+            return true;
+        }
+
+    private:
+        PlayerThread& thread_;
+    };
+    void RunCommands(const std::shared_ptr<Link>& link);
+    Waker waker_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Link>> due_;  // links with commands waiting
+    std::atomic<qint64> serverCallSince_{-1};
+    std::vector<std::unique_ptr<Worker>> workers_;  // this thread's own
+    bool ended_ = false;
+};
+
+// ---- The player's thread: decoding and output ----
+
+// How much is decoded past a play's start before the output starts, so that
+// it does not run dry at once; the decoding goes on many times faster.
+constexpr qint64 kDecodedAheadMs = 1000;
+// Frames decoded before the one a play starts in: a frame's sound depends on
+// a few before it (its bits may lie in them, and its first samples overlap).
+constexpr qsizetype kLeadFrames = 8;
+// A start this far past what is decoded yet waits for the decoding there.
+constexpr qint64 kDecodingReachMs = 3000;
+
+// The first decoder made and the first output started (see below).
+std::once_flag decoderMade, outputMade;
+void EndThreadsBeforeTheirTeardown(std::once_flag& made);
+
+class Worker {
+public:
+    Worker(std::shared_ptr<Link> link, PlayerThread& home) : link_(std::move(link)), home_(home) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Wake(); });
     }
-    void Play(qint64 from) override {
-        if (noOutput_) return;
-        StopOutput();
-        position_ = std::clamp<qint64>(from, 0, std::max<qint64>(length_, 0));
-        state_ = State::Waiting;
-        stillSince_.start();
-        StartWhenDecoded();
+    ~Worker() {
+        timer_.stop();
+        StopDecoding();
+        const PlayerThread::ServerCall call(home_);
+        output_.reset();
     }
-    void Pause() override { Hold(); }
-    void Stop() override { Hold(); }  // the file stays open at its place
-    void Close() override {
-        state_ = State::Stopped;
-        StopOutput();
-        decoder_.reset();
-        pcm_ = {};
-        loading_ = false;
-        length_ = position_ = 0;
-        stillSince_.invalidate();
+    // Every event of the player comes here: a command posted, the timer, the
+    // decoding. It runs the link's commands in order, then moves the play on.
+    // An output's start or teardown lets this thread's events through: a
+    // nested call leaves its work to the one it came in.
+    void Wake() {
+        if (busy_) {
+            again_ = true;
+            return;
+        }
+        busy_ = true;
+        do {
+            again_ = false;
+            RunCommands();
+            if (!quitting_) Advance();
+        } while (again_ && !quitting_);
+        busy_ = false;
+    }
+    bool Done() const { return quitting_ && !busy_; }
+    // The worker goes: its link's calls still to come find no worker and make none.
+    void LetGoOfLink() {
+        link_->worker = nullptr;
+        link_->finished = true;
     }
 
 private:
-    enum class State { Stopped, Waiting, Playing };  // Waiting: for the decoding to reach the start
-
-    // The decoded sound ends the media (the file's own length where the
-    // decoding has not got there yet).
-    qint64 EndMs() const { return decoded_ ? DecodedMs() : length_; }
-    qint64 DecodedMs() const {
-        return format_.isValid() ? qint64(double(pcm_.size()) / format_.bytesPerFrame() * 1000 / format_.sampleRate())
-                                 : 0;
+    void RunCommands() {
+        while (!quitting_) {
+            if (link_->abandoned) {
+                quitting_ = true;
+                break;
+            }
+            const std::optional<PlayerCommand> command = link_->Take();
+            if (!command) break;
+            Run(*command);
+        }
     }
-    qint64 ByteAt(qint64 ms) const {
-        return qint64(double(ms) * format_.sampleRate() / 1000) * format_.bytesPerFrame();
+
+    void Run(const PlayerCommand& c) {
+        switch (c.kind) {
+            case PlayerCommand::Kind::Open:
+                CloseFile();
+                layout_ = c.layout;
+                break;
+            case PlayerCommand::Kind::Play:
+                StartPlay(c.generation, c.fromMs);
+                break;
+            case PlayerCommand::Kind::Hold:
+                Hold();
+                break;
+            case PlayerCommand::Kind::Close:
+                CloseFile();
+                break;
+            case PlayerCommand::Kind::Quit:
+                CloseFile();
+                quitting_ = true;
+                break;
+        }
+    }
+
+    enum class State { Idle, Waiting, Playing };  // Waiting: for the decoding to reach the start
+
+    void StartPlay(quint64 generation, qint64 fromMs) {
+        Hold();
+        if (!layout_ || layout_->frames.empty()) return;
+        generation_ = generation;
+        fromMs_ = std::clamp<qint64>(fromMs, 0, layout_->DurationMs());
+        fromSample_ = fromMs_ * layout_->sampleRate / 1000;
+        if (!Covers(fromSample_)) StartDecoding(fromSample_);
+        if (sound_) sound_->DropBefore(ByteOf(fromSample_));
+        state_ = State::Waiting;
+        steps_ = 0;
+        Publish({generation_, false, fromMs_, false, Failure::None, steps_});
+        timer_.start();
     }
 
     void Hold() {
-        position_ = Position();
-        state_ = State::Stopped;
-        StopOutput();
-        stillSince_.invalidate();
-    }
-
-    void StopOutput() {
-        if (sink_) sink_->stop();
-        lastPlayed_ = -1;
-    }
-
-    // How much is decoded past the start before the output starts, so that
-    // it does not run dry while the decoding goes on.
-    static constexpr qint64 kDecodedAheadMs = 2000;
-
-    void StartWhenDecoded() {
-        if (state_ != State::Waiting || !format_.isValid()) return;
-        if (!decoded_ && DecodedMs() < position_ + kDecodedAheadMs) return;
-        if (!sink_ || sink_->format() != format_) {
-            sink_.reset();
-            sink_ = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), format_);
-            // Half a second of sound queued: a busy program does not starve the output.
-            sink_->setBufferSize(qsizetype(format_.bytesForDuration(500000)));
-            source_ = std::make_unique<DecodedSound>(pcm_);
-            source_->open(QIODevice::ReadOnly);
+        timer_.stop();
+        state_ = State::Idle;
+        if (output_) {
+            const PlayerThread::ServerCall call(home_);
+            output_->Stop();
         }
-        source_->StartAt(ByteAt(position_));
-        startedAt_ = position_;
-        state_ = State::Playing;
-        stillSince_.start();
-        sink_->start(source_.get());
+    }
+
+    void CloseFile() {
+        Hold();
+        StopDecoding();
+        layout_.reset();
+    }
+
+    // ---- Decoding ----
+
+    int BytesPerFrame() const { return sound_ ? std::max(sound_->Format().bytesPerFrame(), 1) : 1; }
+    qint64 ByteOf(qint64 sample) const { return sample * BytesPerFrame(); }
+    qint64 MsOfByte(qint64 byte) const {
+        const int rate = sound_ ? sound_->Format().sampleRate() : layout_->sampleRate;
+        return byte / BytesPerFrame() * 1000 / std::max(rate, 1);
+    }
+
+    // The decoding there is gives the sound at `sample` (now, or soon).
+    bool Covers(qint64 sample) const {
+        if (!decoder_ || noSound_ || sample < firstSample_) return false;
+        if (decodingEnded_) return true;  // a start past its end ends at once
+        const qint64 decodedTo = sound_ ? sound_->End() / BytesPerFrame() : firstSample_;
+        return sample <= decodedTo + kDecodingReachMs * layout_->sampleRate / 1000;
+    }
+
+    void StartDecoding(qint64 sample) {
+        StopDecoding();
+        const auto& frames = layout_->frames;
+        const qsizetype frame =
+            std::clamp<qsizetype>(sample / layout_->samplesPerFrame - kLeadFrames, 0, qsizetype(frames.size()) - 1);
+        firstSample_ = qint64(frame) * layout_->samplesPerFrame;
+        // The file's bytes from that frame on, read in place.
+        const QByteArray& bytes = layout_->bytes;
+        input_ = std::make_unique<QBuffer>();
+        input_->setData(QByteArray::fromRawData(bytes.constData() + frames[size_t(frame)],
+                                                bytes.size() - frames[size_t(frame)]));
+        input_->open(QIODevice::ReadOnly);
+        {
+            // The first decoder starts the media framework, which may ask the
+            // sound server for its devices.
+            std::optional<PlayerThread::ServerCall> call;
+            if (FrameworkMeetsServer()) call.emplace(home_);
+            decoder_ = std::make_unique<QAudioDecoder>();
+        }
+        EndThreadsBeforeTheirTeardown(decoderMade);
+        QAudioDecoder* decoder = decoder_.get();
+        QObject::connect(decoder, &QAudioDecoder::bufferReady, decoder, [this] { TakeDecoded(); });
+        QObject::connect(decoder, &QAudioDecoder::finished, decoder, [this] { DecodingEnded(); });
+        // A recording the decoder gives up on ends where it gave up: what was decoded plays.
+        QObject::connect(decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), decoder,
+                         [this](QAudioDecoder::Error) { DecodingEnded(); });
+        decoder->setSourceDevice(input_.get());
+        decoder->start();
+        Step();
+    }
+
+    void StopDecoding() {
+        decoder_.reset();
+        input_.reset();
+        sound_.reset();
+        decodingEnded_ = noSound_ = false;
     }
 
     void TakeDecoded() {
@@ -212,72 +426,323 @@ private:
         const QAudioBuffer buffer = decoder_->read();
         if (!buffer.isValid()) return;
         const QAudioFormat format = buffer.format();
-        if (!format_.isValid()) {
-            format_.setSampleRate(format.sampleRate());
-            format_.setChannelCount(format.channelCount());
-            format_.setSampleFormat(QAudioFormat::Int16);
-            pcm_.reserve(qsizetype(ByteAt(length_) + 65536));
-        } else if (format.sampleRate() != format_.sampleRate() || format.channelCount() != format_.channelCount()) {
-            return;  // not the sound the file began with
+        if (!sound_) {
+            QAudioFormat sixteenBit;
+            sixteenBit.setSampleRate(format.sampleRate());
+            sixteenBit.setChannelCount(format.channelCount());
+            sixteenBit.setSampleFormat(QAudioFormat::Int16);
+            sound_ = std::make_shared<DecodedSound>(sixteenBit, firstSample_ * sixteenBit.bytesPerFrame());
+        } else if (format.sampleRate() != sound_->Format().sampleRate() ||
+                   format.channelCount() != sound_->Format().channelCount()) {
+            return;  // not the sound the recording began with
         }
-        const int bytesPerSample = format.bytesPerSample();
-        const qsizetype samples = buffer.byteCount() / std::max(bytesPerSample, 1);
-        const qsizetype at = pcm_.size();
-        pcm_.resize(at + samples * 2);
-        auto* out = reinterpret_cast<qint16*>(pcm_.data() + at);
+        const int bytesPerSample = std::max(format.bytesPerSample(), 1);
+        const qsizetype samples = buffer.byteCount() / bytesPerSample;
+        converted_.resize(size_t(samples));
         const char* in = buffer.constData<char>();
-        for (qsizetype k = 0; k < samples; ++k) out[k] = SampleAsInt16(in + k * bytesPerSample, format.sampleFormat());
-        if (state_ == State::Waiting) stillSince_.start();  // the decoding moves on
-        Loaded();
-        StartWhenDecoded();
+        for (qsizetype k = 0; k < samples; ++k)
+            converted_[size_t(k)] = SampleAsInt16(in + k * bytesPerSample, format.sampleFormat());
+        sound_->Append(reinterpret_cast<const char*>(converted_.data()), samples * 2);
+        if (state_ == State::Waiting) Step();
+        Wake();
     }
 
-    void DecodingFinished() {
-        decoded_ = true;
-        if (!format_.isValid()) {
-            decodeFailed_ = true;  // not a sound in it
-            loading_ = false;
+    void DecodingEnded() {
+        if (!decoder_ || decodingEnded_) return;
+        decodingEnded_ = true;
+        if (sound_)
+            sound_->Finish();
+        else
+            noSound_ = true;  // not a sound in it
+        Wake();
+    }
+
+    // ---- The play ----
+
+    // Starts the output once enough is decoded, and reports how it plays.
+    void Advance() {
+        if (!layout_) return;
+        if (state_ == State::Waiting) StartWhenDecoded();
+        if (state_ == State::Playing) Follow();
+    }
+
+    void StartWhenDecoded() {
+        if (noSound_) return Stop(Failure::NoSound);
+        if (!sound_) return;
+        const qint64 from = ByteOf(fromSample_);
+        if (sound_->Finished() && from >= sound_->End()) {  // a start past the end of the sound ends at once
+            Publish({generation_, true, MsOfByte(sound_->End()), true, Failure::None, steps_});
+            state_ = State::Idle;
+            timer_.stop();
             return;
         }
-        StartWhenDecoded();  // a start past the end of the sound ends at once
+        if (!sound_->Finished() && sound_->End() < from + ByteOf(kDecodedAheadMs * layout_->sampleRate / 1000))
+            return;
+        if (!output_) output_ = std::make_unique<SoundOutput>();
+        bool started = false;
+        {
+            const PlayerThread::ServerCall call(home_);
+            started = output_->Start(sound_, from);
+        }
+        EndThreadsBeforeTheirTeardown(outputMade);
+        if (!started) return Stop(Failure::NoDevice);
+        state_ = State::Playing;
+        ++steps_;
+        Publish({generation_, true, fromMs_, false, Failure::None, steps_});
     }
 
-    void Loaded() {
-        if (!loading_) return;
-        loading_ = false;
-        MediaLoaded();
+    void Follow() {
+        output_->MoreDecoded();
+        const SoundOutput::Progress progress = output_->Poll();
+        const Failure failure = progress.failed ? Failure::Output : Failure::None;
+        Publish({generation_, true, fromMs_ + MsOfByte(progress.playedBytes), progress.ended, failure, steps_});
+        if (progress.ended || progress.failed) timer_.stop();  // the window's thread stops it
     }
 
-    // How long an output that should play may report the same played time
-    // (or the decoding stand before the start) before it counts as playing
-    // nothing: a start on a busy machine takes a few seconds at most.
-    static constexpr qint64 kStillMs = 6000;
-    bool StandsStill() const {
-        if (!stillSince_.isValid() || EndOfMedia()) return false;
-        if (state_ == State::Playing) {
-            const qint64 played = sink_->processedUSecs();
-            if (played != lastPlayed_) {
-                lastPlayed_ = played;
-                stillSince_.start();
+    // The play ends here, told why.
+    void Stop(Failure failure) {
+        Publish({generation_, false, fromMs_, false, failure, steps_});
+        state_ = State::Idle;
+        timer_.stop();
+    }
+
+    void Publish(const Report& report) { link_->Publish(report); }
+    // A step towards the play's start, reported at once while it waits.
+    void Step() {
+        ++steps_;
+        if (state_ == State::Waiting) Publish({generation_, false, fromMs_, false, Failure::None, steps_});
+    }
+
+    std::shared_ptr<Link> link_;
+    PlayerThread& home_;
+    std::shared_ptr<const Mp3Layout> layout_;  // of the open file
+    std::unique_ptr<QBuffer> input_;           // what decoder_ reads: it goes after decoder_
+    std::unique_ptr<QAudioDecoder> decoder_;
+    qint64 firstSample_ = 0;  // where the decoding began
+    bool decodingEnded_ = false, noSound_ = false;
+    std::shared_ptr<DecodedSound> sound_;
+    std::vector<qint16> converted_;
+    std::unique_ptr<SoundOutput> output_;
+    QTimer timer_;  // follows a play while it waits or plays
+    State state_ = State::Idle;
+    quint64 generation_ = 0;
+    qint64 fromMs_ = 0, fromSample_ = 0;
+    quint64 steps_ = 0;
+    bool busy_ = false, again_ = false, quitting_ = false;
+};
+
+void PlayerThread::RunCommands(const std::shared_ptr<Link>& link) {
+    if (link->finished) return;  // a call posted before its last command ran
+    if (!link->worker) {
+        workers_.push_back(std::make_unique<Worker>(link, *this));
+        link->worker = workers_.back().get();
+    }
+    Worker* worker = link->worker;
+    worker->Wake();
+    if (!worker->Done()) return;
+    worker->LetGoOfLink();
+    const auto it = std::find_if(workers_.begin(), workers_.end(), [worker](auto& w) { return w.get() == worker; });
+    if (it != workers_.end()) workers_.erase(it);  // its teardown may let events through: gone from the list first
+}
+
+void PlayerThread::run() {
+    exec();
+    // Players still here when the thread ends let go of their outputs here,
+    // on the thread that made them.
+    while (!workers_.empty()) {
+        std::unique_ptr<Worker> last = std::move(workers_.back());
+        workers_.pop_back();
+        last->LetGoOfLink();
+    }
+    const std::lock_guard<std::mutex> hold(mutex_);
+    ended_ = true;
+}
+
+// ---- The players' threads (the window's thread only) ----
+
+// A player's thread is taken for stuck when a call to the sound server has
+// lasted this long (a start or stop takes some milliseconds; a busy machine
+// a second or so).
+constexpr qint64 kStuckMs = 3000;
+
+class PlayerThreads {
+public:
+    // The thread new players go to, and players whose own is stuck.
+    PlayerThread* Current() {
+        if (!current_ || current_->ServerCallMs() > kStuckMs) {
+            if (current_) Leave(current_);
+            current_ = new PlayerThread;
+            if (!endRegistered_) {  // once for each application object
+                endRegistered_ = true;
+                qAddPostRoutine([] { Threads().EndAll(); });
             }
+        }
+        return current_;
+    }
+    // No player goes to the thread any more: it ends once it is back in its
+    // event loop (at once when idle; a call the server never answers, never).
+    void Leave(PlayerThread* thread) {
+        thread->quit();
+        left_.push_back(thread);
+        if (thread == current_) current_ = nullptr;
+        Sweep();
+    }
+    // At the application's end: the threads end, their players let go of
+    // their outputs; a thread in a call the server does not answer is left.
+    void EndAll() {
+        endRegistered_ = false;
+        if (current_) Leave(current_);
+        const QDeadlineTimer deadline(5000);
+        for (PlayerThread* thread : left_)
+            while (!thread->Ended() && !deadline.hasExpired() && thread->ServerCallMs() < 1000) thread->wait(20);
+        Sweep();
+    }
+    bool AnyStuck() {
+        Sweep();
+        return !left_.empty();
+    }
+    static PlayerThreads& Threads() {
+        static PlayerThreads threads;
+        return threads;
+    }
+
+private:
+    // Threads that have ended go.
+    void Sweep() {
+        for (auto it = left_.begin(); it != left_.end();) {
+            if ((*it)->Ended()) {
+                (*it)->wait();
+                delete *it;
+                it = left_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    PlayerThread* current_ = nullptr;
+    std::vector<PlayerThread*> left_;  // left to end: never destroyed while they run
+    bool endRegistered_ = false;
+};
+
+PlayerThreads& Threads() { return PlayerThreads::Threads(); }
+
+// The players' threads end at the process's exit before the media
+// framework's and the sound system's own objects go (a process whose
+// application object is never deleted runs no post routine): an exit
+// handler registered after each of those is made runs before its teardown.
+void EndThreadsBeforeTheirTeardown(std::once_flag& made) {
+    std::call_once(made, [] { std::atexit([] { Threads().EndAll(); }); });
+}
+
+// ---- The control (the window's thread) ----
+
+class MediaMci : public Mci {
+public:
+    ~MediaMci() override {
+        // The player's thread lets go of the decoding and the output on its
+        // own; nothing here waits for it (or runs the program's events).
+        if (link_) Post({PlayerCommand::Kind::Quit});
+    }
+    qint64 Length() const override { return length_; }
+    qint64 Position() const override {
+        if (state_ != State::Playing) return position_;
+        const Report report = Latest();
+        return report.started ? report.positionMs : position_;
+    }
+    bool EndOfMedia() const override { return state_ == State::Playing && Latest().ended; }
+    bool Failed() const override {
+        if (state_ != State::Playing) return false;
+        const Report report = Latest();
+        if (report.failure != Failure::None) return true;
+        return !report.ended && StandsStill(report.started ? report.positionMs : position_, report.steps);
+    }
+
+protected:
+    void Open(const QString& path, qint64) override {
+        auto layout = std::make_shared<Mp3Layout>(ReadMp3Layout(path));
+        if (layout->frames.empty()) throw MciError(("not an MP3 file: " + path).toStdString());
+        layout_ = std::move(layout);
+        length_ = layout_->DurationMs();
+        position_ = 0;
+        state_ = State::Stopped;
+        ++generation_;
+        if (!link_) Connect();
+        Post({PlayerCommand::Kind::Open, generation_, 0, layout_});
+    }
+    void Play(qint64 from) override {
+        position_ = std::clamp<qint64>(from, 0, length_);
+        state_ = State::Playing;
+        ++generation_;
+        lastSeen_ = -1;
+        // A thread held that long by the sound server may never come back.
+        if (home_->ServerCallMs() > kStuckMs) Reconnect();
+        Post({PlayerCommand::Kind::Play, generation_, position_});
+    }
+    void Pause() override { Hold(); }
+    void Stop() override { Hold(); }  // the file stays open at its place
+    void Close() override {
+        state_ = State::Stopped;
+        ++generation_;
+        Post({PlayerCommand::Kind::Close});
+        layout_.reset();
+        length_ = position_ = 0;
+    }
+
+private:
+    enum class State { Stopped, Playing };
+
+    void Hold() {
+        position_ = Position();
+        state_ = State::Stopped;
+        ++generation_;
+        Post({PlayerCommand::Kind::Hold});
+    }
+
+    void Connect() {
+        home_ = Threads().Current();
+        link_ = std::make_shared<Link>();
+    }
+    // Another thread for this player, the file open there as it is here.
+    void Reconnect() {
+        link_->abandoned = true;
+        if (home_ == Threads().Current()) Threads().Leave(home_);
+        Connect();
+        if (layout_) Post({PlayerCommand::Kind::Open, generation_, 0, layout_});
+    }
+    void Post(PlayerCommand command) {
+        link_->Push(std::move(command));
+        home_->Post(link_);
+    }
+    // The report of the play that goes on now, if the player's thread has made one.
+    Report Latest() const {
+        const Report report = link_ ? link_->Latest() : Report{};
+        return report.generation == generation_ ? report : Report{};
+    }
+
+    // How long a play may report the same position, with no step towards
+    // its start either (the decoding or the output not getting going, or
+    // stalled), before it counts as playing nothing: each step of a start on
+    // a busy machine takes a few seconds at most.
+    static constexpr qint64 kStillMs = 6000;
+    bool StandsStill(qint64 position, quint64 steps) const {
+        if (position != lastSeen_ || steps != lastSteps_) {
+            lastSeen_ = position;
+            lastSteps_ = steps;
+            stillSince_.start();
         }
         return stillSince_.hasExpired(kStillMs);
     }
 
-    std::unique_ptr<QAudioDecoder> decoder_;
-    QByteArray pcm_;       // the decoded sound, 16-bit samples
-    QAudioFormat format_;  // of pcm_; valid once the first sound is decoded
-    bool decoded_ = false, decodeFailed_ = false;
-    std::unique_ptr<DecodedSound> source_;  // what sink_ reads: it goes after sink_
-    std::unique_ptr<QAudioSink> sink_;
-    State state_ = State::Stopped;
+    PlayerThread* home_ = nullptr;
+    std::shared_ptr<Link> link_;
+    std::shared_ptr<const Mp3Layout> layout_;
     qint64 length_ = 0;
-    qint64 position_ = 0;   // where a play starts, or where the last one was held
-    qint64 startedAt_ = 0;  // where the output started
-    bool loading_ = false;
-    bool noOutput_ = false;  // no sound output when the file was opened
-    mutable QElapsedTimer stillSince_;  // while it should play: since the played time last moved
-    mutable qint64 lastPlayed_ = -1;
+    qint64 position_ = 0;  // where a play starts, or where the last one was held
+    State state_ = State::Stopped;
+    quint64 generation_ = 0;
+    mutable qint64 lastSeen_ = -1;
+    mutable quint64 lastSteps_ = 0;
+    mutable QElapsedTimer stillSince_;  // while it plays: since the position last moved
 };
 
 }  // namespace
@@ -290,6 +755,12 @@ std::unique_ptr<Mci> CreateMediaPlayer() {
 void UseMediaPlayer() {
     ChooseMediaBackend();
     SetMciFactory(&CreateMediaPlayer);
+}
+
+int EndOfPlayers(int code) {
+    if (!Threads().AnyStuck()) return code;
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 }  // namespace platform

@@ -429,6 +429,31 @@ QString ClipboardGetText() {
     return codepage::ToProgramText(QGuiApplication::clipboard()->text());
 }
 
+// ---- The environment ----
+
+namespace {
+
+// The variables set for this process alone.
+QStringList& OwnVariables() {
+    static QStringList names;
+    return names;
+}
+
+// The environment a program this one starts gets: the children's (without
+// the run's own runtime folder) less what was set for this process alone.
+QProcessEnvironment ChildEnvironment() {
+    QProcessEnvironment environment = EnvironmentForChildren();
+    for (const QString& name : OwnVariables()) environment.remove(name);
+    return environment;
+}
+
+}  // namespace
+
+void SetOwnEnvironmentVariable(const char* name, const QByteArray& value) {
+    if (!OwnVariables().contains(QLatin1String(name))) OwnVariables() << QLatin1String(name);
+    qputenv(name, value);
+}
+
 // ---- Desktop ----
 
 namespace {
@@ -461,13 +486,13 @@ bool StartOpener(const QString& program, const QStringList& arguments, const Ope
         QProcess detached;
         detached.setProgram(found);
         detached.setArguments(arguments);
-        detached.setProcessEnvironment(EnvironmentForChildren());
+        detached.setProcessEnvironment(ChildEnvironment());
         return detached.startDetached() || Report(onFailure, OpenFailure::Kind::NotStarted, program);
     }
     auto* opener = new QProcess;
     opener->setProgram(found);
-    opener->setProcessEnvironment(EnvironmentForChildren());
     opener->setArguments(arguments);
+    opener->setProcessEnvironment(ChildEnvironment());
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setProcessChannelMode(QProcess::ForwardedChannels);
     // A session of its own, as a detached start gives: Ctrl+C in the

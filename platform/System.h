@@ -5,6 +5,7 @@
 // the drag-frame overlay and moving a borderless window with the mouse.
 // Texts handed in and out are program text (platform/CodePage.h) where they
 // are the user's text (clipboard); paths are plain.
+#include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -119,6 +120,12 @@ bool MakeUserDataFolder(QString* reason = nullptr);
 void ClipboardClear();
 void ClipboardSetText(const QString& programText);
 QString ClipboardGetText();  // program text
+
+// ---- The environment ----
+// Sets an environment variable for this process alone (at start, before any
+// other thread runs): the programs it starts (the desktop's opener, the text
+// viewer) get the environment without it, as the user gave it.
+void SetOwnEnvironmentVariable(const char* name, const QByteArray& value);
 
 // ---- Desktop ----
 // Why a page or file was not shown. The opener (xdg-open, or the text viewer

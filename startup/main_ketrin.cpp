@@ -14,5 +14,10 @@ int main(int argc, char** argv) {
 #ifdef LUMORA_READS_ALOUD
     platform::UseMediaPlayer();
 #endif
-    return RunProgram(KetrinEdition(), argc, argv, LUMORA_RELEASE);
+    const int code = RunProgram(KetrinEdition(), argc, argv, LUMORA_RELEASE);
+#ifdef LUMORA_READS_ALOUD
+    return platform::EndOfPlayers(code);
+#else
+    return code;
+#endif
 }

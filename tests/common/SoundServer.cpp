@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -126,6 +127,11 @@ QString StartSoundServer() {
     return StartFailure();
 }
 
+QString StartFreshSoundServer() {
+    Server().reset();
+    return StartSoundServer();
+}
+
 bool HoldSoundServer(bool held) { return Server() && Server()->Hold(held); }
 
 OutputRecording::OutputRecording() {
@@ -136,15 +142,22 @@ OutputRecording::OutputRecording() {
 
 bool OutputRecording::Started() { return parec_.waitForStarted(10000); }
 
+void OutputRecording::ReadMore(int waitMs) {
+    if (waitMs > 0 && parec_.state() == QProcess::Running) parec_.waitForReadyRead(waitMs);
+    const qint64 before = all_.size();
+    all_ += parec_.readAllStandardOutput();
+    bytes_ = all_.size();
+    if (!heard_) heard_ = FirstLoudFrom(before) >= 0;
+}
+
+qint64 OutputRecording::FirstLoudFrom(qint64 from) const {
+    for (qint64 k = std::max<qint64>(from - from % 2, 0); k + 1 < all_.size(); k += 2)
+        if (Loud(qint16(quint8(all_[k]) | quint8(all_[k + 1]) << 8))) return k;
+    return -1;
+}
+
 bool OutputRecording::Heard() {
-    const QByteArray more = parec_.readAllStandardOutput();
-    bytes_ += more.size();
-    pending_ += more;
-    for (qsizetype k = 0; k + 1 < pending_.size() && !heard_; k += 2) {
-        const qint16 sample = qint16(quint8(pending_[k]) | quint8(pending_[k + 1]) << 8);
-        heard_ = sample > 300 || sample < -300;
-    }
-    pending_ = pending_.right(pending_.size() % 2);
+    ReadMore(0);
     return heard_;
 }
 
@@ -154,10 +167,46 @@ bool OutputRecording::Hears(int ms, int thenSeconds) {
     while (!deadline.hasExpired() && parec_.state() == QProcess::Running) {
         if (heard_ && until < 0) until = bytes_ + thenSeconds * kBytesASecond;
         if (heard_ && bytes_ >= until) break;
-        parec_.waitForReadyRead(100);
-        Heard();
+        ReadMore(100);
     }
     return heard_ && bytes_ >= until;
+}
+
+qint64 OutputRecording::SoundAfter(qint64 from) {
+    ReadMore(0);
+    return FirstLoudFrom(from);
+}
+
+bool OutputRecording::QuietFor(int quietMs) {
+    ReadMore(0);
+    const qint64 from = bytes_ - BytesFor(quietMs);
+    return from >= 0 && FirstLoudFrom(from) < 0;
+}
+
+qint64 OutputRecording::WaitForSoundAfter(qint64 from, int ms) {
+    const QDeadlineTimer deadline(ms);
+    for (qint64 scanned = from;;) {
+        if (const qint64 at = SoundAfter(scanned); at >= 0) return at;
+        scanned = std::max(scanned, bytes_ - 1);
+        if (deadline.hasExpired() || parec_.state() != QProcess::Running) return -1;
+        ReadMore(50);
+    }
+}
+
+bool OutputRecording::WaitForBytes(qint64 bytes, int ms) {
+    const QDeadlineTimer deadline(ms);
+    for (ReadMore(0); bytes_ < bytes; ReadMore(50))
+        if (deadline.hasExpired() || parec_.state() != QProcess::Running) return false;
+    return true;
+}
+
+bool OutputRecording::WaitForQuiet(int quietMs, int ms) {
+    const QDeadlineTimer deadline(ms);
+    for (;;) {
+        if (QuietFor(quietMs)) return true;
+        if (deadline.hasExpired() || parec_.state() != QProcess::Running) return false;
+        ReadMore(50);
+    }
 }
 
 void OutputRecording::End() {

@@ -17,10 +17,13 @@
 //    plays (parec -d ...); HoldSoundServer stops the running server in its
 //    tracks (as a sound output that hangs) or lets it go on; false when no
 //    server runs;
+//  - StartFreshSoundServer stops a server this process runs and starts a
+//    new one, as a sound server that has just started (the same address);
 //  - an OutputRecording records what the null output plays from the moment
 //    it is made (parec of the monitor), and tells whether that has carried
 //    sound yet: a sample beyond a faint noise (the silence a player writes
-//    is all zeros).
+//    is all zeros). It keeps what it recorded: 8,000 16-bit samples a
+//    second, one channel; places in it are counted in bytes from its start.
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -28,6 +31,7 @@
 namespace fixture {
 
 QString StartSoundServer();
+QString StartFreshSoundServer();
 
 inline constexpr char kSoundServerMonitor[] = "lumora_null.monitor";
 bool HoldSoundServer(bool held);
@@ -44,12 +48,32 @@ public:
     // recording; true when both came.
     bool Hears(int ms, int thenSeconds = 0);
     qint64 Bytes() const { return bytes_; }
+    // Reads what has come, without waiting: the first byte at or after
+    // `from` that is sound, or -1; whether the last `quietMs` were quiet.
+    qint64 SoundAfter(qint64 from);
+    bool QuietFor(int quietMs);
+    // Waits up to `ms` for sound recorded at or after byte `from`; the byte
+    // where it came, or -1. (The waits below block the thread: a test whose
+    // player runs on its own events waits with SoundAfter and QuietFor.)
+    qint64 WaitForSoundAfter(qint64 from, int ms);
+    // Waits up to `ms` until `bytes` have been recorded.
+    bool WaitForBytes(qint64 bytes, int ms);
+    // Waits up to `ms` until the last `quietMs` recorded carried no sound.
+    bool WaitForQuiet(int quietMs, int ms);
+    // What was recorded from byte `from` on (samples as recorded).
+    QByteArray Recorded(qint64 from = 0) const { return all_.mid(from - from % 2); }
+    static constexpr qint64 BytesFor(qint64 ms) { return ms * kBytesASecond / 1000; }
+    static constexpr qint64 MsFor(qint64 bytes) { return bytes * 1000 / kBytesASecond; }
+    // A sample loud enough to be sound, not the faint noise of silence.
+    static bool Loud(qint16 sample) { return sample > 300 || sample < -300; }
     void End();
 
 private:
     static constexpr qint64 kBytesASecond = 8000 * 2;  // 8 kHz, 16-bit, mono
+    void ReadMore(int waitMs);
+    qint64 FirstLoudFrom(qint64 from) const;
     QProcess parec_;
-    QByteArray pending_;
+    QByteArray all_;
     qint64 bytes_ = 0;
     bool heard_ = false;
 };

@@ -7,13 +7,12 @@
 // with every core busy. In the sanitized build: without a leak or
 // undefined-behaviour report of its own.
 // Looking for another way to sound leaves nothing in shared memory (/dev/shm).
-#include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
-#include "tests/common/ProgramRun.h"
-#include "tests/common/SoundServer.h"
 #include "tests/common/XServer.h"
+#include "tests/readings/ProgramReading.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -31,48 +30,8 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+namespace readings {
 namespace {
-
-// One pane of the KJV at a verse of Genesis 1 or 2, which have recordings.
-QString OneKjvPane(const QString& code = "1:1:1") {
-    return QString(R"([Lumora%202.0]
-DisplayMode=1
-NotPlayLogoAviFlag=True
-LoadTipsFlag=False
-LoopPlayFlag=False
-WinClosed1=False
-WinClosed2=True
-WinClosed3=True
-WinClosed4=True
-Version1=%1
-Code1=%2
-Volume1=1
-Chapter1=%3
-ParaghFlag3_1=False
-)")
-        .arg(fixture::kBuiltKjv)
-        .arg(code, code.section(':', 1, 1));
-}
-
-// The message that the reading plays no sound, in both scripts, from the
-// interface texts the data set is built from.
-QStringList SilentReadingMessages() {
-    QFile table(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tools/databuilder/sources/main/string.tsv");
-    if (!table.open(QIODevice::ReadOnly)) return {};
-    for (const QByteArray& line : table.readAll().split('\n'))
-        if (line.startsWith("390\t")) return QString::fromUtf8(line).split('\t').mid(1, 2);
-    return {};
-}
-
-// The run logged `times` messages, each that the reading plays no sound.
-void ExpectToldTheReadingIsSilent(const fixture::ProgramRun& program, int times = 1) {
-    const QStringList told = fixture::LoggedMessages(program);
-    const QStringList silent = SilentReadingMessages();
-    ASSERT_EQ(silent.size(), 2) << "no interface text 390";
-    ASSERT_EQ(told.size(), times) << told.join('|').toStdString();
-    for (const QString& message : told)
-        EXPECT_TRUE(message.endsWith(silent[0]) || message.endsWith(silent[1])) << message.toStdString();
-}
 
 TEST(PlayProgram, PlayWithoutASoundServerSaysSoAndEndsCleanly) {
     const QString sound = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("sound");
@@ -103,8 +62,16 @@ TEST(PlayProgram, PlayWithoutASoundServerSaysSoAndEndsCleanly) {
                                             "\"$@\"; rc=$?\nls -A /dev/shm > \"$0\"\nexit $rc",
                                             shm};
 
+    // Each press of play once the one before has been answered.
+    const QString told = program.File("told");
     QProcess run;
-    program.StartUnder(run, wrapper, "click:20;wait:3000;click:20;wait:500;key:Escape", {"nologo"}, "offscreen");
+    program.StartUnder(run, wrapper, "click:20;await:" + told + "1;click:20;await:" + told + "2;key:Escape",
+                       {"nologo"}, "offscreen");
+    for (int presses = 1; presses <= 2; ++presses) {
+        const QDeadlineTimer deadline(30000);
+        while (fixture::LoggedMessages(program).size() < presses && !deadline.hasExpired()) QThread::msleep(20);
+        Touch(told + QString::number(presses));
+    }
     ASSERT_TRUE(run.waitForFinished(60000)) << "the program did not end";
     const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << errors.toStdString();
@@ -116,19 +83,6 @@ TEST(PlayProgram, PlayWithoutASoundServerSaysSoAndEndsCleanly) {
     QFile left(shm);
     ASSERT_TRUE(left.open(QIODevice::ReadOnly)) << "no listing of the run's /dev/shm";
     EXPECT_EQ(QString::fromLocal8Bit(left.readAll()).toStdString(), "") << "left in shared memory";
-}
-
-// The centre of the pixels in the highlight colour of the reading, or an
-// invalid point when the face shows none.
-QPointF LitCentre(const QImage& face) {
-    double x = 0, y = 0;
-    int n = 0;
-    for (int row = 0; row < face.height(); ++row)
-        for (int column = 0; column < face.width(); ++column) {
-            const QRgb p = face.pixel(column, row);
-            if (qRed(p) > 220 && qGreen(p) > 100 && qGreen(p) < 190 && qBlue(p) < 140) x += column, y += row, ++n;
-        }
-    return n < 5 ? QPointF(-1, -1) : QPointF(x / n, y / n);
 }
 
 // With a sound server to play to, the real Ketrin2's play button on Genesis
@@ -147,17 +101,26 @@ TEST(PlayProgram, PlayWithASoundServerMovesTheLitWordOn) {
     const QString screen = program.OffscreenScreen(1200, 800);
     ASSERT_FALSE(screen.isEmpty());
 
-    // A grab every second while it reads (a grab between two words, or on a
-    // short one, may show nothing lit).
-    QStringList grabs;
-    QString actions = "wait:500;click:20";
+    // A grab each second of the reading heard (a grab between two words, or
+    // on a short one, may show nothing lit).
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    QStringList grabs, goes;
+    QString actions = "click:20";
     for (int k = 0; k < 5; ++k) {
         grabs << program.File(QString("reading%1.png").arg(k));
-        actions += ";wait:" + QString::number(k == 0 ? 800 : 1000) + ";grab:" + grabs.back();
+        goes << program.File(QString("go%1").arg(k));
+        actions += ";await:" + goes.back() + ";grab:" + grabs.back();
     }
     QProcess run;
-    program.Start(run, actions + ";click:20;wait:300;key:Escape", {"nologo"}, screen);
+    program.Start(run, actions + ";click:20;key:Escape", {"nologo"}, screen);
+    const qint64 heard = output.WaitForSoundAfter(0, 20000);
+    for (int k = 0; k < 5; ++k) {
+        if (heard >= 0) output.WaitForBytes(heard + output.BytesFor(800 + 1000 * k), 10000);
+        Touch(goes[k]);
+    }
     ASSERT_TRUE(run.waitForFinished(60000)) << "the program did not end";
+    ASSERT_GE(heard, 0) << "the reading was not heard";
     const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
     EXPECT_EQ(run.exitCode(), 0) << errors.toStdString();
     EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
@@ -169,82 +132,6 @@ TEST(PlayProgram, PlayWithASoundServerMovesTheLitWordOn) {
     double moved = 0;
     for (const QPointF& centre : lit) moved = std::max(moved, QLineF(lit.front(), centre).length());
     EXPECT_GT(moved, 10) << "the lit word stayed where it was";
-}
-
-// Every core kept busy by a shell loop of its own until the object goes (or
-// three minutes at most, or with the test process should that die).
-class BusyCores {
-public:
-    BusyCores() {
-        for (int k = std::max(1, QThread::idealThreadCount()); k > 0; --k) {
-            auto loop = std::make_unique<QProcess>();
-            loop->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-            // timeout passes a SIGTERM on to the loop.
-            loop->start("timeout", {"180", "sh", "-c", "while :; do :; done"});
-            loops_.push_back(std::move(loop));
-        }
-    }
-    bool Running() {
-        for (auto& loop : loops_)
-            if (!loop->waitForStarted(10000)) return false;
-        return true;
-    }
-    ~BusyCores() {
-        for (auto& loop : loops_) loop->terminate();
-        for (auto& loop : loops_)
-            if (!loop->waitForFinished(5000)) loop->kill();
-    }
-
-private:
-    std::vector<std::unique_ptr<QProcess>> loops_;
-};
-
-// A Ketrin2 folder with the built data and recordings; false when the data
-// set has none (the test is then skipped).
-bool WithRecordings(fixture::ProgramRun& program) {
-    const QString sound = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("sound");
-    if (!fixture::BuiltDataWindow::Built("pos.dll") || !QDir(sound).exists()) return false;
-    return fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()) &&
-           fixture::CopyTree(sound, program.Folder().App() + "sound");
-}
-
-void Touch(const QString& path) { QFile(path).open(QIODevice::WriteOnly); }
-
-// Twenty fresh starts of the real Ketrin2, one after the other with every
-// core busy, each pressing play on Genesis 2:23: the first play of each is
-// heard on the sound server's output (a player whose stream carries only
-// silence fails it).
-TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
-    fixture::ProgramRun program({}, "Ketrin2");
-    if (!fixture::BuiltDataWindow::Built("pos.dll")) GTEST_SKIP() << "the data set has no recordings";
-    ASSERT_TRUE(WithRecordings(program));
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    const QString heard = program.File("heard");
-    constexpr int kStarts = 20;
-    QStringList silent;
-    BusyCores busy;
-    ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
-    // Three silent starts settle it: the run stops there rather than wait out the rest.
-    for (int start = 1; start <= kStarts && silent.size() < 3; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start));
-        QFile::remove(heard);
-        // A new user's first start each time: settings and data made anew.
-        program.UseUserDataFolder(program.File(QString("user%1/").arg(start)));
-        ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
-        fixture::OutputRecording sound;
-        ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
-        QProcess run;
-        program.Start(run, "wait:500;click:20;await:" + heard + ";key:Escape");
-        // The program's start, the file's load and the stream's start on a
-        // busy machine take a few seconds; a silent stream never comes through.
-        if (!sound.Hears(15000))
-            silent << QString("%1 (%2 bytes recorded)").arg(start).arg(sound.Bytes());
-        Touch(heard);
-        ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
-        EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
-    }
-    EXPECT_TRUE(silent.isEmpty()) << "silent first plays of " << kStarts << ": " << silent.join(", ").toStdString();
 }
 
 // The sound server stops taking sound while the reading plays (a sound
@@ -287,6 +174,295 @@ TEST(PlayProgram, AReadingWhoseOutputStopsEndsAndSaysSo) {
     ASSERT_TRUE(told) << "30 s after the output stopped, nothing was said";
     ExpectToldTheReadingIsSilent(program);
     EXPECT_LT(LitCentre(QImage(grab)).x(), 0) << "a word stays lit after the reading ended";
+}
+
+
+// A run driven step by step: each "await:" of its actions waits for a file
+// the test makes once it has heard what the step before did.
+class Steps {
+public:
+    explicit Steps(const fixture::ProgramRun& program) : program_(program) {}
+    // The await action of step `name`.
+    QString Await(const QString& name) const { return "await:" + program_.File("step-" + name); }
+    void Go(const QString& name) const { Touch(program_.File("step-" + name)); }
+
+private:
+    const fixture::ProgramRun& program_;
+};
+
+// A reading of Genesis 1 from its start, paused and resumed five times with
+// a second's rest between: every resume is heard. (The sound output kept
+// from one start to the next was given less buffer at every start, and
+// played nothing from the sixth start on.)
+TEST(PlayProgram, FiveResumesAreAllHeard) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+    constexpr int kResumes = 5;
+    const Steps steps(program);
+    QString actions = "click:20;" + steps.Await("heard0");
+    for (int k = 1; k <= kResumes; ++k)
+        actions += QString(";click:20;%1;click:20;%2").arg(steps.Await(QString("rested%1").arg(k)),
+                                                            steps.Await(QString("heard%1").arg(k)));
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    QProcess run;
+    program.Start(run, actions + ";key:Escape");
+    QStringList silent;
+    qint64 from = 0;  // where the recording stood when the last start was let go
+    for (int k = 0; k <= kResumes; ++k) {
+        if (output.WaitForSoundAfter(from, 15000) < 0) silent << QString::number(k);
+        steps.Go(QString("heard%1").arg(k));
+        if (k == kResumes) break;
+        // The pause: the output falls quiet, and stays so for the second's rest.
+        if (!output.WaitForQuiet(1000, 15000)) silent << QString("%1 (the pause was not quiet)").arg(k);
+        from = output.Bytes();
+        steps.Go(QString("rested%1").arg(k + 1));
+    }
+    EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    EXPECT_TRUE(silent.isEmpty()) << "starts not heard (0 the first play, then the resumes): "
+                                  << silent.join(", ").toStdString();
+    EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
+}
+
+// Thirty quick presses of play and pause (each starting and stopping the
+// output), then a play after a rest: it is heard.
+TEST(PlayProgram, APlayAfterThirtyQuickPressesIsHeard) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+    const Steps steps(program);
+    QString actions;
+    for (int k = 0; k < 30; ++k) actions += "click:20;";
+    actions += "touch:" + program.File("pressed") + ";" + steps.Await("rested") + ";click:20;" + steps.Await("heard");
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    QProcess run;
+    program.Start(run, actions + ";key:Escape");
+    EXPECT_TRUE(WaitForFile(program.File("pressed"), 60000)) << "the presses were not all made";
+    EXPECT_TRUE(output.WaitForQuiet(1000, 15000)) << "the output did not fall quiet after the last pause";
+    const qint64 from = output.Bytes();
+    steps.Go("rested");
+    EXPECT_GE(output.WaitForSoundAfter(from, 15000), 0) << "the play after the presses was not heard";
+    steps.Go("heard");
+    EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
+}
+
+// The sound server stops answering (held in its tracks) before a press of
+// play: the window goes on taking its events (the actions after the press
+// run at once, a grab of the screen is made), the reading ends saying it
+// plays no sound, and once the server answers again a press of play is
+// heard, and Esc ends the program. Held before the first play (the sound
+// system not yet met), and after an earlier play past the sound library's
+// own timeout of 30 s (the stream it asked for then never comes).
+TEST(PlayProgram, AStoppedSoundServerHangsNeitherTheWindowNorLaterReadings) {
+    struct Case {
+        const char* what;
+        bool playedBefore;
+        int heldMs;  // from the press; long enough to be the point of the case
+    };
+    for (const Case c : {Case{"before the first play", false, 10000}, Case{"after an earlier play", true, 36000}}) {
+        SCOPED_TRACE(c.what);
+        fixture::ProgramRun program({}, "Ketrin2");
+        if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        ASSERT_TRUE(WithRecordings(program));
+        const QString failure = fixture::StartFreshSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+        const QString screen = program.OffscreenScreen(1200, 800);
+        ASSERT_FALSE(screen.isEmpty());
+        const Steps steps(program);
+        const QString before = program.File("before"), after = program.File("after"), grab = program.File("held.png");
+        QString actions;
+        if (c.playedBefore) actions = "click:20;" + steps.Await("heard0") + ";click:20;" + steps.Await("held") + ";";
+        actions += "touch:" + before + ";click:20;touch:" + after + ";grab:" + grab + ";" + steps.Await("answers") +
+                   ";click:20;" + steps.Await("heard") + ";key:Escape";
+        QProcess run;
+        const QString errors = program.File("errors.txt");
+        run.setStandardErrorFile(errors);
+        if (c.playedBefore) {
+            fixture::OutputRecording output;
+            ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+            program.Start(run, actions, {"nologo"}, screen);
+            EXPECT_GE(output.WaitForSoundAfter(0, 20000), 0) << "the earlier play was not heard";
+            steps.Go("heard0");
+            EXPECT_TRUE(output.WaitForQuiet(300, 15000)) << "the earlier play did not pause";
+            output.End();
+            ASSERT_TRUE(fixture::HoldSoundServer(true));
+            steps.Go("held");
+        } else {
+            ASSERT_TRUE(fixture::HoldSoundServer(true));
+            program.Start(run, actions, {"nologo"}, screen);
+        }
+        ASSERT_TRUE(WaitForFile(before, 60000)) << "the run did not come to the press";
+        QElapsedTimer held;
+        held.start();
+        // The actions after the press run about 50 ms apart while the window takes events.
+        const bool afterCame = WaitForFile(after, 3000);
+        const bool grabbed = WaitForFile(grab, 3000);
+        const bool told = WaitForMessage(program, 20000);
+        const qint64 toldAfter = held.elapsed();
+        // The server held as long as the case asks (the wait is the point).
+        while (held.elapsed() < c.heldMs) QThread::msleep(50);
+        EXPECT_TRUE(fixture::HoldSoundServer(false));
+        fixture::OutputRecording again;
+        ASSERT_TRUE(again.Started()) << "parec (of pulseaudio's utilities) did not start";
+        steps.Go("answers");
+        const bool heard = again.WaitForSoundAfter(0, 20000) >= 0;
+        steps.Go("heard");
+        const int exit = fixture::Finish(run);
+        QFile errorText(errors);
+        errorText.open(QIODevice::ReadOnly);
+        EXPECT_EQ(exit, 0) << errorText.readAll().toStdString();
+        EXPECT_TRUE(afterCame) << "the window took no events for 3 s after the press of play";
+        EXPECT_TRUE(grabbed) << "the window was not drawn for 3 s after the press of play";
+        EXPECT_TRUE(told) << "20 s after the press, nothing was said";
+        EXPECT_LT(toldAfter, 20000);
+        ExpectToldTheReadingIsSilent(program);
+        EXPECT_TRUE(heard) << "a play after the server answered again was not heard";
+    }
+}
+
+// On a sound server that has just started, the output plays the first
+// stream it is given late; a server that stops answering for a while just
+// after the press (held in its tracks for 2 s) plays it later still: a
+// Chinese reading from John 3:16 shows the same lit character (神) when its
+// first sound is heard as when play was pressed; the light waits for the
+// sound instead of running on meanwhile.
+TEST(PlayProgram, OnAFreshSoundServerTheFirstCharacterIsLitWhenItIsHeard) {
+    struct Case {
+        const char* what;
+        int heldMs;  // the server held from just after the press
+    };
+    for (const Case c : {Case{"as it starts", 0}, Case{"held for 2 s after the press", 2000}}) {
+        SCOPED_TRACE(c.what);
+        fixture::ProgramRun program({}, "Ketrin2");
+        if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        ASSERT_TRUE(WithRecordings(program));
+        ASSERT_TRUE(program.WriteSettingsFile(OnePane("43:3:16", false, true).toUtf8()));
+        const QString screen = program.OffscreenScreen(1200, 800);
+        ASSERT_FALSE(screen.isEmpty());
+        const QString pressed = program.File("pressed.png"), heard = program.File("heard.png");
+        const Steps steps(program);
+        const QString failure = fixture::StartFreshSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        fixture::OutputRecording output;
+        ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+        QProcess run;
+        // Held once the program is up and idle, just before the press.
+        const QString ready = program.File("ready");
+        const QString hold = c.heldMs > 0 ? "touch:" + ready + ";" + steps.Await("held") + ";" : QString();
+        program.Start(run,
+                      hold + "click:20;grab:" + pressed + ";" + steps.Await("heard") + ";grab:" + heard +
+                          ";click:20;key:Escape",
+                      {"nologo"}, screen);
+        if (c.heldMs > 0) {
+            ASSERT_TRUE(WaitForFile(ready, 60000)) << "the program did not come to the press";
+            ASSERT_TRUE(fixture::HoldSoundServer(true));
+            steps.Go("held");
+            QElapsedTimer since;
+            since.start();
+            ASSERT_TRUE(WaitForFile(pressed, 60000)) << "the press was not made";
+            // The server held as long as the case asks (the wait is the point).
+            while (since.elapsed() < c.heldMs) QThread::msleep(20);
+            EXPECT_TRUE(fixture::HoldSoundServer(false));
+        }
+        const bool sounded = output.WaitForSoundAfter(0, 20000) >= 0;
+        steps.Go("heard");
+        EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+        ASSERT_TRUE(sounded) << "the reading was not heard";
+        const QPointF first = LitCentre(QImage(pressed)), whenHeard = LitCentre(QImage(heard));
+        ASSERT_GE(first.x(), 0) << "no character was lit at the press";
+        ASSERT_GE(whenHeard.x(), 0) << "no character was lit when the reading was first heard";
+        EXPECT_LT(QLineF(first, whenHeard).length(), 3)
+            << "when first heard, the light was at (" << whenHeard.x() << ", " << whenHeard.y()
+            << ") instead of on the first character at (" << first.x() << ", " << first.y() << ")";
+    }
+}
+
+// A reading of Genesis 1 whose sound server stops answering for 2 s while
+// it plays (held in its tracks: nothing is heard meanwhile): the light
+// stays where it was when the sound stopped, and the reading goes on once
+// the server answers again.
+TEST(PlayProgram, WhileTheSoundServerStallsTheLightWaits) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+    const QString screen = program.OffscreenScreen(1200, 800);
+    ASSERT_FALSE(screen.isEmpty());
+    const Steps steps(program);
+    const QString stalled = program.File("stalled.png"), later = program.File("later.png");
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    QProcess run;
+    program.Start(run,
+                  "click:20;" + steps.Await("held") + ";grab:" + stalled + ";" + steps.Await("later") + ";grab:" +
+                      later + ";" + steps.Await("answers") + ";click:20;key:Escape",
+                  {"nologo"}, screen);
+    const qint64 heard = output.WaitForSoundAfter(0, 20000);
+    // A second of the reading heard, then the server held.
+    const bool playedOn = heard >= 0 && output.WaitForBytes(heard + output.BytesFor(1000), 10000);
+    if (playedOn) ASSERT_TRUE(fixture::HoldSoundServer(true));
+    steps.Go("held");
+    const bool grabbed = WaitForFile(stalled, 20000);
+    QElapsedTimer held;
+    held.start();
+    // The server held for 2 s after the first look (the wait is the point).
+    while (grabbed && held.elapsed() < 2000) QThread::msleep(20);
+    steps.Go("later");
+    const bool grabbedLater = WaitForFile(later, 20000);
+    EXPECT_TRUE(fixture::HoldSoundServer(false));
+    const qint64 quietAt = output.Bytes();
+    const bool goesOn = output.WaitForSoundAfter(quietAt, 10000) >= 0;
+    steps.Go("answers");
+    EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(playedOn) << "the reading was not heard for a second";
+    ASSERT_TRUE(grabbed && grabbedLater) << "the window was not drawn while the server was held";
+    const QPointF atStall = LitCentre(QImage(stalled)), afterIt = LitCentre(QImage(later));
+    ASSERT_GE(atStall.x(), 0) << "no word was lit when the server was held";
+    ASSERT_GE(afterIt.x(), 0) << "no word was lit 2 s later";
+    EXPECT_LT(QLineF(atStall, afterIt).length(), 3)
+        << "with nothing heard for 2 s the light moved from (" << atStall.x() << ", " << atStall.y() << ") to ("
+        << afterIt.x() << ", " << afterIt.y() << ")";
+    EXPECT_TRUE(goesOn) << "the reading did not go on once the server answered again";
+    EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
+}
+
+// The programs the reader starts (here the desktop's opener, for the help
+// page) get the environment it was started with: nothing the player of
+// recordings set for itself.
+TEST(PlayProgram, TheProgramsItStartsGetItsEnvironmentAsItWasGiven) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString seen = program.File("opener-environment");
+    QFile opener(bin.filePath("xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\n/usr/bin/env > '" + QFile::encodeName(seen) + "'\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    program.SetEnvironment("PATH", bin.path() + ":" + qEnvironmentVariable("PATH"));
+    QProcess run;
+    ASSERT_FALSE(qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) << "the test's own environment names a backend";
+    program.Start(run, "key:F1;await:" + seen + ";key:Escape");
+    EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    QFile environment(seen);
+    ASSERT_TRUE(environment.open(QIODevice::ReadOnly)) << "the opener was not started";
+    const QString text = QString::fromLocal8Bit(environment.readAll());
+    EXPECT_FALSE(text.contains("QT_MEDIA_BACKEND")) << text.toStdString();
 }
 
 // No sound server answers, so the reading's "plays no sound" shows in a real
@@ -341,3 +517,4 @@ TEST(PlayProgram, AQuitWhileTheSilentReadingIsSaidEndsCleanly) {
 }
 
 }  // namespace
+}  // namespace readings

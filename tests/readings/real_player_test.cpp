@@ -154,7 +154,7 @@ LitWhenHeard WaitUntilHeard(fixture::OutputRecording& output, const platform::Mc
 
 // A start of a Chinese reading, and its resume after a pause: at the moment
 // the output first carries the reading, the unit it starts at is the one
-// lit. The sound server's null output starts a stream that comes after it
+// lit, and the player's position has hardly moved from the start. The sound server's null output starts a stream that comes after it
 // was idle about two seconds late: the light must wait for the sound, not
 // run on by the clock meanwhile.
 TEST_F(RealPlayer, TheFirstUnitIsLitWhenTheReadingIsFirstHeard) {
@@ -175,6 +175,11 @@ TEST_F(RealPlayer, TheFirstUnitIsLitWhenTheReadingIsFirstHeard) {
                                     << " lies from " << StartMs(r, first) << " to "
                                     << UnitsToMs(r.SoundUnits[size_t(first)].EndPos) << " ms), unit " << seen.unit
                                     << " was lit";
+        // Seen within some tens of milliseconds of the sound's coming: the
+        // player has played hardly anything yet.
+        EXPECT_LE(seen.reported, StartMs(r, first) + 100)
+            << "when the " << start << " first sounded, the player reported " << seen.reported - StartMs(r, first)
+            << " ms played";
     };
     expectLitWhenHeard("reading");
     ASSERT_TRUE(first > 0 && r.SoundUnits[size_t(first)].Hanzi.contains(QChar(0x795E)))

@@ -1,0 +1,106 @@
+// The real Ketrin2 reading aloud while every core is kept busy by loops of
+// the test's own. These tests load the machine on purpose, so they run alone
+// (RUN_SERIAL): each first play of a fresh start is heard, and loop play
+// goes on from the end of a chapter into the next.
+#include "tests/readings/ProgramReading.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace readings {
+namespace {
+
+// Twenty fresh starts of the real Ketrin2, one after the other with every
+// core busy, each pressing play on Genesis 2:23: the first play of each is
+// heard on the sound server's output (a player whose stream carries only
+// silence fails it).
+TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    const QString heard = program.File("heard");
+    constexpr int kStarts = 20;
+    QStringList silent;
+    BusyCores busy;
+    ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
+    // Three silent starts settle it: the run stops there rather than wait out the rest.
+    for (int start = 1; start <= kStarts && silent.size() < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        QFile::remove(heard);
+        // A new user's first start each time: settings and data made anew.
+        program.UseUserDataFolder(program.File(QString("user%1/").arg(start)));
+        ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
+        fixture::OutputRecording sound;
+        ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
+        QProcess run;
+        program.Start(run, "click:20;await:" + heard + ";key:Escape");
+        // The program's start, the file's load and the stream's start on a
+        // busy machine take a few seconds; a silent stream never comes through.
+        if (!sound.Hears(15000))
+            silent << QString("%1 (%2 bytes recorded)").arg(start).arg(sound.Bytes());
+        Touch(heard);
+        ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+        EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
+    }
+    EXPECT_TRUE(silent.isEmpty()) << "silent first plays of " << kStarts << ": " << silent.join(", ").toStdString();
+}
+
+// Loop play from the last verse of Genesis 1 with two busy loops on every
+// core, four fresh starts: each reading reaches the end of the chapter and
+// goes on reading Genesis 2 (the end of the recording is the end of the
+// sound played, not a time the output's clock may never show).
+TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    const QString done = program.File("done"), pressed = program.File("pressed");
+    BusyCores busy(2);
+    ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
+    constexpr int kRuns = 4;
+    // Genesis 1:31 is read in under 15 s: 30 s after its first sound the
+    // reading is well into Genesis 2.
+    constexpr int kIntoTheNextMs = 30000;
+    QStringList stopped;
+    for (int k = 1; k <= kRuns; ++k) {
+        SCOPED_TRACE("run " + std::to_string(k));
+        QFile::remove(done);
+        QFile::remove(pressed);
+        program.UseUserDataFolder(program.File(QString("user%1/").arg(k)));
+        ASSERT_TRUE(program.WriteSettingsFile(OnePane("1:1:31", true).toUtf8()));
+        fixture::OutputRecording sound;
+        ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
+        QProcess run;
+        program.Start(run, "touch:" + pressed + ";click:20;await:" + done + ";key:Escape");
+        // A start of the program under load (and the sanitizers) takes a while.
+        const bool started = WaitForFile(pressed, 60000);
+        const qint64 heard = started ? sound.WaitForSoundAfter(0, 20000) : -1;
+        bool readsOn = false;
+        if (heard >= 0) {
+            // Until the reading should be into the next chapter, or it said it plays no sound.
+            const QDeadlineTimer deadline(kIntoTheNextMs + 30000);
+            const qint64 until = heard + sound.BytesFor(kIntoTheNextMs);
+            while (sound.Bytes() < until && !program.MessageBoxShown() && !deadline.hasExpired())
+                sound.WaitForBytes(std::min(until, sound.Bytes() + sound.BytesFor(500)), 1000);
+            readsOn = sound.WaitForSoundAfter(until - sound.BytesFor(3000), 3000) >= 0;
+        }
+        Touch(done);
+        ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+        const QString chapter = program.StoredSetting("Chapter1");
+        if (heard < 0 || !readsOn || program.MessageBoxShown() || chapter != "2")
+            stopped << QString("run %1: %2, chapter %3 shown at the end, messages: %4")
+                           .arg(k)
+                           .arg(!started ? "no press of play in 60 s" : heard < 0 ? "never heard" : readsOn ? "reading" : "silent")
+                           .arg(chapter, fixture::LoggedMessages(program).join('|'));
+    }
+    EXPECT_TRUE(stopped.isEmpty()) << stopped.join("; ").toStdString();
+}
+
+}  // namespace
+}  // namespace readings

@@ -1,0 +1,262 @@
+// The player of recordings on Qt Multimedia alone (no window), playing to a
+// sound server of the test program's own (PulseAudio with a null output) and
+// heard on that output's monitor: recordings of two tones made for the tests
+// (lame, as the program's recordings are made), so that what is heard tells
+// which part of the recording played.
+#include "platform/Mci.h"
+#include "platform/SoundOutput.h"
+#include "tests/common/SoundServer.h"
+
+#include <QAudioFormat>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace readings {
+namespace {
+
+// Lets this thread's events through (the player's own run on them) until
+// `done` holds or `ms` have passed; whether it holds.
+bool Until(const std::function<bool()>& done, int ms = 3000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A recording of two tones, made with lame (as the recordings are) in
+// `folder`: 500 Hz for its first ten seconds, then 2,000 Hz to 30 s.
+// Empty when it could not be made.
+QString TwoTones(const QTemporaryDir& folder) {
+    constexpr int kRate = 22050;
+    QByteArray samples;
+    for (int k = 0; k < 30 * kRate; ++k) {
+        const double hz = k < 10 * kRate ? 500 : 2000;
+        const auto sample = qint16(std::lround(8000 * std::sin(2 * M_PI * hz * k / kRate)));
+        samples.append(char(sample & 0xFF)).append(char((sample >> 8) & 0xFF));
+    }
+    QByteArray wav("RIFF");
+    auto number = [&wav](quint32 value, int bytes) {
+        for (int b = 0; b < bytes; ++b) wav.append(char((value >> (8 * b)) & 0xFF));
+    };
+    number(36 + quint32(samples.size()), 4);
+    wav += "WAVEfmt ";
+    number(16, 4), number(1, 2), number(1, 2), number(kRate, 4), number(kRate * 2, 4), number(2, 2), number(16, 2);
+    wav += "data";
+    number(quint32(samples.size()), 4);
+    wav += samples;
+    QFile file(folder.filePath("tones.wav"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) return {};
+    file.close();
+    const QString mp3 = folder.filePath("tones.mp3");
+    QProcess lame;
+    lame.start("lame", {"--quiet", "-m", "m", "-b", "32", file.fileName(), mp3});
+    if (!lame.waitForFinished(60000) || lame.exitCode() != 0) return {};
+    return mp3;
+}
+
+// The milliseconds of the 500 Hz tone in a recording of the sound output
+// (8 kHz): 20 ms pieces with sound that cross zero less often than the
+// 2,000 Hz tone would.
+qint64 LowToneMs(const QByteArray& recorded) {
+    const auto* samples = reinterpret_cast<const qint16*>(recorded.constData());
+    const qsizetype count = recorded.size() / 2;
+    qint64 low = 0;
+    for (qsizetype at = 0; at + 160 <= count; at += 160) {
+        int crossings = 0, loud = 0;
+        for (qsizetype k = at + 1; k < at + 160; ++k) {
+            crossings += (samples[k - 1] < 0) != (samples[k] < 0);
+            loud += fixture::OutputRecording::Loud(samples[k]);
+        }
+        if (loud > 40 && crossings < 50) low += 20;
+    }
+    return low;
+}
+
+// A pause and a play from another place, as a resume after a click or a
+// scroll makes: what the output plays after it is the new place only, none
+// of what was playing before (500 Hz before 10 s, 2,000 Hz after), and the
+// position counts from the new place.
+TEST(MediaPlayer, TheRealPlayerStartedElsewherePlaysTheNewPlaceAtOnce) {
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    const QString tones = TwoTones(folder);
+    ASSERT_FALSE(tones.isEmpty()) << "lame did not make the recording of two tones";
+    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    player->FileName = tones;
+    player->Command("Open");
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    player->From = 2000;
+    player->Command("play");
+    // The player runs on this thread's events: the waits let them through.
+    qint64 first = -1, resumed = -1;
+    ASSERT_TRUE(Until([&] { return (first = output.SoundAfter(0)) >= 0; }, 15000))
+        << "the first play was not heard";
+    ASSERT_TRUE(Until([&] { return output.SoundAfter(0) >= 0 && output.Bytes() >= first + output.BytesFor(1000); }, 5000));
+    player->Command("pause");
+    ASSERT_TRUE(Until([&] { return output.QuietFor(300); }, 5000)) << "the pause did not stop the sound";
+    const qint64 before = output.Bytes();
+    player->From = 15000;
+    player->Command("play");
+    ASSERT_TRUE(Until([&] { return (resumed = output.SoundAfter(before)) >= 0; }, 15000))
+        << "the play from 15 s was not heard";
+    ASSERT_TRUE(Until([&] { return output.SoundAfter(0) >= 0 && output.Bytes() >= resumed + output.BytesFor(1000); },
+                                 5000));
+    const qint64 heardMs = output.MsFor(output.Bytes() - resumed), position = player->Position();
+    EXPECT_EQ(LowToneMs(output.Recorded(resumed)), 0) << "the place played before the pause was heard again";
+    EXPECT_LE(position, 15000 + heardMs + 100)
+        << "the player reports " << position << " ms, " << heardMs << " ms of sound after starting at 15,000 ms";
+    EXPECT_FALSE(player->Failed());
+    player->Command("close");
+}
+
+// A file the decoder gives up on (one frame's header, nothing else): the
+// player says so; closed, it keeps nothing of that file, no failure either.
+TEST(MediaPlayer, AClosedRealPlayerKeepsNothingOfTheFileItClosed) {
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    QFile whole(TwoTones(folder));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly)) << "lame did not make the recording of two tones";
+    QFile header(folder.filePath("header.mp3"));
+    ASSERT_TRUE(header.open(QIODevice::WriteOnly) && header.write(whole.read(4)) == 4);
+    header.close();
+    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    player->FileName = header.fileName();
+    player->Command("Open");
+    player->Command("play");
+    ASSERT_TRUE(Until([&] { return player->Failed(); }, 15000)) << "a file with no sound played";
+    player->Command("close");
+    EXPECT_FALSE(player->Failed()) << "the closed player still fails";
+    EXPECT_EQ(player->Length(), 0);
+    EXPECT_EQ(player->Position(), 0);
+    EXPECT_FALSE(player->EndOfMedia());
+}
+
+// The player let go while it plays (as the main window's unload does) runs
+// none of the program's events meanwhile: they come after, in order.
+TEST(MediaPlayer, TheRealPlayerLetGoRunsNoEventsOfTheProgram) {
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    const QString tones = TwoTones(folder);
+    ASSERT_FALSE(tones.isEmpty()) << "lame did not make the recording of two tones";
+    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    player->FileName = tones;
+    player->Command("Open");
+    player->From = 2000;
+    player->Command("play");
+    ASSERT_TRUE(Until([&] { return player->Position() > 2100 || player->Failed(); }, 15000));
+    ASSERT_FALSE(player->Failed());
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    player.reset();
+    EXPECT_FALSE(ran) << "an event of the program ran while the player was let go";
+    EXPECT_TRUE(Until([&ran] { return ran; }));
+}
+
+
+// Plays, pauses and plays again at places all over a recording while it is
+// decoded, and opens it anew, quickly, for some seconds, in a program of its
+// own (readings_quick_starts): the player never fails, and the play after it
+// all is heard. That program starts no other: built with ThreadSanitizer
+// (see docs/DEVELOPING.md), it reports any data race among the player's
+// threads, and the test fails on it.
+TEST(MediaPlayer, QuickStartsAllOverARecordingWhileItIsDecoded) {
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    const QString tones = TwoTones(folder);
+    ASSERT_FALSE(tones.isEmpty()) << "lame did not make the recording of two tones";
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    QProcess starts;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tests/tsan.supp");
+    starts.setProcessEnvironment(environment);
+    starts.start(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/readings_quick_starts", {tones});
+    ASSERT_TRUE(starts.waitForStarted(10000)) << starts.errorString().toStdString();
+    // Its last play goes on until it is heard (it reads "heard" then).
+    const QString said = [&] {
+        QString text;
+        const QDeadlineTimer deadline(120000);
+        while (!text.contains("last play") && starts.state() == QProcess::Running && !deadline.hasExpired()) {
+            starts.waitForReadyRead(100);
+            text += QString::fromLocal8Bit(starts.readAllStandardOutput());
+        }
+        return text;
+    }();
+    const qint64 before = output.Bytes();
+    const bool heard = output.WaitForSoundAfter(before, 15000) >= 0;
+    starts.write("heard\n");
+    starts.closeWriteChannel();
+    ASSERT_TRUE(starts.waitForFinished(60000)) << "the program did not end";
+    const QString errors = QString::fromLocal8Bit(starts.readAllStandardError());
+    const QString out = said + QString::fromLocal8Bit(starts.readAllStandardOutput());
+    EXPECT_TRUE(said.contains("last play")) << out.toStdString();
+    EXPECT_EQ(starts.exitCode(), 0) << out.toStdString() << errors.toStdString();
+    EXPECT_FALSE(errors.contains("ThreadSanitizer")) << errors.toStdString();
+    EXPECT_TRUE(heard) << "the play after it all was not heard";
+}
+
+// `ms` of a tone, 16-bit mono at 22,050 Hz, as a decoder gives it.
+QByteArray Tone(int ms, double hz = 500) {
+    QByteArray samples;
+    for (int k = 0; k < 22050 * ms / 1000; ++k) {
+        const auto sample = qint16(std::lround(8000 * std::sin(2 * M_PI * hz * k / 22050)));
+        samples.append(char(sample & 0xFF)).append(char((sample >> 8) & 0xFF));
+    }
+    return samples;
+}
+
+// The sound output starved on purpose: given half a second of decoded
+// sound, it plays it and then waits; once more is decoded it plays on, and
+// once the decoding has finished and all is played it reports the end.
+TEST(MediaPlayer, AStarvedOutputPlaysOnOnceMoreIsDecoded) {
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the output needs a sound server: " << failure.toStdString();
+    QAudioFormat format;
+    format.setSampleRate(22050);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    auto sound = std::make_shared<platform::DecodedSound>(format, 0);
+    const QByteArray half = Tone(500), more = Tone(1000);
+    sound->Append(half.constData(), half.size());
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    platform::SoundOutput out;
+    ASSERT_TRUE(out.Start(sound, 0)) << "no sound device";
+    ASSERT_TRUE(Until([&] { return output.SoundAfter(0) >= 0; }, 15000)) << "the first half second was not heard";
+    ASSERT_TRUE(Until([&] { return out.Poll().playedBytes == half.size() && output.QuietFor(300); }, 5000))
+        << "the output did not play the half second and fall quiet; played " << out.Poll().playedBytes;
+    EXPECT_FALSE(out.Poll().ended) << "the end came before the decoding finished";
+    const qint64 quiet = output.Bytes();
+    sound->Append(more.constData(), more.size());
+    out.MoreDecoded();
+    EXPECT_TRUE(Until([&] { return output.SoundAfter(quiet) >= 0; }, 5000)) << "the output did not play on";
+    EXPECT_TRUE(Until([&] { return out.Poll().playedBytes > half.size() + more.size() / 2; }, 5000))
+        << "played " << out.Poll().playedBytes << " bytes of " << half.size() + more.size();
+    sound->Finish();
+    out.MoreDecoded();
+    EXPECT_TRUE(Until([&] { return out.Poll().ended; }, 5000)) << "no end once all was played";
+    EXPECT_EQ(out.Poll().playedBytes, half.size() + more.size());
+}
+
+}  // namespace
+}  // namespace readings
