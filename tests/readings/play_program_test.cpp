@@ -33,6 +33,21 @@
 namespace readings {
 namespace {
 
+enum class Server { Running, Fresh };
+
+// Readies `program` to read aloud with `settings`, its recordings copied and
+// a sound server of the test's own answering (`Fresh`: one started anew);
+// given `screen`, an offscreen screen for it. A failure fails the test.
+void ReadyToRead(fixture::ProgramRun& program, const QString& settings, Server server, QString* screen = nullptr) {
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = server == Server::Fresh ? fixture::StartFreshSoundServer() : fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(settings.toUtf8()));
+    if (!screen) return;
+    *screen = program.OffscreenScreen(1200, 800);
+    ASSERT_FALSE(screen->isEmpty());
+}
+
 TEST(PlayProgram, PlayWithoutASoundServerSaysSoAndEndsCleanly) {
     const QString sound = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("sound");
     if (!fixture::BuiltDataWindow::Built("pos.dll") || !QDir(sound).exists())
@@ -141,12 +156,8 @@ TEST(PlayProgram, PlayWithASoundServerMovesTheLitWordOn) {
 TEST(PlayProgram, AReadingWhoseOutputStopsEndsAndSaysSo) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!fixture::BuiltDataWindow::Built("pos.dll")) GTEST_SKIP() << "the data set has no recordings";
-    ASSERT_TRUE(WithRecordings(program));
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
-    const QString screen = program.OffscreenScreen(1200, 800);
-    ASSERT_FALSE(screen.isEmpty());
+    QString screen;
+    ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:2:23"), Server::Running, &screen));
     const QString held = program.File("held"), grab = program.File("after.png");
     fixture::OutputRecording sound;
     ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
@@ -197,10 +208,7 @@ private:
 TEST(PlayProgram, FiveResumesAreAllHeard) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
-    ASSERT_TRUE(WithRecordings(program));
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+    ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running));
     constexpr int kResumes = 5;
     const Steps steps(program);
     QString actions = "click:20;" + steps.Await("heard0");
@@ -233,10 +241,7 @@ TEST(PlayProgram, FiveResumesAreAllHeard) {
 TEST(PlayProgram, APlayAfterThirtyQuickPressesIsHeard) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
-    ASSERT_TRUE(WithRecordings(program));
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+    ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running));
     const Steps steps(program);
     QString actions;
     for (int k = 0; k < 30; ++k) actions += "click:20;";
@@ -272,12 +277,8 @@ TEST(PlayProgram, AStoppedSoundServerHangsNeitherTheWindowNorLaterReadings) {
         SCOPED_TRACE(c.what);
         fixture::ProgramRun program({}, "Ketrin2");
         if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
-        ASSERT_TRUE(WithRecordings(program));
-        const QString failure = fixture::StartFreshSoundServer();
-        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-        ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
-        const QString screen = program.OffscreenScreen(1200, 800);
-        ASSERT_FALSE(screen.isEmpty());
+        QString screen;
+        ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Fresh, &screen));
         const Steps steps(program);
         const QString before = program.File("before"), after = program.File("after"), grab = program.File("held.png");
         QString actions;
@@ -394,12 +395,8 @@ TEST(PlayProgram, OnAFreshSoundServerTheFirstCharacterIsLitWhenItIsHeard) {
 TEST(PlayProgram, WhileTheSoundServerStallsTheLightWaits) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
-    ASSERT_TRUE(WithRecordings(program));
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
-    const QString screen = program.OffscreenScreen(1200, 800);
-    ASSERT_FALSE(screen.isEmpty());
+    QString screen;
+    ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running, &screen));
     const Steps steps(program);
     const QString stalled = program.File("stalled.png"), later = program.File("later.png");
     fixture::OutputRecording output;
