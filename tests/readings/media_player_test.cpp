@@ -69,6 +69,16 @@ QString TwoTones(const QTemporaryDir& folder) {
     return mp3;
 }
 
+// A sound server of the test's own answering, and the two tones made in
+// `folder` (their path in `tones`); a failure of the test where either
+// cannot be had.
+void ReadyTwoTones(const QTemporaryDir& folder, QString* tones) {
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    *tones = TwoTones(folder);
+    ASSERT_FALSE(tones->isEmpty()) << "lame did not make the recording of two tones";
+}
+
 // The milliseconds of the 500 Hz tone in a recording of the sound output
 // (8 kHz): 20 ms pieces with sound that cross zero less often than the
 // 2,000 Hz tone would.
@@ -92,11 +102,9 @@ qint64 LowToneMs(const QByteArray& recorded) {
 // of what was playing before (500 Hz before 10 s, 2,000 Hz after), and the
 // position counts from the new place.
 TEST(MediaPlayer, TheRealPlayerStartedElsewherePlaysTheNewPlaceAtOnce) {
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
-    const QString tones = TwoTones(folder);
-    ASSERT_FALSE(tones.isEmpty()) << "lame did not make the recording of two tones";
+    QString tones;
+    ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
     std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
     player->FileName = tones;
     player->Command("Open");
@@ -152,11 +160,9 @@ TEST(MediaPlayer, AClosedRealPlayerKeepsNothingOfTheFileItClosed) {
 // The player let go while it plays (as the main window's unload does) runs
 // none of the program's events meanwhile: they come after, in order.
 TEST(MediaPlayer, TheRealPlayerLetGoRunsNoEventsOfTheProgram) {
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
-    const QString tones = TwoTones(folder);
-    ASSERT_FALSE(tones.isEmpty()) << "lame did not make the recording of two tones";
+    QString tones;
+    ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
     std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
     player->FileName = tones;
     player->Command("Open");
@@ -179,11 +185,9 @@ TEST(MediaPlayer, TheRealPlayerLetGoRunsNoEventsOfTheProgram) {
 // (see docs/DEVELOPING.md), it reports any data race among the player's
 // threads, and the test fails on it.
 TEST(MediaPlayer, QuickStartsAllOverARecordingWhileItIsDecoded) {
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
-    const QString tones = TwoTones(folder);
-    ASSERT_FALSE(tones.isEmpty()) << "lame did not make the recording of two tones";
+    QString tones;
+    ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
     fixture::OutputRecording output;
     ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
     QProcess starts;
