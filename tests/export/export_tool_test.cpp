@@ -10,6 +10,7 @@
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/export/ExportFixture.h"
+#include "tests/export/OthersFolder.h"
 
 #include "platform/Dao.h"
 #include "platform/PrivateFolder.h"
@@ -475,25 +476,6 @@ TEST(ExportProgramRun, TheExitCleansWhereTheExportWentThoughTheFolderFilledUpMea
     EXPECT_EQ(FilesBelow(privateTmp.path()), QStringList());
 }
 
-// The name the program gives its own folder in `temp` for the user data of
-// `program` (made here, as the program makes it before deciding).
-QString KeyedOwnFolder(const QString& temp, const fixture::ProgramRun& program) {
-    QDir().mkpath(program.UserData());
-    return temp + "/" + platform::UserKeyedFolderName("lumora", QFileInfo(program.UserData()).canonicalFilePath());
-}
-
-// Another user's folder under `name`: made and given to "nobody" where the
-// test runs as root, else a link to a folder elsewhere (`elsewhere`), which
-// the program takes for no folder of its own either.
-bool PlantOthersFolder(const QString& name, const QString& elsewhere) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() == 0 && nobody)
-        return QDir().mkdir(name) &&
-               ::chown(QFile::encodeName(name).constData(), nobody->pw_uid, nobody->pw_gid) == 0 &&
-               ::chmod(QFile::encodeName(name).constData(), 0700) == 0;
-    return QDir().mkpath(elsewhere) && QFile::link(elsewhere, name);
-}
-
 // The folder's name can be foreseen, so another user may make it first: the
 // export then goes into a folder of the user's own for the run (in the
 // runtime folder when there is one, else a new one no one can foresee), the
@@ -506,8 +488,8 @@ TEST(ExportProgramRun, AnOwnFolderTakenByAnotherUserGivesWayToOneOfTheUsersOwn) 
         const QString exports = temp.path() + "/exports", runtime = temp.path() + "/runtime";
         ASSERT_TRUE(QDir().mkpath(exports) && QDir().mkpath(runtime));
         ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QString taken = KeyedOwnFolder(exports, program);
-        ASSERT_TRUE(PlantOthersFolder(taken, temp.path() + "/others"));
+        const QString taken = fixture::KeyedOwnFolder(exports, program);
+        ASSERT_TRUE(fixture::PlantOthersFolder(taken, temp.path() + "/others"));
         program.SetEnvironment("TMPDIR", exports);
         program.SetEnvironment("XDG_RUNTIME_DIR", withRuntime ? runtime : QString());
         program.SetEnvironment("LUMORA_TEXT_VIEWER", WriteViewer(temp.path()));
@@ -535,7 +517,7 @@ TEST(ExportProgramRun, TheCleanUpLeavesALinkNamedLikeAnExportFile) {
     QTemporaryDir temp;
     const QString exports = temp.path() + "/exports";
     ASSERT_TRUE(QDir().mkpath(exports));
-    const QString own = KeyedOwnFolder(exports, program) + "/";
+    const QString own = fixture::KeyedOwnFolder(exports, program) + "/";
     ASSERT_TRUE(platform::MakePrivateFolder(own));
     const QString mine = temp.path() + "/mine.txt";
     {

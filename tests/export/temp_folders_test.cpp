@@ -6,6 +6,7 @@
 // handed to the programs the run starts.
 #include "platform/PrivateFolder.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/export/OthersFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,10 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace temp_folders_test {
 
 constexpr int kWaitMs = 60000;
@@ -30,25 +27,6 @@ bool WaitForFile(const QString& path) {
     clock.start();
     while (!QFile::exists(path) && clock.elapsed() < kWaitMs) QThread::msleep(20);
     return QFile::exists(path);
-}
-
-// The name the program gives its own folder in `temp` for the user data of
-// `program` (made here, as the program makes it before deciding).
-QString KeyedOwnFolder(const QString& temp, const fixture::ProgramRun& program) {
-    QDir().mkpath(program.UserData());
-    return temp + "/" + platform::UserKeyedFolderName("lumora", QFileInfo(program.UserData()).canonicalFilePath());
-}
-
-// Another user's folder under `name`: made and given to "nobody" where the
-// test runs as root, else a link to a folder elsewhere, which the program
-// takes for no folder of its own either.
-bool PlantOthersFolder(const QString& name, const QString& elsewhere) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() == 0 && nobody)
-        return QDir().mkdir(name) &&
-               ::chown(QFile::encodeName(name).constData(), nobody->pw_uid, nobody->pw_gid) == 0 &&
-               ::chmod(QFile::encodeName(name).constData(), 0700) == 0;
-    return QDir().mkpath(elsewhere) && QFile::link(elsewhere, name);
 }
 
 // lumora-export on the program's folders, TMPDIR `exports`, no runtime
@@ -75,8 +53,8 @@ TEST(FallbackFolder, OneFolderOfTheUsersOwnServesRunAfterRunAndALaterStartCleans
     QTemporaryDir temp;
     const QString exports = temp.path() + "/exports";
     ASSERT_TRUE(QDir().mkpath(exports));
-    const QString taken = KeyedOwnFolder(exports, program);
-    ASSERT_TRUE(PlantOthersFolder(taken, temp.path() + "/others"));
+    const QString taken = fixture::KeyedOwnFolder(exports, program);
+    ASSERT_TRUE(fixture::PlantOthersFolder(taken, temp.path() + "/others"));
     program.SetEnvironment("TMPDIR", exports);
     program.SetEnvironment("XDG_RUNTIME_DIR", "");
     ASSERT_EQ(program.Run("key:Escape"), 0) << "the first start";
