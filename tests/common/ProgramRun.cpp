@@ -1,9 +1,11 @@
 #include "tests/common/ProgramRun.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -130,6 +132,15 @@ Ink InkIn(const QImage& face, const QRect& area) {
         inBand = row > 0;
     }
     return ink;
+}
+
+bool WaitForFile(const QString& path, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!QFile::exists(path)) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 int Finish(QProcess& process) {

@@ -92,6 +92,8 @@ Ink InkIn(const QImage& face, const QRect& area);
 
 // How long a test waits for a run to end, or for a file a run makes.
 inline constexpr int kWaitMs = 30000;
+// Waits up to `ms` for a file a run makes ("touch:"); false when it did not come.
+bool WaitForFile(const QString& path, int ms = kWaitMs);
 // Exit code of a started run, or -1 when it crashed or did not end in time
 // (then it is killed).
 int Finish(QProcess& process);

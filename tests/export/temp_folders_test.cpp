@@ -9,25 +9,16 @@
 #include "tests/export/OthersFolder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace temp_folders_test {
 
 constexpr int kWaitMs = 60000;
-
-bool WaitForFile(const QString& path) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path) && clock.elapsed() < kWaitMs) QThread::msleep(20);
-    return QFile::exists(path);
-}
 
 // lumora-export on the program's folders, TMPDIR `exports`, no runtime
 // folder; the path it printed, "" when it failed.
@@ -105,7 +96,7 @@ TEST(RuntimeFolder, ARunWithoutOneGetsAPrivateOneOfItsOwnGoneAtExit) {
     program.Start(process, "export:kjv,verse,1:1:1,1:1:2;await:" + seen + "/viewed;touch:" + idle + ";await:" + done +
                                ";quit");
     ASSERT_TRUE(process.waitForStarted());
-    const bool cameUp = WaitForFile(idle);
+    const bool cameUp = fixture::WaitForFile(idle, kWaitMs);
     QStringList own;
     for (const QFileInfo& entry : QDir(tmp).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
         if (entry.fileName().startsWith("lumora-runtime-") && platform::IsPrivateFolder(entry.filePath()))

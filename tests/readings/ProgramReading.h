@@ -128,15 +128,7 @@ private:
 
 inline void Touch(const QString& path) { QFile(path).open(QIODevice::WriteOnly); }
 
-// Waits up to `ms` for a file a run makes ("touch:"); false when it did not come.
-inline bool WaitForFile(const QString& path, int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!QFile::exists(path)) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
+using fixture::WaitForFile;
 
 // Waits up to `ms` for the run to log a message box.
 inline bool WaitForMessage(const fixture::ProgramRun& program, int ms) {

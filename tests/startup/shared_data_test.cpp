@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -19,7 +18,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -35,13 +33,6 @@ using fixture::InkIn;
 using fixture::Finish;
 using fixture::kWaitMs;
 using fixture::LoggedMessages;
-
-bool WaitForFile(const QString& path) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path) && clock.elapsed() < kWaitMs) QThread::msleep(50);
-    return QFile::exists(path);
-}
 
 // The text area of the one pane shown, clear of its title strip.
 Ink PaneInk(const QString& shot) {
@@ -72,7 +63,7 @@ TEST(SharedProgramData, TwoProgramsWithTwoDataFoldersBothShowTheTextAndTheFindTo
     // The grab once the pane is drawn; then the program stays up, idle.
     run.Start(first, "settle;grab:" + firstShot + ";touch:" + idle, {"nologo"}, screen);
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(WaitForFile(idle)) << "the first program shows its pane";
+    ASSERT_TRUE(fixture::WaitForFile(idle)) << "the first program shows its pane";
 
     run.UseUserDataFolder(secondUser.path() + "/");
     const QString secondShot = run.File("second.png");
@@ -145,7 +136,7 @@ protected:
     bool StartStaying(QProcess& process, const QString& name) const {
         const QString idle = run.File(name);
         Start(process, "touch:" + idle);
-        return WaitForFile(idle);
+        return fixture::WaitForFile(idle);
     }
     int RunToIdleAndQuit(const QString& name) const {
         QProcess process;

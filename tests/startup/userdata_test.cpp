@@ -21,13 +21,11 @@
 #include <QTimer>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -650,13 +648,6 @@ TEST(UserDataBuilt, TheUsersFileIsSpokenOfInTheInterfacesScript) {
 
 constexpr int kWaitMs = 30000;
 
-bool WaitForFile(const QString& path) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path) && clock.elapsed() < kWaitMs) QThread::msleep(50);
-    return QFile::exists(path);
-}
-
 // Read-only for everyone, or writable by the owner again, the whole tree.
 void SetTreeWritable(const QString& folder, bool writable) {
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
@@ -728,7 +719,7 @@ TEST_P(UserDataProgram, AKillDuringTheUpdateLeavesTheOldFileAndTheNextStartUpdat
     run->SetEnvironment("LUMORA_TEST_UPDATE_PAUSE", paused);
     QProcess process;
     run->Start(process, "", {"x"});
-    ASSERT_TRUE(WaitForFile(paused)) << "the update began";
+    ASSERT_TRUE(fixture::WaitForFile(paused)) << "the update began";
     process.kill();  // SIGKILL inside the transaction
     ASSERT_TRUE(process.waitForFinished(60000)) << "waited 60 s for the killed program to end";
     {
@@ -793,7 +784,7 @@ TEST_P(UserDataProgram, ASecondProgramOnTheSameUserDataEndsAtOnce) {
     const QString done = run->Folder().Config() + "../done";
     run->Start(first, "touch:" + Idle() + ";await:" + done, {"x"});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(WaitForFile(Idle()));
+    ASSERT_TRUE(fixture::WaitForFile(Idle()));
 
     EXPECT_EQ(other.Run(""), 0);
     EXPECT_FALSE(other.MessageBoxShown());
@@ -1022,7 +1013,7 @@ TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
     QFile::remove(Idle());
     const QString done = run->Folder().Config() + "../done";
     run->Start(reader, "touch:" + Idle() + ";await:" + done, {"x"});
-    ASSERT_TRUE(WaitForFile(Idle())) << "the reader came up";
+    ASSERT_TRUE(fixture::WaitForFile(Idle())) << "the reader came up";
 
     const std::pair<QString, QStringList> commands[] = {{"lumora-find", {"--version", "kjv", "word"}},
                                                         {"lumora-export", {"kjv,verse,43:3:16"}}};

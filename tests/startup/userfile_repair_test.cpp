@@ -15,12 +15,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -39,13 +37,6 @@ QByteArray HashOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-bool WaitForFile(const QString& path) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path) && clock.elapsed() < kWaitMs) QThread::msleep(20);
-    return QFile::exists(path);
 }
 
 // How many rows of each user table the fixture holds, and the letter that
@@ -327,7 +318,7 @@ TEST_P(DamagedUserFile, AFileMadeUnderTheChosenNameMeanwhileIsNeverReplaced) {
         QProcess process;
         run->Start(process, "touch:" + Idle() + ";key:Escape", {"x"});
         ASSERT_TRUE(process.waitForStarted());
-        ASSERT_TRUE(WaitForFile(paused)) << "the program chose a name to keep the file under";
+        ASSERT_TRUE(fixture::WaitForFile(paused, kWaitMs)) << "the program chose a name to keep the file under";
         const QString aside = UserDb() + ".unreadable";
         {
             QFile mine(aside);
