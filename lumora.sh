@@ -24,6 +24,7 @@ PACKAGES=(
   # Recorded readings: spoken and encoded at build time, played through Qt Multimedia.
   espeak-ng libespeak-ng-dev lame qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio  # the tests' own sound server (a null output) that the real player plays to
+  libpulse-dev  # the player's sound output: the sound server's own client library
   libqt6multimedia6  # Qt Multimedia with its GStreamer backend plugin, whose decoder the player takes
 
   # Small choices for dependencies that offer alternatives: apt takes the first
