@@ -345,11 +345,11 @@ void FollowReading() {
         s.ResumeUnit = 0;
         UnlightCurrent();
         EndReading();
+        // Stopped before it is said: a server that answers again while the
+        // box is up must not play the reading on under it. (The player's
+        // commands never wait on the server.)
+        mci.Command("stop");
         platform::MsgBox(UiString(kReadingSilentText), MainBas().WindowTitle);
-        // Last: a player whose output hangs may hold this until the output
-        // takes sound again, when it must not play on unseen. The player is
-        // looked up again: a quit while the box was up may have closed it.
-        if (s.Mci) s.Mci->Command("stop");
         return;
     }
     m.BusyFlag = -1;

@@ -46,43 +46,22 @@ void Mci::Command(const QString& command) {
         if (open_) Close();
         open_ = false;
         if (!QFileInfo(FileName).isFile()) throw MciError(("cannot open " + FileName).toStdString());
-        const qint64 length = Mp3Duration(FileName);
-        if (length < 0) throw MciError(("not an MP3 file: " + FileName).toStdString());
-        startWaits_ = false;
-        open_ = true;  // before Open: a device that loads at once reports it
-        try {
-            Open(FileName, length);
-        } catch (...) {
-            open_ = false;
-            throw;
-        }
+        Open(FileName);
+        open_ = true;
     } else if (c == "play" || c == "pause") {
         if (!open_) throw MciError(("nothing open to " + c).toStdString());
-        startWaits_ = false;
-        if (c == "pause") {
+        if (c == "pause")
             Pause();
-        } else if (Loading()) {
-            startWaits_ = true;  // a seek now would be lost: start once loaded
-            waitingFrom_ = From;
-        } else {
+        else
             Play(From);
-        }
     } else if (c == "stop") {
-        startWaits_ = false;
         if (open_) Stop();
     } else if (c == "close") {
-        startWaits_ = false;
         if (open_) Close();
         open_ = false;
     } else {
         throw MciError(("unknown command " + command).toStdString());
     }
-}
-
-void Mci::MediaLoaded() {
-    if (!open_ || !startWaits_) return;
-    startWaits_ = false;
-    Play(waitingFrom_);
 }
 
 Mp3Layout ReadMp3Layout(const QString& path) {
@@ -114,15 +93,16 @@ Mp3Layout ReadMp3Layout(const QString& path) {
     return layout;
 }
 
-qint64 Mp3Layout::DurationMs(qsizetype first) const {
-    if (sampleRate == 0 || first >= qsizetype(frames.size())) return 0;
-    return qint64(frames.size() - first) * samplesPerFrame * 1000 / sampleRate;
+qint64 Mp3Layout::DurationMs() const {
+    const qsizetype sound = qsizetype(frames.size()) - FirstSoundFrame();
+    if (sampleRate == 0 || sound <= 0) return 0;
+    return qint64(sound) * samplesPerFrame * 1000 / sampleRate;
 }
 
 qint64 Mp3Duration(const QString& path) {
     const Mp3Layout layout = ReadMp3Layout(path);
     if (layout.frames.empty()) return -1;
-    return layout.DurationMs(layout.infoFrame ? 1 : 0);
+    return layout.DurationMs();
 }
 
 namespace {
@@ -135,7 +115,7 @@ public:
     bool EndOfMedia() const override { return false; }
 
 protected:
-    void Open(const QString&, qint64) override { throw MciError("this program has no player of recordings"); }
+    void Open(const QString&) override { throw MciError("this program has no player of recordings"); }
     void Play(qint64) override {}
     void Pause() override {}
     void Stop() override {}
@@ -157,7 +137,7 @@ ClockMci::ClockMci() = default;
 ClockMci::~ClockMci() = default;
 
 void ClockMci::Advance(qint64 ms) {
-    if (!playing_ || loading_) return;
+    if (!playing_) return;
     position_ = std::min(position_ + ms, length_);
     if (position_ >= length_) {
         playing_ = false;
@@ -165,32 +145,17 @@ void ClockMci::Advance(qint64 ms) {
     }
 }
 
-void ClockMci::Open(const QString& path, qint64 length) {
+void ClockMci::Open(const QString& path) {
+    const qint64 length = Mp3Duration(path);
+    if (length < 0) throw MciError(("not an MP3 file: " + path).toStdString());
     log << "Open " + QFileInfo(path).fileName();
     length_ = length;
     position_ = 0;
-    playing_ = ended_ = playWhenLoaded_ = false;
-    loading_ = true;
-    // A new context drops the event of a load that an earlier Open started.
-    loader_ = std::make_unique<QObject>();
-    QTimer::singleShot(0, loader_.get(), [this] { FinishLoading(); });
-}
-
-void ClockMci::FinishLoading() {
-    loading_ = false;
-    if (playWhenLoaded_) {
-        playWhenLoaded_ = false;
-        playing_ = length_ > 0;
-    }
-    MediaLoaded();
+    playing_ = ended_ = false;
 }
 
 void ClockMci::Play(qint64 from) {
     log << QString("play %1").arg(from);
-    if (loading_) {  // as a media player does: the position is lost, the play waits
-        playWhenLoaded_ = true;
-        return;
-    }
     position_ = std::clamp<qint64>(from, 0, length_);
     ended_ = position_ >= length_;
     playing_ = !ended_;
@@ -198,18 +163,17 @@ void ClockMci::Play(qint64 from) {
 
 void ClockMci::Pause() {
     log << "pause";
-    playing_ = playWhenLoaded_ = false;
+    playing_ = false;
 }
 
 void ClockMci::Stop() {
     log << "stop";
-    playing_ = playWhenLoaded_ = false;
+    playing_ = false;
 }
 
 void ClockMci::Close() {
     log << "close";
-    loader_.reset();
-    playing_ = ended_ = loading_ = playWhenLoaded_ = false;
+    playing_ = ended_ = false;
     length_ = position_ = 0;
 }
 

@@ -7,25 +7,22 @@
 //
 // What callers may rely on:
 //  - "Open" opens FileName, and Length() is known as soon as it returns (read
-//    from the MP3 file itself); a missing or unreadable file throws MciError;
-//  - a device may load an opened file in the background (Loading()
-//    meanwhile); a "play" given while it loads starts at From once the file
-//    is loaded, as a media player drops a seek it is given before then;
+//    from the MP3 file itself, its frames as played: an encoder's information
+//    frame is not sound); a missing or unreadable file throws MciError;
 //  - "play" starts at From; "pause" keeps the position; "stop" stops and keeps
-//    the file open; "close" closes it (FileName stays as it was set); each of
-//    the three also drops a start still waiting for the file;
+//    the file open; "close" closes it (FileName stays as it was set);
 //  - EndOfMedia() tells that the player itself ran to the end of the file,
 //    Failed() that it plays nothing: it gave up on the file (no sound
 //    device, a bad stream), or the sound output has played nothing for some
 //    seconds while it was to play; a closed device has not failed;
 //  - a command on a device with nothing open throws MciError, except "stop"
 //    and "close", which do nothing then.
-// The Qt Multimedia player (platform/MciMedia.cpp):
+// The real player (platform/MciMedia.cpp):
 //  - its commands and readings never wait on the sound server: they return
 //    at once also while the server does not answer, which it then reports
-//    as playing nothing;
-//  - it decodes a recording from where a play starts (nothing to load:
-//    Loading() is false), and the play starts once that much is decoded;
+//    as playing nothing; a play after the server restarted is heard;
+//  - it reads the file once, at "Open", and decodes a recording from where a
+//    play starts; the play starts once that much is decoded;
 //  - its Length() is the decoded sound's (every frame of the file), and its
 //    position is what the sound server has played: it stands while the
 //    output has not yet started or stalls, and never runs ahead of the sound
@@ -56,38 +53,36 @@ public:
     virtual qint64 Position() const = 0;
     virtual bool EndOfMedia() const = 0;
     virtual bool Failed() const { return false; }
-    virtual bool Loading() const { return false; }
     bool IsOpen() const { return open_; }
 
 protected:
-    // The device's own steps. Open starts loading the file; while it loads, a
-    // Play's position would be lost, so Play is called only on a loaded file.
-    virtual void Open(const QString& path, qint64 length) = 0;
+    // The device's own steps. Open reads the file (a missing one is turned
+    // away before) and throws MciError where it holds no MP3 frame.
+    virtual void Open(const QString& path) = 0;
     virtual void Play(qint64 from) = 0;
     virtual void Pause() = 0;
     virtual void Stop() = 0;
     virtual void Close() = 0;
-    // Called by the device when the file opened last has finished loading:
-    // a start that waited for it runs now.
-    void MediaLoaded();
 
 private:
     bool open_ = false;
-    bool startWaits_ = false;
-    qint64 waitingFrom_ = 0;
 };
 
 // The frames of an MP3 file, read from their headers: the byte where each
 // begins, and the samples each holds at the sample rate of the last.
-// No frames when the file holds none (or cannot be read).
+// No frames when the file holds none (or cannot be read). An encoder's
+// information frame, first, holds no sound: the file's sound begins with
+// the frame after it, and Sound() counts from there.
 struct Mp3Layout {
     QByteArray bytes;             // the whole file
     std::vector<qsizetype> frames;
     int samplesPerFrame = 0;
     int sampleRate = 0;
     bool infoFrame = false;  // the first frame is an encoder's information frame
-    // The time the frames play, from `first` on (milliseconds).
-    qint64 DurationMs(qsizetype first = 0) const;
+    // The first frame of sound.
+    qsizetype FirstSoundFrame() const { return infoFrame ? 1 : 0; }
+    // The time the frames of sound play (milliseconds).
+    qint64 DurationMs() const;
 };
 Mp3Layout ReadMp3Layout(const QString& path);
 
@@ -108,11 +103,9 @@ void UseMediaPlayer();
 // would wait on that thread, or abort under it); otherwise gives `code` back.
 int EndOfPlayers(int code);
 
-// The stand-in: it plays by the clock that Advance moves. Like a media
-// player it loads an opened file in the background: the file is loaded once
-// the event loop has run; until then a position it is given is lost, and a
-// play waits for the file and starts at 0. Every step the device is told is
-// logged ("Open 01001.mp3" with the file's name, "play 1200", "pause" ...).
+// The stand-in: it plays by the clock that Advance moves. Every step the
+// device is told is logged ("Open 01001.mp3" with the file's name,
+// "play 1200", "pause" ...).
 class ClockMci : public Mci {
 public:
     ClockMci();
@@ -120,26 +113,22 @@ public:
     qint64 Length() const override { return length_; }
     qint64 Position() const override { return position_; }
     bool EndOfMedia() const override { return ended_; }
-    bool Loading() const override { return loading_; }
     // Moves the clock: a playing file's position grows by `ms`, up to its end,
-    // where the device reports the end of the media and stops playing. A file
-    // still loading does not play yet.
+    // where the device reports the end of the media and stops playing.
     void Advance(qint64 ms);
     bool Playing() const { return playing_; }
     QStringList log;
 
 protected:
-    void Open(const QString& path, qint64 length) override;
+    void Open(const QString& path) override;
     void Play(qint64 from) override;
     void Pause() override;
     void Stop() override;
     void Close() override;
 
 private:
-    void FinishLoading();
-    std::unique_ptr<QObject> loader_;  // the context of the pending load's event
     qint64 length_ = 0, position_ = 0;
-    bool playing_ = false, ended_ = false, loading_ = false, playWhenLoaded_ = false;
+    bool playing_ = false, ended_ = false;
 };
 
 // Which device the program makes for its main window: the one of the factory

@@ -179,7 +179,7 @@ private:
 // A thread of the players' own, where their decoders and outputs live.
 class PlayerThread : public QThread {
 public:
-    PlayerThread() : waker_(*this) {
+    explicit PlayerThread(quint64 number) : number(number), waker_(*this) {
         setObjectName("lumora-player");
         waker_.moveToThread(this);
         start();
@@ -208,6 +208,7 @@ public:
         const std::lock_guard<std::mutex> hold(mutex_);
         return ended_;
     }
+    const quint64 number;  // never given to another thread of the process
     // Marks such a call while it lasts.
     class ServerCall {
     public:
@@ -260,8 +261,8 @@ constexpr qsizetype kLeadFrames = 8;
 // A start this far past what is decoded yet waits for the decoding there.
 constexpr qint64 kDecodingReachMs = 3000;
 
-// The first decoder made and the first output started (see below).
-std::once_flag decoderMade, outputMade;
+// The first decoder made (see below).
+std::once_flag decoderMade;
 void EndThreadsBeforeTheirTeardown(std::once_flag& made);
 
 class Worker {
@@ -273,7 +274,6 @@ public:
     ~Worker() {
         timer_.stop();
         StopDecoding();
-        const PlayerThread::ServerCall call(home_);
         output_.reset();
     }
     // Every event of the player comes here: a command posted, the timer, the
@@ -339,7 +339,7 @@ private:
 
     void StartPlay(quint64 generation, qint64 fromMs) {
         Hold();
-        if (!layout_ || layout_->frames.empty()) return;
+        if (!layout_ || layout_->DurationMs() == 0) return;
         generation_ = generation;
         fromMs_ = std::clamp<qint64>(fromMs, 0, layout_->DurationMs());
         fromSample_ = fromMs_ * layout_->sampleRate / 1000;
@@ -354,10 +354,7 @@ private:
     void Hold() {
         timer_.stop();
         state_ = State::Idle;
-        if (output_) {
-            const PlayerThread::ServerCall call(home_);
-            output_->Stop();
-        }
+        if (output_) output_->Stop();
     }
 
     void CloseFile() {
@@ -375,9 +372,13 @@ private:
         return byte / BytesPerFrame() * 1000 / std::max(rate, 1);
     }
 
+    // The first sample the decoding there is still holds: where it began,
+    // or past that where a later start let go of the blocks before it.
+    qint64 FirstHeldSample() const { return sound_ ? sound_->FirstByte() / BytesPerFrame() : firstSample_; }
+
     // The decoding there is gives the sound at `sample` (now, or soon).
     bool Covers(qint64 sample) const {
-        if (!decoder_ || noSound_ || sample < firstSample_) return false;
+        if (!decoder_ || noSound_ || sample < FirstHeldSample()) return false;
         if (decodingEnded_) return true;  // a start past its end ends at once
         const qint64 decodedTo = sound_ ? sound_->End() / BytesPerFrame() : firstSample_;
         return sample <= decodedTo + kDecodingReachMs * layout_->sampleRate / 1000;
@@ -385,15 +386,19 @@ private:
 
     void StartDecoding(qint64 sample) {
         StopDecoding();
-        const auto& frames = layout_->frames;
+        // Counted among the frames of sound: an encoder's information frame
+        // before them is never given to the decoder, so that the samples
+        // it gives line up with Length() and the positions of every start.
+        const qsizetype first = layout_->FirstSoundFrame();
+        const qsizetype soundFrames = qsizetype(layout_->frames.size()) - first;
         const qsizetype frame =
-            std::clamp<qsizetype>(sample / layout_->samplesPerFrame - kLeadFrames, 0, qsizetype(frames.size()) - 1);
+            std::clamp<qsizetype>(sample / layout_->samplesPerFrame - kLeadFrames, 0, soundFrames - 1);
         firstSample_ = qint64(frame) * layout_->samplesPerFrame;
         // The file's bytes from that frame on, read in place.
         const QByteArray& bytes = layout_->bytes;
+        const qsizetype at = layout_->frames[size_t(first + frame)];
         input_ = std::make_unique<QBuffer>();
-        input_->setData(QByteArray::fromRawData(bytes.constData() + frames[size_t(frame)],
-                                                bytes.size() - frames[size_t(frame)]));
+        input_->setData(QByteArray::fromRawData(bytes.constData() + at, bytes.size() - at));
         input_->open(QIODevice::ReadOnly);
         {
             // The first decoder starts the media framework, which may ask the
@@ -479,20 +484,13 @@ private:
         if (!sound_->Finished() && sound_->End() < from + ByteOf(kDecodedAheadMs * layout_->sampleRate / 1000))
             return;
         if (!output_) output_ = std::make_unique<SoundOutput>();
-        bool started = false;
-        {
-            const PlayerThread::ServerCall call(home_);
-            started = output_->Start(sound_, from);
-        }
-        EndThreadsBeforeTheirTeardown(outputMade);
-        if (!started) return Stop(Failure::NoDevice);
+        if (!output_->Start(sound_, from)) return Stop(Failure::NoDevice);
         state_ = State::Playing;
         ++steps_;
         Publish({generation_, true, fromMs_, false, Failure::None, steps_});
     }
 
     void Follow() {
-        output_->MoreDecoded();
         const SoundOutput::Progress progress = output_->Poll();
         const Failure failure = progress.failed ? Failure::Output : Failure::None;
         Publish({generation_, true, fromMs_ + MsOfByte(progress.playedBytes), progress.ended, failure, steps_});
@@ -571,7 +569,7 @@ public:
     PlayerThread* Current() {
         if (!current_ || current_->ServerCallMs() > kStuckMs) {
             if (current_) Leave(current_);
-            current_ = new PlayerThread;
+            current_ = new PlayerThread(++made_);
             if (!endRegistered_) {  // once for each application object
                 endRegistered_ = true;
                 qAddPostRoutine([] { Threads().EndAll(); });
@@ -601,6 +599,14 @@ public:
         Sweep();
         return !left_.empty();
     }
+    // The thread of that number while it is there: one that has ended and
+    // gone (all of them, once the application has ended) is not found.
+    PlayerThread* Find(quint64 number) const {
+        if (current_ && current_->number == number) return current_;
+        for (PlayerThread* thread : left_)
+            if (thread->number == number) return thread;
+        return nullptr;
+    }
     static PlayerThreads& Threads() {
         static PlayerThreads threads;
         return threads;
@@ -621,6 +627,7 @@ private:
     }
     PlayerThread* current_ = nullptr;
     std::vector<PlayerThread*> left_;  // left to end: never destroyed while they run
+    quint64 made_ = 0;
     bool endRegistered_ = false;
 };
 
@@ -658,9 +665,9 @@ public:
     }
 
 protected:
-    void Open(const QString& path, qint64) override {
+    void Open(const QString& path) override {
         auto layout = std::make_shared<Mp3Layout>(ReadMp3Layout(path));
-        if (layout->frames.empty()) throw MciError(("not an MP3 file: " + path).toStdString());
+        if (layout->DurationMs() == 0) throw MciError(("not an MP3 file: " + path).toStdString());
         layout_ = std::move(layout);
         length_ = layout_->DurationMs();
         position_ = 0;
@@ -675,7 +682,7 @@ protected:
         ++generation_;
         lastSeen_ = -1;
         // A thread held that long by the sound server may never come back.
-        if (home_->ServerCallMs() > kStuckMs) Reconnect();
+        if (PlayerThread* home = Home(); !home || home->ServerCallMs() > kStuckMs) Reconnect();
         Post({PlayerCommand::Kind::Play, generation_, position_});
     }
     void Pause() override { Hold(); }
@@ -699,19 +706,24 @@ private:
     }
 
     void Connect() {
-        home_ = Threads().Current();
+        home_ = Threads().Current()->number;
         link_ = std::make_shared<Link>();
     }
     // Another thread for this player, the file open there as it is here.
     void Reconnect() {
         link_->abandoned = true;
-        if (home_ == Threads().Current()) Threads().Leave(home_);
+        if (PlayerThread* home = Home(); home && home == Threads().Current()) Threads().Leave(home);
         Connect();
         if (layout_) Post({PlayerCommand::Kind::Open, generation_, 0, layout_});
     }
+    // The player's thread, looked up: the threads end with the application,
+    // and a player that outlives it posts to none.
+    PlayerThread* Home() const { return Threads().Find(home_); }
     void Post(PlayerCommand command) {
+        PlayerThread* home = Home();
+        if (!home) return;
         link_->Push(std::move(command));
-        home_->Post(link_);
+        home->Post(link_);
     }
     // The report of the play that goes on now, if the player's thread has made one.
     Report Latest() const {
@@ -733,7 +745,7 @@ private:
         return stillSince_.hasExpired(kStillMs);
     }
 
-    PlayerThread* home_ = nullptr;
+    quint64 home_ = 0;  // the number of the player's thread
     std::shared_ptr<Link> link_;
     std::shared_ptr<const Mp3Layout> layout_;
     qint64 length_ = 0;

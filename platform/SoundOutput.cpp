@@ -1,11 +1,14 @@
 #include "platform/SoundOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QIODevice>
-#include <QMediaDevices>
+#include <QCoreApplication>
+
+#include <pulse/context.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace platform {
 
@@ -49,122 +52,309 @@ void DecodedSound::DropBefore(qint64 byte) {
     }
 }
 
-// ---- What the output reads ----
+// ---- The link to the sound server ----
 
-// The decoded sound as the output reads it, from the byte a start gives. It
-// is opened unbuffered: the output gets exactly the bytes it asks for, and a
-// new start has nothing of an earlier one waiting in a buffer. Where it has
-// given all there is yet, the output stops asking until told there is more
-// (readyRead).
-class SoundSource : public QIODevice {
+namespace {
+
+qint64 SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The client library's lock, held while this thread calls into it: its own
+// thread runs the connection's events under the same lock.
+class Locked {
 public:
-    SoundSource(std::shared_ptr<const DecodedSound> sound, qint64 from)
-        : sound_(std::move(sound)), at_(from), from_(from) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+void DropOperation(pa_operation*& operation) {
+    if (!operation) return;
+    pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+    operation = nullptr;
+}
+
+// An operation that has run its course is let go of.
+void ForgetWhenDone(pa_operation*& operation) {
+    if (operation && pa_operation_get_state(operation) != PA_OPERATION_RUNNING) {
+        pa_operation_unref(operation);
+        operation = nullptr;
     }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return std::max<qint64>(sound_->End() - at_, 0); }
-    bool atEnd() const override { return sound_->Finished() && at_ >= sound_->End(); }
-    // The bytes handed to the output so far.
-    qint64 Handed() const { return at_ - from_; }
-    bool AllHanded() const { return atEnd(); }
-    void More() {
-        if (dry_) {
-            dry_ = false;
-            emit readyRead();
+}
+
+}  // namespace
+
+// One connection to the sound server at a time, on the client library's
+// threaded main loop, and the stream of the play that goes on. Every call
+// of the player's thread takes the loop's lock, which the loop's thread
+// holds only while it handles an event: nothing here waits for the server.
+class SoundServerLink {
+public:
+    SoundServerLink() {
+        loop_ = pa_threaded_mainloop_new();
+        if (loop_ && pa_threaded_mainloop_start(loop_) < 0) {
+            pa_threaded_mainloop_free(loop_);
+            loop_ = nullptr;
+        }
+    }
+    ~SoundServerLink() {
+        if (!loop_) return;
+        {
+            const Locked hold(loop_);
+            DropContext();
+        }
+        // The loop's thread only waits for its sockets: it ends at once.
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+    }
+
+    bool Start(std::shared_ptr<const DecodedSound> sound, qint64 fromByte) {
+        if (!loop_) return false;
+        const Locked hold(loop_);
+        EndPlay();
+        if (!ReadyContext()) return false;
+        sound_ = std::move(sound);
+        from_ = at_ = fromByte;
+        streamWanted_ = true;
+        drained_ = failed_ = false;
+        timing_ = {};
+        heard_ = 0;
+        Pump();
+        return true;
+    }
+
+    void Stop() {
+        if (!loop_) return;
+        const Locked hold(loop_);
+        EndPlay();
+    }
+
+    void PumpNow() {
+        if (!loop_) return;
+        const Locked hold(loop_);
+        Pump();
+    }
+
+    SoundOutput::Progress Poll() {
+        SoundOutput::Progress progress;
+        if (!loop_) return progress;
+        const Locked hold(loop_);
+        if (!sound_) return progress;
+        Pump();
+        progress.failed = failed_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+                          (stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)));
+        const qint64 handed = at_ - from_;
+        heard_ = std::max(heard_, std::clamp<qint64>(HeardNow(), 0, handed));
+        progress.playedBytes = heard_;
+        if (drained_) {
+            progress.ended = true;
+            progress.playedBytes = handed;
+        }
+        return progress;
+    }
+
+    int connections = 0;
+
+private:
+    // The connection, made anew where the last one failed or has not come
+    // up for some seconds (a server that stalled as it was met).
+    bool ReadyContext() {
+        if (context_) {
+            const pa_context_state_t state = pa_context_get_state(context_);
+            const bool late = state != PA_CONTEXT_READY && SteadyMs() - contextSince_ > kConnectMs;
+            if (!PA_CONTEXT_IS_GOOD(state) || late) DropContext();
+        }
+        if (context_) return true;
+        const QByteArray name = QCoreApplication::applicationName().isEmpty()
+                                    ? QByteArray("Lumora")
+                                    : QCoreApplication::applicationName().toUtf8();
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), name.constData());
+        if (!context_) return false;
+        ++connections;
+        contextSince_ = SteadyMs();
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+            DropContext();
+            return false;
+        }
+        return true;
+    }
+
+    void DropContext() {
+        EndPlay();
+        for (pa_stream* stream : leaving_) pa_stream_unref(stream);
+        leaving_.clear();
+        if (!context_) return;
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+
+    // The play's stream goes; one the server has not yet made goes once it
+    // has (until then it cannot be ended), and plays nothing meanwhile.
+    void EndPlay() {
+        DropOperation(timingAsked_);
+        DropOperation(drainAsked_);
+        if (stream_) {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            if (pa_stream_get_state(stream_) == PA_STREAM_CREATING) {
+                leaving_.push_back(stream_);
+            } else {
+                if (pa_stream_get_state(stream_) == PA_STREAM_READY) pa_stream_disconnect(stream_);
+                pa_stream_unref(stream_);
+            }
+            stream_ = nullptr;
+        }
+        sound_.reset();
+        streamWanted_ = false;
+    }
+
+    void LetGoOfLeavingStreams() {
+        for (auto it = leaving_.begin(); it != leaving_.end();) {
+            const pa_stream_state_t state = pa_stream_get_state(*it);
+            if (state == PA_STREAM_CREATING) {
+                ++it;
+                continue;
+            }
+            if (state == PA_STREAM_READY) pa_stream_disconnect(*it);
+            pa_stream_unref(*it);
+            it = leaving_.erase(it);
         }
     }
 
-protected:
-    qint64 readData(char* data, qint64 most) override {
-        const qint64 count = sound_->Read(at_, data, most);
-        at_ += count;
-        dry_ = count == 0;
-        return count;
+    // The play's stream, once the connection is up.
+    void ConnectStream() {
+        if (!streamWanted_ || stream_ || pa_context_get_state(context_) != PA_CONTEXT_READY) return;
+        streamWanted_ = false;
+        const QAudioFormat& format = sound_->Format();
+        spec_ = {PA_SAMPLE_S16LE, uint32_t(format.sampleRate()), uint8_t(format.channelCount())};
+        if (!pa_sample_spec_valid(&spec_) || !(stream_ = pa_stream_new(context_, "reading", &spec_, nullptr))) {
+            failed_ = true;
+            return;
+        }
+        // The same half second queued at every start.
+        pa_buffer_attr buffer;
+        buffer.maxlength = uint32_t(-1);
+        buffer.tlength = uint32_t(pa_usec_to_bytes(kQueuedUs, &spec_));
+        // Played once a fifth of it is there, at the start and after the
+        // stream ran dry; a shorter end is played when its drain is asked.
+        buffer.prebuf = buffer.tlength / 5;
+        buffer.minreq = uint32_t(-1);
+        buffer.fragsize = uint32_t(-1);
+        if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+            failed_ = true;
     }
-    qint64 writeData(const char*, qint64) override { return -1; }
 
-private:
-    std::shared_ptr<const DecodedSound> sound_;
-    qint64 at_;
-    const qint64 from_;
-    bool dry_ = false;
+    // Hands the server what it asks for, asks it where it is, and, once
+    // every byte is handed, to tell when it has played them.
+    void Pump() {
+        if (!context_) return;
+        LetGoOfLeavingStreams();
+        if (!sound_) return;
+        ConnectStream();
+        if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+        Hand();
+        ForgetWhenDone(timingAsked_);
+        if (!timingAsked_) timingAsked_ = pa_stream_update_timing_info(stream_, &TimingCame, this);
+        if (sound_->Finished() && at_ >= sound_->End() && !drainAsked_ && !drained_)
+            drainAsked_ = pa_stream_drain(stream_, &Drained, this);
+    }
+
+    void Hand() {
+        size_t wanted = pa_stream_writable_size(stream_);
+        if (wanted == size_t(-1)) return;
+        while (wanted > 0 && at_ < sound_->End()) {
+            void* data = nullptr;
+            size_t room = std::min<size_t>(wanted, size_t(sound_->End() - at_));
+            if (pa_stream_begin_write(stream_, &data, &room) < 0 || !data) return;
+            const qint64 count = sound_->Read(at_, static_cast<char*>(data), qint64(room));
+            if (count <= 0 || pa_stream_write(stream_, data, size_t(count), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+                pa_stream_cancel_write(stream_);
+                return;
+            }
+            at_ += count;
+            wanted -= size_t(count);
+        }
+    }
+
+    // What has been heard by now: the server's read place less its
+    // device's latency at its last word, and the time since. While the
+    // stream plays, the clock moves it on for as long as the server takes to
+    // answer the next ask, no more (a server that stalls sends no word: the
+    // place stands, and the word lit with it); once the
+    // stream has run dry, the device plays out what it took, no more.
+    qint64 HeardNow() const {
+        if (!timing_.known) return 0;
+        const qint64 since = std::max<qint64>(SteadyMs() - timing_.atMs, 0);
+        const qint64 heardAtWord = timing_.readBytes - timing_.latencyBytes;
+        if (timing_.playing) return heardAtWord + BytesFor(std::min(since, kReachMs));
+        return std::min(heardAtWord + BytesFor(since), timing_.readBytes);
+    }
+    qint64 BytesFor(qint64 ms) const { return qint64(pa_usec_to_bytes(pa_usec_t(ms) * 1000, &spec_)); }
+
+    // The loop's thread, under its lock.
+    static void TimingCame(pa_stream* stream, int success, void* self) {
+        auto* link = static_cast<SoundServerLink*>(self);
+        if (!success || stream != link->stream_) return;
+        const pa_timing_info* info = pa_stream_get_timing_info(stream);
+        if (!info || info->read_index_corrupt) return;
+        const auto latency = qint64(pa_usec_to_bytes(info->sink_usec, &link->spec_));
+        link->timing_ = {true, info->read_index, latency, info->playing != 0, SteadyMs()};
+    }
+    static void Drained(pa_stream* stream, int success, void* self) {
+        auto* link = static_cast<SoundServerLink*>(self);
+        if (success && stream == link->stream_) link->drained_ = true;
+    }
+
+    // Queued in the server at every start.
+    static constexpr pa_usec_t kQueuedUs = 500000;
+    // A connection that has not come up in this time is made anew.
+    static constexpr qint64 kConnectMs = 5000;
+    // How far the clock moves the heard place on past the server's last
+    // word (it is asked again every few milliseconds).
+    static constexpr qint64 kReachMs = 20;
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    qint64 contextSince_ = 0;
+    pa_stream* stream_ = nullptr;
+    std::vector<pa_stream*> leaving_;  // ended before the server made them
+    pa_sample_spec spec_{PA_SAMPLE_S16LE, 22050, 1};
+    pa_operation* timingAsked_ = nullptr;
+    pa_operation* drainAsked_ = nullptr;
+    std::shared_ptr<const DecodedSound> sound_;  // of the play that goes on
+    qint64 from_ = 0, at_ = 0;                   // the start's byte, and the next to hand
+    bool streamWanted_ = false;
+    // Written by the loop's thread, under its lock.
+    struct Timing {
+        bool known = false;
+        qint64 readBytes = 0;  // since the start
+        qint64 latencyBytes = 0;
+        bool playing = false;
+        qint64 atMs = 0;
+    } timing_;
+    bool drained_ = false, failed_ = false;
+    qint64 heard_ = 0;  // the most told so far: it never goes back
 };
 
 // ---- The output ----
 
-SoundOutput::SoundOutput() = default;
-
-SoundOutput::~SoundOutput() {
-    Stop();
-    // The sink goes before what it reads; nothing reaches it while it goes
-    // (its teardown lets this thread's events through).
-    if (source_) source_->disconnect();
-    sink_.reset();
-    source_.reset();
-}
+SoundOutput::SoundOutput() : link_(std::make_unique<SoundServerLink>()) {}
+SoundOutput::~SoundOutput() = default;
 
 bool SoundOutput::Start(std::shared_ptr<const DecodedSound> sound, qint64 fromByte) {
-    Stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return false;
-    const QAudioFormat& format = sound->Format();
-    if (!sink_ || sink_->format() != format || device.id() != deviceId_) {
-        if (source_) source_->disconnect();
-        sink_.reset();
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        deviceId_ = device.id();
-    }
-    source_ = std::make_unique<SoundSource>(std::move(sound), fromByte);
-    // Half a second of sound queued, asked anew at every start: the output
-    // keeps the buffer the server granted the last stream as its next ask,
-    // and the server grants less each time.
-    sink_->setBufferSize(qsizetype(format.bytesForDuration(500000)));
-    lastProcessed_ = -1;
-    standsSince_.invalidate();
-    sink_->start(source_.get());
-    return true;
+    return link_->Start(std::move(sound), fromByte);
 }
 
-void SoundOutput::Stop() {
-    if (sink_ && sink_->state() != QAudio::StoppedState) sink_->stop();
-}
-
-void SoundOutput::MoreDecoded() {
-    if (source_) source_->More();
-}
-
-SoundOutput::Progress SoundOutput::Poll() {
-    Progress progress;
-    if (!sink_ || !source_ || sink_->state() == QAudio::StoppedState) {
-        progress.failed = sink_ && source_ && sink_->error() != QAudio::NoError;
-        return progress;
-    }
-    const QAudioFormat format = sink_->format();
-    const qint64 handed = source_->Handed();
-    const qint64 processed = sink_->processedUSecs();
-    // What the server has taken: handed, less what still waits in the buffer.
-    const qint64 queued = std::clamp<qint64>(sink_->bufferSize() - sink_->bytesFree(), 0, handed);
-    const qint64 taken = handed - queued;
-    const qint64 bytesPerFrame = std::max(format.bytesPerFrame(), 1);
-    const qint64 reported = qint64(double(processed) * format.sampleRate() / 1e6) * bytesPerFrame;
-    progress.playedBytes = std::min({reported, taken, handed});
-    // The end: every byte taken, and the server's time at the end or
-    // standing still (a stream that ran dry reports no more time).
-    if (source_->AllHanded() && taken >= handed) {
-        if (processed != lastProcessed_) {
-            lastProcessed_ = processed;
-            standsSince_.start();
-        }
-        constexpr qint64 kStandsMs = 300;
-        if (reported >= handed || standsSince_.hasExpired(kStandsMs)) {
-            progress.ended = true;
-            progress.playedBytes = handed;
-        }
-    }
-    const QAudio::Error error = sink_->error();
-    progress.failed = error != QAudio::NoError && error != QAudio::UnderrunError;
-    return progress;
-}
+void SoundOutput::Stop() { link_->Stop(); }
+void SoundOutput::Pump() { link_->PumpNow(); }
+SoundOutput::Progress SoundOutput::Poll() { return link_->Poll(); }
+int SoundOutput::Connections() const { return link_->connections; }
 
 }  // namespace platform

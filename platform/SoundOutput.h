@@ -1,34 +1,43 @@
 #pragma once
 // The sound output of the player of recordings (platform/MciMedia.cpp): the
-// decoded sound of a recording, and the one output of the system's default
-// sound device that plays it. Part of the media library.
+// decoded sound of a recording, and an output of its own to the sound
+// server (PulseAudio's client library; PipeWire desktops serve the same
+// protocol) that plays it. Part of the media library.
 //
 // What callers may rely on:
 //  - both are used on one thread, the one that made them (the player's own);
 //  - a DecodedSound holds 16-bit samples of one format from a first byte on,
 //    the place in the whole recording's decoded sound where its decoding
-//    began; it grows at its end, may let go of whole blocks before a byte,
-//    and keeps its blocks where they are (nothing is moved as it grows);
-//  - SoundOutput::Start plays a sound from a byte: what the output plays
-//    begins there, with nothing of an earlier start before it; it asks the
-//    same buffer at every start; false when there is no sound device;
-//  - every call of a SoundOutput may wait on the sound server;
-//  - an output that has played all of a sound's decoded bytes waits for more,
-//    and plays on once MoreDecoded is called;
-//  - Poll tells how much of the sound since the start the server has played:
-//    never more than the server reports played (its stream's time), nor more
-//    than it has taken from the output (what the output handed it, less what
-//    still waits in the output's buffer); and whether the sound has been
-//    played to its end: its decoding finished, every byte taken by the
-//    server, and the server's time at the end or standing still there.
+//    began; it grows at its end, may let go of whole blocks before a byte
+//    (FirstByte() then tells the first it still holds), and keeps its blocks
+//    where they are (nothing is moved as it grows);
+//  - no call of a SoundOutput waits on the sound server: each returns at
+//    once whether the server answers, stalls or is gone. The output talks
+//    to the server through a connection of its own, on a thread of the
+//    client library's that only it uses;
+//  - Start plays a sound from a byte in a stream of its own: what the
+//    output plays begins there, with nothing of an earlier start, and every
+//    start asks the server for the same buffer. Where the connection it had
+//    has failed (the server ended, or restarted) or has not come up for some
+//    seconds, it makes a new one. False when no connection can be begun at
+//    all (no server to ask); a server that does not answer is not told here
+//    but by the sound's not being played;
+//  - Stop ends the stream at once (the server lets go of what it queued);
+//  - an output that has played all of a sound's decoded bytes waits for
+//    more, and plays on once Pump is called after the sound grew;
+//  - Pump hands the server what it asks for; Poll pumps and tells how much
+//    of the sound since the start has been heard: the server's read place
+//    less its device's latency, moved on by the clock for some milliseconds
+//    at most past the server's last word on it (so it stands while the
+//    server stalls), never back, never past what was handed to the server;
+//    and whether the sound has been played to its end (its decoding
+//    finished, every byte handed, and the server's word that it played
+//    them), or failed (the connection or the stream failed).
 #include <QAudioFormat>
 #include <QByteArray>
-#include <QElapsedTimer>
 
 #include <deque>
 #include <memory>
-
-class QAudioSink;
 
 namespace platform {
 
@@ -36,7 +45,7 @@ class DecodedSound {
 public:
     DecodedSound(const QAudioFormat& format, qint64 firstByte);
     const QAudioFormat& Format() const { return format_; }
-    // The first byte it holds (or held, before blocks were let go) and the end.
+    // The first byte it holds and the end.
     qint64 FirstByte() const { return firstByte_; }
     qint64 End() const { return end_; }
     bool Finished() const { return finished_; }
@@ -50,13 +59,13 @@ public:
 private:
     static constexpr qint64 kBlockBytes = 64 * 1024;
     QAudioFormat format_;
-    qint64 firstByte_ = 0;     // of the first block kept
+    qint64 firstByte_ = 0;  // of the first block kept
     qint64 end_ = 0;
     std::deque<QByteArray> blocks_;  // each kBlockBytes but the last
     bool finished_ = false;
 };
 
-class SoundSource;
+class SoundServerLink;
 
 class SoundOutput {
 public:
@@ -67,23 +76,21 @@ public:
 
     bool Start(std::shared_ptr<const DecodedSound> sound, qint64 fromByte);
     void Stop();
-    // The sound being played has grown (or its decoding finished).
-    void MoreDecoded();
+    void Pump();
 
     struct Progress {
         qint64 playedBytes = 0;  // of the sound, since the start
         bool ended = false;
-        bool failed = false;  // the output reports an error
+        bool failed = false;  // the connection or the stream failed
     };
     Progress Poll();
 
+    // How many connections to the server this output has begun (a new one
+    // replaces one that failed).
+    int Connections() const;
+
 private:
-    std::unique_ptr<SoundSource> source_;  // what sink_ reads
-    std::unique_ptr<QAudioSink> sink_;
-    QByteArray deviceId_;
-    // The server's time and since when it stands, once every byte is taken.
-    qint64 lastProcessed_ = -1;
-    QElapsedTimer standsSince_;
+    std::unique_ptr<SoundServerLink> link_;
 };
 
 }  // namespace platform

@@ -65,17 +65,10 @@ protected:
         EXPECT_TRUE(fixture::WaitFor([] { return MainBas().BusyFlag == 0; }));
     }
     static bool Tick() { return MainFrm::State().CheckTimer.FireForTests(); }
-    // The events let through until the device has loaded the file it opened.
-    bool Loaded() {
-        return fixture::WaitFor([this] { return !clock_ || !clock_->Loading(); });
-    }
-    // The clock moved on to `ms` and one tick of the follow timer (with the
-    // file loaded before, and the one the tick may open loaded after).
+    // The clock moved on to `ms` and one tick of the follow timer.
     void PlayTo(qint64 ms) {
-        EXPECT_TRUE(Loaded());
         Clock().Advance(ms - Clock().Position());
         Tick();
-        EXPECT_TRUE(Loaded());
     }
     void PlayToEnd() { PlayTo(Clock().Length()); }
 

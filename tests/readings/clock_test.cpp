@@ -47,13 +47,6 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc, argv);
     }
-    // Lets the event loop run until the device has loaded its file.
-    static bool Loaded(const platform::Mci& mci) {
-        QElapsedTimer clock;
-        clock.start();
-        while (mci.Loading() && clock.elapsed() < 2000) QCoreApplication::processEvents();
-        return !mci.Loading();
-    }
     QString Write(const QString& name, const QByteArray& bytes) {
         const QString path = QDir(dir.path()).filePath(name);
         QFile f(path);
@@ -83,7 +76,6 @@ TEST_F(ClockDevice, PlaysByTheClockPausesStopsAndReportsTheEnd) {
     mci.Command("Open");
     const qint64 length = mci.Length();
     ASSERT_EQ(length, 26122);
-    ASSERT_TRUE(Loaded(mci));
     mci.From = 1000;
     mci.Command("play");
     mci.Advance(500);
@@ -104,41 +96,6 @@ TEST_F(ClockDevice, PlaysByTheClockPausesStopsAndReportsTheEnd) {
     mci.Command("close");  // closing a closed device does nothing
     EXPECT_EQ(mci.log, (QStringList{"Open a.mp3", "play 1000", "pause", QString("play %1").arg(length - 100), "stop",
                                     "close"}));
-}
-
-// A new file loads in the background, as the media player loads it: a play
-// given meanwhile starts at From once the file is loaded, not at 0.
-TEST_F(ClockDevice, APlayGivenWhileTheFileLoadsStartsAtFromOnceItIsLoaded) {
-    platform::ClockMci mci;
-    mci.FileName = Write("a.mp3", Mp3Frames(1000, true));
-    mci.Command("Open");
-    EXPECT_TRUE(mci.Loading());
-    mci.From = 5000;
-    mci.Command("play");
-    mci.Advance(100);
-    EXPECT_EQ(mci.Position(), 0) << "nothing plays before the file is loaded";
-    ASSERT_TRUE(Loaded(mci));
-    EXPECT_TRUE(mci.Playing());
-    EXPECT_EQ(mci.Position(), 5000);
-    mci.Advance(100);
-    EXPECT_EQ(mci.Position(), 5100);
-}
-
-// A pause, stop or close given while the file loads drops the play that waits.
-TEST_F(ClockDevice, APauseStopOrCloseWhileTheFileLoadsDropsTheWaitingPlay) {
-    for (const char* command : {"pause", "stop", "close"}) {
-        platform::ClockMci mci;
-        mci.FileName = Write("a.mp3", Mp3Frames(1000, true));
-        mci.Command("Open");
-        mci.From = 5000;
-        mci.Command("play");
-        mci.Command(command);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(mci.Loading()) << command;
-        EXPECT_FALSE(mci.Playing()) << command;
-        mci.Advance(100);
-        EXPECT_EQ(mci.Position(), 0) << command;
-    }
 }
 
 // A program without the media library has a device that cannot open: a

@@ -231,7 +231,9 @@ QByteArray Tone(int ms, double hz = 500) {
 
 // The sound output starved on purpose: given half a second of decoded
 // sound, it plays it and then waits; once more is decoded it plays on, and
-// once the decoding has finished and all is played it reports the end.
+// once the decoding has finished and all is played it reports the end. (The
+// output hands the server its sound when pumped: the waits poll it, as the
+// player does every few milliseconds.)
 TEST(MediaPlayer, AStarvedOutputPlaysOnOnceMoreIsDecoded) {
     const QString failure = fixture::StartSoundServer();
     ASSERT_TRUE(failure.isEmpty()) << "the output needs a sound server: " << failure.toStdString();
@@ -245,21 +247,29 @@ TEST(MediaPlayer, AStarvedOutputPlaysOnOnceMoreIsDecoded) {
     fixture::OutputRecording output;
     ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
     platform::SoundOutput out;
-    ASSERT_TRUE(out.Start(sound, 0)) << "no sound device";
-    ASSERT_TRUE(Until([&] { return output.SoundAfter(0) >= 0; }, 15000)) << "the first half second was not heard";
-    ASSERT_TRUE(Until([&] { return out.Poll().playedBytes == half.size() && output.QuietFor(300); }, 5000))
-        << "the output did not play the half second and fall quiet; played " << out.Poll().playedBytes;
-    EXPECT_FALSE(out.Poll().ended) << "the end came before the decoding finished";
+    ASSERT_TRUE(out.Start(sound, 0)) << "no sound server to ask";
+    platform::SoundOutput::Progress progress;
+    auto polled = [&](const std::function<bool()>& done) {
+        return [&out, &progress, done] {
+            progress = out.Poll();
+            return done();
+        };
+    };
+    ASSERT_TRUE(Until(polled([&] { return output.SoundAfter(0) >= 0; }), 15000))
+        << "the first half second was not heard";
+    ASSERT_TRUE(Until(polled([&] { return progress.playedBytes == half.size() && output.QuietFor(300); }), 5000))
+        << "the output did not play the half second and fall quiet; played " << progress.playedBytes;
+    EXPECT_FALSE(progress.ended) << "the end came before the decoding finished";
     const qint64 quiet = output.Bytes();
     sound->Append(more.constData(), more.size());
-    out.MoreDecoded();
-    EXPECT_TRUE(Until([&] { return output.SoundAfter(quiet) >= 0; }, 5000)) << "the output did not play on";
-    EXPECT_TRUE(Until([&] { return out.Poll().playedBytes > half.size() + more.size() / 2; }, 5000))
-        << "played " << out.Poll().playedBytes << " bytes of " << half.size() + more.size();
+    EXPECT_TRUE(Until(polled([&] { return output.SoundAfter(quiet) >= 0; }), 5000)) << "the output did not play on";
+    EXPECT_TRUE(Until(polled([&] { return progress.playedBytes > half.size() + more.size() / 2; }), 5000))
+        << "played " << progress.playedBytes << " bytes of " << half.size() + more.size();
+    EXPECT_FALSE(progress.ended) << "the end came before the decoding finished";
     sound->Finish();
-    out.MoreDecoded();
-    EXPECT_TRUE(Until([&] { return out.Poll().ended; }, 5000)) << "no end once all was played";
-    EXPECT_EQ(out.Poll().playedBytes, half.size() + more.size());
+    EXPECT_TRUE(Until(polled([&] { return progress.ended; }), 5000)) << "no end once all was played";
+    EXPECT_EQ(progress.playedBytes, half.size() + more.size());
+    EXPECT_FALSE(progress.failed);
 }
 
 }  // namespace
