@@ -86,6 +86,16 @@ public:
         if (server_.state() != QProcess::Running) return false;
         return ::kill(pid_t(server_.processId()), held ? SIGSTOP : SIGCONT) == 0;
     }
+    // Killed, as a desktop's sound server that crashes or is restarted,
+    // and started anew on the same socket.
+    QString Restart() {
+        if (server_.state() != QProcess::NotRunning) {
+            Hold(false);
+            server_.kill();
+            if (!server_.waitForFinished(30000)) return "the killed sound server did not end in 30 s";
+        }
+        return Start();
+    }
     ~SoundServer() {
         if (server_.state() == QProcess::NotRunning) return;
         Hold(false);  // a held server cannot end
@@ -125,6 +135,11 @@ QString StartSoundServer() {
         StartFailure() = Server()->Start();
     }
     return StartFailure();
+}
+
+QString RestartSoundServer() {
+    if (!Server()) return "no sound server of the test's own runs";
+    return Server()->Restart();
 }
 
 QString StartFreshSoundServer() {

@@ -18,7 +18,11 @@
 //    tracks (as a sound output that hangs) or lets it go on; false when no
 //    server runs;
 //  - StartFreshSoundServer stops a server this process runs and starts a
-//    new one, as a sound server that has just started (the same address);
+//    new one, as a sound server that has just started (at an address of
+//    its own, which programs started later are given);
+//  - RestartSoundServer kills the running server (as a desktop's sound
+//    server that crashed or is restarted) and starts a new one at the same
+//    address, which programs already running reach; empty when it answers;
 //  - an OutputRecording records what the null output plays from the moment
 //    it is made (parec of the monitor), and tells whether that has carried
 //    sound yet: a sample beyond a faint noise (the silence a player writes
@@ -32,6 +36,7 @@ namespace fixture {
 
 QString StartSoundServer();
 QString StartFreshSoundServer();
+QString RestartSoundServer();
 
 inline constexpr char kSoundServerMonitor[] = "lumora_null.monitor";
 bool HoldSoundServer(bool held);

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace readings {
 namespace {
@@ -131,6 +132,140 @@ TEST(MediaPlayer, TheRealPlayerStartedElsewherePlaysTheNewPlaceAtOnce) {
     EXPECT_LE(position, 15000 + heardMs + 100)
         << "the player reports " << position << " ms, " << heardMs << " ms of sound after starting at 15,000 ms";
     EXPECT_FALSE(player->Failed());
+    player->Command("close");
+}
+
+// Plays from `from` ms and waits until the play is heard after byte `after`
+// of `output` and has gone on for half a second; the byte where it was heard,
+// or -1 (the player's events run meanwhile).
+qint64 PlayAndHear(platform::Mci& player, fixture::OutputRecording& output, qint64 from, qint64 after) {
+    player.From = from;
+    player.Command("play");
+    qint64 heard = -1;
+    if (!Until([&] { return (heard = output.SoundAfter(after)) >= 0 || player.Failed(); }, 15000) || heard < 0)
+        return -1;
+    // (SoundAfter reads what has come.)
+    if (!Until([&] { return output.SoundAfter(heard) >= 0 && output.Bytes() >= heard + output.BytesFor(500) &&
+                            player.Position() > from + 300; },
+               10000))
+        return -1;
+    return heard;
+}
+
+// A start at a place before the last one, within the sound decoded for the
+// first (as a click on an earlier verse, or a scroll back, while a reading
+// plays): it plays from there, the tone of that place. (The sound before the
+// later start was let go of, and the player still took it for decoded: it
+// stood silent.)
+TEST(MediaPlayer, AStartBeforeTheLastOnePlaysFromThere) {
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    QString tones;
+    ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
+    struct Case {
+        qint64 first, further, back;  // ms
+    };
+    for (const Case c : {Case{0, 20000, 5000}, Case{0, 20000, 15000}, Case{0, 6000, 2000}, Case{10000, 20000, 12000}}) {
+        SCOPED_TRACE(QString("%1 s, %2 s, then %3 s").arg(c.first / 1000).arg(c.further / 1000).arg(c.back / 1000)
+                         .toStdString());
+        std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+        player->FileName = tones;
+        player->Command("Open");
+        fixture::OutputRecording output;
+        ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+        ASSERT_GE(PlayAndHear(*player, output, c.first, 0), 0) << "the first play was not heard";
+        ASSERT_GE(PlayAndHear(*player, output, c.further, output.Bytes()), 0) << "the play further on was not heard";
+        // Back: heard again from a place the output had left behind it.
+        player->Command("pause");
+        ASSERT_TRUE(Until([&] { return output.QuietFor(300); }, 5000)) << "the pause did not stop the sound";
+        const qint64 before = output.Bytes();
+        const qint64 heard = PlayAndHear(*player, output, c.back, before);
+        ASSERT_GE(heard, 0) << "the play back at " << c.back << " ms was not heard; the player "
+                            << (player->Failed() ? "failed" : "did not fail") << " at " << player->Position() << " ms";
+        const qint64 lowMs = LowToneMs(output.Recorded(heard));
+        if (c.back < 10000)
+            EXPECT_GT(lowMs, 300) << "not the first tone, which the recording holds before 10 s";
+        else
+            EXPECT_EQ(lowMs, 0) << "the first tone, which the recording holds before 10 s only";
+        EXPECT_FALSE(player->Failed());
+        player->Command("close");
+    }
+}
+
+// The sound server killed and started anew at the same address (a desktop
+// restarting its sound server), while a play is paused and while one plays:
+// the play going on when it went says it plays nothing, and the next play
+// is heard. (The output kept the connection of the server that went and
+// never made a new one: every later play was silent.)
+TEST(MediaPlayer, AfterTheSoundServerIsKilledAndStartedAnewTheNextPlayIsHeard) {
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    QString tones;
+    ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
+    for (const bool whilePlaying : {false, true}) {
+        SCOPED_TRACE(whilePlaying ? "killed while a play goes on" : "killed while the play is paused");
+        std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+        player->FileName = tones;
+        player->Command("Open");
+        {
+            fixture::OutputRecording output;
+            ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+            ASSERT_GE(PlayAndHear(*player, output, 2000, 0), 0) << "the play before the restart was not heard";
+            if (!whilePlaying) player->Command("pause");
+        }
+        const QString failure = fixture::RestartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        if (whilePlaying) {
+            EXPECT_TRUE(Until([&] { return player->Failed(); }, 15000))
+                << "the play whose server went did not say it plays nothing";
+            player->Command("stop");
+        }
+        fixture::OutputRecording output;
+        ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+        EXPECT_GE(PlayAndHear(*player, output, 12000, 0), 0)
+            << "the play after the restart was not heard; the player "
+            << (player->Failed() ? "failed" : "did not fail") << " at " << player->Position() << " ms";
+        EXPECT_FALSE(player->Failed());
+        player->Command("close");
+    }
+}
+
+// Quick plays, pauses and opens all over a recording while the sound server
+// is killed and started anew three times among them: the process goes on
+// (the sound library never aborts it), and a play after it all is heard.
+TEST(MediaPlayer, QuickStartsWhileTheSoundServerIsKilledAndStartedAnew) {
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    QString tones;
+    ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
+    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    player->FileName = tones;
+    player->Command("Open");
+    std::mt19937 random(75);
+    for (int step = 1; step <= 40; ++step) {
+        switch (random() % 4) {
+            case 0:
+                player->Command("pause");
+                break;
+            case 1:
+                player->Command("close");
+                player->Command("Open");
+                [[fallthrough]];
+            default:
+                player->From = qint64(random() % 29000);
+                player->Command("play");
+        }
+        // A user's quick presses, some tens of milliseconds apart: the pace is the point.
+        const qint64 pace = 10 + qint64(random() % 150);
+        Until([] { return false; }, int(pace));
+        if (step % 10 == 0) {
+            const QString failure = fixture::RestartSoundServer();
+            ASSERT_TRUE(failure.isEmpty()) << "at step " << step << ": " << failure.toStdString();
+        }
+    }
+    player->Command("pause");
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    EXPECT_GE(PlayAndHear(*player, output, 5000, 0), 0)
+        << "the play after it all was not heard; the player " << (player->Failed() ? "failed" : "did not fail")
+        << " at " << player->Position() << " ms";
     player->Command("close");
 }
 

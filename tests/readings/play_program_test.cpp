@@ -331,6 +331,111 @@ TEST(PlayProgram, AStoppedSoundServerHangsNeitherTheWindowNorLaterReadings) {
     }
 }
 
+// The sound server killed and started anew at the same address, as a
+// desktop restarts it, while the reading is paused and while it plays:
+// the reading that was playing ends saying it plays no sound (once), and the
+// next press of play is heard. (The output kept its connection to the server
+// that went, and every later play was silent until the program restarted.)
+TEST(PlayProgram, AfterTheSoundServerIsKilledAndStartedAnewThePlayButtonIsHeard) {
+    for (const bool whilePlaying : {false, true}) {
+        SCOPED_TRACE(whilePlaying ? "killed while the reading plays" : "killed while the reading is paused");
+        fixture::ProgramRun program({}, "Ketrin2");
+        if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running));
+        const Steps steps(program);
+        QString actions = "click:20;" + steps.Await("heard") + ";";
+        if (!whilePlaying) actions += "click:20;";
+        actions += steps.Await("restarted") + ";click:20;" + steps.Await("heard-again") + ";key:Escape";
+        QProcess run;
+        const QString errors = program.File("errors.txt");
+        run.setStandardErrorFile(errors);
+        {
+            fixture::OutputRecording output;
+            ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+            program.Start(run, actions);
+            EXPECT_GE(output.WaitForSoundAfter(0, 20000), 0) << "the reading was not heard before the restart";
+            steps.Go("heard");
+            if (!whilePlaying) EXPECT_TRUE(output.WaitForQuiet(300, 15000)) << "the reading did not pause";
+        }
+        const QString failure = fixture::RestartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const bool told = !whilePlaying || WaitForMessage(program, 30000);
+        fixture::OutputRecording again;
+        ASSERT_TRUE(again.Started()) << "parec (of pulseaudio's utilities) did not start";
+        steps.Go("restarted");
+        const bool heard = again.WaitForSoundAfter(0, 20000) >= 0;
+        steps.Go("heard-again");
+        const int exit = fixture::Finish(run);
+        QFile errorText(errors);
+        errorText.open(QIODevice::ReadOnly);
+        EXPECT_EQ(exit, 0) << errorText.readAll().toStdString();
+        EXPECT_TRUE(heard) << "the press of play after the restart was not heard";
+        EXPECT_TRUE(told) << "the reading whose server went did not say it plays no sound";
+        ExpectToldTheReadingIsSilent(program, whilePlaying ? 1 : 0);
+    }
+}
+
+// The milliseconds of a recording of the output (8 kHz) that carry sound,
+// in pieces of 20 ms.
+qint64 SoundMs(const QByteArray& recorded) {
+    const auto* samples = reinterpret_cast<const qint16*>(recorded.constData());
+    qint64 ms = 0;
+    for (qsizetype at = 0; at + 160 <= recorded.size() / 2; at += 160) {
+        int loud = 0;
+        for (qsizetype k = at; k < at + 160; ++k) loud += fixture::OutputRecording::Loud(samples[k]);
+        if (loud > 20) ms += 20;
+    }
+    return ms;
+}
+
+// The sound server stops answering mid-reading, the real box says the
+// reading plays no sound, and while it is up the server answers again: the
+// reading does not play on under the box (at most what the server had
+// queued when it stopped, half a second). (It played on for as long as the
+// box was up, nothing lit, and stopped only once the box was closed.)
+TEST(PlayProgram, NothingIsHeardWhileTheBoxSaysTheReadingPlaysNoSound) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    const fixture::XServer x("1024x768x24");
+    ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running));
+    program.SetEnvironment("DISPLAY", x.Display());
+    program.ShowRealMessageBoxes();
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    QProcess run;
+    const QString errors = program.File("errors.txt");
+    run.setStandardErrorFile(errors);
+    program.Start(run, "click:20", {"nologo"}, "xcb");
+    const bool heard = output.Hears(20000, 1);
+    bool boxUp = false;
+    qint64 soundUnderTheBox = -1;
+    if (heard) {
+        ASSERT_TRUE(fixture::HoldSoundServer(true));
+        const QDeadlineTimer deadline(30000);
+        while (!(boxUp = !program.BoxesShown().isEmpty()) && run.state() != QProcess::NotRunning &&
+               !deadline.hasExpired())
+            run.waitForFinished(50);
+        EXPECT_TRUE(fixture::HoldSoundServer(false));
+        // Ten seconds of what the output plays once the server answers again
+        // (the output that played on under the box came back some seconds later).
+        const qint64 answered = output.Bytes();
+        if (output.WaitForBytes(answered + output.BytesFor(10000), 30000))
+            soundUnderTheBox = SoundMs(output.Recorded(answered));
+    }
+    if (run.state() != QProcess::NotRunning) ::kill(pid_t(run.processId()), SIGTERM);  // closes the box as its OK
+    const int exit = fixture::Finish(run);
+    QFile errorText(errors);
+    errorText.open(QIODevice::ReadOnly);
+    EXPECT_EQ(exit, 0) << errorText.readAll().toStdString();
+    ASSERT_TRUE(heard) << "the reading was not heard before the server stopped";
+    ASSERT_TRUE(boxUp) << "30 s after the server stopped, no box said the reading plays no sound";
+    ASSERT_GE(soundUnderTheBox, 0) << "the output's monitor recorded nothing once the server answered again";
+    EXPECT_LE(soundUnderTheBox, 700) << "the reading played on under the box";
+    EXPECT_EQ(program.BoxesShown().size(), 1) << program.BoxesShown().join('|').toStdString();
+}
+
 // On a sound server that has just started, the output plays the first
 // stream it is given late; a server that stops answering for a while just
 // after the press (held in its tracks for 2 s) plays it later still: a
