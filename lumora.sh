@@ -181,14 +181,54 @@ run_tests() {
   return "$rc"
 }
 
-# Waits until $child has ended, its exit status in $status: a trapped signal
-# ends a wait early while the child goes on.
+# A stop asked of the run (Ctrl+C, a termination, a hang-up) is passed on as
+# the program's quit request (TERM: it saves its settings) to the process that
+# stop_target names. The trap (ask_stop) only notes the stop and passes it on
+# where it can: it never fails, so set -e never ends the run under the start.
+# A stop that comes before the target is known waits in wait_for_child until
+# it is; where it never comes (a server that does not start), the whole
+# process group $stop_group gets the TERM after STOP_TARGET_WAIT seconds.
+STOP_TARGET_WAIT=10
+stop_asked=0 stop_passed=0 stop_asked_at=0 stop_group=""
+stop_target() { :; }
+
+ask_stop() {
+  ((stop_asked)) || stop_asked_at=$SECONDS
+  stop_asked=1
+  pass_stop_on
+}
+
+pass_stop_on() {
+  local pid
+  ((stop_asked && !stop_passed)) || return 0
+  pid=$(stop_target 2>/dev/null) || pid=""
+  if [ -n "$pid" ]; then
+    kill -TERM "$pid" 2>/dev/null || true
+    stop_passed=1
+  elif [ -n "$stop_group" ] && ((SECONDS - stop_asked_at >= STOP_TARGET_WAIT)); then
+    kill -TERM -- "-$stop_group" 2>/dev/null || true
+    stop_passed=1
+  fi
+}
+
+# Waits until $child has ended, its exit status in $status. A trapped signal
+# ends a wait early, saying nothing of the child, which may go on or have
+# just ended: the status is asked again once it has. While a stop waits for
+# its target, it is tried again every tenth of a second. Once the child has
+# ended there is nothing left to stop (its ids may soon be another's).
 wait_for_child() {
-  status=0
-  while :; do
-    wait "$child" && status=0 || status=$?
-    kill -0 "$child" 2>/dev/null || break
+  while kill -0 "$child" 2>/dev/null; do
+    if ((stop_asked && !stop_passed)); then
+      pass_stop_on
+      if ((!stop_passed)); then
+        sleep 0.1
+        continue
+      fi
+    fi
+    wait "$child" || true
   done
+  stop_passed=1
+  wait "$child" && status=0 || status=$?
 }
 
 case "${1:-}" in
@@ -204,6 +244,9 @@ case "${1:-}" in
         exit 1
       }
       screen=build/screen
+      # From here on a stop ends the whole start, at any moment of it.
+      stop_target() { cat "$screen/program.pid"; }
+      trap ask_stop INT TERM HUP
       rm -rf "$screen" && mkdir -p "$screen" || exit 1
       # The picture goes into the home, not the checkout: there git would
       # show it and the next run would see the tree changed.
@@ -216,13 +259,17 @@ case "${1:-}" in
       # the program to quit (TERM: it saves its settings), and xvfb-run then
       # stops the server. Ctrl+C reaching them would end the server under the
       # program, or xvfb-run's shell without stopping the server. The
-      # program's process id is written for that request.
-      setsid -w xvfb-run -a -s "-screen 0 1600x1000x24 -fbdir $screen" \
+      # program's process id is written for that request; where it never is,
+      # a stop ends the session (its process group has setsid's id), and the
+      # server's cookie is in a folder of this script's own, not in one of
+      # xvfb-run's, which xvfb-run ended so would leave behind.
+      cookie=$(mktemp -d) || exit 1
+      setsid -w xvfb-run -a -f "$cookie/Xauthority" -s "-screen 0 1600x1000x24 -fbdir $screen" \
         sh -c 'echo $$ >"$0" && exec "$@"' "$screen/program.pid" ./lumora.sh run "$@" &
       child=$!
-      trap 'kill -TERM "$(cat "$screen/program.pid" 2>/dev/null)" 2>/dev/null' INT TERM HUP
+      stop_group=$child
       wait_for_child
-      rm -rf "$screen"
+      rm -rf "$screen" "$cookie"
       exit "$status"
     fi
     if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
@@ -231,11 +278,13 @@ case "${1:-}" in
       XDG_RUNTIME_DIR=$(mktemp -d) || exit 1
       export XDG_RUNTIME_DIR
       trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+      # Ctrl+C, or a stop request to this script, reaches the program as the
+      # quit request it handles (it saves its settings on the way out); one
+      # that comes before the program is started, once it is.
+      stop_target() { printf '%s' "${child:-}"; }
+      trap ask_stop INT TERM HUP
       ./build/Ketrin "$@" &
       child=$!
-      # Ctrl+C, or a stop request to this script, reaches the program as the
-      # quit request it handles (it saves its settings on the way out).
-      trap 'kill -TERM "$child" 2>/dev/null' INT TERM HUP
       wait_for_child
       exit "$status"
     fi

@@ -41,6 +41,7 @@
 // fails, or a play whose position stands still for some seconds (a
 // decoding or an output that does not get going, a server that stopped).
 #include "platform/Mci.h"
+#include "platform/ProgramHooks.h"
 #include "platform/SoundOutput.h"
 #include "platform/System.h"
 
@@ -765,6 +766,7 @@ std::unique_ptr<Mci> CreateMediaPlayer() {
 }
 
 void UseMediaPlayer() {
+    RunStartHook("player");
     ChooseMediaBackend();
     SetMciFactory(&CreateMediaPlayer);
 }

@@ -20,8 +20,9 @@ struct ProgramHooks {
     std::function<int(int fd, bool exclusive)> lockCall;
     // Between opening the data folder's lock file and locking it.
     std::function<void()> betweenLockOpenAndLock;
-    // At a named moment of the start: "application" (before the application
-    // object is made), "data" (the user's main database open, its tables not
+    // At a named moment of the start: "player" (the editions that read
+    // aloud: their media player being set up, before anything else of the
+    // start), "application" (before the application object is made), "data" (the user's main database open, its tables not
     // yet loaded), "logo" (the start-up logo up, its data loaded), "drawing"
     // (the main window loaded, its panes not yet drawn), "tips" (the tips
     // window of the start shown).

@@ -6,8 +6,8 @@
 // is taken in order, at a moment when nothing of the program's is half done.
 //
 // What callers may rely on:
-//  - CatchQuitSignals (the program's first step, before it makes anything)
-//    installs the signal handlers, once: from then on those signals never end
+//  - CatchQuitSignals (the first step of the program's main, before it makes
+//    or sets up anything) installs the signal handlers, once: from then on those signals never end
 //    the program by themselves, and QuitAskedFromOutside() tells that one
 //    came. A hang-up or interrupt the program was started to ignore (nohup, a
 //    shell's background job) stays ignored. The handlers keep errno, and the

@@ -671,8 +671,9 @@ void CloseMainDbLeftOpen() {
 }  // namespace
 
 int RunProgram(const Edition& edition, int argc, char** argv, const QString& release) {
-    // First: from here on a stop from outside is remembered and never kills
-    // the program; the start ends in order at its next step.
+    // The entry has caught the stops from outside as its first step; this
+    // makes sure of it for any entry: from here on a stop is remembered and
+    // never kills the program, and the start ends in order at its next step.
     platform::CatchQuitSignals();
     SetCurrentEdition(edition);
     // The application object takes its own options ("-reverse", "-style

@@ -46,8 +46,10 @@ void ResetMainBasForTests();
 
 // The process entry shared by both editions; returns the exit code. `release`
 // is the release the executable runs: "1.0" for the shipped programs, "2.0"
-// for the developers' programs with the phonetic panes. A quit from outside
-// (SIGTERM, SIGHUP, SIGINT) at any moment ends it in order with exit code 0:
+// for the developers' programs with the phonetic panes. The entry calls
+// platform::CatchQuitSignals first of all (before anything of its own, such
+// as setting up the media player); a quit from outside (SIGTERM, SIGHUP,
+// SIGINT) from then on ends it in order with exit code 0:
 // before the main window is loaded, at the start's next step, with nothing
 // more made and the lock removed; after, as the user's own quit does.
 int RunProgram(const Edition& edition, int argc, char** argv, const QString& release = "1.0");

@@ -1,4 +1,5 @@
 #include "mainwindow/PaneKindSetup.h"
+#include "platform/QuitFromOutside.h"
 #include "startup/MainBas.h"
 #ifdef LUMORA_READS_ALOUD
 #include "platform/Mci.h"
@@ -10,6 +11,10 @@
 #endif
 
 int main(int argc, char** argv) {
+    // The very first step: from here on a stop from outside never kills the
+    // program (the editions that read aloud look through the media plugins
+    // before the start proper); the start ends in order at its next step.
+    platform::CatchQuitSignals();
     RegisterPaneKinds();
 #ifdef LUMORA_READS_ALOUD
     platform::UseMediaPlayer();

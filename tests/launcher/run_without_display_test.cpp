@@ -9,7 +9,10 @@
 // and write the picture into the user's home, never into the checkout),
 // and Ctrl+C, sent to the run's process group as a terminal sends it, must end
 // the program in order, the server with it, and leave nothing behind: no
-// process, no screen file, nothing in the run's temporary folder.
+// process, no screen file, nothing in the run's temporary folder. A stop in
+// the first instants of the run, before or just after the program's process
+// id is known, ends the whole start alike, even where the server never comes
+// up.
 #include "tests/common/TestChild.h"
 
 #include <QByteArray>
@@ -19,6 +22,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -27,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -80,16 +85,27 @@ QString CopyFile(const QString& from, const QString& to) {
 
 // The stand-in program: its notes go to $MARKS, "started" last, when the
 // others are whole and its pause has begun; it waits for the quit request
-// (TERM ends the wait at once), and ends its pause with it.
+// (TERM ends the wait at once), and ends its pause with it: $!, which names
+// the pause from the instant it is started, to a request at any moment, is
+// killed outright (a TERM there could come before the pause stops taking
+// the shell's own trap, and be lost).
 const QByteArray kStandInProgram = R"(#!/bin/sh
-trap 'echo quit >"$MARKS/quit"; kill $pause 2>/dev/null; exit 0' TERM
+trap 'echo quit >"$MARKS/quit"; kill -KILL $! 2>/dev/null; exit 0' TERM
 echo "$DISPLAY" >"$MARKS/display"
 xdotool getdisplaygeometry >"$MARKS/geometry" 2>&1
 echo "$@" >"$MARKS/arguments"
 sleep 600 &
-pause=$!
 : >"$MARKS/started"
-wait $pause
+wait $!
+)";
+
+// The system's cookie maker, which xvfb-run calls before it starts the
+// server: while $MARKS/hold exists the start is held there ($MARKS/cookie
+// says it came to it). %1 is the real command.
+const char* kCookieGate = R"(#!/bin/sh
+: >"$MARKS/cookie"
+while [ -e "$MARKS/hold" ]; do sleep 0.05; done
+exec %1 "$@"
 )";
 
 // The folders of the test's own tree, all under one temporary folder.
@@ -103,7 +119,10 @@ struct StandIn {
 // Makes the stand-in tree from the sources in `source`; empty when done,
 // else why not.
 QString MakeStandIn(const QString& source, const StandIn& in) {
+    const QString mcookie = QStandardPaths::findExecutable("mcookie");
+    if (mcookie.isEmpty()) return "mcookie is not installed";
     QString error = CopyFile(source + "/lumora.sh", in.tree + "/lumora.sh");
+    if (error.isEmpty()) error = WriteFile(in.bin + "/mcookie", QString(kCookieGate).arg(mcookie).toUtf8(), true);
     if (error.isEmpty())
         error = CopyFile(source + "/tools/screenshot/xwd2png.py", in.tree + "/tools/screenshot/xwd2png.py");
     const QString build = in.tree + "/build/";
@@ -140,87 +159,144 @@ QList<pid_t> ProcessesWith(const QByteArray& entry) {
     return found;
 }
 
-// Ends whatever of the run is left when the test stops early: the run's
-// process group, and the processes of the session it made for the server.
-class RunGuard {
-public:
-    RunGuard(QProcess& run, QByteArray mark) : run_(run), mark_(std::move(mark)) {}
-    ~RunGuard() {
+// The command lines of `pids`, one a line.
+QString CommandLines(const QList<pid_t>& pids) {
+    QString lines;
+    for (const pid_t pid : pids) {
+        const QString id = QString::number(pid);
+        lines += id + ": " + ReadText("/proc/" + id + "/cmdline").replace('\0', ' ') + "\n";
+    }
+    return lines;
+}
+
+// The X servers' lock files and sockets that no running server holds: a
+// lock whose process is gone, a socket no one listens on.
+QSet<QString> DeadXServerFiles() {
+    QSet<QString> dead;
+    const QString listened = ReadText("/proc/net/unix");
+    for (const QFileInfo& socket : QDir("/tmp/.X11-unix").entryInfoList(QDir::System | QDir::Files))
+        if (!listened.contains(" " + socket.filePath() + "\n")) dead.insert(socket.filePath());
+    for (const QFileInfo& lock : QDir("/tmp").entryInfoList({".X*-lock"}, QDir::Hidden | QDir::Files)) {
+        const pid_t server = pid_t(ReadText(lock.filePath()).trimmed().toInt());
+        if (server <= 0 || (kill(server, 0) != 0 && errno == ESRCH)) dead.insert(lock.filePath());
+    }
+    return dead;
+}
+
+// ./lumora.sh run without a display, in the stand-in tree of a temporary
+// folder of its own; whatever of the run is left when a test stops early is
+// ended: the run's process group, and the processes of the session it made
+// for the server (asked to end first, so that the server removes its files).
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"xvfb-run", "xdotool", "setsid", "python3"})
+            if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(top_.isValid()) << top_.errorString().toStdString();
+        in_ = {top_.filePath("tree"), top_.filePath("marks"), top_.filePath("bin"), top_.filePath("tmp")};
+        const QString madeError = MakeStandIn(qEnvironmentVariable("LUMORA_SOURCE_DIR"), in_);
+        ASSERT_TRUE(madeError.isEmpty()) << madeError.toStdString();
+        runMark_ = "MARKS=" + QFile::encodeName(in_.marks);
+        deadBefore_ = DeadXServerFiles();
+    }
+
+    void TearDown() override {
+        if (runMark_.isEmpty()) return;  // skipped before the run was made
         if (run_.state() != QProcess::NotRunning) {
             killpg(pid_t(run_.processId()), SIGKILL);
             run_.waitForFinished(5000);
         }
-        for (const pid_t pid : ProcessesWith(mark_)) kill(pid, SIGKILL);
+        for (const pid_t pid : ProcessesWith(runMark_)) kill(pid, SIGTERM);
+        (void)WaitFor("the run's processes to end", [&] { return ProcessesWith(runMark_).isEmpty(); }, 5000);
+        for (const pid_t pid : ProcessesWith(runMark_)) kill(pid, SIGKILL);
     }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
 
-private:
-    QProcess& run_;
-    QByteArray mark_;
+    QString Mark(const char* name) const { return in_.marks + "/" + name; }
+    QString Said() const { return ReadText(top_.filePath("said")); }
+
+    // Starts the run, its output (standard output and error) into Said();
+    // without `runtimeFolder`, in a shell without a login session's runtime
+    // folder (su, a container).
+    void Start(bool runtimeFolder = true) {
+        // A session without a display; what the run makes in its temporary
+        // folder goes with the test's folder.
+        QProcessEnvironment env = TestChildEnvironment(in_.temp);
+        for (const char* key : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"}) env.remove(key);
+        env.insert("PATH", in_.bin + ":" + env.value("PATH", "/usr/bin:/bin"));
+        env.insert("MARKS", in_.marks);
+        if (runtimeFolder)
+            env.insert("XDG_RUNTIME_DIR", top_.path());
+        else
+            env.remove("XDG_RUNTIME_DIR");
+        // The user's home, where the screenshot goes: never into the checkout,
+        // where git would show it and the next run would see the tree changed.
+        QDir().mkpath(Home());
+        env.insert("HOME", Home());
+        run_.setProcessEnvironment(env);
+        run_.setWorkingDirectory(top_.path());
+        run_.setStandardInputFile(QProcess::nullDevice());
+        run_.setProcessChannelMode(QProcess::MergedChannels);
+        run_.setStandardOutputFile(top_.filePath("said"));
+        // A session of its own, as a terminal's foreground job: Ctrl+C goes to
+        // its group, and is heard there even when this test was started with
+        // SIGINT ignored (a background job of a shell), which a shell started so
+        // could not trap.
+        run_.setChildProcessModifier([] {
+            setsid();
+            signal(SIGINT, SIG_DFL);
+            sigset_t interrupt;
+            sigemptyset(&interrupt);
+            sigaddset(&interrupt, SIGINT);
+            sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+        });
+        run_.start("bash", {in_.tree + "/lumora.sh", "run", "nologo"});
+    }
+
+    QString Home() const { return top_.filePath("home"); }
+
+    // Nothing of the run left: no process, the screen's folder (and the
+    // program's id in it) removed, the run's temporary folder empty, no lock
+    // file or socket of an X server that no longer runs.
+    void ExpectNothingLeft() {
+        EXPECT_TRUE(WaitFor("the program, the virtual server and every process of the run to end",
+                            [&] { return ProcessesWith(runMark_).isEmpty(); }))
+            << CommandLines(ProcessesWith(runMark_)).toStdString();
+        EXPECT_TRUE(WaitFor("the files of the run's X server to go",
+                            [&] { return (DeadXServerFiles() - deadBefore_).isEmpty(); }))
+            << QStringList((DeadXServerFiles() - deadBefore_).values()).join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(in_.tree + "/build/screen")) << "the screen's file removed";
+        EXPECT_TRUE(QDir(in_.temp).isEmpty())
+            << "the run left files in its temporary folder: "
+            << QDir(in_.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        EXPECT_FALSE(Said().contains("unexpected")) << Said().toStdString();
+    }
+
+    const QTemporaryDir top_;
+    StandIn in_;
+    QByteArray runMark_;
+    QSet<QString> deadBefore_;
+    QProcess run_;
 };
 
-TEST(Launcher, RunWithoutADisplayUsesAVirtualServerAndCtrlCQuitsInOrder) {
-    for (const char* tool : {"xvfb-run", "xdotool", "setsid", "python3"})
-        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
-
-    const QTemporaryDir top;
-    ASSERT_TRUE(top.isValid()) << top.errorString().toStdString();
-    const StandIn in{top.filePath("tree"), top.filePath("marks"), top.filePath("bin"), top.filePath("tmp")};
-    const QString madeError = MakeStandIn(qEnvironmentVariable("LUMORA_SOURCE_DIR"), in);
-    ASSERT_TRUE(madeError.isEmpty()) << madeError.toStdString();
-    const auto mark = [&](const char* name) { return in.marks + "/" + name; };
-
-    // A session without a display; what the run makes in its temporary
-    // folder goes with the test's folder.
-    QProcessEnvironment env = TestChildEnvironment(in.temp);
-    for (const char* key : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"}) env.remove(key);
-    env.insert("PATH", in.bin + ":" + env.value("PATH", "/usr/bin:/bin"));
-    env.insert("MARKS", in.marks);
-    env.insert("XDG_RUNTIME_DIR", top.path());
-    // The user's home, where the screenshot goes: never into the checkout,
-    // where git would show it and the next run would see the tree changed.
-    const QString home = top.filePath("home");
-    ASSERT_TRUE(QDir().mkpath(home));
-    env.insert("HOME", home);
-    const QString said = top.filePath("said");
-
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(top.path());
-    run.setStandardInputFile(QProcess::nullDevice());
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.setStandardOutputFile(said);
-    // A session of its own, as a terminal's foreground job: Ctrl+C goes to
-    // its group, and is heard there even when this test was started with
-    // SIGINT ignored (a background job of a shell), which a shell started so
-    // could not trap.
-    run.setChildProcessModifier([] {
-        setsid();
-        signal(SIGINT, SIG_DFL);
-        sigset_t interrupt;
-        sigemptyset(&interrupt);
-        sigaddset(&interrupt, SIGINT);
-        sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-    });
-    const QByteArray runMark = "MARKS=" + QFile::encodeName(in.marks);
-    const RunGuard guard(run, runMark);
-    run.start("bash", {in.tree + "/lumora.sh", "run", "nologo"});
-    ASSERT_TRUE(run.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: " << run.errorString().toStdString();
+TEST_F(Launcher, RunWithoutADisplayUsesAVirtualServerAndCtrlCQuitsInOrder) {
+    const QString home = Home();
+    Start();
+    ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
+                                              << run_.errorString().toStdString();
 
     ASSERT_TRUE(WaitFor("the program on the virtual server, or the run's end",
-                        [&] { return QFile::exists(mark("started")) || run.waitForFinished(100); }));
-    ASSERT_TRUE(QFile::exists(mark("started")))
-        << "the run ended (status " << run.exitCode() << ") without starting the program:\n"
-        << ReadText(said).toStdString();
+                        [&] { return QFile::exists(Mark("started")) || run_.waitForFinished(100); }));
+    ASSERT_TRUE(QFile::exists(Mark("started")))
+        << "the run ended (status " << run_.exitCode() << ") without starting the program:\n"
+        << Said().toStdString();
     // Else the check below that none is left would hold whatever happened.
-    ASSERT_FALSE(ProcessesWith(runMark).isEmpty()) << "the run's processes found by their environment";
-    EXPECT_EQ(Note(mark("geometry")), "1600 1000") << "the virtual screen's size";
-    const QString display = ReadText(mark("display")).trimmed();
+    ASSERT_FALSE(ProcessesWith(runMark_).isEmpty()) << "the run's processes found by their environment";
+    EXPECT_EQ(Note(Mark("geometry")), "1600 1000") << "the virtual screen's size";
+    const QString display = ReadText(Mark("display")).trimmed();
     ASSERT_TRUE(display.startsWith(':')) << "a display: " << display.toStdString();
-    EXPECT_EQ(Note(mark("arguments")), "nologo") << "the run's arguments reach the program";
+    EXPECT_EQ(Note(Mark("arguments")), "nologo") << "the run's arguments reach the program";
 
-    const QString message = ReadText(said);
+    const QString message = Said();
     EXPECT_TRUE(message.contains("No display found")) << message.toStdString();
     QStringList commands;
     for (const QString& line : message.split('\n'))
@@ -228,7 +304,7 @@ TEST(Launcher, RunWithoutADisplayUsesAVirtualServerAndCtrlCQuitsInOrder) {
     ASSERT_EQ(commands.size(), 1) << "one screenshot command in:\n" << message.toStdString();
     // The printed command, run as the user would, in the tree.
     QProcess shot;
-    shot.setWorkingDirectory(in.tree);
+    shot.setWorkingDirectory(in_.tree);
     shot.setProcessChannelMode(QProcess::MergedChannels);
     shot.start("sh", {"-c", commands.first()});
     ASSERT_TRUE(shot.waitForFinished(kScreenshotMs)) << "gave up waiting for the screenshot command";
@@ -237,27 +313,79 @@ TEST(Launcher, RunWithoutADisplayUsesAVirtualServerAndCtrlCQuitsInOrder) {
                                                          << commands.first().toStdString();
     EXPECT_TRUE(message.contains(home + "/lumora.png")) << "the run says where the screenshot goes:\n"
                                                         << message.toStdString();
-    EXPECT_FALSE(QFile::exists(in.tree + "/lumora.png")) << "a screenshot in the checkout";
+    EXPECT_FALSE(QFile::exists(in_.tree + "/lumora.png")) << "a screenshot in the checkout";
 
     // Ctrl+C: the terminal sends SIGINT to the whole foreground group.
-    ASSERT_EQ(killpg(pid_t(run.processId()), SIGINT), 0);
-    ASSERT_TRUE(run.waitForFinished(kWaitMs)) << "gave up waiting for the run to end after Ctrl+C:\n"
-                                             << ReadText(said).toStdString();
-    EXPECT_TRUE(QFile::exists(mark("quit"))) << "the program was asked to quit (TERM)";
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 0) << ReadText(said).toStdString();
+    ASSERT_EQ(killpg(pid_t(run_.processId()), SIGINT), 0);
+    ASSERT_TRUE(run_.waitForFinished(kWaitMs)) << "gave up waiting for the run to end after Ctrl+C:\n"
+                                             << Said().toStdString();
+    EXPECT_TRUE(QFile::exists(Mark("quit"))) << "the program was asked to quit (TERM)";
+    EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run_.exitCode(), 0) << Said().toStdString();
 
     // Nothing left behind: no process of the run, the server's socket and
     // lock gone, the screen's file removed, the run's temporary folder empty.
-    EXPECT_TRUE(WaitFor("the program, the virtual server and every process of the run to end",
-                        [&] { return ProcessesWith(runMark).isEmpty(); }));
     const QString number = display.mid(1).section('.', 0, 0);
     const QString socket = "/tmp/.X11-unix/X" + number, lock = "/tmp/.X" + number + "-lock";
     EXPECT_TRUE(WaitFor("the virtual server's socket " + socket + " and lock " + lock + " to go",
                         [&] { return !QFile::exists(socket) && !QFile::exists(lock); }));
-    EXPECT_FALSE(QFile::exists(in.tree + "/build/screen")) << "the screen's file removed";
-    EXPECT_TRUE(QDir(in.temp).isEmpty()) << "the run left files in its temporary folder";
-    EXPECT_FALSE(ReadText(said).contains("unexpected")) << ReadText(said).toStdString();
+    ExpectNothingLeft();
 }
+
+// A stop of the run in its first instants, and where it meets the start.
+struct EarlyStop {
+    const char* name;
+    bool idWritten;         // once the program's process id is written, else before
+    bool serverComesUp;     // the start held before its server comes up is let go on
+    int signal;
+    bool toTheWholeGroup;   // as a terminal sends Ctrl+C, else to the script alone (kill)
+    bool runtimeFolder = true;  // the session has one, else the run makes its own
+};
+
+void PrintTo(const EarlyStop& stop, std::ostream* out) { *out << stop.name << " " << sigabbrev_np(stop.signal); }
+
+class LauncherStoppedEarly : public Launcher, public ::testing::WithParamInterface<EarlyStop> {};
+
+// The whole start ends, with nothing left: where the program took the quit
+// request it quit in order (status 0); where the request met the start before
+// the program could take it, it ended the start (status 143, ended by TERM).
+TEST_P(LauncherStoppedEarly, EndsTheWholeStartAndLeavesNothing) {
+    const EarlyStop stop = GetParam();
+    const QString pidFile = in_.tree + "/build/screen/program.pid";
+    if (!stop.idWritten) ASSERT_TRUE(WriteFile(Mark("hold"), {}).isEmpty());
+    Start(stop.runtimeFolder);
+    ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
+                                              << run_.errorString().toStdString();
+    const auto runEnded = [&] { return run_.state() == QProcess::NotRunning || run_.waitForFinished(100); };
+    if (stop.idWritten)
+        ASSERT_TRUE(WaitFor("the program's process id, or the run's end",
+                            [&] { return !ReadText(pidFile).trimmed().isEmpty() || runEnded(); }));
+    else
+        ASSERT_TRUE(WaitFor("the run's word that there is no display and the server's start, or the run's end",
+                            [&] { return (Said().contains("No display found") && QFile::exists(Mark("cookie"))) ||
+                                         runEnded(); }));
+    ASSERT_EQ(run_.state(), QProcess::Running) << "the run ended before the stop:\n" << Said().toStdString();
+    if (!stop.idWritten) ASSERT_TRUE(ReadText(pidFile).isEmpty()) << "the program's id was written before the stop";
+
+    const pid_t script = pid_t(run_.processId());
+    ASSERT_EQ(stop.toTheWholeGroup ? killpg(script, stop.signal) : kill(script, stop.signal), 0);
+    if (stop.serverComesUp) QFile::remove(Mark("hold"));
+    ASSERT_TRUE(run_.waitForFinished(kWaitMs)) << "gave up waiting for the run to end after the stop:\n"
+                                               << Said().toStdString();
+    EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
+    const bool quitInOrder = QFile::exists(Mark("quit"));
+    EXPECT_EQ(run_.exitCode(), quitInOrder ? 0 : 128 + SIGTERM)
+        << (quitInOrder ? "the program quit in order" : "the start ended before the program ran") << ":\n"
+        << Said().toStdString();
+    ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, LauncherStoppedEarly,
+    ::testing::Values(EarlyStop{"BeforeTheProgramsIdIsWritten", false, true, SIGINT, true},
+                      EarlyStop{"OnceTheProgramsIdIsWritten", true, true, SIGTERM, false},
+                      EarlyStop{"OnceTheIdIsWrittenWithoutARuntimeFolder", true, true, SIGINT, true, false},
+                      EarlyStop{"WhileTheServerNeverComesUp", false, false, SIGINT, true}),
+    [](const ::testing::TestParamInfo<EarlyStop>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,8 +20,10 @@
 //                             empty, or saying why not when it did not
 //   LUMORA_TEST_START_PAUSE   MOMENT:FILE, FILE made at that moment of the
 //                             start, where the run waits until it is removed
-//                             (60 s at most); the moments: application (before
-//                             the application object), data (the user's main
+//                             (60 s at most); the moments: player (the media
+//                             player being set up, in the editions that read
+//                             aloud), application (before the application
+//                             object), data (the user's main
 //                             database open, its tables not loaded), logo (the
 //                             start-up logo up, its data loaded), drawing (the
 //                             main window loaded, its panes not drawn), tips

@@ -91,24 +91,35 @@ struct StartMoment {
     bool windowLoaded;   // the main window was loaded: the quit saves the settings as the user's own quit does
     bool dataRead;       // the user's main database was made by then
     int signal;
+    const char* edition = "Ketrin";
 };
 
-void PrintTo(const StartMoment& m, std::ostream* out) { *out << m.name << " " << sigabbrev_np(m.signal); }
+void PrintTo(const StartMoment& m, std::ostream* out) {
+    *out << m.edition << " " << m.name << " " << sigabbrev_np(m.signal);
+}
+
+QByteArray FileContent(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class SignalQuitAtAMoment : public ::testing::TestWithParam<StartMoment> {};
 
 // A stop from outside at every moment of the start quits in order as soon
 // as it can: exit code 0, no lock file left, nothing made after the signal
-// (no main window, no settings written, no user data made where the start
-// had not come to them), and the settings saved where the window was loaded.
+// (no main window, the settings file as it was, no user data made where the
+// start had not come to them), and the settings saved where the window was
+// loaded.
 TEST_P(SignalQuitAtAMoment, QuitsInOrderAsSoonAsItCanWithTheLockGone) {
     const StartMoment m = GetParam();
-    fixture::ProgramRun run;
+    fixture::ProgramRun run({}, m.edition);
     if (m.tips) {
         if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
         ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
     }
-    ASSERT_TRUE(run.WriteSettingsFile(m.tips ? "[Lumora%201.0]\nLoadTipsFlag=True\n" : "[Lumora%201.0]\nLoadTipsFlag=False\n"));
+    const QByteArray settings = m.tips ? "[Lumora%201.0]\nLoadTipsFlag=True\n[Lumora%202.0]\nLoadTipsFlag=True\n"
+                                       : "[Lumora%201.0]\nLoadTipsFlag=False\n[Lumora%202.0]\nLoadTipsFlag=False\n";
+    ASSERT_TRUE(run.WriteSettingsFile(settings));
     const QString held = run.File("held"), idle = run.File("idle");
     run.SetEnvironment(m.pause, QString(m.pause) == "LUMORA_TEST_START_PAUSE" ? QString(m.moment) + ":" + held : held);
     QProcess process;
@@ -134,6 +145,7 @@ TEST_P(SignalQuitAtAMoment, QuitsInOrderAsSoonAsItCanWithTheLockGone) {
     } else {
         EXPECT_FALSE(QFile::exists(idle)) << "the main window came up after the signal";
         EXPECT_TRUE(run.StoredSetting("DisplayMode").isEmpty()) << "settings written by a window that was never up";
+        EXPECT_EQ(FileContent(run.Folder().Config() + "Lumora.ini"), settings) << "the settings file changed";
     }
     if (!m.dataRead)
         EXPECT_FALSE(QFile::exists(run.UserData() + "vorla.idx")) << "the user's data was made after the signal";
@@ -147,8 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
         StartMoment{"WhileTheDataIsRead", "LUMORA_TEST_START_PAUSE", "data", false, false, false, true, SIGTERM},
         StartMoment{"WhileTheLogoShows", "LUMORA_TEST_START_PAUSE", "logo", true, false, false, true, SIGINT},
         StartMoment{"BeforeTheFirstDrawing", "LUMORA_TEST_START_PAUSE", "drawing", false, false, true, true, SIGTERM},
-        StartMoment{"WhileTheTipsWindowShows", "LUMORA_TEST_START_PAUSE", "tips", false, true, true, true, SIGHUP}),
-    [](const ::testing::TestParamInfo<StartMoment>& info) { return std::string(info.param.name); });
+        StartMoment{"WhileTheTipsWindowShows", "LUMORA_TEST_START_PAUSE", "tips", false, true, true, true, SIGHUP},
+        // The editions that read aloud set up their media player first.
+        StartMoment{"WhileThePlayerIsSetUp", "LUMORA_TEST_START_PAUSE", "player", false, false, false, false, SIGTERM,
+                    "Ketrin2"},
+        StartMoment{"WhileThePlayerIsSetUp", "LUMORA_TEST_START_PAUSE", "player", false, false, false, false, SIGINT,
+                    "Palvo2"}),
+    [](const ::testing::TestParamInfo<StartMoment>& info) {
+        const std::string edition = info.param.edition;
+        return (edition == "Ketrin" ? "" : edition + "_") + info.param.name;
+    });
 
 // A program started to ignore the hang-up and the interrupt (nohup, a
 // shell's background job) keeps ignoring them; a termination still ends it
