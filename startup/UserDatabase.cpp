@@ -148,9 +148,9 @@ QString CreateUserDatabase(const QString& bundledPath) {
     if (!platform::MakeUserDataFolder(&why)) {
         // Not to be made where the user may not write: the home is what to mend.
         if (const QString home = platform::UserDataFolderHome(); !home.isEmpty() && !QFileInfo(home).isDir())
-            throw UserDataFailure{"Can't create " + folder + " (" + why + "): the home folder " + home +
-                                      " does not exist; create it, or set HOME or LUMORA_DATA_DIR to a folder "
-                                      "that does",
+            throw UserDataFailure{"Can't create " + folder + " (" + why + "; the home folder " + home +
+                                      " does not exist: create it, or set HOME or LUMORA_DATA_DIR to a folder "
+                                      "that does)",
                                   folder, why, platform::FolderProblem::None, home};
         FailToCreate(folder, why);
     }
