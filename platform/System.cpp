@@ -351,7 +351,7 @@ UserFolder UserFolderFrom(const UserFolderRule& rule, const UserFolderSources& s
         return {QString(), QString("no home folder: set HOME or %1").arg(rule.ownVariable), FolderProblem::NoHome};
     const auto home = AsFileName(homeBytes);
     if (!home) return Unnamable(fromEnvironment ? "HOME" : "the user database's home", homeBytes);
-    return {WithSlash(CleanPath(*home + "/" + rule.underHome)), QString()};
+    return {WithSlash(CleanPath(*home + "/" + rule.underHome)), QString(), FolderProblem::None, CleanPath(*home)};
 }
 
 UserFolder ChooseUserFolder(const UserFolderRule& rule) {
@@ -383,6 +383,11 @@ QString UserDataFolderProblem() {
 FolderProblem UserDataFolderProblemKind() {
     if (SystemModule().userDataOverride) return FolderProblem::None;
     return ChooseUserFolder(kUserDataRule).kind;
+}
+
+QString UserDataFolderHome() {
+    if (SystemModule().userDataOverride) return QString();
+    return ChooseUserFolder(kUserDataRule).home;
 }
 
 void SetUserDataFolderForTests(const std::optional<QString>& folder) { SystemModule().userDataOverride = folder; }

@@ -95,6 +95,7 @@ struct UserFolder {
     QString path;     // ends in "/"; "" when there is none
     QString problem;  // when there is none, why (English, for messages)
     FolderProblem kind = FolderProblem::None;
+    QString home;     // the home the folder lies in, where the rule took it from the home; "" else
 };
 UserFolder UserFolderFrom(const UserFolderRule& rule, const UserFolderSources& sources);
 // The rule over this process's environment and user.
@@ -108,6 +109,8 @@ UserFolder ChooseUserFolder(const UserFolderRule& rule);
 QString UserDataFolder();
 QString UserDataFolderProblem();
 FolderProblem UserDataFolderProblemKind();
+// The home UserDataFolder() lies in, where it is taken from the home; "" else.
+QString UserDataFolderHome();
 // The rule's folder over given values (`passwdHome`: the user database's home).
 QString UserDataFolderFrom(const QString& lumoraDataDir, const QString& xdgDataHome, const QString& home,
                            const QString& passwdHome);

@@ -83,6 +83,8 @@ enum StartupText {
     kAllowLocking = 374,
     kCheckTheDisk = 375,
     kUseALockingFolder = 376,
+    kCantOpenReadOnly = 434,
+    kHomeMissing = 435,
 };
 
 // Start-up text `code` as Unicode, read from the bundled main database; ""
@@ -126,6 +128,10 @@ QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled
     if (const int why = NoDataFolderText(failure.folderProblem)) {
         const QString lead = StartupText(bundled, kNoDataFolder), what = StartupText(bundled, why);
         return lead.isEmpty() || what.isEmpty() ? failure.message : lead + what;
+    }
+    if (!failure.missingHome.isEmpty()) {
+        const QString lead = StartupText(bundled, kNoDataFolder), what = StartupText(bundled, kHomeMissing);
+        return lead.isEmpty() || what.isEmpty() ? failure.message : lead + what.arg(failure.missingHome);
     }
     const QString lead = StartupText(bundled, kCantCreate);
     const QString remedy = StartupText(bundled, kMakeFolderWritable);
@@ -211,7 +217,7 @@ QString MovedAsideMessage(const QString& path, const QString& reason, const QStr
     return FilledText(bundled, kMovedAside,
                       QStringLiteral("%1 cannot be read (%2), not even your notes, marks, bookmarks and search "
                                      "history. The file is kept unchanged as %3; the program starts with a new file."),
-                      {path, reason, aside});
+                      {path, LocalReason(bundled, reason), aside});
 }
 
 // The program tables of `path` could not be read (`reason`) and were
@@ -238,6 +244,20 @@ QString CantOpenMessage(const QString& path, dao::Database* bundled) {
     else
         why = InBrackets(why);
     return message + why.arg(dao::MaxPathBytes());
+}
+
+// "Can't open " and the path of a file the database engine cannot open
+// (`reason`) and that is not to be written: why, that it was neither kept
+// aside nor replaced, and what to do.
+QString CantOpenReadOnlyMessage(const QString& path, dao::Database& bundled, const QString& reason) {
+    const QString tail = StartupText(bundled, kCantOpenReadOnly);
+    if (tail.isEmpty())
+        return "Can't open " + path + " (" + reason +
+               "): the file cannot be written, so the program did not keep it aside and start with a new file; the "
+               "file is unchanged. Make the file writable (chmod u+w): at its next start the program keeps it aside "
+               "as it is and starts with a new file; or restore your backup of the data folder. Then start the "
+               "program again.";
+    return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) + tail;
 }
 
 // "Can't open " and the path: another program of this data folder holds
@@ -325,6 +345,9 @@ struct UserDbOpening {
     // A file only read for being read-only: what keeps its program tables
     // from serving (they may serve all the same, from an older data set).
     QString readOnlyProblem;
+    // A file only read for being read-only that the database engine cannot
+    // open at all: why (MainDb stays unset).
+    QString unopenable;
 };
 
 // A file SQLite cannot read at all, or whose user tables it cannot read:
@@ -365,9 +388,20 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpe
     // A renewal's copy that a killed run left: under the folder's lock, no
     // other program's renewal is under way.
     if (!lockedOut) RemoveLeftOverRenewal(path);
-    if (lockedOut || UserFileReadOnly(path)) {
+    if (lockedOut) {
         s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
-        if (lockedOut) return;
+        return;
+    }
+    if (UserFileReadOnly(path)) {
+        try {
+            s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
+        } catch (const dao::FileInUseError&) {
+            throw;
+        } catch (const dao::DaoError& e) {
+            // Neither kept aside nor renewed: the file is not to be written.
+            opening.unopenable = e.Reason();
+            return;
+        }
         opening.notice = ReadOnlyFileMessage(path, bundled);
         // Tables that cannot be read cannot be renewed in a file not to be written.
         opening.readOnlyProblem = ProgramTablesProblem(*s.MainDb, bundled);
@@ -607,6 +641,7 @@ bool InitData() {
         }
         if (!opening.readOnlyProblem.isEmpty())
             cannotUse = CantUseMessage(dbPath, *bundled, opening.readOnlyProblem, RenewCause::FileReadOnly);
+        if (!opening.unopenable.isEmpty()) cannotUse = CantOpenReadOnlyMessage(dbPath, *bundled, opening.unopenable);
         if (!s.MainDb) throw dao::DaoError(dbPath, opening.updateFailure);
         platform::RunStartHook("data");
         const QString lockProblem =

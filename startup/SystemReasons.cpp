@@ -11,14 +11,18 @@ namespace {
 struct ReasonTexts {
     CommonReason reason;
     int words;   // the reason
-    int advice;  // what to do about it
+    int advice;  // what to do about it; 0 where only the caller's message can say
 };
 
 // The interface texts of each reason.
 constexpr ReasonTexts kTexts[] = {
     {CommonReason::NoPermission, 410, 411},       {CommonReason::ReadOnlyFilesystem, 412, 413},
     {CommonReason::DiskFull, 414, 415},           {CommonReason::NoSuchFolder, 416, 417},
-    {CommonReason::NotAFolder, 418, 419},
+    {CommonReason::NotAFolder, 418, 419},         {CommonReason::NameTooLong, 425, 426},
+    {CommonReason::DiskError, 427, 428},          {CommonReason::FileDamaged, 429, 430},
+    {CommonReason::NotTheProgramsFile, 431, 432}, {CommonReason::ProgramTableMissing, 433, 0},
+    {CommonReason::NoLocks, 436, 0},              {CommonReason::IsAFolder, 437, 0},
+    {CommonReason::TooManyLinks, 438, 0},
 };
 
 // The error numbers of each reason.
@@ -30,11 +34,40 @@ constexpr ReasonError kErrors[] = {
     {EACCES, CommonReason::NoPermission}, {EPERM, CommonReason::NoPermission},
     {EROFS, CommonReason::ReadOnlyFilesystem}, {ENOSPC, CommonReason::DiskFull},
     {EDQUOT, CommonReason::DiskFull},     {ENOENT, CommonReason::NoSuchFolder},
-    {ENOTDIR, CommonReason::NotAFolder},
+    {ENOTDIR, CommonReason::NotAFolder},  {ENAMETOOLONG, CommonReason::NameTooLong},
+    {EIO, CommonReason::DiskError},       {ENOLCK, CommonReason::NoLocks},
+    {EISDIR, CommonReason::IsAFolder},    {ELOOP, CommonReason::TooManyLinks},
 };
 
-// The database engine's words for a write refused for want of room.
-constexpr char kEngineFull[] = "database or disk is full";
+// The database engine's and the data layer's words for a data file it
+// cannot use: the engine's end a reason (after what was being done), the
+// data layer's start it (a table's name may follow) or are all of it.
+enum class Where { End, Start, Whole };
+struct ReasonWords {
+    const char* words;
+    Where where;
+    CommonReason reason;
+};
+constexpr ReasonWords kWords[] = {
+    {"database or disk is full", Where::End, CommonReason::DiskFull},
+    {"disk I/O error", Where::End, CommonReason::DiskError},
+    {"database disk image is malformed", Where::End, CommonReason::FileDamaged},
+    {"file is not a database", Where::End, CommonReason::FileDamaged},
+    {"not a database", Where::Whole, CommonReason::FileDamaged},
+    {"not a data file of this program", Where::Start, CommonReason::NotTheProgramsFile},
+    {"wrong password", Where::Whole, CommonReason::NotTheProgramsFile},
+    {"missing table \"", Where::Start, CommonReason::ProgramTableMissing},
+};
+
+bool HasWords(const QString& reason, const ReasonWords& w) {
+    const QLatin1String words(w.words);
+    switch (w.where) {
+    case Where::End: return reason.endsWith(words);
+    case Where::Start: return reason.startsWith(words);
+    case Where::Whole: return reason == words;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -48,7 +81,9 @@ CommonReason CommonReasonIn(const QString& reason) {
     if (reason.isEmpty()) return CommonReason::None;
     for (const ReasonError& e : kErrors)
         if (reason.endsWith(platform::SystemReason(e.error))) return e.reason;
-    return reason.endsWith(QLatin1String(kEngineFull)) ? CommonReason::DiskFull : CommonReason::None;
+    for (const ReasonWords& w : kWords)
+        if (HasWords(reason, w)) return w.reason;
+    return CommonReason::None;
 }
 
 TextSource UiTexts() {
@@ -62,7 +97,7 @@ SaidReason Said(CommonReason common, const QString& systemWords, const TextSourc
         if (t.reason != common) continue;
         const QString words = text(t.words);
         if (words.isEmpty()) break;
-        return {words, text(t.advice)};
+        return {words, t.advice ? text(t.advice) : QString()};
     }
     return {systemWords, QString()};
 }

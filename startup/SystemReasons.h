@@ -1,14 +1,17 @@
 #pragma once
 // The reasons the system most often gives for a file or folder that cannot be
 // made or written (no permission, a read-only filesystem, a full disk, no
-// such folder, a file where a folder should be), said in the interface's
-// script with the advice that fits each. Every message that names a system
-// reason takes its words here.
+// such folder, a file where a folder should be, a name too long, a disk
+// error, and those of a lock file that cannot serve), and the database engine's and the data layer's reasons for a data
+// file it cannot use (damaged, not the program's, a program table missing),
+// said in the interface's script with the advice that fits each. Every
+// message that names a system or data file reason takes its words here.
 //
 // What callers may rely on:
 //  - a reason is known by its error number, or by the words the system gives
-//    for it (platform::SystemReason, a file's errorString) or the database
-//    engine's words for a full disk;
+//    for it (platform::SystemReason, a file's errorString), the database
+//    engine's words (a full disk, a disk error, a damaged file) or the data
+//    layer's (not the program's file, a missing table);
 //  - a reason that is not one of those stays in the system's words, with no
 //    advice;
 //  - the words are interface texts read through a TextSource: the loaded
@@ -19,7 +22,22 @@
 
 #include <functional>
 
-enum class CommonReason { None, NoPermission, ReadOnlyFilesystem, DiskFull, NoSuchFolder, NotAFolder };
+enum class CommonReason {
+    None,
+    NoPermission,
+    ReadOnlyFilesystem,
+    DiskFull,
+    NoSuchFolder,
+    NotAFolder,
+    NameTooLong,
+    DiskError,
+    FileDamaged,
+    NotTheProgramsFile,
+    ProgramTableMissing,
+    NoLocks,
+    IsAFolder,
+    TooManyLinks,
+};
 
 CommonReason CommonReasonOf(int error);
 // The reason whose words end `reason` ("cannot open: Permission denied" too).

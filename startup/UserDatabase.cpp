@@ -145,7 +145,15 @@ QString CreateUserDatabase(const QString& bundledPath) {
                               problem, platform::UserDataFolderProblemKind()};
     }
     QString why;
-    if (!platform::MakeUserDataFolder(&why)) FailToCreate(folder, why);
+    if (!platform::MakeUserDataFolder(&why)) {
+        // Not to be made where the user may not write: the home is what to mend.
+        if (const QString home = platform::UserDataFolderHome(); !home.isEmpty() && !QFileInfo(home).isDir())
+            throw UserDataFailure{"Can't create " + folder + " (" + why + "; the home folder " + home +
+                                      " does not exist: create it, or set HOME or LUMORA_DATA_DIR to a folder "
+                                      "that does)",
+                                  folder, why, platform::FolderProblem::None, home};
+        FailToCreate(folder, why);
+    }
     const QString path = folder + kMainDbName;
     if (QFileInfo::exists(path)) return path;
     // Made beside it under another name and renamed: never a half copy under

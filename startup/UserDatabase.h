@@ -56,6 +56,9 @@ struct UserDataFailure {
     QString reason;
     // No data folder could be named at all: why.
     platform::FolderProblem folderProblem = platform::FolderProblem::None;
+    // The data folder lies in this home, which is not there: the folder
+    // could not be made for that.
+    QString missingHome;
 };
 
 // Makes the user's data folder and, when it holds no main database yet, the

@@ -175,16 +175,19 @@ TEST(FolderLock, ALockFileLeftByAKilledCopyNamingALiveProcessKeepsNoOneOut) {
     EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "an orderly end takes the lock file away";
 }
 
-// With the built data's texts: the framing is the interface's script (only
-// the folder, the system's words and the variable's name are not), and it
-// says what to do.
+// With the built data's texts: the message is in the interface's script,
+// the system's reason too (only the folder and the variable's name are not),
+// and it says what to do.
 TEST(FolderLock, TheLockMessageSpeaksTheInterfacesScriptWithTheReasonAndWhatToDo) {
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
     struct Case {
         QString lcid;
         QString folderWord;  // "folder" in the script
+        QString noLocks;     // the system's reason in the script
     };
-    const Case cases[] = {{"2052", "文件夹"}, {"1028", "資料夾"}, {"1033", "文件夹"}};
+    const Case cases[] = {{"2052", "文件夹", "文件系统不支持锁定"},
+                          {"1028", "資料夾", "檔案系統不支援鎖定"},
+                          {"1033", "文件夹", "文件系统不支持锁定"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lcid.toStdString());
         fixture::ProgramRun run;
@@ -199,7 +202,7 @@ TEST(FolderLock, TheLockMessageSpeaksTheInterfacesScriptWithTheReasonAndWhatToDo
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
         QString text = said[0].section('\t', 1);
         EXPECT_TRUE(text.contains(c.folderWord)) << text.toStdString();
-        for (const QString& known : {run.UserData(), SystemWords(ENOLCK), QString("LUMORA_DATA_DIR")}) {
+        for (const QString& known : {run.UserData(), c.noLocks, QString("LUMORA_DATA_DIR")}) {
             EXPECT_TRUE(text.contains(known)) << known.toStdString() << " in " << text.toStdString();
             text.remove(known);
         }
@@ -219,12 +222,15 @@ TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
         Setup setup;
         int error;
         QString advice;
+        QString reason;  // the system's reason in the interface's script
     } cases[] = {
-        {"no lock service", kLockError, ENOLCK, "请启动它的锁定服务，或设置 LUMORA_DATA_DIR 改用本机磁盘上的文件夹"},
-        {"a disk error", kLockError, EIO, "磁盘报告了读写错误：请检查磁盘"},
-        {"a security policy", kLockError, EACCES, "请让系统的安全策略允许本程序锁定这个文件夹中的文件"},
-        {"a folder named Lumora.lock", kFolderInItsPlace, EISDIR, "请移除这个文件夹中的 Lumora.lock"},
-        {"a link named Lumora.lock", kLinkInItsPlace, ELOOP, "请移除这个文件夹中的 Lumora.lock"},
+        {"no lock service", kLockError, ENOLCK, "请启动它的锁定服务，或设置 LUMORA_DATA_DIR 改用本机磁盘上的文件夹",
+         "文件系统不支持锁定"},
+        {"a disk error", kLockError, EIO, "磁盘报告了读写错误：请检查磁盘", "磁盘读写出错"},
+        {"a security policy", kLockError, EACCES, "请让系统的安全策略允许本程序锁定这个文件夹中的文件", "没有权限"},
+        {"a folder named Lumora.lock", kFolderInItsPlace, EISDIR, "请移除这个文件夹中的 Lumora.lock",
+         "是文件夹，不是文件"},
+        {"a link named Lumora.lock", kLinkInItsPlace, ELOOP, "请移除这个文件夹中的 Lumora.lock", "符号链接层数太多"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,9 +255,9 @@ TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
         const QString text = said[0].section('\t', 1);
         EXPECT_TRUE(text.contains(c.advice)) << text.toStdString();
-        // The system's reason, in the interface's script where it is a common one.
-        const QString reason = c.error == EACCES ? QString("没有权限") : SystemWords(c.error);
-        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+        // The system's reason, in the interface's script.
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        EXPECT_FALSE(text.contains(SystemWords(c.error))) << "the system's English words: " << text.toStdString();
         EXPECT_FALSE(text.contains("留出空间")) << "advice for another cause: " << text.toStdString();
         EXPECT_TRUE(text.contains("设置照常保存")) << "what is kept: " << text.toStdString();
         EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty()) << "the settings were saved, as said";

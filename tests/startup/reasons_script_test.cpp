@@ -1,9 +1,11 @@
 // The system's reasons in the interface's script, through the real program on
 // a copy of the built data set: no permission, a file where a folder should
 // be, a full disk, a data folder that resolves to the root or lies in a
-// current folder that was removed; each with the advice that fits it, never
-// "make this folder writable" where that is not the cause, and no English
-// words of the system's in the Chinese message.
+// current folder that was removed, a folder name too long, a home that is
+// not there, a data file the database engine cannot read (read-only or not);
+// each with the advice that fits it, never "make this folder writable" where
+// that is not the cause, and no English words of the system's or the
+// database engine's in the Chinese message.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
@@ -233,6 +235,157 @@ TEST_F(ReasonsInScript, ANoteRefusedOnAFullDiskSaysTheDiskIsFull) {
     const QString text = OnlyMessage(*run, wrapper, "click:12;notbusy;mouse:MainFrm:300,200;quit", &code);
     EXPECT_EQ(code, 0);
     ExpectSaid(text, {"笔记没有加入", kSimplified.diskFull, kSimplified.diskFullAdvice}, {});
+}
+
+// The scripts as the locale picks them, the texts each message is checked for.
+struct Script {
+    const char* locale;
+    QString cantCreate, nameTooLong, nameTooLongAdvice;
+    QString noDataFolder, homeMissing, homeAdvice;
+    QString damaged, keptAside, makeFileWritable, restore;
+    QString makeFolderWritable;
+};
+const Script kSimplifiedScript{"zh_CN.UTF-8",
+                               "无法创建：",
+                               "文件夹或文件的名称太长",
+                               "请缩短文件夹的名称，或者改用路径较短的文件夹。",
+                               "没有可以存放你的数据的文件夹：",
+                               "主文件夹 %1 不存在",
+                               "把 HOME 设置为一个存在的文件夹",
+                               "数据文件已损坏",
+                               "这个文件原样保存为",
+                               "请让这个文件可以写入（chmod u+w）",
+                               "从备份还原",
+                               "请让这个文件夹可以写入并留出空间"};
+const Script kTraditionalScript{"zh_TW.UTF-8",
+                                "無法建立：",
+                                "資料夾或檔案的名稱太長",
+                                "請縮短資料夾的名稱，或改用路徑較短的資料夾。",
+                                "沒有可以存放你的資料的資料夾：",
+                                "主資料夾 %1 不存在",
+                                "把 HOME 設定為一個存在的資料夾",
+                                "資料檔已損壞",
+                                "這個檔案原樣保存為",
+                                "請讓這個檔案可以寫入（chmod u+w）",
+                                "從備份還原",
+                                "請讓這個資料夾可以寫入並留出空間"};
+
+// Runs started in the locale of `script` as a user's environment sets it.
+class ReasonsInLocaleScript : public ReasonsInScript {
+protected:
+    std::unique_ptr<fixture::ProgramRun> NewRunIn(const Script& script) {
+        auto run = NewRun(kSimplified);
+        run->SetEnvironment("LUMORA_LCID", QString());
+        run->SetEnvironment("LC_ALL", QString());
+        run->SetEnvironment("LC_MESSAGES", QString());
+        run->SetEnvironment("LANG", script.locale);
+        return run;
+    }
+};
+
+// Cuts the second half of `path` off, or zeroes its first 100 bytes (the
+// database engine's header).
+bool Damage(const QString& path, bool cutInHalf) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    if (cutInHalf) return file.resize(file.size() / 2);
+    return file.write(QByteArray(100, '\0')) == 100;
+}
+
+// A data file the database engine cannot read at all: the reason in the
+// script, never the engine's English words. A read-only one keeps the
+// literal "Can't open " and its path first, then says to make the file
+// writable or to restore a backup; a writable one is kept aside.
+TEST_F(ReasonsInLocaleScript, ADataFileTheEngineCannotReadIsSaidInTheScriptWithWhatToDo) {
+    struct Case {
+        const char* name;
+        bool cutInHalf;
+        bool readOnly;
+    };
+    const Case cases[] = {{"half cut off, read-only", true, true},
+                          {"header zeroed, read-only", false, true},
+                          {"half cut off, writable", true, false},
+                          {"header zeroed, writable", false, false}};
+    for (const Script* script : {&kSimplifiedScript, &kTraditionalScript}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(script->locale) + ": " + c.name);
+            auto run = NewRunIn(*script);
+            const QString db = run->UserData() + "vorla.idx";
+            ASSERT_TRUE(QDir().mkpath(run->UserData()));
+            ASSERT_TRUE(QFile::copy(fixture::BuiltDataDir() + "/vorla.idx", db));
+            ASSERT_TRUE(Damage(db, c.cutInHalf));
+            ASSERT_TRUE(QFile::setPermissions(db, c.readOnly ? QFile::ReadOwner
+                                                             : QFile::ReadOwner | QFile::WriteOwner));
+            int code = 0;
+            const QString text = OnlyMessage(*run, {}, "key:Escape", &code);
+            if (c.readOnly) {
+                EXPECT_EQ(code, 1);
+                EXPECT_TRUE(text.startsWith("Can't open " + db)) << text.toStdString();
+                ExpectSaid(text.mid(QString("Can't open ").size()),
+                           {db, script->damaged, script->makeFileWritable, script->restore}, {db, "chmod u+w"});
+            } else {
+                EXPECT_EQ(code, 0);
+                ExpectSaid(text, {db, script->damaged, script->keptAside}, {db + ".unreadable", db});
+            }
+        }
+    }
+}
+
+// A data folder that cannot be made for a cause the user can name: a name
+// too long, a home that is not there. The reason and the advice for that
+// cause, in the script; not the system's English words, not "make this
+// folder writable".
+TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdviceInTheScript) {
+    // A missing home above an unwritable folder binds only a user whom file
+    // modes bind: run by root, the program runs as "nobody".
+    const QStringList asNobody = ::geteuid() == 0 ? fixture::AsNobody() : QStringList();
+    bool skipped = false;
+    for (const Script* script : {&kSimplifiedScript, &kTraditionalScript}) {
+        auto run = NewRunIn(*script);
+        const QString top = QDir::cleanPath(run->Folder().Config() + "..");
+        const QString longName = top + "/" + QString(300, 'a') + "/";
+        const QString closed = top + "/closed";  // the user may not write in it
+        ASSERT_TRUE(QDir().mkdir(closed));
+        const QString home = closed + "/home";
+        const bool asUser = ::geteuid() != 0 || (!asNobody.isEmpty() && fixture::FoldersAboveSearchable(top));
+        if (::geteuid() == 0 && asUser)
+            ASSERT_TRUE(fixture::GiveTree(top, fixture::Nobody()->pw_uid, fixture::Nobody()->pw_gid));
+        ASSERT_EQ(::chown(QFile::encodeName(closed).constData(), ::geteuid(), ::getegid()), 0);
+        ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+        struct Case {
+            const char* name;
+            QString dataDir, home;  // a null data folder: the one under the home
+            QStringList wrapper;
+            QStringList wanted, known;
+        };
+        const Case cases[] = {
+            {"a folder name too long", longName, top, {},
+             {script->cantCreate, longName, script->nameTooLong, script->nameTooLongAdvice}, {longName}},
+            {"a home that is not there", QString(), home, ::geteuid() == 0 ? asNobody : QStringList(),
+             {script->noDataFolder, script->homeMissing.arg(home), script->homeAdvice},
+             {home, "HOME", "LUMORA_DATA_DIR"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(script->locale) + ": " + c.name);
+            if (c.dataDir.isNull() && !asUser) {
+                skipped = true;
+                continue;
+            }
+            run->UseUserDataFolder(c.dataDir);
+            run->SetEnvironment("HOME", c.home);
+            run->SetEnvironment("XDG_DATA_HOME", QString());
+            int code = 0;
+            const QString text = OnlyMessage(*run, c.wrapper, "key:Escape", &code);
+            EXPECT_EQ(code, 1);
+            ExpectSaid(text, c.wanted, c.known);
+            EXPECT_FALSE(text.contains(script->makeFolderWritable)) << text.toStdString();
+            EXPECT_FALSE(text.contains("chmod")) << text.toStdString();
+        }
+    }
+    if (skipped)
+        GTEST_SKIP() << "the missing home was not tried: it needs setpriv, the user \"nobody\" and a test folder "
+                        "\"nobody\" can pass through (TMPDIR), to run as a user whom file modes bind";
 }
 
 }  // namespace reasons_script_test

@@ -598,15 +598,17 @@ TEST(UserDataTables, TheBuilderMakesTheTablesTheProgramKeepsForTheUser) {
 
 // With the built data's texts, in both scripts: a file that cannot be read
 // moved aside, and a file made read-only, are said in the interface's
-// script (only the paths and the data layer's reason are not).
+// script, the database engine's reason too (only the paths are not).
 TEST(UserDataBuilt, TheUsersFileIsSpokenOfInTheInterfacesScript) {
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
     struct Case {
         QString lcid;
         QString unreadable;  // "cannot be read" in the script
         QString readOnly;    // "cannot be written"
+        QString damaged;     // the engine's "not a database"
     };
-    const Case cases[] = {{"2052", "无法读取", "无法写入"}, {"1028", "無法讀取", "無法寫入"}};
+    const Case cases[] = {{"2052", "无法读取", "无法写入", "数据文件已损坏"},
+                          {"1028", "無法讀取", "無法寫入", "資料檔已損壞"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lcid.toStdString());
         fixture::ProgramRun run;
@@ -625,7 +627,7 @@ TEST(UserDataBuilt, TheUsersFileIsSpokenOfInTheInterfacesScript) {
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
         QString text = said[0].section('\t', 1);
         EXPECT_TRUE(text.startsWith(userDb + " " + c.unreadable)) << text.toStdString();
-        for (const QString& known : {userDb + ".unreadable", userDb, QString("not a database")}) {
+        for (const QString& known : {userDb + ".unreadable", userDb, c.damaged}) {
             EXPECT_TRUE(text.contains(known)) << known.toStdString() << " in " << text.toStdString();
             text.remove(known);
         }
