@@ -375,6 +375,51 @@ TEST(PlayProgram, AfterTheSoundServerIsKilledAndStartedAnewThePlayButtonIsHeard)
     }
 }
 
+// The program is closed while its sound server does not answer (held in
+// its tracks), after a pause and while the reading plays: it ends, cleanly
+// and within seconds; nothing it does on the way out waits on the server.
+TEST(PlayProgram, AQuitWhileTheSoundServerIsHeldEndsInSeconds) {
+    for (const bool paused : {true, false}) {
+        SCOPED_TRACE(paused ? "held after a pause" : "held while the reading plays");
+        fixture::ProgramRun program({}, "Ketrin2");
+        if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running));
+        const Steps steps(program);
+        QString actions = "click:20;" + steps.Await("heard") + ";";
+        if (paused) actions += "click:20;";
+        actions += steps.Await("held") + ";key:Escape";
+        QProcess run;
+        const QString errors = program.File("errors.txt");
+        run.setStandardErrorFile(errors);
+        bool heard = false;
+        {
+            fixture::OutputRecording output;
+            ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+            program.Start(run, actions);
+            heard = output.WaitForSoundAfter(0, 20000) >= 0;
+            steps.Go("heard");
+            if (paused) EXPECT_TRUE(output.WaitForQuiet(300, 15000)) << "the reading did not pause";
+        }
+        ASSERT_TRUE(fixture::HoldSoundServer(true));
+        QElapsedTimer held;
+        held.start();
+        steps.Go("held");
+        // Far more than a clean end takes on a busy machine, far less than
+        // the sound library's own timeouts (30 s).
+        const bool ended = run.waitForFinished(20000);
+        const qint64 endedAfter = held.elapsed();
+        EXPECT_TRUE(fixture::HoldSoundServer(false));
+        const int exit = !ended                                    ? fixture::Finish(run)
+                         : run.exitStatus() == QProcess::NormalExit ? run.exitCode()
+                                                                    : -1;
+        QFile errorText(errors);
+        errorText.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(heard) << "the reading was not heard before the server was held";
+        EXPECT_TRUE(ended) << "the program had not ended " << endedAfter << " ms after Esc with the server held";
+        EXPECT_EQ(exit, 0) << errorText.readAll().toStdString();
+    }
+}
+
 // The milliseconds of a recording of the output (8 kHz) that carry sound,
 // in pieces of 20 ms.
 qint64 SoundMs(const QByteArray& recorded) {

@@ -1,10 +1,14 @@
-// readings_quick_starts <recording>: the player of recordings (Qt Multimedia)
-// played, paused and played again at places all over the recording while it
-// is decoded, and opened anew, quickly, for some seconds; then one last play
-// from 5 s, which goes on until a line comes on the standard input (a test
-// listening to the sound output says it heard it). Says "failed at step N"
-// for every step the player failed at, "last play" when the last play has
-// started; ends with 1 when the player failed, else 0. A program of its own,
+// readings_quick_starts <recording>: the player of recordings played, paused
+// and played again at places all over the recording while it is decoded, and
+// opened anew, quickly, for some seconds; every tenth step a play is let go
+// on until its position has moved on half a second (a start that stands
+// silent counts as playing nothing only after some seconds, longer than a
+// quick step lasts); then one last play from 5 s, which goes on until a line
+// comes on the standard input (a test listening to the sound output says it
+// heard it). Says "failed at step N" for every step the player said it
+// failed at, "stood at step N" for every play let go on that did not move on,
+// "last play" when the last play has started; ends with 1 when the player
+// failed, else 0. A program of its own,
 // which starts no other: built with ThreadSanitizer, the sanitizer follows
 // every thread of the player (a process that forks loses track of its own).
 #include "platform/Mci.h"
@@ -56,8 +60,21 @@ int main(int argc, char** argv) {
                 player->From = qint64(random() % 29000);
                 player->Command("play");
         }
-        // A user's quick presses, some tens of milliseconds apart: the pace is the point.
-        Pass(10 + int(random() % 150));
+        if (step % 10 == 9) {
+            // One play let go on: it moves on from where it started.
+            player->From = qint64(random() % 25000);
+            player->Command("play");
+            const QDeadlineTimer deadline(20000);
+            while (!player->Failed() && player->Position() < player->From + 500 && !deadline.hasExpired()) Pass(10);
+            if (!player->Failed() && player->Position() < player->From + 500) {
+                std::printf("stood at step %d (%lld ms, started at %lld ms)\n", step,
+                            static_cast<long long>(player->Position()), static_cast<long long>(player->From));
+                ++failures;
+            }
+        } else {
+            // A user's quick presses, some tens of milliseconds apart: the pace is the point.
+            Pass(10 + int(random() % 150));
+        }
         if (player->Failed()) {
             std::printf("failed at step %d\n", step);
             ++failures;
