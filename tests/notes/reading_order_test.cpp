@@ -14,6 +14,7 @@
 #include "panes/WindowBas.h"
 #include "startup/BibleBas.h"
 #include "platform/Dao.h"
+#include "platform/SkinForm.h"
 #include "startup/Edition.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
