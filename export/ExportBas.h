@@ -119,6 +119,19 @@ QString AddExportItem(bool titles, bool verseNumbers);
 // False when the version's database cannot be opened or read.
 bool ExportVersionHasData(int version, int contentType);
 
+// A part of a range that introductions (a book; chapter 0) or footnotes (a
+// chapter) are written by, and whether the version holds text of that kind
+// for it: a part without any is written as its heading alone.
+struct ExportPart {
+    int book = 0;
+    int chapter = 0;
+    bool hasText = false;
+};
+// The parts of `range` (in reading order), as the run writes kind 5 or 6;
+// nothing for another kind or a version database that cannot be opened.
+// A database read that fails throws (dao::DaoError).
+std::vector<ExportPart> ExportPartsOfRange(int version, const ExportVolumeRec& range, int contentType);
+
 // The export run: writes every item not removed, in list order, renumbers
 // the list (removed items gone) and rebuilds ExportLog, makes the file, opens
 // it in the text viewer (when `openViewer`) and reports every failure in one

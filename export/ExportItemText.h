@@ -30,6 +30,10 @@ bool ParseExportItemText(const QString& text, ExportItemText& item, QString& err
 // installed.
 bool AddExportItemText(const ExportItemText& item, QString& error);
 
+// The notes of the next two calls are in the interface's script
+// (traditional where its texts are, else simplified), as the export run's
+// messages are.
+
 // Takes a verse of the item past the end of its book or chapter (by the
 // version's verse counts, once the program's data is open) back to the
 // book's or the chapter's last verse, as the export window's lists take a
@@ -41,5 +45,10 @@ QStringList KeepExportItemInsideItsBooks(ExportItemText& item);
 // from its end back to its start (written from the start, as the window
 // orders it), and verses that footnotes (written by whole chapters) and
 // introductions (by whole books) do not keep. Nothing for notes or a version
-// that is not installed. Call after KeepExportItemInsideItsBooks.
+// that is not installed. Call after KeepExportItemInsideItsBooks. Of
+// footnotes and introductions it names the chapters or books that hold none,
+// written as their headings alone.
 QStringList SayHowExportItemIsWritten(const ExportItemText& item);
+
+// A note of the two calls above, with the item it was said of (as given).
+QString SayInTheItem(const QString& note, const QString& itemText);

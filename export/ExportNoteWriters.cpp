@@ -1,5 +1,6 @@
 // Kinds 4 to 6: the user's notes of a version, book introductions and
-// footnotes chapter by chapter.
+// footnotes chapter by chapter, and which books and chapters of a range hold
+// introductions and footnotes.
 #include "export/ExportBas.h"
 #include "export/ExportWriters.h"
 
@@ -62,6 +63,27 @@ QString ChapterHeading(int version, int book, int chapter) {
     return UiString(kChapterWordText) + " " + number + " " + UiString(unit);
 }
 
+// The footnotes of chapter c of book b, in the version's order.
+std::unique_ptr<dao::Recordset> OpenChapterFootnotes(dao::Database& db, int version, int b, int c) {
+    const QString order = ExportVersionId(version) == "tcv" ? "chpver" : "id";
+    const QString pattern = TwoDigits(b) + ":" + QString("%1").arg(c, 3, 10, QChar('0')) + ":*";
+    return db.CreateQueryDef("", "select * from comment where id like '" + pattern + "' order by " + order)
+        ->OpenRecordset(dao::dbOpenForwardOnly);
+}
+
+// The introductions, ready for a seek by book.
+std::unique_ptr<dao::Recordset> OpenIntroductions(dao::Database& db) {
+    auto intro = db.OpenRecordset("Intro", dao::dbOpenTable);
+    intro->SetIndex("PrimaryKey");
+    return intro;
+}
+
+// Whether the introduction of book b was found (and is the current row).
+bool SeekIntroduction(dao::Recordset& intro, int b) {
+    intro.Seek("=", TwoDigits(b));
+    return !intro.NoMatch();
+}
+
 }  // namespace
 
 WriterResult WriteNotePadText(int version) {
@@ -101,14 +123,10 @@ WriterResult WriteNotePadText(int version) {
 WriterResult WriteIntroText(int version) {
     std::unique_ptr<dao::Recordset> intro;  // opened at the first book, with the database
     const WriterResult written = WriteBooksOfRange(version, [&](dao::Database& db, int b, WriterResult& result) {
-        if (!intro) {
-            intro = db.OpenRecordset("Intro", dao::dbOpenTable);
-            intro->SetIndex("PrimaryKey");
-        }
+        if (!intro) intro = OpenIntroductions(db);
         WriteExportLine(ExportBookFullName(version, b));
         WriteExportLine(QString());
-        intro->Seek("=", TwoDigits(b));
-        if (!intro->NoMatch()) {
+        if (SeekIntroduction(*intro, b)) {
             WriteExportLine(intro->Fields("content").Text());
             WriteExportLine(QString());
             result.wroteText = true;
@@ -120,7 +138,6 @@ WriterResult WriteIntroText(int version) {
 }
 
 WriterResult WriteFootnoteText(int version) {
-    const QString order = ExportVersionId(version) == "tcv" ? "chpver" : "id";
     return WriteBooksOfRange(version, [&](dao::Database& db, int b, WriterResult& result) {
         WriteExportLine(ExportBookFullName(version, b));
         WriteExportLine(QString());
@@ -129,9 +146,7 @@ WriterResult WriteFootnoteText(int version) {
             WriteExportLine(ChapterHeading(version, b, c));
             WriteExportLine(QString());
             ExportBas().ExportFirstItem = 0;
-            const QString pattern = TwoDigits(b) + ":" + QString("%1").arg(c, 3, 10, QChar('0')) + ":*";
-            auto query = db.CreateQueryDef("", "select * from comment where id like '" + pattern + "' order by " + order);
-            auto rs = query->OpenRecordset(dao::dbOpenForwardOnly);
+            auto rs = OpenChapterFootnotes(db, version, b, c);
             while (!rs->Eof()) {
                 WriteExportLine(rs->Fields("content").Text());
                 result.wroteText = true;
@@ -141,4 +156,28 @@ WriterResult WriteFootnoteText(int version) {
             WriteExportLine(QString());
         }
     });
+}
+
+std::vector<ExportPart> ExportPartsOfRange(int version, const ExportVolumeRec& range, int contentType) {
+    std::vector<ExportPart> parts;
+    if (contentType != ContentIntro && contentType != ContentFootnote) return parts;
+    ExportVersionDb versionDb(version);
+    dao::Database* db = versionDb.Db();
+    if (!db) return parts;
+    std::unique_ptr<dao::Recordset> intro;
+    for (int b = std::max(1, range.FromBook); b <= std::min(66, range.ToBook); ++b) {
+        if (contentType == ContentIntro) {
+            if (!intro) intro = OpenIntroductions(*db);
+            parts.push_back({b, 0, SeekIntroduction(*intro, b)});
+            continue;
+        }
+        const ExportChapterSpan span = ExportChaptersOfBook(b, range);
+        for (int c = span.first; c <= span.last; ++c) {
+            auto rs = OpenChapterFootnotes(*db, version, b, c);
+            parts.push_back({b, c, !rs->Eof()});
+            rs->Close();
+        }
+    }
+    if (intro) intro->Close();
+    return parts;
 }

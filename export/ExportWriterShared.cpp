@@ -57,8 +57,9 @@ WriterResult WriteBooksOfRange(int version, const ExportBookStep& eachBook) {
     return result;
 }
 
-ExportChapterSpan ExportChaptersOfBook(int book) {
-    const ExportVolumeRec& r = ExportBas().ExportVolume;
+ExportChapterSpan ExportChaptersOfBook(int book) { return ExportChaptersOfBook(book, ExportBas().ExportVolume); }
+
+ExportChapterSpan ExportChaptersOfBook(int book, const ExportVolumeRec& r) {
     ExportChapterSpan span;
     if (!IsBook(book)) return span;
     span.first = book == r.FromBook ? r.FromChapter : 1;

@@ -19,6 +19,7 @@
 #include <functional>
 
 namespace dao { class Database; }
+struct ExportVolumeRec;
 
 struct WriterResult {
     QString failure;         // "" when every step succeeded
@@ -72,6 +73,8 @@ struct ExportChapterSpan {
     int last = -1;
 };
 ExportChapterSpan ExportChaptersOfBook(int book);
+// The same for another range than ExportVolume.
+ExportChapterSpan ExportChaptersOfBook(int book, const ExportVolumeRec& range);
 
 // Whether the version's Chinese flag is set (-1).
 bool IsChineseExportVersion(int version);

@@ -94,6 +94,8 @@ TEST(GuidePages, TheDataBuildWritesThreePagesWithTheInterfacesLabels) {
         EXPECT_FALSE(html.contains("{{")) << p.file;
         EXPECT_TRUE(html.contains(QString::fromUtf8(p.word))) << p.file;
         for (const int code : {8, 10, 13, 146}) EXPECT_TRUE(html.contains(text(code, p.column))) << p.file << " " << code;
+        // Where copies and exports go: the program's own folder in the temporary folder.
+        EXPECT_TRUE(html.contains("<code>lumora-</code>")) << p.file;
         for (auto it = link.globalMatch(html); it.hasNext();) {
             const QString target = it.next().captured(1);
             EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath("help/" + target))) << p.file << " -> " << target.toStdString();

@@ -44,18 +44,19 @@ struct ToolRun {
 
 QString ExportTool() { return qEnvironmentVariable("LUMORA_BUILD_DIR") + "/lumora-export"; }
 
-// The tool run with TMPDIR `exports`; `program`, when given, runs instead
-// with the tool and the arguments after its own.
+// The tool run with TMPDIR `exports` in the locale numbered `lcid`;
+// `program`, when given, runs instead with the tool and the arguments after
+// its own.
 ToolRun RunExportTool(const QString& programFolder, const QString& exports, const QStringList& args,
                       const QString& program = ExportTool(), const QString& workingFolder = QString(),
-                      const QString& viewer = QString()) {
+                      const QString& viewer = QString(), const QString& lcid = "1033") {
     ToolRun run;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!viewer.isEmpty()) env.insert("LUMORA_TEXT_VIEWER", viewer);
     env.insert("LUMORA_APP_DIR", programFolder);
     env.insert("TMPDIR", exports);
-    env.insert("LUMORA_LCID", "1033");
+    env.insert("LUMORA_LCID", lcid);
     process.setProcessEnvironment(env);
     if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
     process.start(program, args);
@@ -203,14 +204,11 @@ TEST(LumoraExportCommand, RangesRunAcrossChaptersAndAnEndPastItsChapterIsTakenBa
         QString says;      // on standard error; "" for nothing
     } cases[] = {
         {"kjv,verse,43:3:16,43:3:99", "kjv,verse,43:3:16,43:3:36",
-         "lumora-export: the verse \"43:3:99\" is past the end of 43:3 (36 verses): taken as 43:3:36 in the item "
-         "\"kjv,verse,43:3:16,43:3:99\"\n"},
+         "lumora-export: 经文“43:3:99”超出 43:3 的末尾（共 36 节）：按 43:3:36 导出（项目“kjv,verse,43:3:16,43:3:99”）\n"},
         {"kjv,verse,43:3:99", "kjv,verse,43:3:36",
-         "lumora-export: the verse \"43:3:99\" is past the end of 43:3 (36 verses): taken as 43:3:36 in the item "
-         "\"kjv,verse,43:3:99\"\n"},
+         "lumora-export: 经文“43:3:99”超出 43:3 的末尾（共 36 节）：按 43:3:36 导出（项目“kjv,verse,43:3:99”）\n"},
         {"kjv,verse,43:21:25,43:30:2", "kjv,verse,43:21:25",
-         "lumora-export: the verse \"43:30:2\" is past the end of book 43 (21 chapters): taken as 43:21:25 in the "
-         "item \"kjv,verse,43:21:25,43:30:2\"\n"},
+         "lumora-export: 经文“43:30:2”超出第 43 卷的末尾（共 21 章）：按 43:21:25 导出（项目“kjv,verse,43:21:25,43:30:2”）\n"},
         {"kjv,verse,43:3:36", "kjv,verse,43:3:36,43:3:36", ""},
     };
     for (const Case& c : cases) {
@@ -257,28 +255,63 @@ TEST(LumoraExportCommand, WhatAnItemWritesOtherThanItReadsIsSaid) {
     struct Case {
         const char* item;
         const char* same;  // the item it gives the same file as
-        const char* says;  // on standard error, before " in the item ..."; "" for nothing
+        const char* says;  // on standard error, before the item named; "" for nothing
     } cases[] = {
-        {"kjv,verse,1:1:5,1:1:1", "kjv,verse,1:1:1,1:1:5",
-         "the range runs backwards, from 1:1:5 to 1:1:1: written from 1:1:1 to 1:1:5"},
+        {"kjv,verse,1:1:5,1:1:1", "kjv,verse,1:1:1,1:1:5", "范围是倒着给的，从 1:1:5 到 1:1:1：按 1:1:1 到 1:1:5 导出"},
         {"kjv,verse,2:1:1,1:50:26", "kjv,verse,1:50:26,2:1:1",
-         "the range runs backwards, from 2:1:1 to 1:50:26: written from 1:50:26 to 2:1:1"},
-        {"gnt,footnotes,1:1:1,1:1:5", "gnt,footnotes,1:1:1,1:1:31",
-         "footnotes are written by whole chapters, not verses: all of 1:1 is written"},
-        {"gnt,footnotes,1:1:3,1:2:25", "gnt,footnotes,1:1:1,1:2:25",
-         "footnotes are written by whole chapters, not verses: all of 1:1 to 1:2 is written"},
+         "范围是倒着给的，从 2:1:1 到 1:50:26：按 1:50:26 到 2:1:1 导出"},
+        {"gnt,footnotes,1:1:1,1:1:5", "gnt,footnotes,1:1:1,1:1:31", "脚注按整章导出，不按节：导出了 1:1 的全部"},
+        {"gnt,footnotes,1:1:3,1:2:25", "gnt,footnotes,1:1:1,1:2:25", "脚注按整章导出，不按节：导出了 1:1 到 1:2 的全部"},
         {"gnt,footnotes,1:1:1,1:1:31", "gnt,footnotes,1:1:1,1:1:99", ""},
-        {"gnt,intro,19:23:1", "gnt,intro,19:1:1,19:150:6",
-         "introductions are written by whole books, not verses: the introduction of book 19 is written"},
+        {"gnt,intro,19:23:1", "gnt,intro,19:1:1,19:150:6", "简介按整卷导出，不按节：导出了第 19 卷的简介"},
     };
     for (const Case& c : cases) {
         ToolRun run;
         const QString text = exported(c.item, &run);
         EXPECT_EQ(run.exitCode, 0) << c.item;
-        const QString says = *c.says ? QString("lumora-export: %1 in the item \"%2\"\n").arg(c.says, c.item) : "";
+        const QString says = *c.says ? QString("lumora-export: %1（项目“%2”）\n").arg(c.says, c.item) : "";
         EXPECT_EQ(run.errors.toStdString(), says.toStdString()) << c.item;
         EXPECT_FALSE(text.isEmpty()) << c.item;
         EXPECT_EQ(text, exported(c.same)) << c.item;
+    }
+}
+
+// Footnotes go by whole chapters and introductions by whole books: the note
+// names those written and those that hold none (written as their heading
+// alone), in the interface's script: traditional under zh_TW (1028),
+// simplified in any other locale (zh_CN 2052, en_US 1033).
+TEST(LumoraExportCommand, WholeChaptersAndBooksAreSaidWithThoseThatHoldNone) {
+    const QString built = fixture::BuiltDataDir();
+    if (!QFile::exists(built + "/vorla.idx")) GTEST_SKIP() << "the data set was not built";
+    QTemporaryDir program, exports;
+    ASSERT_TRUE(fixture::CopyTree(built, program.path() + "/data"));
+    // In the bundled data of gnt, Psalms 1 to 3, 6 to 9 and 22 have footnotes
+    // (4, 5, 23 and 24 none), and books 43 and 46 an introduction (42, 44
+    // and 45 none).
+    struct Case {
+        const char* lcid;
+        const char* item;
+        const char* says;  // before the item named
+    } cases[] = {
+        {"1033", "gnt,footnotes,19:22:1,19:24:1",
+         "脚注按整章导出，不按节：导出了 19:22 的全部；19:23 到 19:24 没有脚注，只导出了章的标题"},
+        {"1028", "gnt,footnotes,19:22:1,19:24:1",
+         "腳註按整章匯出，不按節：匯出了 19:22 的全部；19:23 到 19:24 沒有腳註，只匯出了章的標題"},
+        {"2052", "gnt,footnotes,19:2:5,19:9:1",
+         "脚注按整章导出，不按节：导出了 19:2 到 19:3、19:6 到 19:9 的全部；19:4 到 19:5 没有脚注，只导出了章的标题"},
+        {"2052", "gnt,footnotes,19:1:3,19:3:1", "脚注按整章导出，不按节：导出了 19:1 到 19:3 的全部"},
+        {"1033", "gnt,intro,42:1:1,44:1:1", "简介按整卷导出，不按节：导出了第 43 卷的简介；第 42 卷、第 44 卷没有简介，只导出了书名"},
+        {"1028", "gnt,intro,42:1:1,44:1:1", "簡介按整卷匯出，不按節：匯出了第 43 卷的簡介；第 42 卷、第 44 卷沒有簡介，只匯出了書名"},
+        {"2052", "gnt,intro,43:2:1,46:1:1",
+         "简介按整卷导出，不按节：导出了第 43 卷、第 46 卷的简介；第 44 到 45 卷没有简介，只导出了书名"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lcid) + " " + c.item);
+        const ToolRun run = RunExportTool(program.path() + "/", exports.path(), {c.item}, ExportTool(), {}, {}, c.lcid);
+        EXPECT_EQ(run.exitCode, 0);
+        const QString item = QString(c.lcid) == "1028" ? QString("（項目「%1」）") : QString("（项目“%1”）");
+        EXPECT_EQ(run.errors.toStdString(), ("lumora-export: " + QString(c.says) + item.arg(c.item) + "\n").toStdString());
+        EXPECT_TRUE(QFile::remove(run.out.trimmed())) << "the file was written";
     }
 }
 

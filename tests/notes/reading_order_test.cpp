@@ -14,6 +14,7 @@
 #include "panes/WindowBas.h"
 #include "startup/BibleBas.h"
 #include "platform/Dao.h"
+#include "platform/SkinForm.h"
 #include "startup/Edition.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
@@ -252,7 +253,7 @@ TEST_F(ReadingOrder, EachLayoutsNotesAreListedInRowOrderInEverySampleChapter) {
     EXPECT_TRUE(fixture::Messages().empty());
 }
 
-// The cases, as a user places them (the panes' own anchors, which
+// Notes placed as a user places them (the panes' own anchors, which
 // count the verse numbers laid out in a row): notes on one verse in both
 // layouts are listed by the character they are on.
 TEST_F(ReadingOrder, NotesOfBothLayoutsInOneVerseAreListedByTheirCharacters) {

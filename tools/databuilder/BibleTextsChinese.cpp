@@ -13,8 +13,6 @@ namespace {
 
 using dao::FieldType;
 
-const int kOpenccTimeoutMs = 60000;
-
 // Sources write line breaks as \n; the tables hold CR LF.
 QString CrLf(QString text) {
     text.replace("\r\n", "\n");
@@ -148,11 +146,12 @@ QStringList ToSimplifiedWith(const QStringList& texts, const QString& config) {
     }
     QProcess opencc;
     opencc.start("opencc", {"-c", config});
-    if (!opencc.waitForStarted())
+    // Waited for to its end, however long a busy machine makes it take.
+    if (!opencc.waitForStarted(-1))
         throw std::runtime_error("cannot run opencc (install the Debian package opencc)");
     opencc.write((lines.join('\n') + '\n').toUtf8());
     opencc.closeWriteChannel();
-    if (!opencc.waitForFinished(kOpenccTimeoutMs) || opencc.exitStatus() != QProcess::NormalExit ||
+    if (!opencc.waitForFinished(-1) || opencc.exitStatus() != QProcess::NormalExit ||
         opencc.exitCode() != 0)
         throw std::runtime_error("opencc -c " + config.toStdString() + " failed: " +
                                  QString::fromUtf8(opencc.readAllStandardError()).toStdString());

@@ -22,8 +22,6 @@ const char* const kBookNames[66] = {
     "Hebrews", "James", "I Peter", "II Peter", "I John", "II John", "III John", "Jude",
     "Revelation of John"};
 
-const int kExportTimeoutMs = 120000;
-
 }  // namespace
 
 int BookNumber(const QString& swordName) {
@@ -62,13 +60,10 @@ std::vector<Entry> ExportModule(const QString& moduleName) {
     env.insert("LC_ALL", "C.UTF-8");  // English book names in the keys
     tool.setProcessEnvironment(env);
     tool.start("mod2imp", {moduleName});
-    if (!tool.waitForStarted())
+    // Waited for to its end, however long a busy machine makes it take.
+    if (!tool.waitForStarted(-1))
         throw SwordError("cannot run mod2imp (install the Debian package libsword-utils)");
-    if (!tool.waitForFinished(kExportTimeoutMs)) {
-        tool.kill();
-        tool.waitForFinished();
-        throw SwordError("mod2imp " + moduleName + " did not finish");
-    }
+    tool.waitForFinished(-1);
     const QByteArray output = tool.readAllStandardOutput();
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         throw SwordError(QString("mod2imp %1 failed (exit %2): %3")

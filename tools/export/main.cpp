@@ -7,8 +7,9 @@
 // usage. A range may run across chapters and books; a verse past the end of its chapter (or book) is taken
 // back to the last one and said on standard error, as is a range given
 // backwards (written forwards) and verses footnotes and introductions do not
-// go by (they are written by whole chapters and books), for the items
-// written. Items not written are reported on standard error; the exit code is
+// go by (they are written by whole chapters and books, those without any
+// named), for the items written, in the interface's script as the run's own
+// report is. Items not written are reported on standard error; the exit code is
 // then 1. So is a viewer that is missing, will not start or ends in failure
 // (said as the reader says it); one still running after a few seconds is
 // taken to show the file.
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         // Written all the same, as the window writes a number typed past its list's end.
         QStringList said = KeepExportItemInsideItsBooks(item);
         said += SayHowExportItemIsWritten(item);  // of the verses as taken back
-        for (QString& note : said) note += " in the item \"" + text + "\"";
+        for (QString& note : said) note = SayInTheItem(note, text);
         notes.push_back(said);
         if (!AddExportItemText(item, error)) return Fail(error, 2);
     }

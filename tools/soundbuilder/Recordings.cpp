@@ -106,7 +106,7 @@ std::unique_ptr<QProcess> StartEncoder(const QString& wav, const QString& target
     auto lame = std::make_unique<QProcess>();
     lame->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     lame->start("lame", {"--quiet", "-q", "7", "-m", "m", "-b", "32", wav, target});
-    if (!lame->waitForStarted()) throw BuildError("lame cannot be started (package lame)");
+    if (!lame->waitForStarted(-1)) throw BuildError("lame cannot be started (package lame)");
     return lame;
 }
 
