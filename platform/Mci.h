@@ -90,7 +90,8 @@ Mp3Layout ReadMp3Layout(const QString& path);
 // (an encoder's information frame not counted); -1 when it holds no frame.
 qint64 Mp3Duration(const QString& path);
 
-// The player behind Qt Multimedia. It lives in the media library
+// The real player: Qt Multimedia decodes, the sound server's client library
+// plays. It lives in the media library
 // (lumora_media), linked only into the programs that read aloud, so that the
 // others load none of the media framework's libraries at start.
 std::unique_ptr<Mci> CreateMediaPlayer();
@@ -98,9 +99,10 @@ std::unique_ptr<Mci> CreateMediaPlayer();
 // the programs that link the media library, before any other thread runs).
 void UseMediaPlayer();
 // For the end of main in the programs that link the media library: where a
-// player's thread is still held by a sound server that stopped answering,
-// the process ends here with `code` (the sound library's teardown at exit
-// would wait on that thread, or abort under it); otherwise gives `code` back.
+// player's thread is still held by a sound server that stopped answering
+// (in the media framework's first start), the process ends here with `code`
+// (the framework's teardown at exit would wait on that thread, or fail
+// under it); otherwise gives `code` back.
 int EndOfPlayers(int code);
 
 // The stand-in: it plays by the clock that Advance moves. Every step the

@@ -1,22 +1,22 @@
-// The multimedia control on Qt Multimedia. The recording is decoded
-// (QAudioDecoder) from where a play starts and played through one sound
-// output of the player's own (platform/SoundOutput.h); the position is where
-// the play started plus what the sound server has played. That position
-// moves only while the sound is really played: an output that starts a
-// stream late (a PulseAudio output that was idle, or a server that has just
-// started) or stalls keeps it standing, so the word lit is the word heard.
+// The multimedia control: the recording is decoded (Qt Multimedia's
+// QAudioDecoder) from where a play starts and played through a sound output
+// of the player's own (platform/SoundOutput.h: the sound server's client
+// library, a connection of its own); the position is where the play started
+// plus what the sound server has played. That position moves only while
+// the sound is really played: an output that starts a stream late (a
+// PulseAudio output that was idle, or a server that has just started) or
+// stalls keeps it standing, so the word lit is the word heard.
 //
-// Threads. Everything that may wait on the sound server runs on a thread of
-// the players' own: the media framework's first use (Qt's GStreamer backend
-// asks the server for its devices then), the sound device, and every start
-// and stop of the output, which wait for the server's answer (about 30 s,
-// the sound library's timeout, when it is stopped; a stream asked for then
-// is never answered, and the call never returns). The decoding lives there
-// too, beside the output that reads it. The window's thread only posts
-// commands and reads the player's last report, both under a lock, so a
-// server that stops answering cannot hang the window: the player reports
-// that it plays nothing (its position stands), and a play after a thread
-// stuck so long gets a new thread of its own.
+// Threads. The decoding and the output live on a thread of the players'
+// own. The output never waits on the sound server (its calls return at
+// once, whether the server answers, stalls or has gone; a connection that
+// failed is made anew at the next start), so neither does that thread,
+// but for one step: the media framework's first use, which with Qt's
+// GStreamer backend asks the server for its devices. The window's thread
+// only posts commands and reads the player's last report, both under a
+// lock, so a server that stops answering cannot hang the window: the
+// player reports that it plays nothing (its position stands), and a play
+// after a thread held so long in that first step gets a new thread.
 //
 // Decoding. The play's start is found among the MP3 frames (a decoder
 // started on a frame gives from there the very samples a decoding of the
@@ -559,9 +559,9 @@ void PlayerThread::run() {
 
 // ---- The players' threads (the window's thread only) ----
 
-// A player's thread is taken for stuck when a call to the sound server has
-// lasted this long (a start or stop takes some milliseconds; a busy machine
-// a second or so).
+// A player's thread is taken for stuck when the media framework's start has
+// waited on the sound server this long (it takes some milliseconds; a busy
+// machine a second or so).
 constexpr qint64 kStuckMs = 3000;
 
 class PlayerThreads {

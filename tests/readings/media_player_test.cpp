@@ -231,7 +231,7 @@ TEST(MediaPlayer, AfterTheSoundServerIsKilledAndStartedAnewTheNextPlayIsHeard) {
 // Quick plays, pauses and opens all over a recording while the sound server
 // is killed and started anew three times among them: the process goes on
 // (the sound library never aborts it), and a play after it all is heard.
-TEST(MediaPlayer, QuickStartsWhileTheSoundServerIsKilledAndStartedAnew) {
+TEST(MediaPlayer, QuickPressesWhileTheSoundServerIsKilledAndStartedAnew) {
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
     QString tones;
     ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
