@@ -228,6 +228,51 @@ TEST(MediaPlayer, AfterTheSoundServerIsKilledAndStartedAnewTheNextPlayIsHeard) {
     }
 }
 
+// The clients of the sound server that belong to this process, as pactl
+// lists them: each client's block of properties.
+QStringList ClientsOfThisProcess() {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "clients"});
+    if (!pactl.waitForFinished(30000) || pactl.exitCode() != 0) return {"pactl failed: " + pactl.errorString()};
+    QStringList mine;
+    const QString pid = QString("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+    for (const QString& block : QString::fromUtf8(pactl.readAllStandardOutput()).split("Client #"))
+        if (block.contains(pid)) mine << block.simplified();
+    return mine;
+}
+
+// The player's sound output is a connection to the server of its own,
+// which only the player's thread makes, uses and lets go of: the process
+// opens none of the toolkit's (Qt's one audio engine, whose single
+// connection the players' threads shared with the engine's own thread;
+// the sound library aborted the process where one thread used that
+// connection while another tore it down or its server failed), also after
+// the server was killed and started anew.
+TEST(MediaPlayer, ThePlayersConnectionIsItsOwnAndTheToolkitOpensNone) {
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    QString tones;
+    ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
+    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    player->FileName = tones;
+    player->Command("Open");
+    for (const char* when : {"before the server restarts", "after it restarted"}) {
+        SCOPED_TRACE(when);
+        fixture::OutputRecording output;
+        ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+        ASSERT_GE(PlayAndHear(*player, output, 2000, 0), 0) << "the play was not heard";
+        const QStringList clients = ClientsOfThisProcess();
+        ASSERT_EQ(clients.size(), 1) << clients.join("\n").toStdString();
+        EXPECT_FALSE(clients[0].contains("QtPulseAudio")) << "the toolkit's audio engine is connected: "
+                                                          << clients[0].toStdString();
+        player->Command("pause");
+        if (std::string(when) == "before the server restarts") {
+            const QString failure = fixture::RestartSoundServer();
+            ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        }
+    }
+    player->Command("close");
+}
+
 // Quick plays, pauses and opens all over a recording while the sound server
 // is killed and started anew three times among them: the process goes on
 // (the sound library never aborts it), and a play after it all is heard.
