@@ -1,9 +1,12 @@
-// The pane menu on a real X server (Xvfb, on a display it picks itself), bare
-// and under a small window manager (evilwm), driven by the X server's own
-// input (xdotool) as a user drives it:
+// The pane menu and the note editor's text menu on a real X server (Xvfb, on a
+// display it picks itself), bare and under a small window manager (evilwm),
+// driven by the X server's own input (xdotool) as a user drives it:
 //  - Esc closes a shown pane menu, and only the menu, wherever the keyboard
 //    is: in the main window, in the menu a window manager gave it to as the
-//    pointer rested in it, or in the note editor.
+//    pointer rested in it, or in the note editor;
+//  - after the toolkit's menu of the editor's text is dismissed by a click in
+//    a pane, the next clicks on that same spot, the pointer never moved
+//    (its moves went to the menu), each place a note.
 #include "tests/common/ScreenRun.h"
 
 #include <QString>
@@ -84,5 +87,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<fixture::Screen, KeyboardPlace>>& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
+
+class AfterTheEditorsMenu : public ::testing::TestWithParam<fixture::Screen>, protected fixture::ScreenRun {
+protected:
+    void SetUp() override {
+        if (const QString refused = Refused(GetParam().windowManager); !refused.isEmpty())
+            GTEST_SKIP() << refused.toStdString();
+        // Genesis 1 of the Chinese sample in one pane.
+        ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}}));
+    }
+
+    int RunOnScreen(const QString& actions, const QString& drive) {
+        return Drive(GetParam().windowManager, actions, drive, QSize(1280, 900), 300000);
+    }
+};
+
+// A note placed by a click opens its editor; a right click in the editor's
+// text opens the toolkit's menu, and a click in the pane's text dismisses it
+// (placing nothing). Then, with the pointer never moved from that spot, a
+// click places a note there (the editor moves to it), and once Esc has closed
+// the editor, another click places one again.
+TEST_P(AfterTheEditorsMenu, EachClickOnTheSpotThatDismissedItPlacesANote) {
+    const QString drive = QString(R"sh(wait_for ready
+click_at main %1
+editor=$(window %2)
+settle
+xdotool mousemove --window $editor %3 click 3
+shown menu "#4"
+click_at main %4
+shown dismissed "#3"
+settle
+touch "$dir/dismissed"; wait_for dismissed.id
+click_at main %4
+settle
+touch "$dir/second"; wait_for second.id
+xdotool key Escape
+gone %2
+settle
+click_at main %4
+shown third "#3"
+settle
+touch "$dir/done"
+)sh")
+                              .arg(Arg(kNoteClick), kEditor, Arg(kInEditorText), Arg(kPaneText));
+    ASSERT_EQ(RunOnScreen("click:12;settle;touch:$dir/ready;await:$dir/dismissed;note:$dir/dismissed.id;"
+                          "await:$dir/second;note:$dir/second.id;await:$dir/done;quit",
+                          drive),
+              0)
+        << output_.toStdString();
+    ASSERT_EQ(Lines("menu").size(), 4) << Text("menu") << ": the main window, the notes window, the editor, the menu";
+    EXPECT_EQ(Text("dismissed"), "1280x900 171x55 202x150") << "the click only dismissed the menu";
+    EXPECT_NE(Text("second.id"), Text("dismissed.id")) << "the second click placed a note, now the current one";
+    EXPECT_EQ(Text("third"), "1280x900 171x55 202x150") << "the click after Esc placed a note, its editor open";
+    EXPECT_EQ(StoredNoteCount(), 3) << "the first note and those of the two clicks after the menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AfterTheEditorsMenu, ::testing::ValuesIn(fixture::kScreens),
+                         [](const ::testing::TestParamInfo<fixture::Screen>& info) { return std::string(info.param.name); });
 
 }  // namespace menus_on_screen
