@@ -25,6 +25,8 @@
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -68,7 +70,13 @@ constexpr int kTextDeleteNote = 150;
 // The picture box: borderless, showing its persistent image; its pointer is
 // the normal one or the hand. A window of its own, owned by the main window,
 // so that it stands over the main window's other pop-ups too (a note's
-// editor lies beside the icon the menu opens on); it never takes the focus.
+// editor lies beside the icon the menu opens on); it asks never to take the
+// focus, but a window manager whose focus follows the pointer may give it the
+// keyboard all the same.
+//
+// While it shows, Esc closes it wherever the keyboard is: in the main window,
+// in the box itself, or in a pop-up such as the note editor, which the menu
+// stands over (one Esc closes the topmost thing only).
 class PictMenuBox : public QWidget {
 public:
     explicit PictMenuBox(QWidget* parent)
@@ -77,6 +85,9 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_ShowWithoutActivating);
         hide();
+    }
+    ~PictMenuBox() override {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
     }
 
     QImage image;  // a DC wraps it: the object stays, its content is replaced
@@ -108,6 +119,24 @@ protected:
     }
     // The pointer left the menu: as a move outside it.
     void leaveEvent(QEvent*) override { PictMenuMouseMove(0, 0, -1, -1); }
+
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    void hideEvent(QHideEvent* event) override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        QWidget::hideEvent(event);
+    }
+    // Every key of the program passes here while the box shows. A toolkit's
+    // pop-up menu (a text box's) opened meanwhile stands over it and takes
+    // its own Esc.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+        if (MainBas().BusyFlag == -1 || QApplication::activePopupWidget()) return false;
+        DisvisibleRightMenu();
+        return true;
+    }
 };
 
 struct PictMenuHost {

@@ -17,7 +17,11 @@
 //    hot), then the box hides and BusyFlag is 0, whatever the command did;
 //    while BusyFlag is -1 the box ignores the pointer and stays;
 //  - DisvisibleRightMenu hides a shown box (-1) or does nothing (0); the
-//    items and MenuPane stay until the next PopupRightMenu.
+//    items and MenuPane stay until the next PopupRightMenu;
+//  - while the box shows, Esc pressed in any of the program's windows (the
+//    box itself, which a window manager may give the keyboard, or a pop-up
+//    under it) hides it and goes no further; while BusyFlag is -1 it is left
+//    to the window that has the keyboard.
 #include "platform/Gdi.h"
 
 #include <QImage>

@@ -398,13 +398,25 @@ void SkinForm::keyReleaseEvent(QKeyEvent* event) {
     if (keyCode != 0 && onKeyUp) onKeyUp(keyCode, ShiftFromQt(event->modifiers()));
 }
 
+// The pointer can come to rest over the face with no move seen there: it
+// moved while another window held the mouse (the toolkit's pop-up menu, which
+// a click on this window dismisses), or a window over it went away. The form
+// then still holds what it saw last (the pointer's look it set when the
+// pointer left, say), and a press would act on that.
 void SkinForm::mousePressEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
-    if (!unloaded_ && onMouseDown) onMouseDown(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
+    if (unloaded_) return;
+    if (pointerSeenAt_ != p) {
+        pointerSeenAt_ = p;
+        if (onMouseMove)
+            onMouseMove(ButtonsFromQt(event->buttons() & ~event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
+    }
+    if (onMouseDown) onMouseDown(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
 }
 
 void SkinForm::mouseMoveEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
+    pointerSeenAt_ = p;
     if (!unloaded_ && onMouseMove) onMouseMove(ButtonsFromQt(event->buttons()), ShiftFromQt(event->modifiers()), p.x(), p.y());
 }
 
@@ -420,6 +432,7 @@ void SkinForm::mouseDoubleClickEvent(QMouseEvent*) {
 
 void SkinForm::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    pointerSeenAt_.reset();
     if (!unloaded_ && onMouseLeave) onMouseLeave();
 }
 

@@ -13,6 +13,11 @@
 // deleted from inside one of its own callbacks (an onUnload run by a close
 // is inside the window's close event): use deleteLater() there.
 //
+// The pointer: a press is preceded by a move to where it is pressed when the
+// form last saw the pointer elsewhere (or saw it leave), so that what the form
+// follows by moves (the element under the pointer, the pointer's look) is
+// that of the press.
+//
 // The keyboard: a click on the face never takes the focus from the window's
 // controls; keys reach the control that holds the focus (the form sees them
 // first, see PreviewKeyDown), or the form itself when none does.
@@ -27,6 +32,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -215,6 +221,7 @@ private:
     bool unloaded_ = false;  // unloaded and not loaded again
     int cursorNumber_ = 0;
     int wheelRemainder_ = 0;
+    std::optional<QPoint> pointerSeenAt_;  // by the last move given to the form; none once it left
 };
 
 }  // namespace platform

@@ -66,6 +66,7 @@ TEST_F(SkinFormTest, MouseEventsCarryButtonShiftAndPixels) {
         {Qt::MiddleButton, Qt::ControlModifier | Qt::AltModifier, 4, 6},
     };
     for (const Case& c : cases) {
+        SendMouse(QEvent::MouseMove, {10, 20}, Qt::NoButton, Qt::NoButton);  // the pointer comes to the press
         log.clear();
         SendMouse(QEvent::MouseButtonPress, {10, 20}, c.button, c.button, c.mods);
         SendMouse(QEvent::MouseMove, {15, 27}, Qt::NoButton, c.button, c.mods);
@@ -75,6 +76,33 @@ TEST_F(SkinFormTest, MouseEventsCarryButtonShiftAndPixels) {
                                     QString("move %1 %2 15 27").arg(c.code).arg(c.shift),
                                     QString("up %1 %2 16 28").arg(c.code).arg(c.shift), "move 0 0 17 29"}));
     }
+}
+
+// The pointer may rest over the window with no move seen there (it moved
+// while a pop-up menu held the mouse, or a window over it went): a press
+// there is preceded by a move to it, with the buttons held besides the
+// pressed one; a press where the last move left the pointer is not.
+TEST_F(SkinFormTest, APressWhereNoMoveBroughtThePointerIsPrecededByOne) {
+    form->onMouseDown = [this](int b, int s, int x, int y) { log << QString("down %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
+    form->onMouseMove = [this](int b, int s, int x, int y) { log << QString("move %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
+    form->onMouseLeave = [this] { log << "leave"; };
+    QEvent leave(QEvent::Leave);
+
+    SendMouse(QEvent::MouseMove, {30, 40}, Qt::NoButton, Qt::NoButton);
+    QCoreApplication::sendEvent(form.get(), &leave);
+    SendMouse(QEvent::MouseButtonPress, {30, 40}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, {30, 40}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, (QStringList{"move 0 0 30 40", "leave", "move 0 0 30 40", "down 1 0 30 40"}))
+        << "back where it left, the pointer is seen again before the press";
+
+    log.clear();
+    SendMouse(QEvent::MouseButtonPress, {30, 40}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(log, QStringList{"down 1 0 30 40"}) << "pressed again where it was seen: no move";
+
+    log.clear();
+    SendMouse(QEvent::MouseButtonPress, {50, 60}, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
+              Qt::ShiftModifier);
+    EXPECT_EQ(log, (QStringList{"move 1 1 50 60", "down 2 1 50 60"})) << "pressed where no move brought it";
 }
 
 TEST_F(SkinFormTest, DoubleClickIsNotASecondPress) {
