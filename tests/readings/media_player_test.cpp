@@ -6,6 +6,7 @@
 #include "platform/Mci.h"
 #include "platform/SoundOutput.h"
 #include "tests/common/SoundServer.h"
+#include "tests/readings/QuickPress.h"
 
 #include <QAudioFormat>
 #include <QCoreApplication>
@@ -80,6 +81,14 @@ void ReadyTwoTones(const QTemporaryDir& folder, QString* tones) {
     ASSERT_FALSE(tones->isEmpty()) << "lame did not make the recording of two tones";
 }
 
+// The real player with `file` open.
+std::unique_ptr<platform::Mci> PlayerOpenOn(const QString& file) {
+    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
+    player->FileName = file;
+    player->Command("Open");
+    return player;
+}
+
 // The milliseconds of the 500 Hz tone in a recording of the sound output
 // (8 kHz): 20 ms pieces with sound that cross zero less often than the
 // 2,000 Hz tone would.
@@ -106,9 +115,7 @@ TEST(MediaPlayer, TheRealPlayerStartedElsewherePlaysTheNewPlaceAtOnce) {
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
     QString tones;
     ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
-    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
-    player->FileName = tones;
-    player->Command("Open");
+    std::unique_ptr<platform::Mci> player = PlayerOpenOn(tones);
     fixture::OutputRecording output;
     ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
     player->From = 2000;
@@ -167,9 +174,7 @@ TEST(MediaPlayer, AStartBeforeTheLastOnePlaysFromThere) {
     for (const Case c : {Case{0, 20000, 5000}, Case{0, 20000, 15000}, Case{0, 6000, 2000}, Case{10000, 20000, 12000}}) {
         SCOPED_TRACE(QString("%1 s, %2 s, then %3 s").arg(c.first / 1000).arg(c.further / 1000).arg(c.back / 1000)
                          .toStdString());
-        std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
-        player->FileName = tones;
-        player->Command("Open");
+        std::unique_ptr<platform::Mci> player = PlayerOpenOn(tones);
         fixture::OutputRecording output;
         ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
         ASSERT_GE(PlayAndHear(*player, output, c.first, 0), 0) << "the first play was not heard";
@@ -202,9 +207,7 @@ TEST(MediaPlayer, AfterTheSoundServerIsKilledAndStartedAnewTheNextPlayIsHeard) {
     ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
     for (const bool whilePlaying : {false, true}) {
         SCOPED_TRACE(whilePlaying ? "killed while a play goes on" : "killed while the play is paused");
-        std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
-        player->FileName = tones;
-        player->Command("Open");
+        std::unique_ptr<platform::Mci> player = PlayerOpenOn(tones);
         {
             fixture::OutputRecording output;
             ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
@@ -252,9 +255,7 @@ TEST(MediaPlayer, ThePlayersConnectionIsItsOwnAndTheToolkitOpensNone) {
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
     QString tones;
     ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
-    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
-    player->FileName = tones;
-    player->Command("Open");
+    std::unique_ptr<platform::Mci> player = PlayerOpenOn(tones);
     for (const char* when : {"before the server restarts", "after it restarted"}) {
         SCOPED_TRACE(when);
         fixture::OutputRecording output;
@@ -280,23 +281,10 @@ TEST(MediaPlayer, QuickPressesWhileTheSoundServerIsKilledAndStartedAnew) {
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
     QString tones;
     ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
-    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
-    player->FileName = tones;
-    player->Command("Open");
+    std::unique_ptr<platform::Mci> player = PlayerOpenOn(tones);
     std::mt19937 random(75);
     for (int step = 1; step <= 40; ++step) {
-        switch (random() % 4) {
-            case 0:
-                player->Command("pause");
-                break;
-            case 1:
-                player->Command("close");
-                player->Command("Open");
-                [[fallthrough]];
-            default:
-                player->From = qint64(random() % 29000);
-                player->Command("play");
-        }
+        QuickPress(*player, random);
         // A user's quick presses, some tens of milliseconds apart: the pace is the point.
         const qint64 pace = 10 + qint64(random() % 150);
         Until([] { return false; }, int(pace));
@@ -325,9 +313,7 @@ TEST(MediaPlayer, AClosedRealPlayerKeepsNothingOfTheFileItClosed) {
     QFile header(folder.filePath("header.mp3"));
     ASSERT_TRUE(header.open(QIODevice::WriteOnly) && header.write(whole.read(4)) == 4);
     header.close();
-    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
-    player->FileName = header.fileName();
-    player->Command("Open");
+    std::unique_ptr<platform::Mci> player = PlayerOpenOn(header.fileName());
     player->Command("play");
     ASSERT_TRUE(Until([&] { return player->Failed(); }, 15000)) << "a file with no sound played";
     player->Command("close");
@@ -343,9 +329,7 @@ TEST(MediaPlayer, TheRealPlayerLetGoRunsNoEventsOfTheProgram) {
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
     QString tones;
     ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
-    std::unique_ptr<platform::Mci> player = platform::CreateMediaPlayer();
-    player->FileName = tones;
-    player->Command("Open");
+    std::unique_ptr<platform::Mci> player = PlayerOpenOn(tones);
     player->From = 2000;
     player->Command("play");
     ASSERT_TRUE(Until([&] { return player->Position() > 2100 || player->Failed(); }, 15000));

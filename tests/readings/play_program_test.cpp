@@ -35,6 +35,12 @@ namespace {
 
 enum class Server { Running, Fresh };
 
+// What a run wrote into the file at `path` (its standard error), for a message.
+std::string TextOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 // Readies `program` to read aloud with `settings`, its recordings copied and
 // a sound server of the test's own answering (`Fresh`: one started anew);
 // given `screen`, an offscreen screen for it. A failure fails the test.
@@ -178,9 +184,7 @@ TEST(PlayProgram, AReadingWhoseOutputStopsEndsAndSaysSo) {
     }
     Touch(held);
     const int exit = fixture::Finish(run);
-    QFile errorText(errors);
-    errorText.open(QIODevice::ReadOnly);
-    ASSERT_EQ(exit, 0) << errorText.readAll().toStdString();
+    ASSERT_EQ(exit, 0) << TextOf(errors);
     ASSERT_TRUE(heard) << "the reading was not heard before the output stopped";
     ASSERT_TRUE(told) << "30 s after the output stopped, nothing was said";
     ExpectToldTheReadingIsSilent(program);
@@ -319,9 +323,7 @@ TEST(PlayProgram, AStoppedSoundServerHangsNeitherTheWindowNorLaterReadings) {
         const bool heard = again.WaitForSoundAfter(0, 20000) >= 0;
         steps.Go("heard");
         const int exit = fixture::Finish(run);
-        QFile errorText(errors);
-        errorText.open(QIODevice::ReadOnly);
-        EXPECT_EQ(exit, 0) << errorText.readAll().toStdString();
+        EXPECT_EQ(exit, 0) << TextOf(errors);
         EXPECT_TRUE(afterCame) << "the window took no events for 3 s after the press of play";
         EXPECT_TRUE(grabbed) << "the window was not drawn for 3 s after the press of play";
         EXPECT_TRUE(told) << "20 s after the press, nothing was said";
@@ -366,9 +368,7 @@ TEST(PlayProgram, AfterTheSoundServerIsKilledAndStartedAnewThePlayButtonIsHeard)
         const bool heard = again.WaitForSoundAfter(0, 20000) >= 0;
         steps.Go("heard-again");
         const int exit = fixture::Finish(run);
-        QFile errorText(errors);
-        errorText.open(QIODevice::ReadOnly);
-        EXPECT_EQ(exit, 0) << errorText.readAll().toStdString();
+        EXPECT_EQ(exit, 0) << TextOf(errors);
         EXPECT_TRUE(heard) << "the press of play after the restart was not heard";
         EXPECT_TRUE(told) << "the reading whose server went did not say it plays no sound";
         ExpectToldTheReadingIsSilent(program, whilePlaying ? 1 : 0);
@@ -412,11 +412,9 @@ TEST(PlayProgram, AQuitWhileTheSoundServerIsHeldEndsInSeconds) {
         const int exit = !ended                                    ? fixture::Finish(run)
                          : run.exitStatus() == QProcess::NormalExit ? run.exitCode()
                                                                     : -1;
-        QFile errorText(errors);
-        errorText.open(QIODevice::ReadOnly);
         EXPECT_TRUE(heard) << "the reading was not heard before the server was held";
         EXPECT_TRUE(ended) << "the program had not ended " << endedAfter << " ms after Esc with the server held";
-        EXPECT_EQ(exit, 0) << errorText.readAll().toStdString();
+        EXPECT_EQ(exit, 0) << TextOf(errors);
     }
 }
 
@@ -471,9 +469,7 @@ TEST(PlayProgram, NothingIsHeardWhileTheBoxSaysTheReadingPlaysNoSound) {
     }
     if (run.state() != QProcess::NotRunning) ::kill(pid_t(run.processId()), SIGTERM);  // closes the box as its OK
     const int exit = fixture::Finish(run);
-    QFile errorText(errors);
-    errorText.open(QIODevice::ReadOnly);
-    EXPECT_EQ(exit, 0) << errorText.readAll().toStdString();
+    EXPECT_EQ(exit, 0) << TextOf(errors);
     ASSERT_TRUE(heard) << "the reading was not heard before the server stopped";
     ASSERT_TRUE(boxUp) << "30 s after the server stopped, no box said the reading plays no sound";
     ASSERT_GE(soundUnderTheBox, 0) << "the output's monitor recorded nothing once the server answered again";

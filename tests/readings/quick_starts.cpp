@@ -12,6 +12,7 @@
 // which starts no other: built with ThreadSanitizer, the sanitizer follows
 // every thread of the player (a process that forks loses track of its own).
 #include "platform/Mci.h"
+#include "tests/readings/QuickPress.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -48,18 +49,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(69);
     int failures = 0;
     for (int step = 0; step < 60; ++step) {
-        switch (random() % 4) {
-            case 0:
-                player->Command("pause");
-                break;
-            case 1:
-                player->Command("close");
-                player->Command("Open");
-                [[fallthrough]];
-            default:
-                player->From = qint64(random() % 29000);
-                player->Command("play");
-        }
+        readings::QuickPress(*player, random);
         if (step % 10 == 9) {
             // One play let go on: it moves on from where it started.
             player->From = qint64(random() % 25000);
