@@ -21,7 +21,8 @@ PACKAGES=(
   xvfb xauth
   util-linux mount  # unshare, mount: test runs of the programs with a folder of their own in place of /tmp
   evilwm xdotool x11-utils  # a small window manager, its driver and xprop/xwininfo: windows used from outside, in the tests
-  # Recorded readings: spoken and encoded at build time, played through Qt Multimedia.
+  # Recorded readings: spoken and encoded at build time, decoded by Qt Multimedia and
+  # played through the sound server's own client library.
   espeak-ng libespeak-ng-dev lame qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio  # the tests' own sound server (a null output) that the real player plays to
   libpulse-dev  # the player's sound output: the sound server's own client library
