@@ -683,7 +683,7 @@ protected:
         ++generation_;
         lastSeen_ = -1;
         // A thread held that long by the sound server may never come back.
-        if (PlayerThread* home = Home(); !home || home->ServerCallMs() > kStuckMs) Reconnect();
+        if (PlayerThread* home = Home(); home && home->ServerCallMs() > kStuckMs) Reconnect();
         Post({PlayerCommand::Kind::Play, generation_, position_});
     }
     void Pause() override { Hold(); }

@@ -136,12 +136,6 @@ public:
         EndPlay();
     }
 
-    void PumpNow() {
-        if (!loop_) return;
-        const Locked hold(loop_);
-        Pump();
-    }
-
     SoundOutput::Progress Poll() {
         SoundOutput::Progress progress;
         if (!loop_) return progress;
@@ -160,8 +154,6 @@ public:
         return progress;
     }
 
-    int connections = 0;
-
 private:
     // The connection, made anew where the last one failed or has not come
     // up for some seconds (a server that stalled as it was met).
@@ -177,7 +169,6 @@ private:
                                     : QCoreApplication::applicationName().toUtf8();
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), name.constData());
         if (!context_) return false;
-        ++connections;
         contextSince_ = SteadyMs();
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
             DropContext();
@@ -202,7 +193,6 @@ private:
         DropOperation(timingAsked_);
         DropOperation(drainAsked_);
         if (stream_) {
-            pa_stream_set_state_callback(stream_, nullptr, nullptr);
             if (pa_stream_get_state(stream_) == PA_STREAM_CREATING) {
                 leaving_.push_back(stream_);
             } else {
@@ -353,8 +343,6 @@ bool SoundOutput::Start(std::shared_ptr<const DecodedSound> sound, qint64 fromBy
 }
 
 void SoundOutput::Stop() { link_->Stop(); }
-void SoundOutput::Pump() { link_->PumpNow(); }
 SoundOutput::Progress SoundOutput::Poll() { return link_->Poll(); }
-int SoundOutput::Connections() const { return link_->connections; }
 
 }  // namespace platform

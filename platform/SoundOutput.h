@@ -24,9 +24,9 @@
 //    but by the sound's not being played;
 //  - Stop ends the stream at once (the server lets go of what it queued);
 //  - an output that has played all of a sound's decoded bytes waits for
-//    more, and plays on once Pump is called after the sound grew;
-//  - Pump hands the server what it asks for; Poll pumps and tells how much
-//    of the sound since the start has been heard: the server's read place
+//    more, and plays on once Poll is called after the sound grew;
+//  - Poll hands the server what it asks for and tells how much of the
+//    sound since the start has been heard: the server's read place
 //    less its device's latency, moved on by the clock for some milliseconds
 //    at most past the server's last word on it (so it stands while the
 //    server stalls), never back, never past what was handed to the server;
@@ -76,7 +76,6 @@ public:
 
     bool Start(std::shared_ptr<const DecodedSound> sound, qint64 fromByte);
     void Stop();
-    void Pump();
 
     struct Progress {
         qint64 playedBytes = 0;  // of the sound, since the start
@@ -84,10 +83,6 @@ public:
         bool failed = false;  // the connection or the stream failed
     };
     Progress Poll();
-
-    // How many connections to the server this output has begun (a new one
-    // replaces one that failed).
-    int Connections() const;
 
 private:
     std::unique_ptr<SoundServerLink> link_;
