@@ -128,7 +128,7 @@ TEST_P(LumoraExport, WritesEveryKindOfEveryBundledVersion) {
         "\r\n\r\n起初，上帝創造天地。地是空虛混沌，淵面黑暗；上帝的靈運行在水面上。\r\n" + QString(40, ' ') + "——创1:1-2\r\n",
         "\r\n\r\nRevelation 22:21  The grace of our Lord Jesus Christ be with you all. Amen.\r\n",
         "\r\n\r\nGenesis 1:1  In the beginning, God created the heavens and the earth.\r\n",
-        "\r\n\r\n16For God so loved the world,",
+        "\r\n\r\n16 For God so loved the world,",
         "\r\n\r\nPsalms\r\n\r\n",
         "\r\n\r\nJohn\r\n\r\nChapter 3\r\n\r\n3:3 The word translated",
     };
