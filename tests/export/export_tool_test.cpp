@@ -220,14 +220,16 @@ TEST(LumoraExportCommand, RangesRunAcrossChaptersAndAnEndPastItsChapterIsTakenBa
     }
 }
 
-// --help prints the usage and ends well; notes, which are written all of a
-// version's at once, refuse a range.
+// --help prints the usage and ends well, saying which text the identifier
+// gnt holds here; notes, which are written all of a version's at once,
+// refuse a range.
 TEST(LumoraExportCommand, HelpPrintsTheUsageAndNotesRefuseARange) {
     QTemporaryDir program, exports;
     for (const char* help : {"--help", "-h"}) {
         const ToolRun run = RunExportTool(program.path() + "/", exports.path(), {"kjv,verse,1:1:1", help});
         EXPECT_EQ(run.exitCode, 0) << help;
         EXPECT_TRUE(run.out.startsWith("usage: lumora-export [--palvo] [--show] ID,KIND,FROM[,TO]...\n")) << help;
+        EXPECT_TRUE(run.out.contains("gnt (the World English Bible here)")) << run.out.toStdString();
         EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
         EXPECT_TRUE(QDir(exports.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) << "nothing written";
     }
