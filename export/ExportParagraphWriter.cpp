@@ -1,12 +1,13 @@
 // Kind 3: the text by paragraph. For every paragraph that reaches into the
 // range: its section title (when asked for and the paragraph begins in the
-// range), its verses run together on one line (with verse numbers when asked
+// range), its verses together on one line (with verse numbers when asked
 // for), each cut to the part the paragraph holds, and after the paragraph
 // that ends the range or a chapter a reference line indented by 40 blanks;
 // one empty line after each paragraph and after each chapter.
 #include "export/ExportBas.h"
 #include "export/ExportWriters.h"
 
+#include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "startup/BibleBas.h"
 #include "startup/BibleParagh.h"
@@ -104,8 +105,9 @@ struct ChapterWalk {
     int book = 0;
     int chapter = 0;
     int verseCount = 0;  // n
-    bool first = false;  // the first chapter of the range
-    bool last = false;   // the last chapter of the range
+    bool chinese = false;  // the version's text is Chinese
+    bool first = false;    // the first chapter of the range
+    bool last = false;     // the last chapter of the range
     bool titles = false;
     bool verseNumbers = false;
     bool psalmHeading = false;     // the "cunp" psalm rule holds in this chapter
@@ -165,6 +167,27 @@ QString LabelBefore(ChapterWalk& w, const ParaghItem& item) {
     return item.label;
 }
 
+// Whether one blank goes between two pieces of an English paragraph line
+// (verse texts and verse numbers): its verses carry no blank at their ends,
+// so without one "lifted up:" and "That whosoever" would run together. None
+// where either side already has one, or is a Chinese character, which runs
+// on without blanks.
+bool BlankBetween(const QString& before, const QString& after) {
+    if (before.isEmpty() || after.isEmpty()) return false;
+    // Whole characters, as the edition holds them (a byte pair in Palvo).
+    const QString last = CharMid(before, CharCount(before) - 1);
+    const QString first = CharLeft(after, 1);
+    if (codepage::ToUnicode(last).trimmed().isEmpty() || codepage::ToUnicode(first).trimmed().isEmpty()) return false;
+    return !HasHanziChar(last) && !HasHanziChar(first);
+}
+
+// Adds a piece to the paragraph line: a Chinese version's pieces run on as
+// they are; an English version's stand one blank apart.
+void AppendPiece(QString& line, const QString& piece, bool chinese) {
+    if (!chinese && BlankBetween(line, piece)) line += ' ';
+    line += piece;
+}
+
 // Writes one paragraph row; whether it wrote text of the item's kind.
 bool WriteParagraph(ChapterWalk& w, const BookParagraphs& book, const ParaghRow& row, bool lastRow) {
     const ExportVolumeRec& r = ExportBas().ExportVolume;
@@ -200,8 +223,8 @@ bool WriteParagraph(ChapterWalk& w, const BookParagraphs& book, const ParaghRow&
     }
     QString text;
     for (const ParaghItem& item : list) {
-        text += LabelBefore(w, item);
-        if (const auto piece = ItemText(w, book, item)) text += *piece;
+        AppendPiece(text, LabelBefore(w, item), w.chinese);
+        if (const auto piece = ItemText(w, book, item)) AppendPiece(text, *piece, w.chinese);
     }
     if (text.isEmpty()) return wrote;
     WriteExportLine(text);
@@ -227,6 +250,7 @@ WriterResult WriteParagraphText(int version, bool titles, bool verseNumbers) {
             w.book = b;
             w.chapter = c;
             w.verseCount = GetVerseSum(version, b, c);
+            w.chinese = chinese;
             w.first = b == r.FromBook && c == r.FromChapter;
             w.last = b == r.ToBook && c == r.ToChapter;
             w.titles = titles;

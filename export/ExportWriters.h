@@ -28,7 +28,9 @@ struct WriterResult {
 
 // Kinds 1 and 2: verse by verse.
 WriterResult WriteVerseText(int version);
-// Kind 3: by paragraph, with section titles and verse numbers as asked.
+// Kind 3: by paragraph, with section titles and verse numbers as asked; the
+// pieces of an English paragraph line stand one blank apart, a Chinese one's
+// run on.
 WriterResult WriteParagraphText(int version, bool titles, bool verseNumbers);
 // Kind 4: every note of the version, in the order of their date and time.
 WriterResult WriteNotePadText(int version);

@@ -2,7 +2,8 @@
 // write: a few KJV verses over a chapter end, WEB paragraphs with titles and
 // verse numbers over a chapter end and with a title of several lines, the
 // Chinese sample's Psalm 23 by paragraph and the "cunpgod" text in both
-// editions, notes, an introduction and footnotes.
+// editions, how a paragraph's verses are joined in English and in Chinese,
+// notes, an introduction and footnotes.
 #include "tests/export/ExportFixture.h"
 
 #include "export/ExportBas.h"
@@ -11,6 +12,8 @@
 #include "startup/TextTables.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -43,14 +46,14 @@ TEST_P(ExportGolden, WebByParagraphWithTitlesAndVerseNumbersOverAChapterEnd) {
     // Psalm 2's last paragraph begins before the range: no title; it ends the
     // chapter, so its reference follows. Psalm 3 begins with its title.
     EXPECT_EQ(folder.Export({"gnt,paragraph+titles+numbers,19:2:11,19:3:2"}),
-              FileLines({"11Serve Yahweh with fear, and rejoice with trembling.12Give sincere homage to the Son, "
+              FileLines({"11 Serve Yahweh with fear, and rejoice with trembling. 12 Give sincere homage to the Son, "
                          "lest he be angry, and you perish on the way, for his wrath will soon be kindled. Blessed "
                          "are all those who take refuge in him.",
                          QString(40, ' ') + "--Ps2:11-12",
                          "",
                          "",
                          "A Psalm by David, when he fled from Absalom his son.",
-                         "1Yahweh, how my adversaries have increased! Many are those who rise up against me.2Many "
+                         "1 Yahweh, how my adversaries have increased! Many are those who rise up against me. 2 Many "
                          "there are who say of my soul, \u201cThere is no help for him in God.\u201d Selah.",
                          QString(40, ' ') + "--Ps3:1-2",
                          "",
@@ -60,7 +63,7 @@ TEST_P(ExportGolden, WebByParagraphWithTitlesAndVerseNumbersOverAChapterEnd) {
 TEST_P(ExportGolden, WebTitleOfSeveralLinesWithoutVerseNumbers) {
     EXPECT_EQ(folder.Export({"gnt,paragraph+titles,1:1:1,1:1:2"}),
               FileLines({"The First Book of Moses,", "Commonly Called", "Genesis",
-                         "In the beginning, God created the heavens and the earth.The earth was formless and "
+                         "In the beginning, God created the heavens and the earth. The earth was formless and "
                          "empty. Darkness was on the surface of the deep and God\u2019s Spirit was hovering over "
                          "the surface of the waters.",
                          QString(40, ' ') + "--Gen1:1-2", "", ""}));
@@ -91,6 +94,69 @@ TEST_P(ExportGolden, ChinesePsalmByParagraphAndTheCunpgodText) {
                                 ""}));
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 }
+
+// A paragraph's verses joined as their language reads: an English verse (or
+// verse number) stands one blank from the next, Chinese ones run on without
+// one. The reference line stays as it is.
+struct JoinCase {
+    const char* name;
+    QString item;
+    QString paragraph;  // the paragraph line the item writes
+    QString reference;  // its reference line, after the 40 blanks
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
+class ParagraphJoins : public ::testing::TestWithParam<std::tuple<JoinCase, bool>> {
+protected:
+    void SetUp() override {
+        if (!folder.Install(true)) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(folder.Open(std::get<1>(GetParam())));
+    }
+    fixture::ExportFolder folder;
+};
+
+TEST_P(ParagraphJoins, VersesStandApartInEnglishAndRunOnInChinese) {
+    const JoinCase& c = std::get<0>(GetParam());
+    // As text, so that a failure shows where the verses meet.
+    EXPECT_EQ(folder.Export({c.item}).toStdString(),
+              FileLines({c.paragraph, QString(40, ' ') + c.reference, "", ""}).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ParagraphJoins,
+    ::testing::Combine(
+        ::testing::Values(
+            JoinCase{"KjvVerses", "kjv,paragraph,43:3:14,43:3:15",
+                     "And as Moses lifted up the serpent in the wilderness, even so must the Son of man be lifted "
+                     "up: That whosoever believeth in him should not perish, but have eternal life.",
+                     "--John3:14-15"},
+            JoinCase{"KjvVersesWithNumbers", "kjv,paragraph+numbers,43:3:16,43:3:17",
+                     "16 For God so loved the world, that he gave his only begotten Son, that whosoever believeth "
+                     "in him should not perish, but have everlasting life. 17 For God sent not his Son into the "
+                     "world to condemn the world; but that the world through him might be saved.",
+                     "--John3:16-17"},
+            JoinCase{"WebVerses", "gnt,paragraph,43:3:17,43:3:18",
+                     "For God didn\u2019t send his Son into the world to judge the world, but that the world should be "
+                     "saved through him. He who believes in him is not judged. He who doesn\u2019t believe has been "
+                     "judged already, because he has not believed in the name of the only born Son of God.",
+                     "--John3:17-18"},
+            JoinCase{"WebVersesWithNumbers", "gnt,paragraph+numbers,43:3:14,43:3:15",
+                     "14 As Moses lifted up the serpent in the wilderness, even so must the Son of Man be lifted "
+                     "up, 15 that whoever believes in him should not perish, but have eternal life.",
+                     "--John3:14-15"},
+            JoinCase{"ChineseVerses", "cunpshen,paragraph,43:3:16,43:3:17",
+                     "\u3000神愛世人，甚至將他的獨生子賜給他們，叫一切信他的，不至滅亡，反得永生。"
+                     "因為\u3000神差他的兒子降世，不是要定世人的罪，乃是要叫世人因他得救。",
+                     "——约3:16-17"},
+            JoinCase{"ChineseVersesWithNumbers", "cunpshen,paragraph+numbers,43:3:16,43:3:17",
+                     "16\u3000神愛世人，甚至將他的獨生子賜給他們，叫一切信他的，不至滅亡，反得永生。"
+                     "17因為\u3000神差他的兒子降世，不是要定世人的罪，乃是要叫世人因他得救。",
+                     "——约3:16-17"}),
+        ::testing::Values(false, true)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Palvo" : "Ketrin");
+    });
 
 void AddNote(const QString& id, const QString& version, const QString& date, const QString& content) {
     auto rs = MainBas().MainDb->OpenRecordset("NotePad", dao::dbOpenTable);

@@ -128,7 +128,7 @@ TEST_P(LumoraExport, WritesEveryKindOfEveryBundledVersion) {
         "\r\n\r\n起初，上帝創造天地。地是空虛混沌，淵面黑暗；上帝的靈運行在水面上。\r\n" + QString(40, ' ') + "——创1:1-2\r\n",
         "\r\n\r\nRevelation 22:21  The grace of our Lord Jesus Christ be with you all. Amen.\r\n",
         "\r\n\r\nGenesis 1:1  In the beginning, God created the heavens and the earth.\r\n",
-        "\r\n\r\n16For God so loved the world,",
+        "\r\n\r\n16 For God so loved the world,",
         "\r\n\r\nPsalms\r\n\r\n",
         "\r\n\r\nJohn\r\n\r\nChapter 3\r\n\r\n3:3 The word translated",
     };
@@ -220,14 +220,16 @@ TEST(LumoraExportCommand, RangesRunAcrossChaptersAndAnEndPastItsChapterIsTakenBa
     }
 }
 
-// --help prints the usage and ends well; notes, which are written all of a
-// version's at once, refuse a range.
+// --help prints the usage and ends well, saying which text the identifier
+// gnt holds here; notes, which are written all of a version's at once,
+// refuse a range.
 TEST(LumoraExportCommand, HelpPrintsTheUsageAndNotesRefuseARange) {
     QTemporaryDir program, exports;
     for (const char* help : {"--help", "-h"}) {
         const ToolRun run = RunExportTool(program.path() + "/", exports.path(), {"kjv,verse,1:1:1", help});
         EXPECT_EQ(run.exitCode, 0) << help;
         EXPECT_TRUE(run.out.startsWith("usage: lumora-export [--palvo] [--show] ID,KIND,FROM[,TO]...\n")) << help;
+        EXPECT_TRUE(run.out.contains("gnt (the World English Bible here)")) << run.out.toStdString();
         EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
         EXPECT_TRUE(QDir(exports.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) << "nothing written";
     }

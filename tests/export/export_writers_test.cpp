@@ -71,24 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Obadiah 1:1  o1", "Obadiah 1:2  o2", ""}},
         // A paragraph beginning before the range loses its title; the parts
         // 4:0-12, 4:12-0 and 4:3-10 of verse 4; the reference after the
-        // paragraph that reaches the range's end.
+        // paragraph that reaches the range's end. English verse texts and
+        // numbers stand one blank apart.
         WriterCase{"ParagraphPartsTitlesAndReference", "kjv,paragraph+titles+numbers,1:4:2,1:4:5",
-                   {"2two.", "", "3three.40123456789AB", "", "Title B", "CDEFGHIJ5five.", kRef + "4:2-5", "",
+                   {"2 two.", "", "3 three. 4 0123456789AB", "", "Title B", "CDEFGHIJ 5 five.", kRef + "4:2-5", "",
                     "3456789ABC", "", ""}},
         WriterCase{"ParagraphWithoutVerseNumbers", "kjv,paragraph+titles,1:4:1,1:4:2",
-                   {"Title A", "one.two.", kRef + "4:1-2", "", ""}},
+                   {"Title A", "one. two.", kRef + "4:1-2", "", ""}},
         WriterCase{"ParagraphReferenceOfOneVerse", "kjv,paragraph+titles+numbers,1:4:5",
-                   {"5five.", kRef + "4:5", "", ""}},
+                   {"5 five.", kRef + "4:5", "", ""}},
         // A row of verses 2-3 with the range ending at verse 2 is left out,
         // and the paragraph ends the range: its reference follows.
         WriterCase{"ParagraphEndsInARowBeyondTheRange", "kjv,paragraph+numbers,1:5:1,1:5:2",
-                   {"1a.", kRef + "5:1-2", "", ""}},
+                   {"1 a.", kRef + "5:1-2", "", ""}},
         WriterCase{"ParagraphRangeOverTwoChapters", "kjv,paragraph+numbers,1:4:5,1:5:2",
-                   {"5five.", kRef + "4:5-5", "", "", "1a.", kRef + "5:1-2", "", ""}},
+                   {"5 five.", kRef + "4:5-5", "", "", "1 a.", kRef + "5:1-2", "", ""}},
         // Over two books, the last chapter's reference runs from its verse 1
         // even when its number is the first chapter's.
         WriterCase{"ParagraphRangeOverTwoBooksOfTheSameChapterNumber", "kjv,paragraph+numbers,31:1:2,32:1:1",
-                   {"2o2", QString(40, ' ') + "--Obad1:2-2", "", "", "1j1", QString(40, ' ') + "--Jonah1:1-1", "", ""}},
+                   {"2 o2", QString(40, ' ') + "--Obad1:2-2", "", "", "1 j1", QString(40, ' ') + "--Jonah1:1-1", "", ""}},
         // A title stands even when none of its paragraph's verses is found.
         WriterCase{"ParagraphTitleWithoutVerses", "kjv,paragraph+titles,1:6:1,1:6:9", {"Lonely title", ""}}),
     [](const auto& info) { return std::string(info.param.name); });

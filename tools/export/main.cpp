@@ -41,7 +41,9 @@ int Fail(const QString& text, int code) {
 
 const char* const kUsage =
     "usage: lumora-export [--palvo] [--show] ID,KIND,FROM[,TO]...\n"
-    "  ID    a version's identifier, as in version.txt (kjv, gnt, cunpshen, cunpgod, ...)\n"
+    "  ID    a version's identifier, as in version.txt: kjv (the King James Version),\n"
+    "        gnt (the World English Bible here), cunpshen and cunpgod (the Chinese Union\n"
+    "        Version's two editions), ...\n"
     "  KIND  scripture, verse, paragraph[+titles][+numbers], notes, intro or footnotes\n"
     "  FROM, TO  verses written BOOK:CHAPTER:VERSE; TO defaults to FROM and may lie in a later\n"
     "        chapter or book; notes take no range (all of the version's are written),\n"
