@@ -170,7 +170,9 @@ private:
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), name.constData());
         if (!context_) return false;
         contextSince_ = SteadyMs();
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+        // Never a server started for it (a user's client.conf may ask for
+        // that where none answers): the library would wait here for it.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             DropContext();
             return false;
         }

@@ -12,9 +12,11 @@
 //    (FirstByte() then tells the first it still holds), and keeps its blocks
 //    where they are (nothing is moved as it grows);
 //  - no call of a SoundOutput waits on the sound server: each returns at
-//    once whether the server answers, stalls or is gone. The output talks
-//    to the server through a connection of its own, on a thread of the
-//    client library's that only it uses;
+//    once whether the server answers, stalls or is gone, and none starts a
+//    server where none answers (as a user's client.conf may ask the client
+//    library to, which waits for it). The output talks to the server
+//    through a connection of its own, on a thread of the client library's
+//    that only it uses;
 //  - Start plays a sound from a byte in a stream of its own: what the
 //    output plays begins there, with nothing of an earlier start, and every
 //    start asks the server for the same buffer. Where the connection it had

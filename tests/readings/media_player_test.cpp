@@ -6,14 +6,20 @@
 #include "platform/Mci.h"
 #include "platform/SoundOutput.h"
 #include "tests/common/SoundServer.h"
+#include "tests/common/TestChild.h"
 #include "tests/readings/QuickPress.h"
+#include "tests/startup/Unprivileged.h"
 
 #include <QAudioFormat>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -21,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -393,6 +400,18 @@ QByteArray Tone(int ms, double hz = 500) {
     return samples;
 }
 
+// A decoded sound holding `ms` of a tone (not finished: it may grow).
+std::shared_ptr<platform::DecodedSound> DecodedTone(int ms) {
+    QAudioFormat format;
+    format.setSampleRate(22050);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    auto sound = std::make_shared<platform::DecodedSound>(format, 0);
+    const QByteArray tone = Tone(ms);
+    sound->Append(tone.constData(), tone.size());
+    return sound;
+}
+
 // The sound output starved on purpose: given half a second of decoded
 // sound, it plays it and then waits; once more is decoded it plays on, and
 // once the decoding has finished and all is played it reports the end. (The
@@ -434,6 +453,100 @@ TEST(MediaPlayer, AStarvedOutputPlaysOnOnceMoreIsDecoded) {
     EXPECT_TRUE(Until(polled([&] { return progress.ended; }), 5000)) << "no end once all was played";
     EXPECT_EQ(progress.playedBytes, half.size() + more.size());
     EXPECT_FALSE(progress.failed);
+}
+
+// This test program started again for the running test alone, in a child
+// process: `InChild` there. Its temporary folder is `temp`; `set` goes into
+// its environment and `unset` out of it; `wrapper` is a command that runs it
+// (or none).
+constexpr char kChildMark[] = "LUMORA_MEDIA_TEST_CHILD";
+bool InChild() { return qEnvironmentVariableIsSet(kChildMark); }
+
+struct ChildRun {
+    bool ended = false;  // within the deadline
+    int exitCode = -1;
+    QString output;
+};
+ChildRun RunThisTestInAChild(const QTemporaryDir& temp, const QMap<QString, QString>& set, const QStringList& unset,
+                             const QStringList& wrapper, int ms) {
+    QProcessEnvironment env = TestChildEnvironment(temp.path());
+    for (const QString& name : unset) env.remove(name);
+    for (auto it = set.begin(); it != set.end(); ++it) env.insert(it.key(), it.value());
+    env.insert(kChildMark, "1");
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QStringList command = wrapper;
+    command << QFile::symLinkTarget("/proc/self/exe")
+            << QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(command.takeFirst(), command);
+    ChildRun run;
+    run.ended = child.waitForFinished(ms);
+    if (!run.ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(child.readAll());
+    return run;
+}
+
+// Where the user's client.conf has the sound library start a server when
+// none answers (autospawn), the output's start waits for no such server: it
+// starts none and returns at once, without a connection. (It waited under
+// the library's lock for the server it had spawned: 4 s with a slow one.)
+// Run in a child with a client.conf of the test's own and no server to
+// find; as root, for whom the library spawns none, the child runs as "nobody".
+TEST(MediaPlayer, AStartWhereTheLibraryWouldSpawnAServerWaitsForNone) {
+    if (InChild()) {
+        const auto sound = DecodedTone(500);
+        platform::SoundOutput out;
+        QElapsedTimer took;
+        took.start();
+        const bool started = out.Start(sound, 0);
+        std::printf("start: %s after %lld ms\n", started ? "connecting" : "none", took.elapsed());
+        std::fflush(stdout);
+        return;
+    }
+    const bool root = ::geteuid() == 0;
+    if (root && fixture::AsNobody().isEmpty())
+        GTEST_SKIP() << "the sound library spawns no server for root, and setpriv or the user \"nobody\" is missing";
+    QTemporaryDir temp(QDir::tempPath() + "/lumora-XXXXXX");
+    ASSERT_TRUE(temp.isValid());
+    if (root && !fixture::FoldersAboveSearchable(temp.path()))
+        GTEST_SKIP() << "the test's folder lies in a folder \"nobody\" cannot pass through (TMPDIR)";
+    // A server that takes 20 s to start (and then has started none).
+    const QString spawned = temp.filePath("spawned");
+    QFile server(temp.filePath("slow-server"));
+    ASSERT_TRUE(server.open(QIODevice::WriteOnly));
+    server.write("#!/bin/sh\n: > '" + QFile::encodeName(spawned) + "'\nsleep 20\nexit 1\n");
+    server.close();
+    ASSERT_TRUE(server.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::ExeOther));
+    QFile conf(temp.filePath("client.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("autospawn = yes\ndaemon-binary = " + QFile::encodeName(server.fileName()) +
+               "\nauto-connect-localhost = no\nauto-connect-display = no\n");
+    conf.close();
+    if (root) {
+        const passwd* nobody = fixture::Nobody();
+        ASSERT_TRUE(fixture::GiveTree(temp.path(), nobody->pw_uid, nobody->pw_gid));
+    }
+    // No server named, none at the user's own place: the library would spawn one.
+    const ChildRun run = RunThisTestInAChild(
+        temp,
+        {{"PULSE_CLIENTCONFIG", conf.fileName()}, {"PULSE_RUNTIME_PATH", temp.filePath("runtime")},
+         {"HOME", temp.path()}},
+        {"PULSE_SERVER", "PULSE_COOKIE", "DISPLAY", "XDG_RUNTIME_DIR", "GST_REGISTRY", "LUMORA_DATA_DIR"},
+        root ? fixture::AsNobody() : QStringList(), 60000);
+    ASSERT_TRUE(run.ended) << "the child did not end in 60 s: " << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QRegularExpressionMatch said = QRegularExpression("start: (\\w+) after (\\d+) ms").match(run.output);
+    ASSERT_TRUE(said.hasMatch()) << run.output.toStdString();
+    EXPECT_LT(said.captured(2).toLongLong(), 5000) << "the start waited for the server the sound library spawned";
+    EXPECT_EQ(said.captured(1), "none") << "no server answers: no connection can be begun";
+    EXPECT_FALSE(QFileInfo::exists(spawned)) << "a sound server was spawned";
 }
 
 }  // namespace
