@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -238,18 +239,33 @@ TEST(MediaPlayer, AfterTheSoundServerIsKilledAndStartedAnewTheNextPlayIsHeard) {
     }
 }
 
-// The clients of the sound server that belong to this process, as pactl
-// lists them: each client's block of properties.
-QStringList ClientsOfThisProcess() {
-    QProcess pactl;
-    pactl.start("pactl", {"list", "clients"});
-    if (!pactl.waitForFinished(30000) || pactl.exitCode() != 0) return {"pactl failed: " + pactl.errorString()};
+// What pactl lists of a kind ("clients", "sink-inputs") that belongs to this
+// process: each entry's block of properties; `failure` tells why pactl gave
+// no list.
+struct Listed {
     QStringList mine;
+    QString failure;
+};
+Listed OfThisProcess(const QString& kind) {
+    QProcess pactl;
+    pactl.start("pactl", {"list", kind});
+    if (!pactl.waitForFinished(30000)) return {{}, "pactl list " + kind + " did not end: " + pactl.errorString()};
+    if (pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+        return {{}, QString("pactl list %1 failed (exit %2): %3")
+                        .arg(kind)
+                        .arg(pactl.exitCode())
+                        .arg(QString::fromLocal8Bit(pactl.readAllStandardError()).trimmed())};
+    // Each entry begins "Client #7", "Sink Input #12" on a line of its own.
+    const QString heading = kind == "clients" ? "Client #" : "Sink Input #";
+    Listed listed;
     const QString pid = QString("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
-    for (const QString& block : QString::fromUtf8(pactl.readAllStandardOutput()).split("Client #"))
-        if (block.contains(pid)) mine << block.simplified();
-    return mine;
+    for (const QString& block : QString::fromUtf8(pactl.readAllStandardOutput()).split(heading))
+        if (block.contains(pid)) listed.mine << block.simplified();
+    return listed;
 }
+
+// pactl, of pulseaudio's utilities, as the tests that read the server's lists need it.
+bool HasPactl() { return !QStandardPaths::findExecutable("pactl").isEmpty(); }
 
 // The player's sound output is a connection to the server of its own,
 // which only the player's thread makes, uses and lets go of: the process
@@ -259,6 +275,7 @@ QStringList ClientsOfThisProcess() {
 // connection while another tore it down or its server failed), also after
 // the server was killed and started anew.
 TEST(MediaPlayer, ThePlayersConnectionIsItsOwnAndTheToolkitOpensNone) {
+    if (!HasPactl()) GTEST_SKIP() << "pactl (of pulseaudio's utilities) is not installed";
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
     QString tones;
     ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
@@ -268,7 +285,9 @@ TEST(MediaPlayer, ThePlayersConnectionIsItsOwnAndTheToolkitOpensNone) {
         fixture::OutputRecording output;
         ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
         ASSERT_GE(PlayAndHear(*player, output, 2000, 0), 0) << "the play was not heard";
-        const QStringList clients = ClientsOfThisProcess();
+        const Listed listed = OfThisProcess("clients");
+        ASSERT_TRUE(listed.failure.isEmpty()) << listed.failure.toStdString();
+        const QStringList& clients = listed.mine;
         ASSERT_EQ(clients.size(), 1) << clients.join("\n").toStdString();
         EXPECT_FALSE(clients[0].contains("QtPulseAudio")) << "the toolkit's audio engine is connected: "
                                                           << clients[0].toStdString();
