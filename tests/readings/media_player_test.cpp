@@ -568,5 +568,35 @@ TEST(MediaPlayer, AStartWhereTheLibraryWouldSpawnAServerWaitsForNone) {
     EXPECT_FALSE(QFileInfo::exists(spawned)) << "a sound server was spawned";
 }
 
+// A stream the output asked for while the sound server was stopped in its
+// tracks, and ended by a Stop before the server made it: once the server
+// answers again the stream goes from it, with no later start. (It stayed on
+// the server, empty, until the next Start.)
+TEST(MediaPlayer, AStreamEndedWhileTheServerWasStoppedLeavesItOnceItAnswers) {
+    if (!HasPactl()) GTEST_SKIP() << "pactl (of pulseaudio's utilities) is not installed";
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the output needs a sound server: " << failure.toStdString();
+    const auto sound = DecodedTone(3000);
+    platform::SoundOutput out;
+    // A first play, so that the connection is up when the server stops.
+    ASSERT_TRUE(out.Start(sound, 0)) << "no sound server to ask";
+    platform::SoundOutput::Progress progress;
+    ASSERT_TRUE(Until([&] { return (progress = out.Poll()).playedBytes > 0 || progress.failed; }, 15000))
+        << "the first play did not begin";
+    ASSERT_FALSE(progress.failed);
+    out.Stop();
+    ASSERT_TRUE(fixture::HoldSoundServer(true));
+    const bool started = out.Start(sound, 0);  // asks for a stream the stopped server cannot make yet
+    out.Stop();
+    ASSERT_TRUE(fixture::HoldSoundServer(false));
+    ASSERT_TRUE(started);
+    // The server reads the ask for the stream, and then its end, before pactl's first word.
+    Listed listed;
+    EXPECT_TRUE(Until([&] { return !(listed = OfThisProcess("sink-inputs")).failure.isEmpty() || listed.mine.isEmpty(); },
+                      10000))
+        << "the stream stays on the server: " << listed.mine.join("\n").toStdString();
+    EXPECT_TRUE(listed.failure.isEmpty()) << listed.failure.toStdString();
+}
+
 }  // namespace
 }  // namespace readings
