@@ -598,5 +598,50 @@ TEST(MediaPlayer, AStreamEndedWhileTheServerWasStoppedLeavesItOnceItAnswers) {
     EXPECT_TRUE(listed.failure.isEmpty()) << listed.failure.toStdString();
 }
 
+// Two players, the first's thread held by a stopped sound server as the
+// media framework starts (with GStreamer's backend it asks the server for
+// its devices) until the second, made meanwhile, is given a thread of its
+// own and the first's is left to end: once the server answers again, the
+// second plays, and then the first too. (It posted its commands to the thread that had been
+// left, or to none once that had gone: it never played again, and only said
+// it plays nothing.) In a child, whose media framework is GStreamer's.
+TEST(MediaPlayer, APlayerWhoseThreadWasLeftForAnotherPlaysAgain) {
+    if (!InChild()) {
+        QTemporaryDir temp(QDir::tempPath() + "/lumora-XXXXXX");
+        ASSERT_TRUE(temp.isValid());
+        const ChildRun run = RunThisTestInAChild(temp, {{"QT_MEDIA_BACKEND", "gstreamer"}}, {}, {}, 180000);
+        ASSERT_TRUE(run.ended) << "the child did not end in 180 s: " << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+        return;
+    }
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    QString tones;
+    ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
+    ASSERT_TRUE(fixture::HoldSoundServer(true));
+    std::unique_ptr<platform::Mci> first = PlayerOpenOn(tones);
+    first->From = 2000;
+    first->Command("play");
+    // Its position stands while the framework's start waits: a play is
+    // taken for silent after 6 s, the thread for stuck after 3.
+    const bool silent = Until([&] { return first->Failed(); }, 30000);
+    std::unique_ptr<platform::Mci> second = PlayerOpenOn(tones);
+    EXPECT_TRUE(fixture::HoldSoundServer(false));
+    ASSERT_TRUE(silent) << "the play did not say it plays nothing while the server was stopped";
+    first->Command("pause");
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    // Heard once the framework has started: the first's thread is back from
+    // its wait then, and ends.
+    ASSERT_GE(PlayAndHear(*second, output, 12000, 0), 0) << "the second player's play was not heard";
+    second->Command("pause");
+    ASSERT_TRUE(Until([&] { return output.QuietFor(300); }, 5000)) << "the pause did not stop the sound";
+    EXPECT_GE(PlayAndHear(*first, output, 12000, output.Bytes()), 0)
+        << "the first player's play was not heard; the player " << (first->Failed() ? "failed" : "did not fail")
+        << " at " << first->Position() << " ms";
+    first->Command("close");
+    second->Command("close");
+}
+
 }  // namespace
 }  // namespace readings
