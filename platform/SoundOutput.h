@@ -24,9 +24,11 @@
 //    seconds, it makes a new one. False when no connection can be begun at
 //    all (no server to ask); a server that does not answer is not told here
 //    but by the sound's not being played;
-//  - Stop ends the stream at once (the server lets go of what it queued); a
-//    stream the server has not made yet (a server that stalled) is ended by
-//    the client library's thread as soon as the server has made it;
+//  - Stop ends the stream at once (the server lets go of what it queued,
+//    but for what a server stopped in its tracks plays as it runs again,
+//    before it reads the end); a stream the server has not made yet (a
+//    server that stalled) is ended by the client library's thread as soon
+//    as the server has made it;
 //  - an output that has played all of a sound's decoded bytes waits for
 //    more, and plays on once Poll is called after the sound grew;
 //  - Poll hands the server what it asks for and tells how much of the
