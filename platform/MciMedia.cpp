@@ -57,7 +57,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,11 +88,6 @@ void ChooseMediaBackend() {
         return true;
     }();
     (void)chosen;
-}
-
-qint64 NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // One decoded sample as 16 bits, from whatever sample format the decoder gave.
@@ -279,8 +273,8 @@ public:
     }
     // Every event of the player comes here: a command posted, the timer, the
     // decoding. It runs the link's commands in order, then moves the play on.
-    // An output's start or teardown lets this thread's events through: a
-    // nested call leaves its work to the one it came in.
+    // Should a call come while one runs (a signal the decoder may send from
+    // within a call made to it), it leaves its work to the one it came in.
     void Wake() {
         if (busy_) {
             again_ = true;

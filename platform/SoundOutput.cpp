@@ -12,6 +12,11 @@
 
 namespace platform {
 
+qint64 NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // ---- The decoded sound ----
 
 DecodedSound::DecodedSound(const QAudioFormat& format, qint64 firstByte)
@@ -55,11 +60,6 @@ void DecodedSound::DropBefore(qint64 byte) {
 // ---- The link to the sound server ----
 
 namespace {
-
-qint64 SteadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The client library's lock, held while this thread calls into it: its own
 // thread runs the connection's events under the same lock.
@@ -160,7 +160,7 @@ private:
     bool ReadyContext() {
         if (context_) {
             const pa_context_state_t state = pa_context_get_state(context_);
-            const bool late = state != PA_CONTEXT_READY && SteadyMs() - contextSince_ > kConnectMs;
+            const bool late = state != PA_CONTEXT_READY && NowMs() - contextSince_ > kConnectMs;
             if (!PA_CONTEXT_IS_GOOD(state) || late) DropContext();
         }
         if (context_) return true;
@@ -169,7 +169,7 @@ private:
                                     : QCoreApplication::applicationName().toUtf8();
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), name.constData());
         if (!context_) return false;
-        contextSince_ = SteadyMs();
+        contextSince_ = NowMs();
         // Never a server started for it (a user's client.conf may ask for
         // that where none answers): the library would wait here for it.
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
@@ -276,7 +276,7 @@ private:
     // stream has run dry, the device plays out what it took, no more.
     qint64 HeardNow() const {
         if (!timing_.known) return 0;
-        const qint64 since = std::max<qint64>(SteadyMs() - timing_.atMs, 0);
+        const qint64 since = std::max<qint64>(NowMs() - timing_.atMs, 0);
         const qint64 heardAtWord = timing_.readBytes - timing_.latencyBytes;
         if (timing_.playing) return heardAtWord + BytesFor(std::min(since, kReachMs));
         return std::min(heardAtWord + BytesFor(since), timing_.readBytes);
@@ -290,7 +290,7 @@ private:
         const pa_timing_info* info = pa_stream_get_timing_info(stream);
         if (!info || info->read_index_corrupt) return;
         const auto latency = qint64(pa_usec_to_bytes(info->sink_usec, &link->spec_));
-        link->timing_ = {true, info->read_index, latency, info->playing != 0, SteadyMs()};
+        link->timing_ = {true, info->read_index, latency, info->playing != 0, NowMs()};
     }
     // A leaving stream the server has now made (or failed to) goes: no
     // later call of the player's need come for it.

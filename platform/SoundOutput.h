@@ -71,6 +71,9 @@ private:
     bool finished_ = false;
 };
 
+// The steady clock's time in milliseconds, for spans of time.
+qint64 NowMs();
+
 class SoundServerLink;
 
 class SoundOutput {
