@@ -57,7 +57,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,11 +88,6 @@ void ChooseMediaBackend() {
         return true;
     }();
     (void)chosen;
-}
-
-qint64 NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // One decoded sample as 16 bits, from whatever sample format the decoder gave.
@@ -279,8 +273,8 @@ public:
     }
     // Every event of the player comes here: a command posted, the timer, the
     // decoding. It runs the link's commands in order, then moves the play on.
-    // An output's start or teardown lets this thread's events through: a
-    // nested call leaves its work to the one it came in.
+    // Should a call come while one runs (a signal the decoder may send from
+    // within a call made to it), it leaves its work to the one it came in.
     void Wake() {
         if (busy_) {
             again_ = true;
@@ -600,13 +594,11 @@ public:
         Sweep();
         return !left_.empty();
     }
-    // The thread of that number while it is there: one that has ended and
-    // gone (all of them, once the application has ended) is not found.
+    // The thread of that number while players go to it: one left to end
+    // (held too long by the sound server, or at the application's end) runs
+    // no command posted to it any more, and is not found.
     PlayerThread* Find(quint64 number) const {
-        if (current_ && current_->number == number) return current_;
-        for (PlayerThread* thread : left_)
-            if (thread->number == number) return thread;
-        return nullptr;
+        return current_ && current_->number == number ? current_ : nullptr;
     }
     static PlayerThreads& Threads() {
         static PlayerThreads threads;
@@ -682,8 +674,11 @@ protected:
         state_ = State::Playing;
         ++generation_;
         lastSeen_ = -1;
-        // A thread held that long by the sound server may never come back.
-        if (PlayerThread* home = Home(); home && home->ServerCallMs() > kStuckMs) Reconnect();
+        // A thread held that long by the sound server may never come back;
+        // one left meanwhile (for another player's sake) is gone. Not once
+        // the application has ended: no player's thread runs after it.
+        PlayerThread* home = Home();
+        if (home ? home->ServerCallMs() > kStuckMs : QCoreApplication::instance() != nullptr) Reconnect();
         Post({PlayerCommand::Kind::Play, generation_, position_});
     }
     void Pause() override { Hold(); }
@@ -717,8 +712,9 @@ private:
         Connect();
         if (layout_) Post({PlayerCommand::Kind::Open, generation_, 0, layout_});
     }
-    // The player's thread, looked up: the threads end with the application,
-    // and a player that outlives it posts to none.
+    // The player's thread, looked up: none once it has been left (the
+    // threads are left at the application's end: a player that outlives it
+    // posts to none).
     PlayerThread* Home() const { return Threads().Find(home_); }
     void Post(PlayerCommand command) {
         PlayerThread* home = Home();

@@ -12,6 +12,11 @@
 
 namespace platform {
 
+qint64 NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // ---- The decoded sound ----
 
 DecodedSound::DecodedSound(const QAudioFormat& format, qint64 firstByte)
@@ -55,11 +60,6 @@ void DecodedSound::DropBefore(qint64 byte) {
 // ---- The link to the sound server ----
 
 namespace {
-
-qint64 SteadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The client library's lock, held while this thread calls into it: its own
 // thread runs the connection's events under the same lock.
@@ -160,7 +160,7 @@ private:
     bool ReadyContext() {
         if (context_) {
             const pa_context_state_t state = pa_context_get_state(context_);
-            const bool late = state != PA_CONTEXT_READY && SteadyMs() - contextSince_ > kConnectMs;
+            const bool late = state != PA_CONTEXT_READY && NowMs() - contextSince_ > kConnectMs;
             if (!PA_CONTEXT_IS_GOOD(state) || late) DropContext();
         }
         if (context_) return true;
@@ -169,8 +169,10 @@ private:
                                     : QCoreApplication::applicationName().toUtf8();
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), name.constData());
         if (!context_) return false;
-        contextSince_ = SteadyMs();
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+        contextSince_ = NowMs();
+        // Never a server started for it (a user's client.conf may ask for
+        // that where none answers): the library would wait here for it.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             DropContext();
             return false;
         }
@@ -179,7 +181,7 @@ private:
 
     void DropContext() {
         EndPlay();
-        for (pa_stream* stream : leaving_) pa_stream_unref(stream);
+        for (pa_stream* stream : leaving_) LetGo(stream);
         leaving_.clear();
         if (!context_) return;
         pa_context_disconnect(context_);
@@ -187,17 +189,17 @@ private:
         context_ = nullptr;
     }
 
-    // The play's stream goes; one the server has not yet made goes once it
-    // has (until then it cannot be ended), and plays nothing meanwhile.
+    // The play's stream goes; one the server has not yet made goes as soon
+    // as it has (until then it cannot be ended), and plays nothing meanwhile.
     void EndPlay() {
         DropOperation(timingAsked_);
         DropOperation(drainAsked_);
         if (stream_) {
             if (pa_stream_get_state(stream_) == PA_STREAM_CREATING) {
                 leaving_.push_back(stream_);
+                pa_stream_set_state_callback(stream_, &LeaveOnceMade, this);
             } else {
-                if (pa_stream_get_state(stream_) == PA_STREAM_READY) pa_stream_disconnect(stream_);
-                pa_stream_unref(stream_);
+                LetGo(stream_);
             }
             stream_ = nullptr;
         }
@@ -205,17 +207,12 @@ private:
         streamWanted_ = false;
     }
 
-    void LetGoOfLeavingStreams() {
-        for (auto it = leaving_.begin(); it != leaving_.end();) {
-            const pa_stream_state_t state = pa_stream_get_state(*it);
-            if (state == PA_STREAM_CREATING) {
-                ++it;
-                continue;
-            }
-            if (state == PA_STREAM_READY) pa_stream_disconnect(*it);
-            pa_stream_unref(*it);
-            it = leaving_.erase(it);
-        }
+    // Ends the stream where the server has made it, and lets go of it (its
+    // state followed no more).
+    static void LetGo(pa_stream* stream) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        if (pa_stream_get_state(stream) == PA_STREAM_READY) pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
     }
 
     // The play's stream, once the connection is up.
@@ -244,9 +241,7 @@ private:
     // Hands the server what it asks for, asks it where it is, and, once
     // every byte is handed, to tell when it has played them.
     void Pump() {
-        if (!context_) return;
-        LetGoOfLeavingStreams();
-        if (!sound_) return;
+        if (!context_ || !sound_) return;
         ConnectStream();
         if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
         Hand();
@@ -281,7 +276,7 @@ private:
     // stream has run dry, the device plays out what it took, no more.
     qint64 HeardNow() const {
         if (!timing_.known) return 0;
-        const qint64 since = std::max<qint64>(SteadyMs() - timing_.atMs, 0);
+        const qint64 since = std::max<qint64>(NowMs() - timing_.atMs, 0);
         const qint64 heardAtWord = timing_.readBytes - timing_.latencyBytes;
         if (timing_.playing) return heardAtWord + BytesFor(std::min(since, kReachMs));
         return std::min(heardAtWord + BytesFor(since), timing_.readBytes);
@@ -295,7 +290,17 @@ private:
         const pa_timing_info* info = pa_stream_get_timing_info(stream);
         if (!info || info->read_index_corrupt) return;
         const auto latency = qint64(pa_usec_to_bytes(info->sink_usec, &link->spec_));
-        link->timing_ = {true, info->read_index, latency, info->playing != 0, SteadyMs()};
+        link->timing_ = {true, info->read_index, latency, info->playing != 0, NowMs()};
+    }
+    // A leaving stream the server has now made (or failed to) goes: no
+    // later call of the player's need come for it.
+    static void LeaveOnceMade(pa_stream* stream, void* self) {
+        if (pa_stream_get_state(stream) == PA_STREAM_CREATING) return;
+        std::vector<pa_stream*>& leaving = static_cast<SoundServerLink*>(self)->leaving_;
+        const auto it = std::find(leaving.begin(), leaving.end(), stream);
+        if (it == leaving.end()) return;
+        leaving.erase(it);
+        LetGo(stream);
     }
     static void Drained(pa_stream* stream, int success, void* self) {
         auto* link = static_cast<SoundServerLink*>(self);
@@ -314,7 +319,7 @@ private:
     pa_context* context_ = nullptr;
     qint64 contextSince_ = 0;
     pa_stream* stream_ = nullptr;
-    std::vector<pa_stream*> leaving_;  // ended before the server made them
+    std::vector<pa_stream*> leaving_;  // ended before the server made them (both threads, under the lock)
     pa_sample_spec spec_{PA_SAMPLE_S16LE, 22050, 1};
     pa_operation* timingAsked_ = nullptr;
     pa_operation* drainAsked_ = nullptr;

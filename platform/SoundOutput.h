@@ -12,9 +12,11 @@
 //    (FirstByte() then tells the first it still holds), and keeps its blocks
 //    where they are (nothing is moved as it grows);
 //  - no call of a SoundOutput waits on the sound server: each returns at
-//    once whether the server answers, stalls or is gone. The output talks
-//    to the server through a connection of its own, on a thread of the
-//    client library's that only it uses;
+//    once whether the server answers, stalls or is gone, and none starts a
+//    server where none answers (as a user's client.conf may ask the client
+//    library to, which waits for it). The output talks to the server
+//    through a connection of its own, on a thread of the client library's
+//    that only it uses;
 //  - Start plays a sound from a byte in a stream of its own: what the
 //    output plays begins there, with nothing of an earlier start, and every
 //    start asks the server for the same buffer. Where the connection it had
@@ -22,7 +24,11 @@
 //    seconds, it makes a new one. False when no connection can be begun at
 //    all (no server to ask); a server that does not answer is not told here
 //    but by the sound's not being played;
-//  - Stop ends the stream at once (the server lets go of what it queued);
+//  - Stop ends the stream at once (the server lets go of what it queued,
+//    but for what a server stopped in its tracks plays as it runs again,
+//    before it reads the end); a stream the server has not made yet (a
+//    server that stalled) is ended by the client library's thread as soon
+//    as the server has made it;
 //  - an output that has played all of a sound's decoded bytes waits for
 //    more, and plays on once Poll is called after the sound grew;
 //  - Poll hands the server what it asks for and tells how much of the
@@ -64,6 +70,9 @@ private:
     std::deque<QByteArray> blocks_;  // each kBlockBytes but the last
     bool finished_ = false;
 };
+
+// The steady clock's time in milliseconds, for spans of time.
+qint64 NowMs();
 
 class SoundServerLink;
 

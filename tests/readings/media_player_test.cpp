@@ -6,14 +6,21 @@
 #include "platform/Mci.h"
 #include "platform/SoundOutput.h"
 #include "tests/common/SoundServer.h"
+#include "tests/common/TestChild.h"
 #include "tests/readings/QuickPress.h"
+#include "tests/startup/Unprivileged.h"
 
 #include <QAudioFormat>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -21,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -231,18 +239,33 @@ TEST(MediaPlayer, AfterTheSoundServerIsKilledAndStartedAnewTheNextPlayIsHeard) {
     }
 }
 
-// The clients of the sound server that belong to this process, as pactl
-// lists them: each client's block of properties.
-QStringList ClientsOfThisProcess() {
-    QProcess pactl;
-    pactl.start("pactl", {"list", "clients"});
-    if (!pactl.waitForFinished(30000) || pactl.exitCode() != 0) return {"pactl failed: " + pactl.errorString()};
+// What pactl lists of a kind ("clients", "sink-inputs") that belongs to this
+// process: each entry's block of properties; `failure` tells why pactl gave
+// no list.
+struct Listed {
     QStringList mine;
+    QString failure;
+};
+Listed OfThisProcess(const QString& kind) {
+    QProcess pactl;
+    pactl.start("pactl", {"list", kind});
+    if (!pactl.waitForFinished(30000)) return {{}, "pactl list " + kind + " did not end: " + pactl.errorString()};
+    if (pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+        return {{}, QString("pactl list %1 failed (exit %2): %3")
+                        .arg(kind)
+                        .arg(pactl.exitCode())
+                        .arg(QString::fromLocal8Bit(pactl.readAllStandardError()).trimmed())};
+    // Each entry begins "Client #7", "Sink Input #12" on a line of its own.
+    const QString heading = kind == "clients" ? "Client #" : "Sink Input #";
+    Listed listed;
     const QString pid = QString("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
-    for (const QString& block : QString::fromUtf8(pactl.readAllStandardOutput()).split("Client #"))
-        if (block.contains(pid)) mine << block.simplified();
-    return mine;
+    for (const QString& block : QString::fromUtf8(pactl.readAllStandardOutput()).split(heading))
+        if (block.contains(pid)) listed.mine << block.simplified();
+    return listed;
 }
+
+// pactl, of pulseaudio's utilities, as the tests that read the server's lists need it.
+bool HasPactl() { return !QStandardPaths::findExecutable("pactl").isEmpty(); }
 
 // The player's sound output is a connection to the server of its own,
 // which only the player's thread makes, uses and lets go of: the process
@@ -252,6 +275,7 @@ QStringList ClientsOfThisProcess() {
 // connection while another tore it down or its server failed), also after
 // the server was killed and started anew.
 TEST(MediaPlayer, ThePlayersConnectionIsItsOwnAndTheToolkitOpensNone) {
+    if (!HasPactl()) GTEST_SKIP() << "pactl (of pulseaudio's utilities) is not installed";
     QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
     QString tones;
     ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
@@ -261,7 +285,9 @@ TEST(MediaPlayer, ThePlayersConnectionIsItsOwnAndTheToolkitOpensNone) {
         fixture::OutputRecording output;
         ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
         ASSERT_GE(PlayAndHear(*player, output, 2000, 0), 0) << "the play was not heard";
-        const QStringList clients = ClientsOfThisProcess();
+        const Listed listed = OfThisProcess("clients");
+        ASSERT_TRUE(listed.failure.isEmpty()) << listed.failure.toStdString();
+        const QStringList& clients = listed.mine;
         ASSERT_EQ(clients.size(), 1) << clients.join("\n").toStdString();
         EXPECT_FALSE(clients[0].contains("QtPulseAudio")) << "the toolkit's audio engine is connected: "
                                                           << clients[0].toStdString();
@@ -393,6 +419,18 @@ QByteArray Tone(int ms, double hz = 500) {
     return samples;
 }
 
+// A decoded sound holding `ms` of a tone (not finished: it may grow).
+std::shared_ptr<platform::DecodedSound> DecodedTone(int ms) {
+    QAudioFormat format;
+    format.setSampleRate(22050);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    auto sound = std::make_shared<platform::DecodedSound>(format, 0);
+    const QByteArray tone = Tone(ms);
+    sound->Append(tone.constData(), tone.size());
+    return sound;
+}
+
 // The sound output starved on purpose: given half a second of decoded
 // sound, it plays it and then waits; once more is decoded it plays on, and
 // once the decoding has finished and all is played it reports the end. (The
@@ -434,6 +472,175 @@ TEST(MediaPlayer, AStarvedOutputPlaysOnOnceMoreIsDecoded) {
     EXPECT_TRUE(Until(polled([&] { return progress.ended; }), 5000)) << "no end once all was played";
     EXPECT_EQ(progress.playedBytes, half.size() + more.size());
     EXPECT_FALSE(progress.failed);
+}
+
+// This test program started again for the running test alone, in a child
+// process: `InChild` there. Its temporary folder is `temp`; `set` goes into
+// its environment and `unset` out of it; `wrapper` is a command that runs it
+// (or none).
+constexpr char kChildMark[] = "LUMORA_MEDIA_TEST_CHILD";
+bool InChild() { return qEnvironmentVariableIsSet(kChildMark); }
+
+struct ChildRun {
+    bool ended = false;  // within the deadline
+    int exitCode = -1;
+    QString output;
+};
+ChildRun RunThisTestInAChild(const QTemporaryDir& temp, const QMap<QString, QString>& set, const QStringList& unset,
+                             const QStringList& wrapper, int ms) {
+    QProcessEnvironment env = TestChildEnvironment(temp.path());
+    for (const QString& name : unset) env.remove(name);
+    for (auto it = set.begin(); it != set.end(); ++it) env.insert(it.key(), it.value());
+    env.insert(kChildMark, "1");
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QStringList command = wrapper;
+    command << QFile::symLinkTarget("/proc/self/exe")
+            << QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(command.takeFirst(), command);
+    ChildRun run;
+    run.ended = child.waitForFinished(ms);
+    if (!run.ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(child.readAll());
+    return run;
+}
+
+// Where the user's client.conf has the sound library start a server when
+// none answers (autospawn), the output's start waits for no such server: it
+// starts none and returns at once, without a connection. (It waited under
+// the library's lock for the server it had spawned: 4 s with a slow one.)
+// Run in a child with a client.conf of the test's own and no server to
+// find; as root, for whom the library spawns none, the child runs as "nobody".
+TEST(MediaPlayer, AStartWhereTheLibraryWouldSpawnAServerWaitsForNone) {
+    if (InChild()) {
+        const auto sound = DecodedTone(500);
+        platform::SoundOutput out;
+        QElapsedTimer took;
+        took.start();
+        const bool started = out.Start(sound, 0);
+        std::printf("start: %s after %lld ms\n", started ? "connecting" : "none", took.elapsed());
+        std::fflush(stdout);
+        return;
+    }
+    const bool root = ::geteuid() == 0;
+    if (root && fixture::AsNobody().isEmpty())
+        GTEST_SKIP() << "the sound library spawns no server for root, and setpriv or the user \"nobody\" is missing";
+    QTemporaryDir temp(QDir::tempPath() + "/lumora-XXXXXX");
+    ASSERT_TRUE(temp.isValid());
+    if (root && !fixture::FoldersAboveSearchable(temp.path()))
+        GTEST_SKIP() << "the test's folder lies in a folder \"nobody\" cannot pass through (TMPDIR)";
+    // A server that takes 20 s to start (and then has started none).
+    const QString spawned = temp.filePath("spawned");
+    QFile server(temp.filePath("slow-server"));
+    ASSERT_TRUE(server.open(QIODevice::WriteOnly));
+    server.write("#!/bin/sh\n: > '" + QFile::encodeName(spawned) + "'\nsleep 20\nexit 1\n");
+    server.close();
+    ASSERT_TRUE(server.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::ExeOther));
+    QFile conf(temp.filePath("client.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("autospawn = yes\ndaemon-binary = " + QFile::encodeName(server.fileName()) +
+               "\nauto-connect-localhost = no\nauto-connect-display = no\n");
+    conf.close();
+    if (root) {
+        const passwd* nobody = fixture::Nobody();
+        ASSERT_TRUE(fixture::GiveTree(temp.path(), nobody->pw_uid, nobody->pw_gid));
+    }
+    // No server named, none at the user's own place: the library would spawn one.
+    const ChildRun run = RunThisTestInAChild(
+        temp,
+        {{"PULSE_CLIENTCONFIG", conf.fileName()}, {"PULSE_RUNTIME_PATH", temp.filePath("runtime")},
+         {"HOME", temp.path()}},
+        {"PULSE_SERVER", "PULSE_COOKIE", "DISPLAY", "XDG_RUNTIME_DIR", "GST_REGISTRY", "LUMORA_DATA_DIR"},
+        root ? fixture::AsNobody() : QStringList(), 60000);
+    ASSERT_TRUE(run.ended) << "the child did not end in 60 s: " << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QRegularExpressionMatch said = QRegularExpression("start: (\\w+) after (\\d+) ms").match(run.output);
+    ASSERT_TRUE(said.hasMatch()) << run.output.toStdString();
+    EXPECT_LT(said.captured(2).toLongLong(), 5000) << "the start waited for the server the sound library spawned";
+    EXPECT_EQ(said.captured(1), "none") << "no server answers: no connection can be begun";
+    EXPECT_FALSE(QFileInfo::exists(spawned)) << "a sound server was spawned";
+}
+
+// A stream the output asked for while the sound server was stopped in its
+// tracks, and ended by a Stop before the server made it: once the server
+// answers again the stream goes from it, with no later start. (It stayed on
+// the server, empty, until the next Start.)
+TEST(MediaPlayer, AStreamEndedWhileTheServerWasStoppedLeavesItOnceItAnswers) {
+    if (!HasPactl()) GTEST_SKIP() << "pactl (of pulseaudio's utilities) is not installed";
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the output needs a sound server: " << failure.toStdString();
+    const auto sound = DecodedTone(3000);
+    platform::SoundOutput out;
+    // A first play, so that the connection is up when the server stops.
+    ASSERT_TRUE(out.Start(sound, 0)) << "no sound server to ask";
+    platform::SoundOutput::Progress progress;
+    ASSERT_TRUE(Until([&] { return (progress = out.Poll()).playedBytes > 0 || progress.failed; }, 15000))
+        << "the first play did not begin";
+    ASSERT_FALSE(progress.failed);
+    out.Stop();
+    ASSERT_TRUE(fixture::HoldSoundServer(true));
+    const bool started = out.Start(sound, 0);  // asks for a stream the stopped server cannot make yet
+    out.Stop();
+    ASSERT_TRUE(fixture::HoldSoundServer(false));
+    ASSERT_TRUE(started);
+    // The server reads the ask for the stream, and then its end, before pactl's first word.
+    Listed listed;
+    EXPECT_TRUE(Until([&] { return !(listed = OfThisProcess("sink-inputs")).failure.isEmpty() || listed.mine.isEmpty(); },
+                      10000))
+        << "the stream stays on the server: " << listed.mine.join("\n").toStdString();
+    EXPECT_TRUE(listed.failure.isEmpty()) << listed.failure.toStdString();
+}
+
+// Two players, the first's thread held by a stopped sound server as the
+// media framework starts (with GStreamer's backend it asks the server for
+// its devices) until the second, made meanwhile, is given a thread of its
+// own and the first's is left to end: once the server answers again, the
+// second plays, and then the first too. (It posted its commands to the thread that had been
+// left, or to none once that had gone: it never played again, and only said
+// it plays nothing.) In a child, whose media framework is GStreamer's.
+TEST(MediaPlayer, APlayerWhoseThreadWasLeftForAnotherPlaysAgain) {
+    if (!InChild()) {
+        QTemporaryDir temp(QDir::tempPath() + "/lumora-XXXXXX");
+        ASSERT_TRUE(temp.isValid());
+        const ChildRun run = RunThisTestInAChild(temp, {{"QT_MEDIA_BACKEND", "gstreamer"}}, {}, {}, 180000);
+        ASSERT_TRUE(run.ended) << "the child did not end in 180 s: " << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+        return;
+    }
+    QTemporaryDir folder(QDir::tempPath() + "/lumora-XXXXXX");
+    QString tones;
+    ASSERT_NO_FATAL_FAILURE(ReadyTwoTones(folder, &tones));
+    ASSERT_TRUE(fixture::HoldSoundServer(true));
+    std::unique_ptr<platform::Mci> first = PlayerOpenOn(tones);
+    first->From = 2000;
+    first->Command("play");
+    // Its position stands while the framework's start waits: a play is
+    // taken for silent after 6 s, the thread for stuck after 3.
+    const bool silent = Until([&] { return first->Failed(); }, 30000);
+    std::unique_ptr<platform::Mci> second = PlayerOpenOn(tones);
+    EXPECT_TRUE(fixture::HoldSoundServer(false));
+    ASSERT_TRUE(silent) << "the play did not say it plays nothing while the server was stopped";
+    first->Command("pause");
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    // Heard once the framework has started: the first's thread is back from
+    // its wait then, and ends.
+    ASSERT_GE(PlayAndHear(*second, output, 12000, 0), 0) << "the second player's play was not heard";
+    second->Command("pause");
+    ASSERT_TRUE(Until([&] { return output.QuietFor(300); }, 5000)) << "the pause did not stop the sound";
+    EXPECT_GE(PlayAndHear(*first, output, 12000, output.Bytes()), 0)
+        << "the first player's play was not heard; the player " << (first->Failed() ? "failed" : "did not fail")
+        << " at " << first->Position() << " ms";
+    first->Command("close");
+    second->Command("close");
 }
 
 }  // namespace

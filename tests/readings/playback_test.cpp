@@ -8,10 +8,8 @@
 #include "tests/common/SoundServer.h"
 #include "tests/readings/ReadingWindow.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 
 namespace readings {
