@@ -486,12 +486,14 @@ QString RefusedStoreReason(StoreFault fault) {
 
 }  // namespace
 
-void ReportStoreFailure(StoreFault fault) {
+bool ReportStoreFailure(StoreFault fault) {
     // The box is modal: no hourglass over it; the busy span goes on after it.
     const bool hourglass = platform::IsHourglassOn();
     platform::SetHourglass(false);
-    platform::MsgBox(UiString(int(fault)) + RefusedStoreReason(fault), MainBas().WindowTitle);
+    const QString reason = RefusedStoreReason(fault);
+    platform::MsgBox(UiString(int(fault)) + reason, MainBas().WindowTitle);
     platform::SetHourglass(hourglass);
+    return !reason.isEmpty();
 }
 
 int LocaleKindOf(qint32 lcid) {
