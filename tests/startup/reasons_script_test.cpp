@@ -1,19 +1,24 @@
 // The system's reasons in the interface's script, through the real program on
 // a copy of the built data set: no permission, a file where a folder should
 // be, a full disk, a data folder that resolves to the root or lies in a
-// current folder that was removed, a folder name too long, a home that is
-// not there, a data file the database engine cannot read (read-only or not);
-// each with the advice that fits it, never "make this folder writable" where
-// that is not the cause, and no English words of the system's or the
-// database engine's in the Chinese message.
+// current folder that was removed, a folder name too long, a loop of
+// symbolic links, a home that is not there or is a file, a data file the
+// database engine cannot read (read-only or not); each with the advice that fits it, never "make this folder
+// writable" where that is not the cause, and no English words of the
+// system's or the database engine's in the Chinese message. Every reason
+// the system gives comes with advice of its own.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/startup/StartupFixture.h"
 #include "tests/startup/Unprivileged.h"
 
+#include "platform/CodePage.h"
 #include "platform/Dao.h"
+#include "startup/MainBas.h"
 #include "startup/Passwords.h"
+#include "startup/SystemReasons.h"
+#include "startup/TextTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,11 +242,46 @@ TEST_F(ReasonsInScript, ANoteRefusedOnAFullDiskSaysTheDiskIsFull) {
     ExpectSaid(text, {"笔记没有加入", kSimplified.diskFull, kSimplified.diskFullAdvice}, {});
 }
 
+// The system's reasons that no other message gives advice for: a folder where
+// a file should be, a loop of symbolic links, a filesystem without locks. Each
+// in the script with advice of its own (that a message such as "can't create"
+// gives in place of making the folder writable).
+TEST_F(ReasonsInScript, EveryReasonOfTheSystemComesWithAdviceThatFitsIt) {
+    auto bundled = dao::OpenDatabase(fixture::BuiltDataDir() + "/vorla.idx", true, true, MainDbConnect());
+    const int kindBefore = MainBas().LocaleKind;
+    const struct {
+        int kind;  // 1 traditional, 2 simplified
+        int error;
+        QString reason, advice;
+    } cases[] = {
+        {2, EISDIR, "是文件夹，不是文件", "请移除或改名占用这个名称的文件夹，或者改用另一个文件夹。"},
+        {1, EISDIR, "是資料夾，不是檔案", "請移除或改名佔用這個名稱的資料夾，或改用另一個資料夾。"},
+        {2, ELOOP, "符号链接层数太多", "请检查路径中的符号链接（可能互相指向），或者改用另一个文件夹。"},
+        {1, ELOOP, "符號連結層數太多", "請檢查路徑中的符號連結（可能互相指向），或改用另一個資料夾。"},
+        {2, ENOLCK, "文件系统不支持锁定", "请启动文件系统的锁定服务，或者改用本机磁盘上的文件夹。"},
+        {1, ENOLCK, "檔案系統不支援鎖定", "請啟動檔案系統的鎖定服務，或改用本機磁碟上的資料夾。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind == 1 ? "traditional: " : "simplified: ") + strerror(c.error));
+        MainBas().LocaleKind = c.kind;
+        const SaidReason said =
+            SayReason(c.error, [&](int code) { return codepage::ToUnicode(UiStringOf(*bundled, code)); });
+        EXPECT_EQ(said.reason.toStdString(), c.reason.toStdString());
+        EXPECT_EQ(said.advice.toStdString(), c.advice.toStdString());
+        // The system's words lead to the same.
+        const SaidReason fromWords = SayReason(
+            "cannot open: " + SystemWords(c.error), [&](int code) { return codepage::ToUnicode(UiStringOf(*bundled, code)); });
+        EXPECT_EQ(fromWords.advice.toStdString(), c.advice.toStdString());
+    }
+    MainBas().LocaleKind = kindBefore;
+    bundled->Close();
+}
+
 // The scripts as the locale picks them, the texts each message is checked for.
 struct Script {
     const char* locale;
-    QString cantCreate, nameTooLong, nameTooLongAdvice;
-    QString noDataFolder, homeMissing, homeAdvice;
+    QString cantCreate, nameTooLong, nameTooLongAdvice, tooManyLinks, linksAdvice;
+    QString noDataFolder, homeMissing, homeNotAFolder, homeAdvice;
     QString damaged, keptAside, makeFileWritable, restore;
     QString makeFolderWritable;
 };
@@ -249,8 +289,11 @@ const Script kSimplifiedScript{"zh_CN.UTF-8",
                                "无法创建：",
                                "文件夹或文件的名称太长",
                                "请缩短文件夹的名称，或者改用路径较短的文件夹。",
+                               "符号链接层数太多",
+                               "请检查路径中的符号链接（可能互相指向），或者改用另一个文件夹。",
                                "没有可以存放你的数据的文件夹：",
                                "主文件夹 %1 不存在",
+                               "主文件夹的路径 %1 指向的不是文件夹",
                                "把 HOME 设置为一个存在的文件夹",
                                "数据文件已损坏",
                                "这个文件原样保存为",
@@ -261,8 +304,11 @@ const Script kTraditionalScript{"zh_TW.UTF-8",
                                 "無法建立：",
                                 "資料夾或檔案的名稱太長",
                                 "請縮短資料夾的名稱，或改用路徑較短的資料夾。",
+                                "符號連結層數太多",
+                                "請檢查路徑中的符號連結（可能互相指向），或改用另一個資料夾。",
                                 "沒有可以存放你的資料的資料夾：",
                                 "主資料夾 %1 不存在",
+                                "主資料夾的路徑 %1 指向的不是資料夾",
                                 "把 HOME 設定為一個存在的資料夾",
                                 "資料檔已損壞",
                                 "這個檔案原樣保存為",
@@ -332,9 +378,9 @@ TEST_F(ReasonsInLocaleScript, ADataFileTheEngineCannotReadIsSaidInTheScriptWithW
 }
 
 // A data folder that cannot be made for a cause the user can name: a name
-// too long, a home that is not there. The reason and the advice for that
-// cause, in the script; not the system's English words, not "make this
-// folder writable".
+// too long, a loop of symbolic links in its path, a home that is not there,
+// a home that is a file. The reason and the advice for that cause, in the
+// script; not the system's English words, not "make this folder writable".
 TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdviceInTheScript) {
     // A missing home above an unwritable folder binds only a user whom file
     // modes bind: run by root, the program runs as "nobody".
@@ -347,6 +393,11 @@ TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdvic
         const QString closed = top + "/closed";  // the user may not write in it
         ASSERT_TRUE(QDir().mkdir(closed));
         const QString home = closed + "/home";
+        const QString loop = top + "/loop", homeFile = top + "/home-file";
+        ASSERT_TRUE(QFile::link(loop, loop));  // a link to itself
+        QFile plain(homeFile);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
         const bool asUser = ::geteuid() != 0 || (!asNobody.isEmpty() && fixture::FoldersAboveSearchable(top));
         if (::geteuid() == 0 && asUser)
             ASSERT_TRUE(fixture::GiveTree(top, fixture::Nobody()->pw_uid, fixture::Nobody()->pw_gid));
@@ -358,17 +409,24 @@ TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdvic
             QString dataDir, home;  // a null data folder: the one under the home
             QStringList wrapper;
             QStringList wanted, known;
+            bool asUserOnly;  // binds only a user whom file modes bind
         };
         const Case cases[] = {
             {"a folder name too long", longName, top, {},
-             {script->cantCreate, longName, script->nameTooLong, script->nameTooLongAdvice}, {longName}},
+             {script->cantCreate, longName, script->nameTooLong, script->nameTooLongAdvice}, {longName}, false},
+            {"a loop of symbolic links", loop + "/data/", top, {},
+             {script->cantCreate, loop + "/data/", script->tooManyLinks, script->linksAdvice}, {loop + "/data/"},
+             false},
             {"a home that is not there", QString(), home, ::geteuid() == 0 ? asNobody : QStringList(),
              {script->noDataFolder, script->homeMissing.arg(home), script->homeAdvice},
-             {home, "HOME", "LUMORA_DATA_DIR"}},
+             {home, "HOME", "LUMORA_DATA_DIR"}, true},
+            {"a home that is a file", QString(), homeFile, {},
+             {script->noDataFolder, script->homeNotAFolder.arg(homeFile), script->homeAdvice},
+             {homeFile, "HOME", "LUMORA_DATA_DIR"}, false},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(script->locale) + ": " + c.name);
-            if (c.dataDir.isNull() && !asUser) {
+            if (c.asUserOnly && !asUser) {
                 skipped = true;
                 continue;
             }
