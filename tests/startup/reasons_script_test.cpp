@@ -1,9 +1,10 @@
 // The system's reasons in the interface's script, through the real program on
 // a copy of the built data set: no permission, a file where a folder should
-// be, a full disk, a data folder that resolves to the root or lies in a
-// current folder that was removed, a folder name too long, a loop of
-// symbolic links, a home that is not there or is a file, a data file the
-// database engine cannot read (read-only or not); each with the advice that fits it, never "make this folder
+// be, a full disk (for a note, and for the settings), a data folder that
+// resolves to the root or lies in a current folder that was removed, a
+// folder name too long, a loop of symbolic links, a home that is not there
+// or is a file, a data file the database engine cannot read (read-only or
+// not); each with the advice that fits it, never "make this folder
 // writable" where that is not the cause, and no English words of the
 // system's or the database engine's in the Chinese message. Every reason
 // the system gives comes with advice of its own.
@@ -43,6 +44,9 @@ struct Words {
     QString diskFull, diskFullAdvice;
     QString noDataFolder, rootFolder, currentFolderGone;
     QString makeFolderWritable;  // the advice that fits none of these
+    // The settings not kept: what to do on a full disk, and where the file
+    // or its folder cannot be written.
+    QString settingsMakeRoom, settingsMakeWritable;
 };
 const Words kSimplified{"1033",
                         "没有权限",
@@ -54,7 +58,9 @@ const Words kSimplified{"1033",
                         "没有可以存放你的数据的文件夹：",
                         "LUMORA_DATA_DIR 指向文件系统的根目录（/）",
                         "LUMORA_DATA_DIR 是相对路径，但当前文件夹已被删除或无法命名",
-                        "请让这个文件夹可以写入并留出空间"};
+                        "请让这个文件夹可以写入并留出空间",
+                        "要保存设置，请在磁盘上留出空间，或者用环境变量 LUMORA_CONFIG_DIR 指定另一个磁盘上的文件夹。",
+                        "请让设置文件和它所在的文件夹可以写入"};
 const Words kTraditional{"1028",
                          "沒有權限",
                          "請讓這個位置可以寫入（例如 chmod u+w），或改用另一個資料夾。",
@@ -65,7 +71,9 @@ const Words kTraditional{"1028",
                          "沒有可以存放你的資料的資料夾：",
                          "LUMORA_DATA_DIR 指向檔案系統的根目錄（/）",
                          "LUMORA_DATA_DIR 是相對路徑，但目前的資料夾已被刪除或無法命名",
-                         "請讓這個資料夾可以寫入並留出空間"};
+                         "請讓這個資料夾可以寫入並留出空間",
+                         "要儲存設定，請在磁碟上留出空間，或用環境變數 LUMORA_CONFIG_DIR 指定另一個磁碟上的資料夾。",
+                         "請讓設定檔和它所在的資料夾可以寫入"};
 
 class ReasonsInScript : public ::testing::Test {
 protected:
@@ -240,6 +248,43 @@ TEST_F(ReasonsInScript, ANoteRefusedOnAFullDiskSaysTheDiskIsFull) {
     const QString text = OnlyMessage(*run, wrapper, "click:12;notbusy;mouse:MainFrm:300,200;quit", &code);
     EXPECT_EQ(code, 0);
     ExpectSaid(text, {"笔记没有加入", kSimplified.diskFull, kSimplified.diskFullAdvice}, {});
+}
+
+// Settings that cannot be kept for a full disk: the box gives the reason and
+// advises making room, not making the file and its folder writable.
+TEST_F(ReasonsInScript, SettingsNotKeptOnAFullDiskAdviseMakingRoom) {
+    QString why;
+    const QStringList unshare = fixture::UnshareForMounts(&why);
+    if (unshare.isEmpty()) GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
+    for (const Words* words : {&kSimplified, &kTraditional}) {
+        SCOPED_TRACE(words->lcid.toStdString());
+        auto run = NewRun(*words);
+        // The user's data elsewhere: only the settings folder is full.
+        run->UseUserDataFolder(QDir::cleanPath(run->Folder().Config() + "../data") + "/");
+        const QString settings = run->File("Lumora-before.ini");
+        ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", settings));
+        // The settings folder a memory filesystem with the settings file in
+        // it, filled to the brim.
+        const QStringList wrapper = QStringList{"unshare"} + unshare + QStringList{
+            "sh", "-c",
+            "mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/Lumora.ini\" || exit 98; "
+            "head -c 1m /dev/zero > \"$0/fill\" 2>/dev/null; shift; exec \"$@\"",
+            run->Folder().Config(), settings};
+        QProcess process;
+        run->StartUnder(process, wrapper, "key:Escape", {"x"}, "offscreen");
+        EXPECT_EQ(fixture::Finish(process), 0);
+        // One box of several lines: a logged line without a tab goes on with the box before it.
+        QStringList boxes;
+        for (const QString& line : fixture::LoggedMessages(*run)) {
+            if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
+            else boxes.last() += '\n' + line;
+        }
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        const QString text = boxes[0];
+        ExpectSaid(text, {words->settingsMakeRoom, run->Folder().Config() + "Lumora.ini", words->diskFull},
+                   {run->Folder().Config() + "Lumora.ini", "LUMORA_CONFIG_DIR"});
+        EXPECT_FALSE(text.contains(words->settingsMakeWritable)) << "advice for another cause: " << text.toStdString();
+    }
 }
 
 // The system's reasons that no other message gives advice for: a folder where
