@@ -203,9 +203,12 @@ bool SeekNoteRow(dao::Database& db, dao::Recordset& table, const NoteRec& n) {
 // How a write into one note's row went.
 enum class RowStore { Stored, Refused, NotToldApart };
 
-void ReportRowStore(RowStore result, StoreFault refused) {
-    if (result == RowStore::Refused) ReportStoreFailure(refused);
+// Tells the user of a write that failed; true when the box said why and
+// what to do about it, so that the same write may work later.
+bool ReportRowStore(RowStore result, StoreFault refused) {
+    if (result == RowStore::Refused) return ReportStoreFailure(refused);
     if (result == RowStore::NotToldApart) ReportStoreFailure(StoreFault::NoteNotToldApart);
+    return false;
 }
 
 // Runs `write` (an edit or a deletion) on the row of note `n` in one
@@ -494,20 +497,17 @@ std::optional<QString> StoredNoteText(const NoteRec& note) {
     }
 }
 
-bool StoreEditorText() {
-    const NotePadBasState& n = NotePadBas();
-    if (n.EditorText == n.EditorOpenedText) return true;
-    return SaveNoteContent(n.EditorText);
-}
+namespace {
 
-bool SaveNoteContent(const QString& text) {
+TextStore StoreNoteText(const QString& text) {
     LogStep("SaveNoteContent " + text);
     const QString content = codepage::ToProgramText(text);
     const NotePadBasState& n = NotePadBas();
     const int index = EditorNoteIndex();
     NoteRec note = n.NotePadNote;
     if (n.NotePadId.isEmpty() && index > 0) note = PaneAt(n.NotePadPane).Notes[index];
-    if (note.Id.isEmpty()) return index == 0;  // a note never stored: nothing to store into
+    // A note never stored: nothing to store into.
+    if (note.Id.isEmpty()) return index == 0 ? TextStore::Stored : TextStore::Refused;
     bool shared = true;
     const RowStore result =
         StoreIntoNoteRow(note, [&](dao::Recordset& row) {
@@ -521,9 +521,19 @@ bool SaveNoteContent(const QString& text) {
         WindowRec& r = PaneAt(k);
         if (const int i = FindNoteCopy(r, note, shared)) r.Notes[i].Content = content;
     }
-    ReportRowStore(result, StoreFault::NoteText);
-    return result == RowStore::Stored;
+    if (result == RowStore::Stored) return TextStore::Stored;
+    return ReportRowStore(result, StoreFault::NoteText) ? TextStore::TryAgain : TextStore::Refused;
 }
+
+}  // namespace
+
+TextStore StoreEditorText() {
+    const NotePadBasState& n = NotePadBas();
+    if (n.EditorText == n.EditorOpenedText) return TextStore::Stored;
+    return StoreNoteText(n.EditorText);
+}
+
+bool SaveNoteContent(const QString& text) { return StoreNoteText(text) == TextStore::Stored; }
 
 // ---- Placing, moving, deleting ------------------------------------------------
 

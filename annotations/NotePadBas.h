@@ -73,13 +73,19 @@ void ClearEditorNote();
 // all); nothing when it cannot be read or told apart.
 std::optional<QString> StoredNoteText(const NoteRec& note);
 
+// How a store of the editor's text went.
+enum class TextStore {
+    Stored,    // stored, or nothing to store
+    TryAgain,  // refused for a cause the user was told how to mend (a full disk): a later try may store it
+    Refused,   // refused for good (the row gone or not to be told apart, the file only read): told
+};
 // Stores `text` (as the user sees it; line breaks kept, the empty text too)
 // as the text of the note the editor shows: in the table, then in every
 // pane's copy of it. False, after one message, when it could not be stored.
 bool SaveNoteContent(const QString& text);
 // Stores the editor's text into its note only when the user changed it: a
-// note only opened is never written. False only when a store failed.
-bool StoreEditorText();
+// note only opened is never written.
+TextStore StoreEditorText();
 
 // A new note at client point (x, y) of the pane: anchored at the nearest
 // character start of the nearest drawn line, stored, appended last to the

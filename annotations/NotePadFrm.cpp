@@ -363,9 +363,23 @@ void FormUnload() {
     s.DateFont = s.TextFont = 0;
 }
 
+// The editor shows a note (its reference is set): closing it stores the text.
+bool ShowsANote() {
+    const NotePadBasState& n = NotePadBas();
+    return n.NotePadPane > 0 && (n.NotePadIndex > 0 || !n.NotePadId.isEmpty());
+}
+
+// Stores the text while the editor is still there to keep it.
+TextStore StoreBeforeClosing() {
+    NotePadBasState& n = NotePadBas();
+    if (!ShowsANote() || !S().Text1) return TextStore::Stored;
+    n.EditorText = S().Text1->ShownText();
+    return StoreEditorText();
+}
+
 void StoreClosedNote() {
     const NotePadBasState& n = NotePadBas();
-    if (n.NotePadPane > 0 && (n.NotePadIndex > 0 || !n.NotePadId.isEmpty())) {
+    if (ShowsANote()) {
         const int pane = n.NotePadPane;
         StoreEditorText();
         const int index = EditorNoteIndex();
@@ -402,11 +416,34 @@ void OpenOnNote(int position, int index) {
         Unload();  // stores the note it showed
         S().ReopenPane = S().ReopenIndex = 0;
     }
+    if (IsLoaded()) {
+        // Its text could not be stored yet: it stays on its note, and no
+        // first activation will end the opener's busy span.
+        MainBas().BusyFlag = 0;
+        SetHourglass(false);
+        return;
+    }
     SetEditorNote(position, index);
     Show();
 }
 
-TOOL_WINDOW_CALLS
+void Unload() {
+    // Refused for a cause the user can mend (told how), the text stays in the
+    // editor, shown again where a closer hid it, until a later close stores
+    // it; the program's exit closes it all the same.
+    if (IsLoaded() && StoreBeforeClosing() == TextStore::TryAgain && MainBas().Exiting != -1) {
+        Show();
+        return;
+    }
+    // Stored, or told why not: the unload neither stores nor tells again.
+    NotePadBas().EditorOpenedText = NotePadBas().EditorText;
+    Shell().Unload();
+}
+
+void Show() { Shell().Show(); }
+void Hide() { Shell().Hide(); }
+bool IsLoaded() { return Shell().IsLoaded(); }
+bool IsShown() { return Shell().IsShown(); }
 void Refresh() { Shell().Refresh(); }
 SkinForm* Form() { return IsLoaded() ? Shell().Form() : nullptr; }
 TextBox* Text1() { return IsLoaded() ? S().Text1.get() : nullptr; }

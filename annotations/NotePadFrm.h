@@ -8,7 +8,10 @@
 // breaks kept, the empty text too) into the note the reference names
 // (NotePadBas.h) when the user changed it, and the pane's current note is
 // cleared when it was that note (not when OpenOnNote opens the editor on that
-// same note again). Esc closes it as its close box does. It shows and stores
+// same note again). A store refused for a cause the user was told how to
+// mend (a full disk) keeps the editor open with its text, on its note, until
+// a later close stores it: nothing typed is lost (only the program's exit
+// closes it then). Esc closes it as its close box does. It shows and stores
 // the note's text with every character, also those the edition's program
 // text cannot hold.
 //
@@ -23,14 +26,17 @@ namespace NotePadFrm {
 
 // Closes an open editor (its unload stores the note it showed), points the
 // reference at note `index` of the pane at display position `position`, and
-// opens the editor on it; BusyFlag stays -1 until its first activation.
+// opens the editor on it; BusyFlag stays -1 until its first activation. An
+// editor that stays open for its text (above) stays on its own note, and
+// BusyFlag becomes 0.
 void OpenOnNote(int position, int index);
 
 void Show();
 void Hide();
 void Refresh();
 // Stores the text into the note it shows (when the reference is valid and the
-// text changed) and closes.
+// text changed) and closes; stays open, shown, when the store was refused for
+// a cause the user can mend (see above).
 void Unload();
 // NotePadFrmOpen is -1.
 bool IsLoaded();

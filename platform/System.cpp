@@ -674,6 +674,9 @@ QString ProblemReason(InstanceClaim::Problem problem, int error) {
     switch (problem) {
         case InstanceClaim::LockFileNotMade: reason = "the lock file cannot be made"; break;
         case InstanceClaim::LockFileNotAFile:
+            // Opened without following links, a link under the name gives
+            // ELOOP, whose words ("too many levels of symbolic links") mislead.
+            if (error == ELOOP) return "Lumora.lock there is a symbolic link, not a lock file";
             reason = "Lumora.lock there is a folder or a link, not a lock file";
             break;
         case InstanceClaim::LockRefused:

@@ -85,6 +85,8 @@ enum StartupText {
     kUseALockingFolder = 376,
     kCantOpenReadOnly = 434,
     kHomeMissing = 435,
+    kLockFileIsALink = 439,
+    kHomeNotAFolder = 443,
 };
 
 // Start-up text `code` as Unicode, read from the bundled main database; ""
@@ -123,22 +125,22 @@ int NoDataFolderText(platform::FolderProblem problem) {
 }
 
 // What could not be made, why and what to do for that reason; making the
-// folder writable where the reason is not a common one.
+// folder writable where the reason is none the interface knows.
 QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled) {
     if (const int why = NoDataFolderText(failure.folderProblem)) {
         const QString lead = StartupText(bundled, kNoDataFolder), what = StartupText(bundled, why);
         return lead.isEmpty() || what.isEmpty() ? failure.message : lead + what;
     }
-    if (!failure.missingHome.isEmpty()) {
-        const QString lead = StartupText(bundled, kNoDataFolder), what = StartupText(bundled, kHomeMissing);
-        return lead.isEmpty() || what.isEmpty() ? failure.message : lead + what.arg(failure.missingHome);
+    if (!failure.unusableHome.isEmpty()) {
+        const QString lead = StartupText(bundled, kNoDataFolder);
+        const QString what = StartupText(bundled, failure.homeExists ? kHomeNotAFolder : kHomeMissing);
+        return lead.isEmpty() || what.isEmpty() ? failure.message : lead + what.arg(failure.unusableHome);
     }
     const QString lead = StartupText(bundled, kCantCreate);
-    const QString remedy = StartupText(bundled, kMakeFolderWritable);
     if (failure.path.isEmpty() || lead.isEmpty()) return failure.message;
     const SaidReason said = SayReason(failure.reason, BundledTexts(bundled));
     return lead + failure.path + (said.reason.isEmpty() ? QString() : InBrackets(said.reason)) +
-           (said.advice.isEmpty() ? remedy : said.advice);
+           (said.known ? said.advice : StartupText(bundled, kMakeFolderWritable));
 }
 
 // The program tables of `path` were not updated from `bundled` (the
@@ -306,6 +308,16 @@ LockProblemWords WordsFor(const platform::InstanceClaim& claim) {
     return {kLockFileNotMade, kMakeFolderWritable, kWritable};
 }
 
+// The system's reason behind a lock that cannot serve, after "：", in the
+// interface's script; "" for none. The lock file is opened without following
+// links: a link under its name gives ELOOP, which says a loop of links.
+QString LockErrorWords(const platform::InstanceClaim& claim, dao::Database& bundled) {
+    if (!claim.error) return QString();
+    const QString link = StartupText(bundled, kLockFileIsALink);
+    const bool isALink = claim.problem == platform::InstanceClaim::LockFileNotAFile && claim.error == ELOOP;
+    return QStringLiteral("：") + (isALink && !link.isEmpty() ? link : SayReason(claim.error, BundledTexts(bundled)).reason);
+}
+
 // The message that the data folder's lock cannot serve: what is kept and
 // what is not, the folder, why (the system's words kept) and what to do.
 QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& bundled) {
@@ -318,9 +330,7 @@ QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& 
                               "only read, and changes to them in this run are not saved; settings are saved as "
                               "usual. Folder: ") +
                claim.folder + " (" + claim.reason + "). " + QString::fromLatin1(words.englishRemedy);
-    const QString system =
-        claim.error ? QStringLiteral("：") + SayReason(claim.error, BundledTexts(bundled)).reason : QString();
-    return lead + claim.folder + InBrackets(why + system) + remedy;
+    return lead + claim.folder + InBrackets(why + LockErrorWords(claim, bundled)) + remedy;
 }
 
 // The bundled main database's path, or "" when the data folder or the file
@@ -486,12 +496,14 @@ QString RefusedStoreReason(StoreFault fault) {
 
 }  // namespace
 
-void ReportStoreFailure(StoreFault fault) {
+bool ReportStoreFailure(StoreFault fault) {
     // The box is modal: no hourglass over it; the busy span goes on after it.
     const bool hourglass = platform::IsHourglassOn();
     platform::SetHourglass(false);
-    platform::MsgBox(UiString(int(fault)) + RefusedStoreReason(fault), MainBas().WindowTitle);
+    const QString reason = RefusedStoreReason(fault);
+    platform::MsgBox(UiString(int(fault)) + reason, MainBas().WindowTitle);
     platform::SetHourglass(hourglass);
+    return !reason.isEmpty();
 }
 
 int LocaleKindOf(qint32 lcid) {

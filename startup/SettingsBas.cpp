@@ -36,8 +36,10 @@ constexpr int kTwipsPerPixel = 15;
 
 // Say that this run's changed settings were not kept and what to do: the
 // settings file could not be written (its path follows, then why where the
-// file system tells), or there is no folder to keep it in (the reason follows).
+// file system tells), with advice to make it writable or, on a full disk, to
+// make room; or there is no folder to keep it in (the reason follows).
 constexpr int kSettingsNotWrittenText = 340;
+constexpr int kSettingsNotWrittenDiskFullText = 342;
 constexpr int kNoSettingsFolderText = 341;
 constexpr int kNotWritableText = 388;  // the place that cannot be written follows
 constexpr int kDiskFullText = 389;
@@ -338,22 +340,27 @@ bool Writable(const QString& path) {
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || (errno != EACCES && errno != EPERM && errno != EROFS);
 }
 
-// Why the settings file could not be written, where the file system tells:
-// the file, its folder, or (with no folder yet) the nearest folder above it
-// that is there, not writable; or a full disk. "" when none of these holds.
-QString SettingsWriteProblem(const QString& file) {
+// Why the settings file could not be written, where the file system tells.
+struct SettingsWriteProblem {
+    QString said;  // the reason's lines; "" when the file system tells none
+    bool diskFull = false;
+};
+
+// The file, its folder, or (with no folder yet) the nearest folder above it
+// that is there, not writable; or a full disk.
+SettingsWriteProblem WriteProblemOf(const QString& file) {
     const QFileInfo info(file);
     QString folder = info.absolutePath();
     while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
         folder = QFileInfo(folder).absolutePath();
     for (const QString& place : {info.exists() ? file : QString(), folder}) {
         if (!place.isEmpty() && !Writable(place))
-            return UiString(kNotWritableText) + "\n" + codepage::ToProgramText(place);
+            return {UiString(kNotWritableText) + "\n" + codepage::ToProgramText(place)};
     }
     struct statvfs disk {};
     if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_bavail == 0)
-        return UiString(kDiskFullText);
-    return QString();
+        return {UiString(kDiskFullText), true};
+    return {};
 }
 
 }  // namespace
@@ -364,8 +371,11 @@ void TellSettingsNotKept() {
     if (file.isEmpty()) {
         text = UiString(kNoSettingsFolderText) + codepage::ToProgramText(settings::ConfigFolderProblem());
     } else {
-        text = UiString(kSettingsNotWrittenText) + "\n" + codepage::ToProgramText(file);
-        if (const QString why = SettingsWriteProblem(file); !why.isEmpty()) text += "\n" + why;
+        // The advice comes first, and fits the cause: room on a full disk.
+        const SettingsWriteProblem why = WriteProblemOf(file);
+        text = UiString(why.diskFull ? kSettingsNotWrittenDiskFullText : kSettingsNotWrittenText) + "\n" +
+               codepage::ToProgramText(file);
+        if (!why.said.isEmpty()) text += "\n" + why.said;
     }
     platform::MsgBox(text, MainBas().WindowTitle);
 }

@@ -29,7 +29,9 @@ void LoadSettings();
 // Writes the arrangement; when it could not be kept, says so (TellSettingsNotKept).
 void SaveSettings();
 // Tells the user that this run's changed settings were not kept, naming the
-// settings file (or, with no settings folder, why there is none).
+// settings file, why where the file system tells and what to do for that
+// cause (make room on a full disk, else make the file and its folder
+// writable); or, with no settings folder, why there is none.
 void TellSettingsNotKept();
 
 // The font heights a pane takes (pixels), the font dialog's range: a stored

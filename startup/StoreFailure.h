@@ -24,5 +24,7 @@ enum class StoreFault {
     ParaghInUse = 250,     // a paragraph command or its restore: another program reads the version
 };
 
-// Shows the one box of a failed store (MainBas.cpp).
-void ReportStoreFailure(StoreFault fault);
+// Shows the one box of a failed store (MainBas.cpp). True when the box said
+// why the database refused it and what to do about that (a full disk: make
+// room, then try again): the same store may then work once the user has.
+bool ReportStoreFailure(StoreFault fault);

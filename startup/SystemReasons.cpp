@@ -21,8 +21,8 @@ constexpr ReasonTexts kTexts[] = {
     {CommonReason::NotAFolder, 418, 419},         {CommonReason::NameTooLong, 425, 426},
     {CommonReason::DiskError, 427, 428},          {CommonReason::FileDamaged, 429, 430},
     {CommonReason::NotTheProgramsFile, 431, 432}, {CommonReason::ProgramTableMissing, 433, 0},
-    {CommonReason::NoLocks, 436, 0},              {CommonReason::IsAFolder, 437, 0},
-    {CommonReason::TooManyLinks, 438, 0},
+    {CommonReason::NoLocks, 436, 442},            {CommonReason::IsAFolder, 437, 440},
+    {CommonReason::TooManyLinks, 438, 441},
 };
 
 // The error numbers of each reason.
@@ -97,7 +97,7 @@ SaidReason Said(CommonReason common, const QString& systemWords, const TextSourc
         if (t.reason != common) continue;
         const QString words = text(t.words);
         if (words.isEmpty()) break;
-        return {words, t.advice ? text(t.advice) : QString()};
+        return {words, t.advice ? text(t.advice) : QString(), true};
     }
     return {systemWords, QString()};
 }

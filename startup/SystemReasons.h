@@ -2,10 +2,13 @@
 // The reasons the system most often gives for a file or folder that cannot be
 // made or written (no permission, a read-only filesystem, a full disk, no
 // such folder, a file where a folder should be, a name too long, a disk
-// error, and those of a lock file that cannot serve), and the database engine's and the data layer's reasons for a data
-// file it cannot use (damaged, not the program's, a program table missing),
-// said in the interface's script with the advice that fits each. Every
-// message that names a system or data file reason takes its words here.
+// error, and those of a lock file that cannot serve: no locks, a folder
+// where a file should be, a loop of symbolic links), and the database
+// engine's and the data layer's reasons for a data file it cannot use
+// (damaged, not the program's, a program table missing), said in the
+// interface's script with the advice that fits each (every reason of the
+// system's has its own). Every message that names a system or data file
+// reason takes its words here.
 //
 // What callers may rely on:
 //  - a reason is known by its error number, or by the words the system gives
@@ -51,6 +54,7 @@ TextSource UiTexts();
 struct SaidReason {
     QString reason;  // in the interface's script, or the system's words
     QString advice;  // what to do about it; "" when there is nothing to add
+    bool known = false;  // a common reason, said in the interface's script
 };
 // `reason` (the system's or the data layer's words) as the interface says it.
 SaidReason SayReason(const QString& reason, const TextSource& text);

@@ -147,11 +147,14 @@ QString CreateUserDatabase(const QString& bundledPath) {
     QString why;
     if (!platform::MakeUserDataFolder(&why)) {
         // Not to be made where the user may not write: the home is what to mend.
-        if (const QString home = platform::UserDataFolderHome(); !home.isEmpty() && !QFileInfo(home).isDir())
-            throw UserDataFailure{"Can't create " + folder + " (" + why + "; the home folder " + home +
-                                      " does not exist: create it, or set HOME or LUMORA_DATA_DIR to a folder "
-                                      "that does)",
-                                  folder, why, platform::FolderProblem::None, home};
+        if (const QString home = platform::UserDataFolderHome(); !home.isEmpty() && !QFileInfo(home).isDir()) {
+            const bool exists = QFileInfo::exists(home);
+            const QString what = exists ? " is not a folder: set HOME or LUMORA_DATA_DIR to a folder"
+                                        : " does not exist: create it, or set HOME or LUMORA_DATA_DIR to a folder "
+                                          "that does";
+            throw UserDataFailure{"Can't create " + folder + " (" + why + "; the home folder " + home + what + ")",
+                                  folder, why, platform::FolderProblem::None, home, exists};
+        }
         FailToCreate(folder, why);
     }
     const QString path = folder + kMainDbName;

@@ -56,9 +56,11 @@ struct UserDataFailure {
     QString reason;
     // No data folder could be named at all: why.
     platform::FolderProblem folderProblem = platform::FolderProblem::None;
-    // The data folder lies in this home, which is not there: the folder
-    // could not be made for that.
-    QString missingHome;
+    // The data folder lies in this home, which is no folder: the folder
+    // could not be made for that. It is not there at all, or (homeExists) it
+    // is something else, a file say.
+    QString unusableHome;
+    bool homeExists = false;
 };
 
 // Makes the user's data folder and, when it holds no main database yet, the

@@ -143,8 +143,8 @@ bool WaitForFile(const QString& path, int ms) {
     return true;
 }
 
-int Finish(QProcess& process) {
-    if (!process.waitForFinished(kWaitMs)) {
+int Finish(QProcess& process, int ms) {
+    if (!process.waitForFinished(ms)) {
         process.kill();
         process.waitForFinished(5000);
         return -1;

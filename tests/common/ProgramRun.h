@@ -94,9 +94,9 @@ Ink InkIn(const QImage& face, const QRect& area);
 inline constexpr int kWaitMs = 30000;
 // Waits up to `ms` for a file a run makes ("touch:"); false when it did not come.
 bool WaitForFile(const QString& path, int ms = kWaitMs);
-// Exit code of a started run, or -1 when it crashed or did not end in time
+// Exit code of a started run, or -1 when it crashed or did not end in `ms`
 // (then it is killed).
-int Finish(QProcess& process);
+int Finish(QProcess& process, int ms = kWaitMs);
 // The message boxes a run showed, one entry each, in order.
 QStringList LoggedMessages(const ProgramRun& run);
 // Runs `sql` on the data file `path` as any other SQLite program would

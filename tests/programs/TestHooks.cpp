@@ -51,6 +51,7 @@
 //                a click opened has had its first activation), 60 s at most
 //   mouse:NAME:X,Y  a move, press and release of the left button at client
 //                (X, Y) of the shown top-level window named NAME ("SelBibleFrm")
+//   dblclick:NAME:X,Y  the same, then the second press of a double click and its release
 //   wait:MS      a pause (only where the time itself is what a test looks
 //                at; to wait for the program, settle)
 //   settle       a pause until the program has settled: no event waiting and
@@ -76,6 +77,9 @@
 //                in pane P (a verse number set into a row not counted), as
 //                "X Y" in the main window's client pixels, 2 pixels inside
 //                its top left corner; no file when the pane does not show it
+//   text:NAME:PATH  the text of the control a press: action clicked last in
+//                the shown window NAME, into the file; no file while that
+//                window is not shown
 //   menu:PATH    the items of the pop-up menu that shows (the toolkit's own,
 //                such as a text box's right-button menu), one a line, into the
 //                file; no file while none shows
@@ -165,19 +169,33 @@ void KeysToWindow(const QString& name, const QString& keys) {
     }
 }
 
-void ClickWindowForTests(const QString& name, const QString& point) {
+void ClickWindowForTests(const QString& name, const QString& point, bool twice = false) {
     const QPointF local(point.section(',', 0, 0).toInt(), point.section(',', 1, 1).toInt());
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() != name || !window->isVisible()) continue;
-        const QPointF global = window->mapToGlobal(local);
-        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &release);
-        return;
-    }
+    QPointer<QWidget> window = LoadedWindowNamed(name);
+    if (!window) return;
+    const QPointF global = window->mapToGlobal(local);
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    if (window) QCoreApplication::sendEvent(window, &press);
+    if (window) QCoreApplication::sendEvent(window, &release);
+    if (!twice) return;
+    QMouseEvent second(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    if (window) QCoreApplication::sendEvent(window, &second);
+    if (window) QCoreApplication::sendEvent(window, &release);
+}
+
+// The text of the control a press: action clicked last in the shown window
+// `name`; nothing while that window is not shown or has no such control.
+std::optional<QString> PressedControlText(const QString& name) {
+    const QWidget* window = LoadedWindowNamed(name);
+    const QWidget* control = PressedControl();
+    if (!window || !control || control->window() != window) return std::nullopt;
+    // The press lands on a text box's viewport: the text is the box's.
+    for (const QWidget* w = control; w && w != window; w = w->parentWidget())
+        if (const QVariant text = w->property("plainText"); text.isValid()) return text.toString();
+    return std::nullopt;
 }
 
 // The export run as the export window's button starts it: busy meanwhile.
@@ -367,8 +385,10 @@ void RunTestAction(const QString& action) {
         PressInWindow(arg.section(':', 0, 0), arg.section(':', 1));
     } else if (verb == "keys") {
         KeysToWindow(arg.section(':', 0, 0), arg.section(':', 1));
-    } else if (verb == "mouse") {
-        ClickWindowForTests(arg.section(':', 0, 0), arg.section(':', 1));
+    } else if (verb == "mouse" || verb == "dblclick") {
+        ClickWindowForTests(arg.section(':', 0, 0), arg.section(':', 1), verb == "dblclick");
+    } else if (verb == "text") {
+        if (const auto text = PressedControlText(arg.section(':', 0, 0))) WriteLines(arg.section(':', 1), {*text});
     } else if (verb == "export") {
         RunTestExport(arg.split(' ', Qt::SkipEmptyParts));
     } else if (verb == "note") {

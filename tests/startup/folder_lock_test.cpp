@@ -230,7 +230,8 @@ TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
         {"a security policy", kLockError, EACCES, "请让系统的安全策略允许本程序锁定这个文件夹中的文件", "没有权限"},
         {"a folder named Lumora.lock", kFolderInItsPlace, EISDIR, "请移除这个文件夹中的 Lumora.lock",
          "是文件夹，不是文件"},
-        {"a link named Lumora.lock", kLinkInItsPlace, ELOOP, "请移除这个文件夹中的 Lumora.lock", "符号链接层数太多"},
+        // Opened without following links: the link itself is the reason, not a loop of links.
+        {"a link named Lumora.lock", kLinkInItsPlace, ELOOP, "请移除这个文件夹中的 Lumora.lock", "它是符号链接"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,6 +260,7 @@ TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
         EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
         EXPECT_FALSE(text.contains(SystemWords(c.error))) << "the system's English words: " << text.toStdString();
         EXPECT_FALSE(text.contains("留出空间")) << "advice for another cause: " << text.toStdString();
+        EXPECT_FALSE(text.contains("层数太多")) << "no loop of links here: " << text.toStdString();
         EXPECT_TRUE(text.contains("设置照常保存")) << "what is kept: " << text.toStdString();
         EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty()) << "the settings were saved, as said";
         if (c.setup == kFolderInItsPlace) EXPECT_TRUE(QFileInfo(lockFile).isDir());

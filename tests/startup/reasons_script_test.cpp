@@ -1,19 +1,25 @@
 // The system's reasons in the interface's script, through the real program on
 // a copy of the built data set: no permission, a file where a folder should
-// be, a full disk, a data folder that resolves to the root or lies in a
-// current folder that was removed, a folder name too long, a home that is
-// not there, a data file the database engine cannot read (read-only or not);
-// each with the advice that fits it, never "make this folder writable" where
-// that is not the cause, and no English words of the system's or the
-// database engine's in the Chinese message.
+// be, a full disk (for a note, and for the settings), a data folder that
+// resolves to the root or lies in a current folder that was removed, a
+// folder name too long, a loop of symbolic links, a home that is not there
+// or is a file, a data file the database engine cannot read (read-only or
+// not); each with the advice that fits it, never "make this folder
+// writable" where that is not the cause, and no English words of the
+// system's or the database engine's in the Chinese message. Every reason
+// the system gives comes with advice of its own.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/startup/StartupFixture.h"
 #include "tests/startup/Unprivileged.h"
 
+#include "platform/CodePage.h"
 #include "platform/Dao.h"
+#include "startup/MainBas.h"
 #include "startup/Passwords.h"
+#include "startup/SystemReasons.h"
+#include "startup/TextTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +44,9 @@ struct Words {
     QString diskFull, diskFullAdvice;
     QString noDataFolder, rootFolder, currentFolderGone;
     QString makeFolderWritable;  // the advice that fits none of these
+    // The settings not kept: what to do on a full disk, and where the file
+    // or its folder cannot be written.
+    QString settingsMakeRoom, settingsMakeWritable;
 };
 const Words kSimplified{"1033",
                         "没有权限",
@@ -49,7 +58,9 @@ const Words kSimplified{"1033",
                         "没有可以存放你的数据的文件夹：",
                         "LUMORA_DATA_DIR 指向文件系统的根目录（/）",
                         "LUMORA_DATA_DIR 是相对路径，但当前文件夹已被删除或无法命名",
-                        "请让这个文件夹可以写入并留出空间"};
+                        "请让这个文件夹可以写入并留出空间",
+                        "要保存设置，请在磁盘上留出空间，或者用环境变量 LUMORA_CONFIG_DIR 指定另一个磁盘上的文件夹。",
+                        "请让设置文件和它所在的文件夹可以写入"};
 const Words kTraditional{"1028",
                          "沒有權限",
                          "請讓這個位置可以寫入（例如 chmod u+w），或改用另一個資料夾。",
@@ -60,7 +71,9 @@ const Words kTraditional{"1028",
                          "沒有可以存放你的資料的資料夾：",
                          "LUMORA_DATA_DIR 指向檔案系統的根目錄（/）",
                          "LUMORA_DATA_DIR 是相對路徑，但目前的資料夾已被刪除或無法命名",
-                         "請讓這個資料夾可以寫入並留出空間"};
+                         "請讓這個資料夾可以寫入並留出空間",
+                         "要儲存設定，請在磁碟上留出空間，或用環境變數 LUMORA_CONFIG_DIR 指定另一個磁碟上的資料夾。",
+                         "請讓設定檔和它所在的資料夾可以寫入"};
 
 class ReasonsInScript : public ::testing::Test {
 protected:
@@ -237,11 +250,83 @@ TEST_F(ReasonsInScript, ANoteRefusedOnAFullDiskSaysTheDiskIsFull) {
     ExpectSaid(text, {"笔记没有加入", kSimplified.diskFull, kSimplified.diskFullAdvice}, {});
 }
 
+// Settings that cannot be kept for a full disk: the box gives the reason and
+// advises making room, not making the file and its folder writable.
+TEST_F(ReasonsInScript, SettingsNotKeptOnAFullDiskAdviseMakingRoom) {
+    QString why;
+    const QStringList unshare = fixture::UnshareForMounts(&why);
+    if (unshare.isEmpty()) GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
+    for (const Words* words : {&kSimplified, &kTraditional}) {
+        SCOPED_TRACE(words->lcid.toStdString());
+        auto run = NewRun(*words);
+        // The user's data elsewhere: only the settings folder is full.
+        run->UseUserDataFolder(QDir::cleanPath(run->Folder().Config() + "../data") + "/");
+        const QString settings = run->File("Lumora-before.ini");
+        ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", settings));
+        // The settings folder a memory filesystem with the settings file in
+        // it, filled to the brim.
+        const QStringList wrapper = QStringList{"unshare"} + unshare + QStringList{
+            "sh", "-c",
+            "mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/Lumora.ini\" || exit 98; "
+            "head -c 1m /dev/zero > \"$0/fill\" 2>/dev/null; shift; exec \"$@\"",
+            run->Folder().Config(), settings};
+        QProcess process;
+        run->StartUnder(process, wrapper, "key:Escape", {"x"}, "offscreen");
+        EXPECT_EQ(fixture::Finish(process), 0);
+        // One box of several lines: a logged line without a tab goes on with the box before it.
+        QStringList boxes;
+        for (const QString& line : fixture::LoggedMessages(*run)) {
+            if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
+            else boxes.last() += '\n' + line;
+        }
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        const QString text = boxes[0];
+        ExpectSaid(text, {words->settingsMakeRoom, run->Folder().Config() + "Lumora.ini", words->diskFull},
+                   {run->Folder().Config() + "Lumora.ini", "LUMORA_CONFIG_DIR"});
+        EXPECT_FALSE(text.contains(words->settingsMakeWritable)) << "advice for another cause: " << text.toStdString();
+    }
+}
+
+// The system's reasons that no other message gives advice for: a folder where
+// a file should be, a loop of symbolic links, a filesystem without locks. Each
+// in the script with advice of its own (that a message such as "can't create"
+// gives in place of making the folder writable).
+TEST_F(ReasonsInScript, EveryReasonOfTheSystemComesWithAdviceThatFitsIt) {
+    auto bundled = dao::OpenDatabase(fixture::BuiltDataDir() + "/vorla.idx", true, true, MainDbConnect());
+    const int kindBefore = MainBas().LocaleKind;
+    const struct {
+        int kind;  // 1 traditional, 2 simplified
+        int error;
+        QString reason, advice;
+    } cases[] = {
+        {2, EISDIR, "是文件夹，不是文件", "请移除或改名占用这个名称的文件夹，或者改用另一个文件夹。"},
+        {1, EISDIR, "是資料夾，不是檔案", "請移除或改名佔用這個名稱的資料夾，或改用另一個資料夾。"},
+        {2, ELOOP, "符号链接层数太多", "请检查路径中的符号链接（可能互相指向），或者改用另一个文件夹。"},
+        {1, ELOOP, "符號連結層數太多", "請檢查路徑中的符號連結（可能互相指向），或改用另一個資料夾。"},
+        {2, ENOLCK, "文件系统不支持锁定", "请启动文件系统的锁定服务，或者改用本机磁盘上的文件夹。"},
+        {1, ENOLCK, "檔案系統不支援鎖定", "請啟動檔案系統的鎖定服務，或改用本機磁碟上的資料夾。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind == 1 ? "traditional: " : "simplified: ") + strerror(c.error));
+        MainBas().LocaleKind = c.kind;
+        const SaidReason said =
+            SayReason(c.error, [&](int code) { return codepage::ToUnicode(UiStringOf(*bundled, code)); });
+        EXPECT_EQ(said.reason.toStdString(), c.reason.toStdString());
+        EXPECT_EQ(said.advice.toStdString(), c.advice.toStdString());
+        // The system's words lead to the same.
+        const SaidReason fromWords = SayReason(
+            "cannot open: " + SystemWords(c.error), [&](int code) { return codepage::ToUnicode(UiStringOf(*bundled, code)); });
+        EXPECT_EQ(fromWords.advice.toStdString(), c.advice.toStdString());
+    }
+    MainBas().LocaleKind = kindBefore;
+    bundled->Close();
+}
+
 // The scripts as the locale picks them, the texts each message is checked for.
 struct Script {
     const char* locale;
-    QString cantCreate, nameTooLong, nameTooLongAdvice;
-    QString noDataFolder, homeMissing, homeAdvice;
+    QString cantCreate, nameTooLong, nameTooLongAdvice, tooManyLinks, linksAdvice;
+    QString noDataFolder, homeMissing, homeNotAFolder, homeAdvice;
     QString damaged, keptAside, makeFileWritable, restore;
     QString makeFolderWritable;
 };
@@ -249,8 +334,11 @@ const Script kSimplifiedScript{"zh_CN.UTF-8",
                                "无法创建：",
                                "文件夹或文件的名称太长",
                                "请缩短文件夹的名称，或者改用路径较短的文件夹。",
+                               "符号链接层数太多",
+                               "请检查路径中的符号链接（可能互相指向），或者改用另一个文件夹。",
                                "没有可以存放你的数据的文件夹：",
                                "主文件夹 %1 不存在",
+                               "主文件夹的路径 %1 指向的不是文件夹",
                                "把 HOME 设置为一个存在的文件夹",
                                "数据文件已损坏",
                                "这个文件原样保存为",
@@ -261,8 +349,11 @@ const Script kTraditionalScript{"zh_TW.UTF-8",
                                 "無法建立：",
                                 "資料夾或檔案的名稱太長",
                                 "請縮短資料夾的名稱，或改用路徑較短的資料夾。",
+                                "符號連結層數太多",
+                                "請檢查路徑中的符號連結（可能互相指向），或改用另一個資料夾。",
                                 "沒有可以存放你的資料的資料夾：",
                                 "主資料夾 %1 不存在",
+                                "主資料夾的路徑 %1 指向的不是資料夾",
                                 "把 HOME 設定為一個存在的資料夾",
                                 "資料檔已損壞",
                                 "這個檔案原樣保存為",
@@ -332,9 +423,9 @@ TEST_F(ReasonsInLocaleScript, ADataFileTheEngineCannotReadIsSaidInTheScriptWithW
 }
 
 // A data folder that cannot be made for a cause the user can name: a name
-// too long, a home that is not there. The reason and the advice for that
-// cause, in the script; not the system's English words, not "make this
-// folder writable".
+// too long, a loop of symbolic links in its path, a home that is not there,
+// a home that is a file. The reason and the advice for that cause, in the
+// script; not the system's English words, not "make this folder writable".
 TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdviceInTheScript) {
     // A missing home above an unwritable folder binds only a user whom file
     // modes bind: run by root, the program runs as "nobody".
@@ -347,6 +438,11 @@ TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdvic
         const QString closed = top + "/closed";  // the user may not write in it
         ASSERT_TRUE(QDir().mkdir(closed));
         const QString home = closed + "/home";
+        const QString loop = top + "/loop", homeFile = top + "/home-file";
+        ASSERT_TRUE(QFile::link(loop, loop));  // a link to itself
+        QFile plain(homeFile);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
         const bool asUser = ::geteuid() != 0 || (!asNobody.isEmpty() && fixture::FoldersAboveSearchable(top));
         if (::geteuid() == 0 && asUser)
             ASSERT_TRUE(fixture::GiveTree(top, fixture::Nobody()->pw_uid, fixture::Nobody()->pw_gid));
@@ -358,17 +454,24 @@ TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdvic
             QString dataDir, home;  // a null data folder: the one under the home
             QStringList wrapper;
             QStringList wanted, known;
+            bool asUserOnly;  // binds only a user whom file modes bind
         };
         const Case cases[] = {
             {"a folder name too long", longName, top, {},
-             {script->cantCreate, longName, script->nameTooLong, script->nameTooLongAdvice}, {longName}},
+             {script->cantCreate, longName, script->nameTooLong, script->nameTooLongAdvice}, {longName}, false},
+            {"a loop of symbolic links", loop + "/data/", top, {},
+             {script->cantCreate, loop + "/data/", script->tooManyLinks, script->linksAdvice}, {loop + "/data/"},
+             false},
             {"a home that is not there", QString(), home, ::geteuid() == 0 ? asNobody : QStringList(),
              {script->noDataFolder, script->homeMissing.arg(home), script->homeAdvice},
-             {home, "HOME", "LUMORA_DATA_DIR"}},
+             {home, "HOME", "LUMORA_DATA_DIR"}, true},
+            {"a home that is a file", QString(), homeFile, {},
+             {script->noDataFolder, script->homeNotAFolder.arg(homeFile), script->homeAdvice},
+             {homeFile, "HOME", "LUMORA_DATA_DIR"}, false},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(script->locale) + ": " + c.name);
-            if (c.dataDir.isNull() && !asUser) {
+            if (c.asUserOnly && !asUser) {
                 skipped = true;
                 continue;
             }

@@ -1,0 +1,161 @@
+// A note typed while the disk of the data folder fills up, in the real
+// program on a copy of the built data, its data folder a small memory
+// filesystem of the run's own: the editor opened on a new note, or on a note
+// already stored, then the disk filled, the text typed key by key and the
+// editor closed by Esc. The store is refused and said (a full disk: make
+// room, then try again); the editor stays open with every character typed,
+// and the note's row keeps what it held, neither emptied nor written in
+// part. Once room is made, the next Esc stores the whole text and closes it.
+#include "platform/Dao.h"
+#include "startup/Passwords.h"
+#include "tests/common/MainWindowFixture.h"
+#include "tests/common/PrivateMounts.h"
+#include "tests/common/ProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace notes_full_disk {
+
+// The words of the box in the simplified script (the English locale's).
+const QString kTextNotStored = "笔记内容没有保存";
+const QString kDiskFull = "磁盘已满";
+const QString kMakeRoom = "请在磁盘上留出空间，然后再试一次。";
+
+class NoteOnAFullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+        QString why;
+        unshare_ = fixture::UnshareForMounts(&why);
+        if (unshare_.isEmpty()) GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
+    }
+
+    // A run on the built data whose user file was made by a first start,
+    // kept aside (`database`) to be copied into the memory filesystem.
+    void NewRun() {
+        run_ = std::make_unique<fixture::ProgramRun>();
+        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run_->Folder().Data()));
+        ASSERT_TRUE(run_->WriteSettingsFile(fixture::kQuietStart));
+        run_->SetEnvironment("LUMORA_LCID", "1033");
+        run_->SetSetting("DisplayMode", "1");
+        run_->SetSetting("Version1", QString::number(fixture::kBuiltKjv));
+        run_->SetSetting("Code1", "43:3:1");
+        ASSERT_EQ(run_->Run("key:Escape", {"x"}), 0) << "the first start";
+        database_ = run_->File("vorla-before.idx");
+        ASSERT_TRUE(QFile::rename(run_->UserData() + "vorla.idx", database_));
+        dir_ = run_->File("drive");
+        ASSERT_TRUE(QDir().mkpath(dir_));
+    }
+
+    // Runs the program with `actions` (the files it makes and waits for in
+    // $dir) in a mount namespace where the data folder is a 2 MB memory
+    // filesystem. The run says "opened" when the disk is to fill, "refused"
+    // when room is to be made; the user's file is copied out into $dir at
+    // the refusal (refused.idx) and at the end (after.idx). Exit code.
+    int RunOnASmallDisk(QString actions) {
+        const QString script =
+            "mount -t tmpfs -o size=2m tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/vorla.idx\" || exit 98\n"
+            "data=$0 dir=$2; shift 2\n"
+            "\"$@\" & app=$!\n"
+            // What the program says, 60 s at most, and only while it runs.
+            "said() { i=0; while [ ! -e \"$dir/$1\" ]; do\n"
+            "  kill -0 $app 2>/dev/null && [ $i -lt 1200 ] || return 1; sleep 0.05; i=$((i+1)); done; }\n"
+            "said opened && { head -c 4m /dev/zero > \"$data/fill\" 2>/dev/null; touch \"$dir/full\"; }\n"
+            "said refused && { cp \"$data/vorla.idx\" \"$dir/refused.idx\"; rm -f \"$data/fill\"; touch \"$dir/room\"; }\n"
+            "wait $app; status=$?\n"
+            "cp \"$data/vorla.idx\" \"$dir/after.idx\"; exit $status\n";
+        const QStringList wrapper = QStringList{"unshare"} + unshare_ +
+                                    QStringList{"sh", "-c", script, run_->UserData(), database_, dir_};
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        run_->StartUnder(process, wrapper, actions.replace("$dir", dir_), {"x"}, "offscreen");
+        return fixture::Finish(process, 240000);  // 4,300 keys typed, and two waits for the disk
+    }
+
+    // The text of the run's only note in a copy of the user's file; "<none>"
+    // when there is not exactly one.
+    static QString NoteText(const QString& path) {
+        if (!QFile::exists(path)) return "<no file>";
+        auto db = dao::OpenDatabase(path, true, true, MainDbConnect());
+        auto rows = db->OpenRecordset("NotePad", dao::dbOpenTable);
+        QStringList texts;
+        for (; !rows->Eof(); rows->MoveNext()) texts << rows->Fields("content").Text();
+        rows->Close();
+        db->Close();
+        return texts.size() == 1 ? texts[0] : "<" + QString::number(texts.size()) + " notes>";
+    }
+
+    QString Said(const QString& name) const {
+        QFile file(dir_ + "/" + name);
+        if (!file.open(QIODevice::ReadOnly)) return "<no file>";
+        return QString::fromUtf8(file.readAll()).chopped(1);  // the file's last line break
+    }
+
+    std::unique_ptr<fixture::ProgramRun> run_;
+    QStringList unshare_;
+    QString database_, dir_;
+};
+
+// A text for a failure message: short ones whole, long ones by their length and ends.
+std::string Shown(const QString& text) {
+    if (text.size() <= 40) return "\"" + text.toStdString() + "\"";
+    return QString("%1 characters \"%2...%3\"").arg(text.size()).arg(text.left(12), text.right(12)).toStdString();
+}
+
+// `text` as the keys a user types.
+QString Keys(const QString& text) {
+    QStringList keys;
+    for (const QChar c : text) keys << c;
+    return keys.join(' ');
+}
+
+TEST_F(NoteOnAFullDisk, TheTypedTextStaysInTheEditorUntilItIsStored) {
+    // About 4,300 characters, more than a full disk takes.
+    QString typed;
+    while (typed.size() < 4300) typed += "abcdefghijklmnopqrstuvwxyz";
+    // The notes window opened, a click in the text places a note and opens its editor.
+    const QString place = "click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;press:NotePadFrm:100,60;";
+    const struct {
+        const char* what;
+        QString open;    // the actions that open the editor, its text box pressed
+        QString stored;  // the note's text before the disk fills
+    } cases[] = {
+        {"a new note", place, ""},
+        // Typed and stored, the notes window closed, then opened again by a
+        // double click on its icon (whose top left corner is the click's point).
+        {"a note already stored, appended to",
+         place + "keys:NotePadFrm:k e p t;keys:NotePadFrm:Escape;settle;click:12;settle;"
+                 "dblclick:MainFrm:305,206;shown:NotePadFrm;press:NotePadFrm:100,60;keys:NotePadFrm:Ctrl+End;",
+         "kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewRun();
+        if (HasFatalFailure()) return;
+        const QString actions = c.open + "text:NotePadFrm:$dir/opened-text;touch:$dir/opened;await:$dir/full;" +
+                                "keys:NotePadFrm:" + Keys(typed) + ";keys:NotePadFrm:Escape;settle;" +
+                                "text:NotePadFrm:$dir/kept-text;touch:$dir/refused;await:$dir/room;" +
+                                "keys:NotePadFrm:Escape;settle;text:NotePadFrm:$dir/closed-text;quit";
+        ASSERT_EQ(RunOnASmallDisk(actions), 0);
+        ASSERT_EQ(Said("opened-text").toStdString(), c.stored.toStdString()) << "the editor opened on the note";
+        const QStringList boxes = fixture::LoggedMessages(*run_);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        for (const QString& words : {kTextNotStored, kDiskFull, kMakeRoom})
+            EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
+        const QString whole = c.stored + typed;
+        const QString kept = Said("kept-text"), refused = NoteText(dir_ + "/refused.idx"),
+                      after = NoteText(dir_ + "/after.idx");
+        EXPECT_TRUE(kept == whole) << "after the box the editor is open with every character typed: " << Shown(kept);
+        EXPECT_TRUE(refused == c.stored) << "the refused store left the note as it was: " << Shown(refused);
+        EXPECT_TRUE(after == whole) << "once room was made, Esc stored the text: " << Shown(after);
+        EXPECT_EQ(Said("closed-text").toStdString(), "<no file>") << "and closed the editor";
+    }
+}
+
+}  // namespace notes_full_disk
