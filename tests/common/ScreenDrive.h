@@ -13,7 +13,7 @@
 //    drive script's `settle` waits until it has settled;
 //  - `drive` runs beside it with these shell variables and functions
 //    (kDriveFunctions below): $dir the run's folder, $app the program's
-//    process, $window_manager "yes" under one; every wait in them has a
+//    process, $x_server the X server's process, $window_manager "yes" under one; every wait in them has a
 //    deadline and, when it passes or the program ends meanwhile, `fail`
 //    names what was waited for: the program is killed and DriveFailure()
 //    gives that text;

@@ -1,0 +1,145 @@
+// The real program on a real X server (Xvfb) that ends under it, as a logout
+// that ends X before its clients, a dropped remote session or an ended
+// virtual server do: before the main window is up, with it up, with a note
+// being typed in the note editor, and in Ketrin2 while a reading plays. The
+// program ends in order: the typed note stored, the settings written, the
+// lock file removed, one line of its own on standard error, and a plain
+// failure status (1), never a crash.
+#include "platform/Dao.h"
+#include "startup/Passwords.h"
+#include "tests/common/ScreenRun.h"
+#include "tests/readings/ProgramReading.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace lost_display {
+
+// The drive's line just before it ends the X server: what the program says
+// after it is read from there on.
+const char* const kXServerEnds = "drive: the X server ends now";
+
+// Ends the X server and waits until it no longer answers.
+const char* const kEndXServer = R"sh(
+end_x_server() {
+  echo "drive: the X server ends now" >&2
+  kill $x_server
+  clock; start=$now
+  while xprop -root >/dev/null 2>&1; do
+    clock; [ $((now - start)) -ge 30 ] && fail "the X server to end (waited 30 s)"
+    sleep 0.1
+  done
+}
+)sh";
+
+const char* const kTypedNote = "typed as the display went";
+
+// A moment at which the X server ends.
+struct Moment {
+    const char* name;     // of the test case
+    const char* edition;  // "Ketrin", or "Ketrin2" that reads aloud
+    const char* pause;    // a start moment held until the X server has ended, or ""
+    bool logo;            // started without "nologo", the logo shown at start
+    const char* actions;  // once the program is idle
+    const char* drive;    // up to the X server's end (end_x_server); TYPED_NOTE stands for kTypedNote
+    bool windowUp;        // the settings were read, so they are written
+};
+void PrintTo(const Moment& m, std::ostream* out) { *out << m.name; }
+
+const Moment kMoments[] = {
+    {"WhileTheDataIsRead", "Ketrin", "data", false, "", "wait_for paused\nend_x_server\nrm \"$dir/paused\"\n", false},
+    {"WhileTheLogoShows", "Ketrin", "logo", true, "", "wait_for paused\nend_x_server\nrm \"$dir/paused\"\n", false},
+    {"WithTheMainWindowUp", "Ketrin", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n", true},
+    // The notes window open, a click in the text places a note and opens its
+    // editor, and the user types into it.
+    {"WhileANoteIsTyped", "Ketrin", "", false, "click:12;settle;touch:$dir/ready",
+     "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\nxdotool type --delay 30 'TYPED_NOTE'\nsettle\nend_x_server\n",
+     true},
+    // Play pressed: the reading's stream runs on the test's sound server.
+    {"WhileAReadingPlays", "Ketrin2", "", false, "click:20;touch:$dir/ready",
+     "wait_for ready\nwait_until \"the reading to play\" 30 sh -c 'pactl list sink-inputs | grep -q \"Corked: no\"'\n"
+     "end_x_server\n",
+     true},
+};
+
+// The program's line on the lost display, under the edition's title: the
+// interface text in simplified script (the runs' locale is English), from
+// the texts the data set is built from, its display any.
+QRegularExpression DisplayLostLine(const Moment& m) {
+    QFile table(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tools/databuilder/sources/main/string.tsv");
+    QString text = "(no interface text 450)";
+    if (table.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : table.readAll().split('\n'))
+            if (line.startsWith("450\t")) text = QString::fromUtf8(line).section('\t', 2, 2);
+    const QString title = QString(m.edition) == "Ketrin2" ? "Lumora 2.0" : "Lumora 1.0";
+    return QRegularExpression("^" + QRegularExpression::escape(title + ": " + text).replace("%1", ":[0-9]+") + "$");
+}
+
+class LostDisplay : public ::testing::TestWithParam<Moment>, protected fixture::ScreenRun {
+protected:
+    void SetUp() override {
+        if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        const Moment& m = GetParam();
+        if (QString(m.edition) == "Ketrin2") {
+            if (!readings::HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+            const QString failure = fixture::StartSoundServer();
+            ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+            ASSERT_TRUE(NewRun({}, m.edition));
+            ASSERT_TRUE(readings::WithRecordings(*run_));
+            ASSERT_TRUE(run_->WriteSettingsFile(readings::OneKjvPane().toUtf8()));
+        } else {
+            ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"},
+                                {"NotPlayLogoAviFlag", m.logo ? "False" : "True"}}));
+        }
+        if (*m.pause) run_->SetEnvironment("LUMORA_TEST_START_PAUSE", QString(m.pause) + ":" + folder_ + "/paused");
+    }
+
+    // What the program wrote once the drive ended the X server, one entry a line.
+    QStringList SaidAfterTheEnd() const {
+        const qsizetype at = output_.indexOf(kXServerEnds);
+        if (at < 0) return {"(the drive did not end the X server)"};
+        return output_.mid(at + qsizetype(strlen(kXServerEnds))).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The texts of the notes stored in the run's user data.
+    QStringList StoredNoteTexts() const {
+        auto db = dao::OpenDatabase(run_->UserData() + "vorla.idx", true, true, MainDbConnect());
+        auto rs = db->OpenRecordset("NotePad", dao::dbOpenTable);
+        QStringList texts;
+        for (; !rs->Eof(); rs->MoveNext()) texts << rs->Fields("content").UnicodeText();
+        rs->Close();
+        db->Close();
+        return texts;
+    }
+};
+
+TEST_P(LostDisplay, TheProgramEndsInOrder) {
+    const Moment& m = GetParam();
+    const QStringList args = m.logo ? QStringList() : QStringList{"nologo"};
+    const QString drive = QString(kEndXServer) + QString(m.drive).replace("TYPED_NOTE", kTypedNote);
+    const int status = Drive(false, m.actions, drive, QSize(1280, 900), 180000, args);
+    const std::string output = output_.toStdString();
+    ASSERT_NE(status, -1) << "the run did not end by itself:\n" << output;
+    EXPECT_LT(status, 128) << "ended by signal " << status - 128 << ":\n" << output;
+    EXPECT_EQ(status, 1) << "a plain failure status:\n" << output;
+    EXPECT_FALSE(QFile::exists(run_->UserData() + "Lumora.lock")) << "the lock file was left";
+    if (m.windowUp)
+        EXPECT_FALSE(run_->StoredSetting("CurMarkColor").isEmpty()) << "the settings were not written";
+    if (QString(m.name) == "WhileANoteIsTyped")
+        EXPECT_EQ(StoredNoteTexts().join('|').toStdString(), kTypedNote) << "the typed note was not stored";
+    const QStringList said = SaidAfterTheEnd();
+    ASSERT_EQ(said.size(), 1) << "one line of the program's own: " << said.join('\n').toStdString();
+    EXPECT_TRUE(DisplayLostLine(m).match(said[0]).hasMatch())
+        << "the program's own line, under its title: " << said[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, LostDisplay, ::testing::ValuesIn(kMoments),
+                         [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
+
+}  // namespace lost_display
