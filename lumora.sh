@@ -20,7 +20,7 @@ PACKAGES=(
   libchewing3-data  # phrase readings of the phonetic text (py.dll)
   xdg-utils  # xdg-open: the web link, the help file and the text viewer
   xvfb xauth
-  util-linux mount  # unshare, mount: test runs of the programs with a folder of their own in place of /tmp
+  util-linux mount  # unshare, mount: test runs of the programs with a folder of their own in place of /tmp; setpriv: a test's program ends with it
   evilwm xdotool x11-utils  # a small window manager, its driver and xprop/xwininfo: windows used from outside, in the tests
   # Recorded readings: spoken and encoded at build time, decoded by Qt Multimedia and
   # played through the sound server's own client library.

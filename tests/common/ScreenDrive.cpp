@@ -130,12 +130,15 @@ namespace {
 // subshell of its own so that its `fail` ends the drive alone; under a window
 // manager the drive starts once it manages the main window. The script ends
 // with both (the drive's own waits have deadlines); the exit is the program's.
+// The program is killed with the script, which ends with the test: a test
+// killed (a test runner's time limit) leaves no program to find its X server
+// gone.
 QString Script(const QString& folder, qint64 xServer, bool windowManager, const QString& drive) {
     return QString(R"sh(dir='%1'
 x_server=%2
 window_manager='%3'
 %4
-"$@" &
+setpriv --pdeathsig KILL "$@" &
 app=$!
 (
 [ -z "$window_manager" ] || window main > "$dir/managed"

@@ -10,13 +10,18 @@
 #include "tests/common/ScreenRun.h"
 #include "tests/readings/ProgramReading.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QMap>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
 
 namespace lost_display {
@@ -141,5 +146,71 @@ TEST_P(LostDisplay, TheProgramEndsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, LostDisplay, ::testing::ValuesIn(kMoments),
                          [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
+
+// Whether process `pid` runs (a process that ended and waits to be reaped does not).
+bool Runs(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype state = text.lastIndexOf(')') + 2;  // after the command's name, which may hold anything
+    return state < text.size() && text[state] != 'Z';
+}
+
+// The test run as a test runner runs it, in a process of its own, is killed
+// once its program is up (as a runner's time limit kills it): where this
+// variable names a file, this is that test, and it writes "PROGRAM LOCKFILE"
+// there once its program is up.
+constexpr char kKilledTestMark[] = "LUMORA_KILLED_TEST_MARK";
+
+class ATestKilledMidRun : public ::testing::Test, protected fixture::ScreenRun {};
+
+// A test's program ends with the test, before the X server the test started
+// does: it never lives on to find that server gone (and, as it did, crash
+// on it). A program so left ends in order by itself, its lock file removed;
+// one ended with its test leaves that file as a kill does.
+TEST_F(ATestKilledMidRun, TakesItsProgramWithIt) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    if (const QString mark = qEnvironmentVariable(kKilledTestMark); !mark.isEmpty()) {
+        ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}}));
+        const QString drive = QString("wait_for ready\necho \"$app %1\" > '%2.part'\nmv '%2.part' '%2'\n"
+                                      "wait_until 'the test to be killed' 600 false\n")
+                                  .arg(run_->UserData() + "Lumora.lock", mark);
+        Drive(false, "touch:$dir/ready", drive, QSize(1280, 900), 600000);
+        return;
+    }
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ASSERT_TRUE(QDir().mkpath(top.filePath("tmp")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kKilledTestMark, top.filePath("up"));
+    env.insert("TMPDIR", top.filePath("tmp"));
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
+    QProcess test;
+    test.setProcessEnvironment(env);
+    test.setProcessChannelMode(QProcess::MergedChannels);
+    test.setStandardOutputFile(top.filePath("test.log"));
+    test.start("/proc/self/exe", {"--gtest_filter=ATestKilledMidRun.TakesItsProgramWithIt"});
+    ASSERT_TRUE(test.waitForStarted(30000));
+    const QDeadlineTimer up(120000);
+    while (!QFile::exists(top.filePath("up")) && test.state() != QProcess::NotRunning && !up.hasExpired())
+        test.waitForFinished(50);
+    const auto log = [&top] {
+        QFile file(top.filePath("test.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    ASSERT_TRUE(QFile::exists(top.filePath("up"))) << "the test's program did not come up:\n" << log();
+    ASSERT_EQ(::kill(pid_t(test.processId()), SIGKILL), 0);
+    ASSERT_TRUE(test.waitForFinished(30000));
+    QFile upFile(top.filePath("up"));
+    ASSERT_TRUE(upFile.open(QIODevice::ReadOnly));
+    const QStringList said = QString::fromUtf8(upFile.readAll()).trimmed().split(' ');
+    ASSERT_EQ(said.size(), 2) << said.join(' ').toStdString();
+    const qint64 program = said[0].toLongLong();
+    const QDeadlineTimer gone(30000);
+    while (Runs(program) && !gone.hasExpired()) QThread::msleep(20);
+    ASSERT_FALSE(Runs(program)) << "the program runs on after its test was killed";
+    EXPECT_TRUE(QFile::exists(said[1])) << "the program lived on after its test was killed, to find its X server gone";
+}
 
 }  // namespace lost_display
