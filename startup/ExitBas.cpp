@@ -181,11 +181,17 @@ void ExitProgram() {
 
 void EndAfterLostDisplay() {
     LogStep("DisplayLost");
-    MainBas().Exiting = -1;
-    // The editor keeps its text as it is typed: stored as its close stores it.
-    if (NotePadFrm::IsLoaded()) StoreEditorText();
-    SaveSettings();
-    CloseMainDatabase();
+    // After the orderly shutdown everything is kept already, and the tables
+    // the settings are written from are gone.
+    if (!ExitBasModule().exitProgramRan) {
+        ExitBasModule().exitProgramRan = true;
+        MainBas().Exiting = -1;
+        // The editor keeps its text as it is typed: stored as its close stores it.
+        if (NotePadFrm::IsLoaded()) StoreEditorText();
+        LeaveSearchResults();
+        SaveSettings();
+        CloseMainDatabase();
+    }
     platform::ReleaseSingleInstance();
     QString text = UiString(kDisplayLostText);
     if (text.isEmpty()) text = "The connection to the display %1 was lost; the program has ended.";

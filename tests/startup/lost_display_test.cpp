@@ -1,10 +1,11 @@
 // The real program on a real X server (Xvfb) that ends under it, as a logout
 // that ends X before its clients, a dropped remote session or an ended
 // virtual server do: before the main window is up, with it up, with a note
-// being typed in the note editor, and in Ketrin2 while a reading plays. The
-// program ends in order: the typed note stored, the settings written, the
-// lock file removed, one line of its own on standard error, and a plain
-// failure status (1), never a crash.
+// being typed in the note editor, with search results shown, and in Ketrin2
+// while a reading plays. The program ends in order: the typed note stored,
+// the settings written (of the reading layout), the lock file removed, one
+// line of its own on standard error, and a plain failure status (1), never a
+// crash. And a test killed mid-run takes its program with it.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/ScreenRun.h"
@@ -65,6 +66,12 @@ const Moment kMoments[] = {
     // editor, and the user types into it.
     {"WhileANoteIsTyped", "Ketrin", "", false, "click:12;settle;touch:$dir/ready",
      "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\nxdotool type --delay 30 'TYPED_NOTE'\nsettle\nend_x_server\n",
+     true},
+    // The search window opened, a search typed into it and run: its results
+    // show in the panes, a layout of their own, which the settings never keep.
+    {"WhileSearchResultsShow", "Ketrin", "", false, "click:8;shown:FindFrm;touch:$dir/ready",
+     "wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\nkeyboard_in $find\n"
+     "xdotool type --delay 30 神\nxdotool key Return\ngone $find\nsettle\nend_x_server\n",
      true},
     // Play pressed: the reading's stream runs on the test's sound server.
     {"WhileAReadingPlays", "Ketrin2", "", false, "click:20;touch:$dir/ready",
@@ -130,12 +137,15 @@ TEST_P(LostDisplay, TheProgramEndsInOrder) {
     const QString drive = QString(kEndXServer) + QString(m.drive).replace("TYPED_NOTE", kTypedNote);
     const int status = Drive(false, m.actions, drive, QSize(1280, 900), 180000, args);
     const std::string output = output_.toStdString();
-    ASSERT_NE(status, -1) << "the run did not end by itself:\n" << output;
+    ASSERT_NE(status, -1) << "the run did not end by itself:\n"
+                          << output << fixture::LoggedMessages(*run_).join('\n').toStdString();
     EXPECT_LT(status, 128) << "ended by signal " << status - 128 << ":\n" << output;
     EXPECT_EQ(status, 1) << "a plain failure status:\n" << output;
     EXPECT_FALSE(QFile::exists(run_->UserData() + "Lumora.lock")) << "the lock file was left";
-    if (m.windowUp)
+    if (m.windowUp) {
         EXPECT_FALSE(run_->StoredSetting("CurMarkColor").isEmpty()) << "the settings were not written";
+        EXPECT_EQ(run_->StoredSetting("DisplayMode").toStdString(), "1") << "the reading layout, one pane";
+    }
     if (QString(m.name) == "WhileANoteIsTyped")
         EXPECT_EQ(StoredNoteTexts().join('|').toStdString(), kTypedNote) << "the typed note was not stored";
     const QStringList said = SaidAfterTheEnd();
