@@ -26,7 +26,8 @@ MsgBoxState& MsgBoxModule() {
 }
 
 // A message no one will read in a box: the program is quitting at a request
-// from outside. It goes to standard error instead, so that it is not lost.
+// from outside, or its display is gone. It goes to standard error instead,
+// so that it is not lost.
 void SayOnStandardError(const QString& text, const QString& title) {
     std::fputs((title + ": " + text + "\n").toLocal8Bit().constData(), stderr);
     std::fflush(stderr);

@@ -38,7 +38,7 @@
 
 namespace {
 
-// Says that the display was lost (its name follows) and that the program ends.
+// Says that the connection to display %1 was lost and that the program has ended.
 constexpr int kDisplayLostText = 450;
 
 struct ExitBasState {
