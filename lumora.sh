@@ -13,13 +13,14 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-translations-l10n  # the toolkit's own menus (a text box's Undo, Cut, Paste ...) in Chinese
   libxkbcommon-dev  # looked for by Qt's CMake files at every configure
+  libxcb1-dev  # the X connection's own state: a lost display is told apart
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-arphic-uming
   sword-text-kjv sword-text-web libsword-utils opencc unicode-data python3-fonttools
   libchewing3-data  # phrase readings of the phonetic text (py.dll)
   xdg-utils  # xdg-open: the web link, the help file and the text viewer
   xvfb xauth
-  util-linux mount  # unshare, mount: test runs of the programs with a folder of their own in place of /tmp
+  util-linux mount  # unshare, mount: test runs of the programs with a folder of their own in place of /tmp; setpriv: a test's program ends with it
   evilwm xdotool x11-utils  # a small window manager, its driver and xprop/xwininfo: windows used from outside, in the tests
   # Recorded readings: spoken and encoded at build time, decoded by Qt Multimedia and
   # played through the sound server's own client library.

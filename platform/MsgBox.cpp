@@ -1,6 +1,7 @@
 #include "platform/MsgBox.h"
 
 #include "platform/CodePage.h"
+#include "platform/DisplayLoss.h"
 #include "platform/ProgramHooks.h"
 #include "platform/QuitFromOutside.h"
 
@@ -25,13 +26,18 @@ MsgBoxState& MsgBoxModule() {
 }
 
 // A message no one will read in a box: the program is quitting at a request
-// from outside. It goes to standard error instead, so that it is not lost.
-void TellOnStandardError(const QString& text, const QString& title) {
+// from outside, or its display is gone. It goes to standard error instead,
+// so that it is not lost.
+void SayOnStandardError(const QString& text, const QString& title) {
     std::fputs((title + ": " + text + "\n").toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }
 
 }  // namespace
+
+void TellOnStandardError(const QString& text, const QString& title) {
+    SayOnStandardError(codepage::ToUnicode(text), codepage::ToUnicode(title));
+}
 
 void SetMsgBoxSink(MsgBoxSink sink) { MsgBoxModule().sink = std::move(sink); }
 
@@ -45,8 +51,8 @@ void MsgBox(const QString& text, const QString& title) {
         return;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    if (QuitAskedFromOutside()) {
-        TellOnStandardError(shownText, shownTitle);
+    if (QuitAskedFromOutside() || DisplayLost()) {
+        SayOnStandardError(shownText, shownTitle);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, shownTitle, shownText, QMessageBox::Ok);
@@ -56,7 +62,7 @@ void MsgBox(const QString& text, const QString& title) {
     // A quit from outside closes the box as its OK does, and waits until it has returned.
     const ModalLoop modal([&box] { box.done(QMessageBox::Ok); });
     box.exec();
-    if (modal.ClosedFromOutside()) TellOnStandardError(shownText, shownTitle);
+    if (modal.ClosedFromOutside()) SayOnStandardError(shownText, shownTitle);
 }
 
 }  // namespace platform

@@ -8,9 +8,13 @@ namespace platform {
 
 // `text` and `title` are program text (see CodePage.h). A quit from outside
 // (platform/QuitFromOutside.h) closes the box as its OK does; once one is
-// asked, no box shows: the text goes to standard error, as it does for a
-// box so closed.
+// asked, or once the display is lost (platform/DisplayLoss.h), no box shows:
+// the text goes to standard error, as it does for a box so closed.
 void MsgBox(const QString& text, const QString& title);
+
+// Says `text` under `title` (program text) on standard error as such a box
+// does, on one line "title: text", whatever the sink.
+void TellOnStandardError(const QString& text, const QString& title);
 
 // The caption of the OK button, in the interface's language (Unicode); ""
 // gives the toolkit's own.

@@ -3,6 +3,7 @@
 #include "annotations/BookMarkBas.h"
 #include "annotations/BookMarkFrm.h"
 #include "annotations/MarkColorFrm.h"
+#include "annotations/NotePadBas.h"
 #include "annotations/NotePadFrm.h"
 #include "annotations/SelNotePadFrm.h"
 #include "export/ExportBas.h"
@@ -21,6 +22,7 @@
 #include "phonetics/PinyinBas.h"
 #include "phonetics/SoundBas.h"
 #include "platform/Dao.h"
+#include "platform/MsgBox.h"
 #include "platform/SkinForm.h"
 #include "platform/System.h"
 #include "search/FindBas.h"
@@ -35,6 +37,9 @@
 #include <QFile>
 
 namespace {
+
+// Says that the connection to display %1 was lost and that the program has ended.
+constexpr int kDisplayLostText = 450;
 
 struct ExitBasState {
     bool exitProgramRan = false;
@@ -172,6 +177,25 @@ void ExitProgram() {
     TipsBas().TipNames.clear();
     ReleaseCommentRes();
     CloseMainDatabase();
+}
+
+void EndAfterLostDisplay() {
+    LogStep("DisplayLost");
+    // After the orderly shutdown everything is kept already, and the tables
+    // the settings are written from are gone.
+    if (!ExitBasModule().exitProgramRan) {
+        ExitBasModule().exitProgramRan = true;
+        MainBas().Exiting = -1;
+        // The editor keeps its text as it is typed: stored as its close stores it.
+        if (NotePadFrm::IsLoaded()) StoreEditorText();
+        LeaveSearchResults();
+        SaveSettings();
+        CloseMainDatabase();
+    }
+    platform::ReleaseSingleInstance();
+    QString text = UiString(kDisplayLostText);
+    if (text.isEmpty()) text = "The connection to the display %1 was lost; the program has ended.";
+    platform::TellOnStandardError(text.arg(qEnvironmentVariable("DISPLAY")), MainBas().WindowTitle);
 }
 
 void UnloadSubForms() {

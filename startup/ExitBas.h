@@ -7,6 +7,13 @@
 
 // Runs once; a second call (another road of closing the main window) does nothing.
 void ExitProgram();
+// The display gone from under the program (platform/DisplayLoss.h): keeps
+// what needs no window as ExitProgram does (the note being edited, the
+// settings of the reading layout, search results left), closes the main
+// database, lets go of the data folder's lock and says so on one line of
+// standard error. After ExitProgram it only does the last two. The process
+// ends right after it.
+void EndAfterLostDisplay();
 // Unloads every loaded pop-up, the note editor first (its unload stores the note).
 void UnloadSubForms();
 // Closes every loaded pop-up but number `keep` (AboutFrm too unless keep is 0).

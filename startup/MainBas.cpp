@@ -8,6 +8,7 @@
 #include "phonetics/PinyinBas.h"
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
+#include "platform/DisplayLoss.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramHooks.h"
 #include "platform/QuitFromOutside.h"
@@ -15,6 +16,7 @@
 #include "platform/Settings.h"
 #include "platform/System.h"
 #include "startup/BibleBas.h"
+#include "startup/ExitBas.h"
 #include "startup/Passwords.h"
 #include "startup/SettingsBas.h"
 #include "startup/StoreFailure.h"
@@ -733,6 +735,7 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     const auto runtimeFolder = platform::PrivateRuntimeFolderWhenNone();
     QApplication app(argc, argv);
     platform::TakeQuitsFromOutside(QuitFromOutside);
+    const platform::EndWhenDisplayLost endWhenDisplayLost(EndAfterLostDisplay);
     const platform::InstanceClaim claim = platform::AcquireSingleInstance();
     if (claim.kind == platform::InstanceClaim::HeldElsewhere) return 0;  // a second copy ends at once, silently
     if (platform::QuitAskedFromOutside()) return 0;  // the lock goes as the program ends

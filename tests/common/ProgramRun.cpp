@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace fixture {
 
 namespace {
@@ -98,6 +101,12 @@ void ProgramRun::StartUnder(QProcess& process, const QStringList& wrapper, const
     env.remove("LUMORA_APP_DIR");
     for (const auto& [key, value] : environment_) value.isNull() ? env.remove(key) : env.insert(key, value);
     process.setProcessEnvironment(env);
+    // Killed with the test (a test runner's time limit): the program never
+    // runs on alone, nor finds the test's X server gone.
+    process.setChildProcessModifier([before = process.childProcessModifier()] {
+        if (before) before();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     if (wrapper.isEmpty()) {
         process.setProgram(folder_.App() + edition_);
         process.setArguments(args);

@@ -10,6 +10,7 @@
 //  - Start starts the program with `args` (by default without the logo), its
 //    own settings folder, the English locale and the Qt platform `platform`,
 //    and returns at once; `actions` (LUMORA_TEST_ACTIONS) run once it is idle;
+//    it (or the wrapper that runs it) is killed should the test process die;
 //  - Run starts it so and gives the exit code, or -1 when it crashed or did
 //    not end by itself in 60 s; the program's standard error goes to the
 //    test's (where a test action that waited in vain says so);

@@ -130,15 +130,19 @@ namespace {
 // subshell of its own so that its `fail` ends the drive alone; under a window
 // manager the drive starts once it manages the main window. The script ends
 // with both (the drive's own waits have deadlines); the exit is the program's.
-QString Script(const QString& folder, bool windowManager, const QString& drive) {
+// The program is killed with the script, which ends with the test: a test
+// killed (a test runner's time limit) leaves no program to find its X server
+// gone.
+QString Script(const QString& folder, qint64 xServer, bool windowManager, const QString& drive) {
     return QString(R"sh(dir='%1'
-window_manager='%2'
-%3
-"$@" &
+x_server=%2
+window_manager='%3'
+%4
+setpriv --pdeathsig KILL "$@" &
 app=$!
 (
 [ -z "$window_manager" ] || window main > "$dir/managed"
-%4
+%5
 ) &
 drive=$!
 wait $app
@@ -146,7 +150,7 @@ status=$?
 wait $drive
 exit $status
 )sh")
-        .arg(folder, windowManager ? "yes" : "", kDriveFunctions, drive);
+        .arg(folder, QString::number(xServer), windowManager ? "yes" : "", kDriveFunctions, drive);
 }
 
 QString FileText(const QString& path) {
@@ -210,7 +214,7 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
         ::setsid();
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
-    run_.StartUnder(program, {"sh", "-c", Script(folder_, windowManager, drive), "sh"}, actions, args, "xcb");
+    run_.StartUnder(program, {"sh", "-c", Script(folder_, x.ProcessId(), windowManager, drive), "sh"}, actions, args, "xcb");
     const bool ended = program.waitForFinished(deadlineMs);
     if (!ended) {
         if (program.processId() > 0) ::kill(-pid_t(program.processId()), SIGKILL);

@@ -13,7 +13,7 @@
 //    drive script's `settle` waits until it has settled;
 //  - `drive` runs beside it with these shell variables and functions
 //    (kDriveFunctions below): $dir the run's folder, $app the program's
-//    process, $window_manager "yes" under one; every wait in them has a
+//    process, $x_server the X server's process, $window_manager "yes" under one; every wait in them has a
 //    deadline and, when it passes or the program ends meanwhile, `fail`
 //    names what was waited for: the program is killed and DriveFailure()
 //    gives that text;
@@ -24,6 +24,8 @@
 //  - Run ends when the program and the drive have both ended; it gives the
 //    program's exit status (-1 when it crashed or the run did not end in
 //    time); the X server and window manager end with the run;
+//  - should the test process die, the program is killed with the run's
+//    script, never left to run on without its X server;
 //  - under a window manager, a run whose window manager ended before the
 //    run did gives NoWindowManager() the reason too; one that ran
 //    throughout and managed the main window says so on standard error (a

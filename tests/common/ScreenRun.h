@@ -7,8 +7,8 @@
 //  - Refused says why a run cannot be had here (no Xvfb, xdotool or
 //    xwininfo, no built data, no window manager where one is asked for), or
 //    nothing;
-//  - NewRun makes the program folder with the settings given (no tips
-//    window), the drive's folder in it; Drive runs the program with its drive and gives the exit code, and a drive
+//  - NewRun makes the program folder of `edition` with the settings given (no
+//    tips window), the drive's folder in it; Drive runs the program with its drive and gives the exit code, and a drive
 //    that waited in vain fails the test with what it waited for;
 //  - Lines, Text and Geometry read the drive's files; StoredNoteCount counts
 //    the notes of the run's user data.
@@ -56,8 +56,8 @@ protected:
         return {};
     }
 
-    bool NewRun(const QMap<QString, QString>& settings) {
-        run_ = std::make_unique<ProgramRun>();
+    bool NewRun(const QMap<QString, QString>& settings, const QString& edition = "Ketrin") {
+        run_ = std::make_unique<ProgramRun>(VersionDbContent{}, edition);
         if (!CopyTree(BuiltDataDir(), run_->Folder().Data())) return false;
         run_->SetSetting("LoadTipsFlag", "False");
         for (auto s = settings.begin(); s != settings.end(); ++s) run_->SetSetting(s.key(), s.value());
@@ -67,11 +67,11 @@ protected:
 
     // Runs the program on a screen of `screen` pixels with `actions` ($dir
     // the drive's folder) while `drive` plays the user, for `deadlineMs` at
-    // most; the exit code.
+    // most, started with `args`; the exit code.
     int Drive(bool windowManager, QString actions, const QString& drive, QSize screen = QSize(1280, 900),
-              int deadlineMs = 180000) {
+              int deadlineMs = 180000, const QStringList& args = {"nologo"}) {
         ScreenDrive run(*run_, folder_, QString("%1x%2x24").arg(screen.width()).arg(screen.height()));
-        const int exitCode = run.Run(windowManager, actions.replace("$dir", folder_), drive, {"nologo"}, deadlineMs);
+        const int exitCode = run.Run(windowManager, actions.replace("$dir", folder_), drive, args, deadlineMs);
         output_ = run.Output();
         EXPECT_EQ(run.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";
         if (!run.DriveFailure().isEmpty()) {

@@ -8,6 +8,8 @@
 //    empty, and Failure() says why (a test fails with that reason);
 //  - it listens on no socket file and no network port (only Linux's abstract
 //    socket), and keeps no lock file, so it leaves nothing in /tmp;
+//  - ProcessId() is the server's process (a test may end it itself, as a
+//    session that ends ends its X server);
 //  - it ends with the object, and with the test process should that die.
 #include <QProcess>
 #include <QString>
@@ -23,6 +25,7 @@ public:
 
     QString Display() const { return display_; }
     QString Failure() const { return failure_; }
+    qint64 ProcessId() const { return server_.processId(); }
 
 private:
     QString Start(const QString& screen);
