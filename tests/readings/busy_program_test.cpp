@@ -42,9 +42,12 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
         QProcess run;
         program.Start(run, "click:20;await:" + heard + ";key:Escape");
         // The program's start, the file's load and the stream's start on a
-        // busy machine take a few seconds; a silent stream never comes through.
-        if (!sound.Hears(15000))
-            silent << QString("%1 (%2 bytes recorded)").arg(start).arg(sound.Bytes());
+        // busy machine take some seconds; a silent stream never comes through,
+        // and a player that gives up says so.
+        const QDeadlineTimer deadline(60000);
+        while (!sound.Heard() && !program.MessageBoxShown() && !deadline.hasExpired())
+            sound.WaitForBytes(sound.Bytes() + 1, 200);
+        if (!sound.Heard()) silent << QString("%1 (%2 bytes recorded)").arg(start).arg(sound.Bytes());
         Touch(heard);
         ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
         EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
