@@ -38,8 +38,10 @@
 //
 // A player that plays nothing is told by Failed(): no sound device to play
 // to, a recording the decoder gives up on before any sound, an output that
-// fails, or a play whose position stands still for some seconds (a
-// decoding or an output that does not get going, a server that stopped).
+// fails, or a play whose position stands still for some seconds with no
+// step of the player's or the server's meanwhile (a decoding or an output
+// that does not get going, a server that stopped). A busy machine makes
+// those steps late, not fewer: its play is heard late.
 #include "platform/Mci.h"
 #include "platform/ProgramHooks.h"
 #include "platform/SoundOutput.h"
@@ -197,6 +199,11 @@ public:
         const qint64 since = serverCallSince_.load();
         return since < 0 ? 0 : NowMs() - since;
     }
+    // The thread is in a long step of its own, waiting on no server (a busy
+    // machine may hold it there for seconds).
+    bool InOwnStep() const { return ownSteps_ > 0 && ServerCallMs() == 0; }
+    // How many such steps it has ended.
+    quint64 OwnStepsEnded() const { return ownStepsEnded_; }
     // The thread has let go of all its players' outputs and ends: it may be
     // deleted (read under its lock, which its last step took).
     bool Ended() {
@@ -209,6 +216,18 @@ public:
     public:
         explicit ServerCall(PlayerThread& thread) : thread_(thread) { thread_.serverCallSince_ = NowMs(); }
         ~ServerCall() { thread_.serverCallSince_ = -1; }
+
+    private:
+        PlayerThread& thread_;
+    };
+    // Marks such a step while it lasts.
+    class OwnStep {
+    public:
+        explicit OwnStep(PlayerThread& thread) : thread_(thread) { ++thread_.ownSteps_; }
+        ~OwnStep() {
+            ++thread_.ownStepsEnded_;
+            --thread_.ownSteps_;
+        }
 
     private:
         PlayerThread& thread_;
@@ -241,6 +260,8 @@ private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<Link>> due_;  // links with commands waiting
     std::atomic<qint64> serverCallSince_{-1};
+    std::atomic<int> ownSteps_{0};
+    std::atomic<quint64> ownStepsEnded_{0};
     std::vector<std::unique_ptr<Worker>> workers_;  // this thread's own
     bool ended_ = false;
 };
@@ -395,9 +416,12 @@ private:
         input_ = std::make_unique<QBuffer>();
         input_->setData(QByteArray::fromRawData(bytes.constData() + at, bytes.size() - at));
         input_->open(QIODevice::ReadOnly);
+        // The decoder's start opens the recording, and the first decoder
+        // starts the media framework: FFmpeg's loads its libraries (some
+        // 160), a step of the thread's own that takes a busy machine
+        // seconds; GStreamer's asks the sound server for its devices.
+        const PlayerThread::OwnStep own(home_);
         {
-            // The first decoder starts the media framework, which may ask the
-            // sound server for its devices.
             std::optional<PlayerThread::ServerCall> call;
             if (FrameworkMeetsServer()) call.emplace(home_);
             decoder_ = std::make_unique<QAudioDecoder>();
@@ -415,6 +439,7 @@ private:
     }
 
     void StopDecoding() {
+        const PlayerThread::OwnStep own(home_);  // a decoder's threads end
         decoder_.reset();
         input_.reset();
         sound_.reset();
@@ -487,6 +512,10 @@ private:
 
     void Follow() {
         const SoundOutput::Progress progress = output_->Poll();
+        if (progress.serverSteps != serverSteps_) {  // the server moves on, late as it may be
+            serverSteps_ = progress.serverSteps;
+            ++steps_;
+        }
         const Failure failure = progress.failed ? Failure::Output : Failure::None;
         Publish({generation_, true, fromMs_ + MsOfByte(progress.playedBytes), progress.ended, failure, steps_});
         if (progress.ended || progress.failed) timer_.stop();  // the window's thread stops it
@@ -521,6 +550,7 @@ private:
     quint64 generation_ = 0;
     qint64 fromMs_ = 0, fromSample_ = 0;
     quint64 steps_ = 0;
+    quint64 serverSteps_ = 0;  // the output's last count
     bool busy_ = false, again_ = false, quitting_ = false;
 };
 
@@ -730,13 +760,19 @@ private:
 
     // How long a play may report the same position, with no step towards
     // its start either (the decoding or the output not getting going, or
-    // stalled), before it counts as playing nothing: each step of a start on
-    // a busy machine takes a few seconds at most.
+    // stalled) and no step of the server's, before it counts as playing
+    // nothing. A step of the player's own thread (the framework's start) is
+    // not counted while it lasts: a busy machine makes every step late, a
+    // server that stopped answering makes none.
     static constexpr qint64 kStillMs = 6000;
     bool StandsStill(qint64 position, quint64 steps) const {
-        if (position != lastSeen_ || steps != lastSteps_) {
+        const PlayerThread* home = Home();
+        const bool ownStep = home && home->InOwnStep();
+        const quint64 ownStepsEnded = home ? home->OwnStepsEnded() : 0;
+        if (ownStep || position != lastSeen_ || steps != lastSteps_ || ownStepsEnded != lastOwnStepsEnded_) {
             lastSeen_ = position;
             lastSteps_ = steps;
+            lastOwnStepsEnded_ = ownStepsEnded;
             stillSince_.start();
         }
         return stillSince_.hasExpired(kStillMs);
@@ -751,6 +787,7 @@ private:
     quint64 generation_ = 0;
     mutable qint64 lastSeen_ = -1;
     mutable quint64 lastSteps_ = 0;
+    mutable quint64 lastOwnStepsEnded_ = 0;  // of the player's thread
     mutable QElapsedTimer stillSince_;  // while it plays: since the position last moved
 };
 

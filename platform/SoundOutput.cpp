@@ -142,6 +142,8 @@ public:
         const Locked hold(loop_);
         if (!sound_) return progress;
         Pump();
+        CountServerSteps();
+        progress.serverSteps = serverSteps_;
         progress.failed = failed_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
                           (stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)));
         const qint64 handed = at_ - from_;
@@ -268,6 +270,16 @@ private:
         }
     }
 
+    // A step of the server's with the play: the connection's or the
+    // stream's state moved on, or the server read further into the stream.
+    void CountServerSteps() {
+        const ServerState now{context_ ? pa_context_get_state(context_) : PA_CONTEXT_UNCONNECTED,
+                              stream_ ? pa_stream_get_state(stream_) : PA_STREAM_UNCONNECTED, timing_.readBytes};
+        if (now == seen_) return;
+        seen_ = now;
+        ++serverSteps_;
+    }
+
     // What has been heard by now: the server's read place less its
     // device's latency at its last word, and the time since. While the
     // stream plays, the clock moves it on for as long as the server takes to
@@ -336,6 +348,13 @@ private:
     } timing_;
     bool drained_ = false, failed_ = false;
     qint64 heard_ = 0;  // the most told so far: it never goes back
+    struct ServerState {
+        pa_context_state_t context;
+        pa_stream_state_t stream;
+        qint64 readBytes;
+        bool operator==(const ServerState&) const = default;
+    } seen_{PA_CONTEXT_UNCONNECTED, PA_STREAM_UNCONNECTED, 0};
+    quint64 serverSteps_ = 0;
 };
 
 // ---- The output ----

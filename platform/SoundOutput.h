@@ -38,7 +38,8 @@
 //    server stalls), never back, never past what was handed to the server;
 //    and whether the sound has been played to its end (its decoding
 //    finished, every byte handed, and the server's word that it played
-//    them), or failed (the connection or the stream failed).
+//    them), or failed (the connection or the stream failed); and the
+//    server's steps with the play (see Progress).
 #include <QAudioFormat>
 #include <QByteArray>
 
@@ -90,6 +91,11 @@ public:
         qint64 playedBytes = 0;  // of the sound, since the start
         bool ended = false;
         bool failed = false;  // the connection or the stream failed
+        // The server's steps with the play so far, counted across starts:
+        // its connection's or the stream's state moved on, or it read
+        // further into the stream. A server held back by a busy machine
+        // makes them late; one that stopped answering makes none.
+        quint64 serverSteps = 0;
     };
     Progress Poll();
 

@@ -18,11 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace readings {
 
@@ -98,14 +102,23 @@ inline QPointF LitCentre(const QImage& face) {
     return n < 5 ? QPointF(-1, -1) : QPointF(x / n, y / n);
 }
 
-// `perCore` shell loops for every core, kept busy until the object goes (or
-// three minutes at most, or with the test process should that die).
+// `perCore` shell loops for every core (only for core `onlyCore`, given
+// one), kept busy until the object goes (or three minutes at most, or with
+// the test process should that die).
 class BusyCores {
 public:
-    explicit BusyCores(int perCore = 1) {
-        for (int k = std::max(1, QThread::idealThreadCount()) * perCore; k > 0; --k) {
+    explicit BusyCores(int perCore = 1, int onlyCore = -1) {
+        const int cores = onlyCore >= 0 ? 1 : std::max(1, QThread::idealThreadCount());
+        for (int k = cores * perCore; k > 0; --k) {
             auto loop = std::make_unique<QProcess>();
-            loop->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+            loop->setChildProcessModifier([onlyCore] {
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (onlyCore < 0) return;
+                cpu_set_t core;
+                CPU_ZERO(&core);
+                CPU_SET(onlyCore, &core);
+                sched_setaffinity(0, sizeof core, &core);
+            });
             // timeout passes a SIGTERM on to the loop.
             loop->start("timeout", {"180", "sh", "-c", "while :; do :; done"});
             loops_.push_back(std::move(loop));
@@ -125,6 +138,46 @@ public:
 private:
     std::vector<std::unique_ptr<QProcess>> loops_;
 };
+
+// The last of the cores this process may run on.
+inline int LastCore() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 0;
+    for (int core = CPU_SETSIZE - 1; core > 0; --core)
+        if (CPU_ISSET(core, &cores)) return core;
+    return 0;
+}
+
+// The threads named `named` of process `pid` on core `core` at the lowest
+// priority a user may give (nice 19), where busy loops hold them back: they
+// run, late (threads they make later inherit both); with `core` -1, every
+// thread of the process let go again: on all the cores of this process, at
+// the normal priority where the system lets a user raise it. Empty when
+// done, else why not (none of that name yet, or the system refused).
+inline QString HoldBack(qint64 pid, int core, const QByteArray& named = {}) {
+    cpu_set_t cores;
+    if (core >= 0) {
+        CPU_ZERO(&cores);
+        CPU_SET(core, &cores);
+    } else if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
+        return "the test's own cores are not known";
+    }
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (pid <= 0 || threads.isEmpty()) return "no threads listed in " + tasks;
+    bool found = false;
+    for (const QString& thread : threads) {
+        QFile name(tasks + "/" + thread + "/comm");
+        if (core >= 0 && (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != named)) continue;
+        found = true;
+        const pid_t tid = thread.toInt();
+        if (sched_setaffinity(tid, sizeof cores, &cores) != 0 && errno != ESRCH)
+            return "the system refused to move thread " + thread + ": " + strerror(errno);
+        if (setpriority(PRIO_PROCESS, id_t(tid), core >= 0 ? 19 : 0) != 0 && errno != ESRCH && core >= 0)
+            return "the system refused thread " + thread + " the lowest priority: " + strerror(errno);
+    }
+    return found ? QString() : "no thread named " + QString::fromUtf8(named) + " in " + tasks;
+}
 
 inline void Touch(const QString& path) { QFile(path).open(QIODevice::WriteOnly); }
 

@@ -1,10 +1,12 @@
 // The real Ketrin2 reading aloud while every core is kept busy by loops of
 // the test's own. These tests load the machine on purpose, so they run alone
-// (RUN_SERIAL): each first play of a fresh start is heard, and loop play
-// goes on from the end of a chapter into the next.
+// (RUN_SERIAL): each first play of a fresh start is heard, loop play goes
+// on from the end of a chapter into the next, and a play whose player's
+// thread load holds back is heard late.
 #include "tests/readings/ProgramReading.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -40,9 +42,12 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
         QProcess run;
         program.Start(run, "click:20;await:" + heard + ";key:Escape");
         // The program's start, the file's load and the stream's start on a
-        // busy machine take a few seconds; a silent stream never comes through.
-        if (!sound.Hears(15000))
-            silent << QString("%1 (%2 bytes recorded)").arg(start).arg(sound.Bytes());
+        // busy machine take some seconds; a silent stream never comes through,
+        // and a player that gives up says so.
+        const QDeadlineTimer deadline(60000);
+        while (!sound.Heard() && !program.MessageBoxShown() && !deadline.hasExpired())
+            sound.WaitForBytes(sound.Bytes() + 1, 200);
+        if (!sound.Heard()) silent << QString("%1 (%2 bytes recorded)").arg(start).arg(sound.Bytes());
         Touch(heard);
         ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
         EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
@@ -100,6 +105,53 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
                            .arg(chapter, fixture::LoggedMessages(program).join('|'));
     }
     EXPECT_TRUE(stopped.isEmpty()) << stopped.join("; ").toStdString();
+}
+
+// The player's own thread held back by a busy machine for the first 10 s
+// of a play: on one core at the lowest priority a user may give, beside a
+// busy loop there, so that it runs, but late (the media framework's start,
+// which loads its libraries, takes it longer than that). The press of play
+// is heard late; the reading is not stopped with the message that it plays
+// no sound (a server that stops answering is told: see
+// play_program_test.cpp).
+TEST(PlayProgram, APlayWhosePlayerIsHeldBackIsHeardLate) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
+    const QString ready = program.File("ready"), done = program.File("done");
+    fixture::OutputRecording sound;
+    ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
+    const int core = LastCore();
+    BusyCores busy(1, core);
+    ASSERT_TRUE(busy.Running()) << "the busy loop did not start";
+    QProcess run;
+    program.Start(run, "touch:" + ready + ";click:20;await:" + done + ";key:Escape");
+    // The player's thread is made by the press: held back once it is there.
+    const bool cameToThePress = WaitForFile(ready, 60000);
+    QString refused = "the program did not come to the press";
+    const QDeadlineTimer found(30000);
+    while (cameToThePress && !(refused = HoldBack(run.processId(), core, "lumora-player")).isEmpty() &&
+           !found.hasExpired())
+        QThread::msleep(1);
+    QElapsedTimer held;
+    held.start();
+    // Held back for 10 s (the wait is the point), or until told.
+    while (refused.isEmpty() && held.elapsed() < 10000 && !program.MessageBoxShown()) QThread::msleep(20);
+    if (refused.isEmpty()) refused = HoldBack(run.processId(), -1);
+    // Heard, late, or told that it plays no sound.
+    bool heard = false;
+    const QDeadlineTimer deadline(60000);
+    while (refused.isEmpty() && !(heard = sound.Heard()) && !program.MessageBoxShown() && !deadline.hasExpired())
+        sound.WaitForBytes(sound.Bytes() + 1, 200);
+    Touch(done);
+    ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(cameToThePress) << "the program did not come to the press";
+    if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    EXPECT_TRUE(heard) << "the reading was not heard";
+    EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
 }
 
 }  // namespace
