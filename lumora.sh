@@ -238,23 +238,6 @@ remove_on_exit() {
   rm -rf "$@"
 }
 
-# A new folder of the user's alone in the temporary folder, "lumora-runtime-"
-# and a random number, named in the variable $1. mkdir makes it or fails:
-# never a folder or link that stands there already.
-make_runtime_folder() {
-  local tries folder
-  for ((tries = 0; tries < 100; tries++)); do
-    folder="${TMPDIR:-/tmp}/lumora-runtime-$RANDOM$RANDOM"
-    if mkdir -m 700 -- "$folder" 2>/dev/null; then
-      printf -v "$1" '%s' "$folder"
-      return 0
-    fi
-    ((!stop_asked)) || return 1
-  done
-  echo "No runtime folder could be made in ${TMPDIR:-/tmp}." >&2
-  return 1
-}
-
 # Waits until $child has ended, its exit status in $status. A trapped signal
 # ends a wait early, saying nothing of the child, which may go on or have
 # just ended: the status is asked again once it has. While a stop waits for
@@ -273,6 +256,10 @@ wait_for_child() {
   done
   stop_passed=1
   wait "$child" && status=0 || status=$?
+  # A child that ended as a stop cut a wait short (Ctrl+C reaches it too
+  # before it has left the group) may have its status lost: bash then says
+  # -1. The run ended at that stop.
+  ((status >= 0 && status <= 255)) || status=$((stop_asked ? stop_status : 1))
 }
 
 case "${1:-}" in
@@ -320,24 +307,10 @@ case "${1:-}" in
       wait_for_child
       exit "$status"
     fi
-    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-      # A shell without a login session (su, sudo, a container) has no
-      # runtime folder: the program gets a private one, removed at its end.
-      # Ctrl+C, or a stop request to this script, reaches the program as the
-      # quit request it handles (it saves its settings on the way out); one
-      # that comes before the program is started ends the run there.
-      catch_stops
-      runtime=""
-      trap 'remove_on_exit ${runtime:+"$runtime"}' EXIT
-      make_runtime_folder runtime || { end_if_stopped; exit 1; }
-      export XDG_RUNTIME_DIR=$runtime
-      stop_target() { target=${child:-}; }
-      end_if_stopped
-      ./build/Ketrin "$@" &
-      child=$!
-      wait_for_child
-      exit "$status"
-    fi
+    # In place of this script: Ctrl+C and a stop request reach the program
+    # itself, which quits in order (it saves its settings on the way out). A
+    # shell without a login session (su, sudo, a container) has no runtime
+    # folder: the program makes a private one and removes it at its end.
     exec ./build/Ketrin "$@"
     ;;
   test)

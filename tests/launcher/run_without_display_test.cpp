@@ -374,7 +374,7 @@ struct EarlyStop {
     bool serverComesUp;     // the start held before its server comes up is let go on
     int signal;
     bool toTheWholeGroup;   // as a terminal sends Ctrl+C, else to the script alone (kill)
-    bool runtimeFolder = true;  // the session has one, else the run makes its own
+    bool runtimeFolder = true;  // the session has one, else the program makes its own
 };
 
 void PrintTo(const EarlyStop& stop, std::ostream* out) { *out << stop.name << " " << sigabbrev_np(stop.signal); }
@@ -483,7 +483,7 @@ TEST_F(Launcher, CtrlCJustAfterTheNoDisplayWordEndsTheWholeStartAndLeavesNothing
     int runs = 0, quitInOrder = 0;
     for (; runs < kStopsAfterTheWord && !deadline.hasExpired() && !HasFailure(); ++runs) {
         // Spread over the 10 ms by the run's number; every other run in a
-        // shell without a runtime folder, where the run makes its own.
+        // shell without a runtime folder, where the program makes its own.
         const int afterUs = (runs * 1009) % 10001;
         const bool runtimeFolder = runs % 2 == 0;
         SCOPED_TRACE("run " + std::to_string(runs + 1) + ", Ctrl+C " + std::to_string(afterUs) +
@@ -497,7 +497,11 @@ TEST_F(Launcher, CtrlCJustAfterTheNoDisplayWordEndsTheWholeStartAndLeavesNothing
         QThread::usleep(afterUs);
         const pid_t script = pid_t(run_.processId());
         ASSERT_EQ(killpg(script, SIGINT), 0);
-        ASSERT_TRUE(run_.waitForFinished(kWaitMs)) << "the stop was lost: the run went on:\n" << Said().toStdString();
+        ASSERT_TRUE(run_.waitForFinished(kWaitMs))
+            << "the stop was lost: the run went on:\n"
+            << Said().toStdString() << "its processes:\n"
+            << CommandLines(ProcessesWith(runMark_)).toStdString() << "the program's notes: "
+            << QDir(in_.marks).entryList(QDir::Files).join(' ').toStdString();
         EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
         const int status = run_.exitCode();
         if (QFile::exists(Mark("quit"))) {
