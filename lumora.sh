@@ -185,32 +185,58 @@ run_tests() {
 
 # A stop asked of the run (Ctrl+C, a termination, a hang-up) is passed on as
 # the program's quit request (TERM: it saves its settings) to the process that
-# stop_target names. The trap (ask_stop) only notes the stop and passes it on
-# where it can: it never fails, so set -e never ends the run under the start.
-# A stop that comes before the target is known waits in wait_for_child until
-# it is; where it never comes (a server that does not start), the whole
-# process group $stop_group gets the TERM after STOP_TARGET_WAIT seconds.
+# stop_target names (it sets $target; empty while there is none). The traps
+# (catch_stops) only note the stop and pass it on where they can: they never
+# fail, so set -e never ends the run under the start. A stop that comes before
+# the target is known waits in wait_for_child until it is; where it never comes
+# (a server that does not start), the whole process group $stop_group gets the
+# TERM after STOP_TARGET_WAIT seconds. A stop that comes before the start of
+# the target's process ends the run there (end_if_stopped), with the status of
+# a shell ended by that signal.
+# No step from catch_stops on is a command substitution (nor is anything the
+# traps run): a stop that comes while one runs may never reach its trap, or
+# end the script without its cleanup (bash runs the trap amid the parse).
 STOP_TARGET_WAIT=10
-stop_asked=0 stop_passed=0 stop_asked_at=0 stop_group=""
-stop_target() { :; }
+stop_asked=0 stop_passed=0 stop_asked_at=0 stop_group="" stop_status=0
+stop_target() { target=""; }
+
+catch_stops() {
+  trap 'ask_stop 130' INT
+  trap 'ask_stop 143' TERM
+  trap 'ask_stop 129' HUP
+}
 
 ask_stop() {
-  ((stop_asked)) || stop_asked_at=$SECONDS
+  if ((!stop_asked)); then
+    stop_asked_at=$SECONDS
+    stop_status=$1
+  fi
   stop_asked=1
   pass_stop_on
 }
 
 pass_stop_on() {
-  local pid
+  local target
   ((stop_asked && !stop_passed)) || return 0
-  pid=$(stop_target 2>/dev/null) || pid=""
-  if [ -n "$pid" ]; then
-    kill -TERM "$pid" 2>/dev/null || true
+  stop_target 2>/dev/null || target=""
+  if [ -n "$target" ]; then
+    kill -TERM "$target" 2>/dev/null || true
     stop_passed=1
   elif [ -n "$stop_group" ] && ((SECONDS - stop_asked_at >= STOP_TARGET_WAIT)); then
     kill -TERM -- "-$stop_group" 2>/dev/null || true
     stop_passed=1
   fi
+}
+
+end_if_stopped() {
+  ((!stop_asked)) || exit "$stop_status"
+}
+
+# Removes the folders named, as the run ends: a stop that comes meanwhile
+# (Ctrl+C reaches rm too) no longer cuts that short.
+remove_on_exit() {
+  trap '' INT TERM HUP
+  rm -rf "$@"
 }
 
 # Waits until $child has ended, its exit status in $status. A trapped signal
@@ -231,6 +257,10 @@ wait_for_child() {
   done
   stop_passed=1
   wait "$child" && status=0 || status=$?
+  # A child that ended as a stop cut a wait short (Ctrl+C reaches it too
+  # before it has left the group) may have its status lost: bash then says
+  # -1. The run ended at that stop.
+  ((status >= 0 && status <= 255)) || status=$((stop_asked ? stop_status : 1))
 }
 
 case "${1:-}" in
@@ -246,16 +276,21 @@ case "${1:-}" in
         exit 1
       }
       screen=build/screen
-      # From here on a stop ends the whole start, at any moment of it.
-      stop_target() { cat "$screen/program.pid"; }
-      trap ask_stop INT TERM HUP
-      rm -rf "$screen" && mkdir -p "$screen" || exit 1
+      # From here on a stop ends the whole start, at any moment of it, and
+      # the screen's folder goes however the run ends. An earlier run's folder
+      # goes before the stop has a target: its program.pid names a process of
+      # that run.
+      catch_stops
+      trap 'remove_on_exit "$screen"' EXIT
+      rm -rf "$screen" && mkdir -m 700 "$screen" || { end_if_stopped; exit 1; }
+      stop_target() { target=""; read -r target <"$screen/program.pid"; }
       # The picture goes into the home, not the checkout: there git would
       # show it and the next run would see the tree changed.
       shot=${HOME:-~}/lumora.png  # unquoted: with HOME unset, ~ is the home in the user database
+      printf -v shown_shot '%q' "$shot"
       echo "No display found: Ketrin runs on a virtual X server (1600x1000), which no one sees." >&2
       echo "To see it, take a screenshot (it goes to $shot) from another shell in this folder:" >&2
-      echo "  tools/screenshot/xwd2png.py $screen/Xvfb_screen0 $(printf '%q' "$shot")" >&2
+      echo "  tools/screenshot/xwd2png.py $screen/Xvfb_screen0 $shown_shot" >&2
       echo "Ctrl+C quits it. Started from a desktop session, ./lumora.sh run shows it on the screen." >&2
       # In a session of its own: Ctrl+C reaches this script alone, which asks
       # the program to quit (TERM: it saves its settings), and xvfb-run then
@@ -263,33 +298,20 @@ case "${1:-}" in
       # program, or xvfb-run's shell without stopping the server. The
       # program's process id is written for that request; where it never is,
       # a stop ends the session (its process group has setsid's id), and the
-      # server's cookie is in a folder of this script's own, not in one of
-      # xvfb-run's, which xvfb-run ended so would leave behind.
-      cookie=$(mktemp -d) || exit 1
-      setsid -w xvfb-run -a -f "$cookie/Xauthority" -s "-screen 0 1600x1000x24 -fbdir $screen" \
+      # server's cookie is in the screen's folder, not in one of xvfb-run's,
+      # which xvfb-run ended so would leave behind.
+      end_if_stopped
+      setsid -w xvfb-run -a -f "$screen/Xauthority" -s "-screen 0 1600x1000x24 -fbdir $screen" \
         sh -c 'echo $$ >"$0" && exec "$@"' "$screen/program.pid" ./lumora.sh run "$@" &
       child=$!
       stop_group=$child
       wait_for_child
-      rm -rf "$screen" "$cookie"
       exit "$status"
     fi
-    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-      # A shell without a login session (su, sudo, a container) has no
-      # runtime folder: the program gets a private one, removed at its end.
-      XDG_RUNTIME_DIR=$(mktemp -d) || exit 1
-      export XDG_RUNTIME_DIR
-      trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-      # Ctrl+C, or a stop request to this script, reaches the program as the
-      # quit request it handles (it saves its settings on the way out); one
-      # that comes before the program is started, once it is.
-      stop_target() { printf '%s' "${child:-}"; }
-      trap ask_stop INT TERM HUP
-      ./build/Ketrin "$@" &
-      child=$!
-      wait_for_child
-      exit "$status"
-    fi
+    # In place of this script: Ctrl+C and a stop request reach the program
+    # itself, which quits in order (it saves its settings on the way out). A
+    # shell without a login session (su, sudo, a container) has no runtime
+    # folder: the program makes a private one and removes it at its end.
     exec ./build/Ketrin "$@"
     ;;
   test)

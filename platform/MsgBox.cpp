@@ -27,10 +27,12 @@ MsgBoxState& MsgBoxModule() {
 
 // A message no one will read in a box: the program is quitting at a request
 // from outside, or its display is gone. It goes to standard error instead,
-// so that it is not lost.
+// so that it is not lost. Where no one reads that either (a pipe whose
+// reader has gone: EPIPE, and SIGPIPE is ignored), it is lost, and the quit
+// goes on; the stream's error is cleared for the next message.
 void SayOnStandardError(const QString& text, const QString& title) {
-    std::fputs((title + ": " + text + "\n").toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    if (std::fputs((title + ": " + text + "\n").toLocal8Bit().constData(), stderr) < 0 || std::fflush(stderr) != 0)
+        std::clearerr(stderr);
 }
 
 }  // namespace

@@ -90,10 +90,22 @@ void DrainPipe() {
     }
 }
 
+// A write to a pipe or socket whose reader has gone (standard error piped to
+// a `tee` that the same Ctrl+C ended) fails with EPIPE instead of killing the
+// program. What it starts gets the default back: QProcess restores SIGPIPE's
+// default in the child before the exec.
+void IgnoreClosedPipes() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 }  // namespace
 
 void CatchQuitSignals() {
     if (handlerShared.writeEnd >= 0) return;
+    IgnoreClosedPipes();
     // Neither end goes to a program this one starts; a handler never waits on a full pipe.
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;

@@ -11,7 +11,10 @@
 //    the program by themselves, and QuitAskedFromOutside() tells that one
 //    came. A hang-up or interrupt the program was started to ignore (nohup, a
 //    shell's background job) stays ignored. The handlers keep errno, and the
-//    programs this one starts inherit nothing of theirs;
+//    programs this one starts inherit nothing of theirs. It also ignores
+//    SIGPIPE: a write to a closed pipe (a standard error whose reader has
+//    gone) fails with EPIPE and never ends the program; programs started
+//    through QProcess get the default back;
 //  - once the application object exists, TakeQuitsFromOutside(quit) has
 //    `quit` run from the event loop for such a signal, whether it came before
 //    or after, but never inside a nested event loop of the program's own (a

@@ -12,7 +12,9 @@
 // process, no screen file, nothing in the run's temporary folder. A stop in
 // the first instants of the run, before or just after the program's process
 // id is known, ends the whole start alike, even where the server never comes
-// up.
+// up; so does Ctrl+C read from the run's output a few milliseconds after its
+// word that there is no display, whatever step it meets, and it is never
+// lost. An earlier run's leftover process id is never sent the stop.
 #include "tests/common/TestChild.h"
 
 #include <QByteArray>
@@ -31,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -44,6 +48,10 @@ namespace {
 // end, the server's end), and for the printed screenshot command.
 constexpr int kWaitMs = 30000;
 constexpr int kScreenshotMs = 60000;
+// The runs stopped just after their word that there is no display: this many,
+// or as many as start in this time.
+constexpr int kStopsAfterTheWord = 40;
+constexpr int kStopsAfterTheWordMs = 240000;
 
 // Polls `done` until it holds; after `ms` the failure says what it waited for.
 testing::AssertionResult WaitFor(const QString& what, const std::function<bool()>& done, int ms = kWaitMs) {
@@ -99,14 +107,19 @@ sleep 600 &
 wait $!
 )";
 
-// The system's cookie maker, which xvfb-run calls before it starts the
-// server: while $MARKS/hold exists the start is held there ($MARKS/cookie
-// says it came to it). %1 is the real command.
-const char* kCookieGate = R"(#!/bin/sh
-: >"$MARKS/cookie"
-while [ -e "$MARKS/hold" ]; do sleep 0.05; done
-exec %1 "$@"
-)";
+// A system command in front of which the run can be held: `real`, the
+// command, runs once $MARKS/hold-<mark> is gone; $MARKS/<mark> says the run
+// came to it. Such as the cookie maker, which xvfb-run calls before it starts
+// the server.
+QByteArray Gate(const QString& mark, const QString& real) {
+    return QString(R"(#!/bin/sh
+: >"$MARKS/%1"
+while [ -e "$MARKS/hold-%1" ]; do sleep 0.05; done
+exec %2 "$@"
+)")
+        .arg(mark, real)
+        .toUtf8();
+}
 
 // The folders of the test's own tree, all under one temporary folder.
 struct StandIn {
@@ -122,7 +135,7 @@ QString MakeStandIn(const QString& source, const StandIn& in) {
     const QString mcookie = QStandardPaths::findExecutable("mcookie");
     if (mcookie.isEmpty()) return "mcookie is not installed";
     QString error = CopyFile(source + "/lumora.sh", in.tree + "/lumora.sh");
-    if (error.isEmpty()) error = WriteFile(in.bin + "/mcookie", QString(kCookieGate).arg(mcookie).toUtf8(), true);
+    if (error.isEmpty()) error = WriteFile(in.bin + "/mcookie", Gate("cookie", mcookie), true);
     if (error.isEmpty())
         error = CopyFile(source + "/tools/screenshot/xwd2png.py", in.tree + "/tools/screenshot/xwd2png.py");
     const QString build = in.tree + "/build/";
@@ -212,12 +225,30 @@ protected:
     }
 
     QString Mark(const char* name) const { return in_.marks + "/" + name; }
-    QString Said() const { return ReadText(top_.filePath("said")); }
+    // What the run has said so far: its file, or what came through its pipe.
+    QString Said() {
+        if (!readAsItComes_) return ReadText(top_.filePath("said"));
+        if (run_.state() == QProcess::Running) run_.waitForReadyRead(0);
+        said_ += run_.readAll();
+        return QString::fromLocal8Bit(said_);
+    }
+
+    // Waits until the run says `text`, reading its pipe as the words come;
+    // false when it ended or the deadline passed first.
+    bool WaitToSay(const QString& text) {
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!Said().contains(text)) {
+            if (deadline.hasExpired() || run_.state() != QProcess::Running) return false;
+            run_.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 100)));
+        }
+        return true;
+    }
 
     // Starts the run, its output (standard output and error) into Said();
     // without `runtimeFolder`, in a shell without a login session's runtime
-    // folder (su, a container).
-    void Start(bool runtimeFolder = true) {
+    // folder (su, a container). With `readAsItComes` its output comes
+    // through a pipe (WaitToSay reads it as it comes), else into a file.
+    void Start(bool runtimeFolder = true, bool readAsItComes = false) {
         // A session without a display; what the run makes in its temporary
         // folder goes with the test's folder.
         QProcessEnvironment env = TestChildEnvironment(in_.temp);
@@ -236,7 +267,9 @@ protected:
         run_.setWorkingDirectory(top_.path());
         run_.setStandardInputFile(QProcess::nullDevice());
         run_.setProcessChannelMode(QProcess::MergedChannels);
-        run_.setStandardOutputFile(top_.filePath("said"));
+        readAsItComes_ = readAsItComes;
+        said_.clear();
+        run_.setStandardOutputFile(readAsItComes ? QString() : top_.filePath("said"));
         // A session of its own, as a terminal's foreground job: Ctrl+C goes to
         // its group, and is heard there even when this test was started with
         // SIGINT ignored (a background job of a shell), which a shell started so
@@ -276,6 +309,8 @@ protected:
     QByteArray runMark_;
     QSet<QString> deadBefore_;
     QProcess run_;
+    bool readAsItComes_ = false;
+    QByteArray said_;  // what came through the pipe
 };
 
 TEST_F(Launcher, RunWithoutADisplayUsesAVirtualServerAndCtrlCQuitsInOrder) {
@@ -339,7 +374,7 @@ struct EarlyStop {
     bool serverComesUp;     // the start held before its server comes up is let go on
     int signal;
     bool toTheWholeGroup;   // as a terminal sends Ctrl+C, else to the script alone (kill)
-    bool runtimeFolder = true;  // the session has one, else the run makes its own
+    bool runtimeFolder = true;  // the session has one, else the program makes its own
 };
 
 void PrintTo(const EarlyStop& stop, std::ostream* out) { *out << stop.name << " " << sigabbrev_np(stop.signal); }
@@ -352,7 +387,7 @@ class LauncherStoppedEarly : public Launcher, public ::testing::WithParamInterfa
 TEST_P(LauncherStoppedEarly, EndsTheWholeStartAndLeavesNothing) {
     const EarlyStop stop = GetParam();
     const QString pidFile = in_.tree + "/build/screen/program.pid";
-    if (!stop.idWritten) ASSERT_TRUE(WriteFile(Mark("hold"), {}).isEmpty());
+    if (!stop.idWritten) ASSERT_TRUE(WriteFile(Mark("hold-cookie"), {}).isEmpty());
     Start(stop.runtimeFolder);
     ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
                                               << run_.errorString().toStdString();
@@ -369,7 +404,7 @@ TEST_P(LauncherStoppedEarly, EndsTheWholeStartAndLeavesNothing) {
 
     const pid_t script = pid_t(run_.processId());
     ASSERT_EQ(stop.toTheWholeGroup ? killpg(script, stop.signal) : kill(script, stop.signal), 0);
-    if (stop.serverComesUp) QFile::remove(Mark("hold"));
+    if (stop.serverComesUp) QFile::remove(Mark("hold-cookie"));
     ASSERT_TRUE(run_.waitForFinished(kWaitMs)) << "gave up waiting for the run to end after the stop:\n"
                                                << Said().toStdString();
     EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
@@ -387,5 +422,98 @@ INSTANTIATE_TEST_SUITE_P(
                       EarlyStop{"OnceTheIdIsWrittenWithoutARuntimeFolder", true, true, SIGINT, true, false},
                       EarlyStop{"WhileTheServerNeverComesUp", false, false, SIGINT, true}),
     [](const ::testing::TestParamInfo<EarlyStop>& info) { return std::string(info.param.name); });
+
+// An earlier run's screen folder is left (that run was killed): its
+// program.pid names a process of that run, or by now another's. A stop while
+// the run removes that folder (held there) never reaches that process.
+TEST_F(Launcher, AStopWhileAnEarlierRunsScreenIsRemovedNeverReachesTheProcessItsIdNames) {
+    const QString rm = QStandardPaths::findExecutable("rm");
+    ASSERT_FALSE(rm.isEmpty()) << "rm is not installed";
+    ASSERT_TRUE(WriteFile(in_.bin + "/rm", Gate("rm", rm), true).isEmpty());
+    // The process the stale id names, with TERM blocked: one sent to it stays
+    // pending, to be seen in its status.
+    QProcess named;
+    named.setChildProcessModifier([] {
+        sigset_t termination;
+        sigemptyset(&termination);
+        sigaddset(&termination, SIGTERM);
+        sigprocmask(SIG_BLOCK, &termination, nullptr);
+    });
+    named.start("sleep", {"600"});
+    ASSERT_TRUE(named.waitForStarted(kWaitMs)) << named.errorString().toStdString();
+    const QString id = QString::number(named.processId());
+    ASSERT_TRUE(WriteFile(in_.tree + "/build/screen/program.pid", id.toUtf8() + "\n").isEmpty());
+    ASSERT_TRUE(WriteFile(Mark("hold-rm"), {}).isEmpty());
+
+    Start();
+    ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
+                                              << run_.errorString().toStdString();
+    ASSERT_TRUE(WaitFor("the run to remove the earlier screen folder, or the run's end",
+                        [&] { return QFile::exists(Mark("rm")) || run_.waitForFinished(100); }));
+    ASSERT_EQ(run_.state(), QProcess::Running) << "the run ended before the stop:\n" << Said().toStdString();
+    ASSERT_EQ(killpg(pid_t(run_.processId()), SIGINT), 0);
+    QFile::remove(Mark("hold-rm"));
+    ASSERT_TRUE(run_.waitForFinished(kWaitMs)) << "gave up waiting for the run to end after the stop:\n"
+                                               << Said().toStdString();
+
+    // Sent or not, the signal is known once the run has ended.
+    const QString pending = ReadText("/proc/" + id + "/status");
+    const qulonglong termination = 1ULL << (SIGTERM - 1);
+    for (const char* field : {"SigPnd:", "ShdPnd:"}) {
+        const QString mask = pending.section(field, 1).section('\n', 0, 0).trimmed();
+        ASSERT_FALSE(mask.isEmpty()) << field << " in " << pending.toStdString();
+        EXPECT_EQ(mask.toULongLong(nullptr, 16) & termination, 0u)
+            << "the stop was passed to the process the earlier run's id names (" << field << " " << mask.toStdString()
+            << ")";
+    }
+    named.kill();
+    named.waitForFinished(kWaitMs);
+    EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
+    EXPECT_EQ(run_.exitCode(), 128 + SIGINT) << "the start ended at the stop:\n" << Said().toStdString();
+    ExpectNothingLeft();
+}
+
+// Ctrl+C within 10 ms of the run's word that there is no display, read as
+// it comes: the stop meets the start wherever it happens to be (its screen
+// folder made, the server's cookie being made, the server being started),
+// and each time the whole start ends, nothing of it is left, and the stop is
+// never lost: the run ends.
+TEST_F(Launcher, CtrlCJustAfterTheNoDisplayWordEndsTheWholeStartAndLeavesNothing) {
+    const QDeadlineTimer deadline(kStopsAfterTheWordMs);
+    int runs = 0, quitInOrder = 0;
+    for (; runs < kStopsAfterTheWord && !deadline.hasExpired() && !HasFailure(); ++runs) {
+        // Spread over the 10 ms by the run's number; every other run in a
+        // shell without a runtime folder, where the program makes its own.
+        const int afterUs = (runs * 1009) % 10001;
+        const bool runtimeFolder = runs % 2 == 0;
+        SCOPED_TRACE("run " + std::to_string(runs + 1) + ", Ctrl+C " + std::to_string(afterUs) +
+                     " us after the word" + (runtimeFolder ? "" : ", without a runtime folder"));
+        for (const QString& mark : QDir(in_.marks).entryList(QDir::Files)) QFile::remove(in_.marks + "/" + mark);
+        Start(runtimeFolder, true);
+        ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
+                                                  << run_.errorString().toStdString();
+        ASSERT_TRUE(WaitToSay("No display found")) << "the run's word that there is no display:\n"
+                                                   << Said().toStdString();
+        QThread::usleep(afterUs);
+        const pid_t script = pid_t(run_.processId());
+        ASSERT_EQ(killpg(script, SIGINT), 0);
+        ASSERT_TRUE(run_.waitForFinished(kWaitMs))
+            << "the stop was lost: the run went on:\n"
+            << Said().toStdString() << "its processes:\n"
+            << CommandLines(ProcessesWith(runMark_)).toStdString() << "the program's notes: "
+            << QDir(in_.marks).entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
+        const int status = run_.exitCode();
+        if (QFile::exists(Mark("quit"))) {
+            ++quitInOrder;
+            EXPECT_EQ(status, 0) << "the program quit in order:\n" << Said().toStdString();
+        } else {
+            EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM)
+                << "the start ended before the program ran, status " << status << ":\n" << Said().toStdString();
+        }
+        ExpectNothingLeft();
+    }
+    std::printf("%d runs stopped just after the word; the program quit in order in %d\n", runs, quitInOrder);
+}
 
 }  // namespace

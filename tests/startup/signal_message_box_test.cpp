@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,13 +47,19 @@ protected:
         ASSERT_TRUE(x->Failure().isEmpty()) << x->Failure().toStdString();
     }
 
-    // Starts `run` on the test's display, its boxes real; `actions` once it is idle.
-    void Start(fixture::ProgramRun& run, QProcess& process, const QString& actions) {
+    // Starts `run` on the test's display, its boxes real; `actions` once it
+    // is idle. With `output` (a descriptor of the test's), the program's
+    // standard output and error go there.
+    void Start(fixture::ProgramRun& run, QProcess& process, const QString& actions, int output = -1) {
         run.ShowRealMessageBoxes();
         run.SetEnvironment("DISPLAY", x->Display());
-        process.setChildProcessModifier([] {
+        process.setChildProcessModifier([output] {
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGHUP, SIG_DFL);
+            if (output >= 0) {
+                ::dup2(output, STDOUT_FILENO);
+                ::dup2(output, STDERR_FILENO);
+            }
         });
         run.Start(process, actions, {"nologo"}, "xcb");
         ASSERT_TRUE(process.waitForStarted());
@@ -138,6 +147,45 @@ TEST_F(SignalWhileABoxShows, AShutdownBySignalThatCannotKeepTheSettingsSaysSoOnS
     EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
     EXPECT_TRUE(run.BoxesShown().isEmpty()) << run.BoxesShown().join('|').toStdString();
     EXPECT_TRUE(errors.contains(settingsFile)) << "the message's text is lost: " << errors.toStdString();
+}
+
+// Its standard output and error a pipe whose reader has gone (`Ketrin nologo
+// 2>&1 | tee log`, and Ctrl+C has ended tee), a box up: the data folder cannot
+// be made. The stop writes the box's text to that pipe; the write fails, and
+// the program ends as the box's OK would end it, never killed by the closed
+// pipe, and the private runtime folder it made (the session names none) goes.
+TEST_F(SignalWhileABoxShows, AStandardErrorWhoseReaderHasGoneNeverEndsTheProgram) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        fixture::ProgramRun run;
+        // A file where the data folder's path needs a folder.
+        const QString plain = run.File("plain");
+        ASSERT_TRUE(QFile(plain).open(QIODevice::WriteOnly));
+        run.UseUserDataFolder(plain + "/data/");
+        const QTemporaryDir temp;
+        ASSERT_TRUE(temp.isValid()) << temp.errorString().toStdString();
+        run.SetEnvironment("TMPDIR", temp.path());
+        run.SetEnvironment("XDG_RUNTIME_DIR", QString());
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        QProcess process;
+        Start(run, process, "key:Escape", ends[1]);
+        ::close(ends[1]);
+        const bool boxUp = BoxUp(run, process);
+        ::close(ends[0]);  // the reader is gone
+        ASSERT_TRUE(boxUp) << "no box came up";
+        ASSERT_TRUE(run.BoxesShown()[0].contains(plain + "/data/")) << run.BoxesShown()[0].toStdString();
+        EXPECT_FALSE(QDir(temp.path()).entryList({"lumora-runtime-*"}, QDir::Dirs | QDir::Hidden).isEmpty())
+            << "the program made no runtime folder of its own";
+        ASSERT_EQ(::kill(pid_t(process.processId()), signal), 0);
+        ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "gave up waiting for the program to end";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit)
+            << "killed by signal " << process.exitCode() << " (SIGPIPE is " << SIGPIPE << ")";
+        EXPECT_EQ(process.exitCode(), 1) << "the start's end when the data folder cannot be made";
+        const QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << "left in the temporary folder: " << left.join(' ').toStdString();
+        EXPECT_EQ(run.BoxesShown().size(), 1) << run.BoxesShown().join('|').toStdString();
+    }
 }
 
 }  // namespace

@@ -198,6 +198,18 @@ TEST(SignalQuitIgnored, AHangUpOrInterruptTheProgramWasStartedToIgnoreStaysIgnor
     EXPECT_FALSE(run.StoredSetting("DisplayMode").isEmpty());
 }
 
+// The text viewer of `run`'s exports: a script that writes what `command`
+// prints (it runs in the viewer's shell) whole into the file it gives.
+QString WriteViewer(const fixture::ProgramRun& run, const QByteArray& command, const char* suffix) {
+    const QString viewer = run.File("viewer");
+    QFile script(viewer);
+    if (!script.open(QIODevice::WriteOnly)) return {};
+    script.write("#!/bin/sh\n" + command + " > \"$0.part\"\nmv \"$0.part\" \"$0" + suffix + "\"\n");
+    script.close();
+    if (!script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return {};
+    return viewer + suffix;
+}
+
 // The programs the reader starts (here the text viewer of an export; the
 // desktop's opener and the browser it starts alike) get no descriptor of the
 // reader's own: no end of the pipe its signals are handled through, which
@@ -205,17 +217,10 @@ TEST(SignalQuitIgnored, AHangUpOrInterruptTheProgramWasStartedToIgnoreStaysIgnor
 TEST(SignalQuitPipe, AProgramTheReaderStartsGetsNoEndOfItsPipes) {
     fixture::ProgramRun run(fixture::VersionDbContent{1, 2, 2});
     ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
-    const QString viewer = run.File("viewer"), listing = viewer + ".fds";
-    {
-        QFile script(viewer);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        // Its descriptors as ls finds them (ls inherits them all), written
-        // whole under the name the test waits for.
-        script.write("#!/bin/sh\nls -l /proc/self/fd > \"$0.part\"\nmv \"$0.part\" \"$0.fds\"\n");
-        script.close();
-        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-    run.SetEnvironment("LUMORA_TEXT_VIEWER", viewer);
+    // Its descriptors as ls finds them (ls inherits them all).
+    const QString listing = WriteViewer(run, "ls -l /proc/self/fd", ".fds");
+    ASSERT_FALSE(listing.isEmpty()) << "cannot write the viewer";
+    run.SetEnvironment("LUMORA_TEXT_VIEWER", run.File("viewer"));
     QProcess process;
     run.Start(process, "export:kjv,verse,1:1:1");
     ASSERT_TRUE(process.waitForStarted());
@@ -239,6 +244,37 @@ TEST(SignalQuitPipe, AProgramTheReaderStartsGetsNoEndOfItsPipes) {
         EXPECT_FALSE(pipeOrSocket && !passedDown.contains(parts[1])) << "the reader's own: " << line.toStdString();
     }
     EXPECT_GE(beyondTheStandardThree, 1) << "ls's own listing of the folder: " << lines.join('|').toStdString();
+}
+
+// The signals a process ignores, from its status in /proc (0 when unread).
+qulonglong IgnoredSignals(const QByteArray& status) {
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith("SigIgn:")) return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
+// A write to a closed pipe never ends the reader: it ignores SIGPIPE. The
+// programs it starts (here the text viewer of an export) get the default
+// back, as they would from any other program.
+TEST(SignalQuitPipe, TheReaderIgnoresAClosedPipeAndTheProgramsItStartsDoNot) {
+    fixture::ProgramRun run(fixture::VersionDbContent{1, 2, 2});
+    ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+    const QString viewerStatus = WriteViewer(run, "cat /proc/$$/status", ".status");
+    ASSERT_FALSE(viewerStatus.isEmpty()) << "cannot write the viewer";
+    run.SetEnvironment("LUMORA_TEXT_VIEWER", run.File("viewer"));
+    QProcess process;
+    run.Start(process, "export:kjv,verse,1:1:1");
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(MadeBeforeItEnded(viewerStatus, process)) << "the viewer did not run";
+    QFile readers("/proc/" + QString::number(process.processId()) + "/status");
+    ASSERT_TRUE(readers.open(QIODevice::ReadOnly)) << "the reader ended before its export was viewed";
+    const qulonglong pipe = 1ULL << (SIGPIPE - 1);
+    EXPECT_NE(IgnoredSignals(readers.readAll()) & pipe, 0u) << "the reader does not ignore SIGPIPE";
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    EXPECT_EQ(Finish(process), 0);
+    QFile viewers(viewerStatus);
+    ASSERT_TRUE(viewers.open(QIODevice::ReadOnly));
+    EXPECT_EQ(IgnoredSignals(viewers.readAll()) & pipe, 0u) << "the viewer was started with SIGPIPE ignored";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SignalQuit,
