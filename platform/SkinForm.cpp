@@ -402,23 +402,15 @@ void SkinForm::keyReleaseEvent(QKeyEvent* event) {
 // moved while another window held the mouse (the toolkit's pop-up menu, which
 // a click on this window dismisses), or a window over it went away. The form
 // then still holds what it saw last (the pointer's look it set when the
-// pointer left, say): it is given a move to where the pointer is, so that the
-// pointer shows the look of that spot at once and a press acts on it.
-void SkinForm::SeePointerAt(QPoint p, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers) {
-    if (unloaded_ || pointerSeenAt_ == p) return;
-    pointerSeenAt_ = p;
-    if (onMouseMove) onMouseMove(ButtonsFromQt(held), ShiftFromQt(modifiers), p.x(), p.y());
-}
-
-void SkinForm::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    SeePointerAt(event->position().toPoint(), QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
-}
-
+// pointer left, say), and a press would act on that.
 void SkinForm::mousePressEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
     if (unloaded_) return;
-    SeePointerAt(p, event->buttons() & ~event->button(), event->modifiers());
+    if (pointerSeenAt_ != p) {
+        pointerSeenAt_ = p;
+        if (onMouseMove)
+            onMouseMove(ButtonsFromQt(event->buttons() & ~event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
+    }
     if (onMouseDown) onMouseDown(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
 }
 

@@ -13,11 +13,10 @@
 // deleted from inside one of its own callbacks (an onUnload run by a close
 // is inside the window's close event): use deleteLater() there.
 //
-// The pointer: a press, and the pointer's coming over the face (a window over
-// it went, a pop-up menu that held the mouse closed), are preceded by a move
-// to where the pointer is when the form last saw it elsewhere (or saw it
-// leave), so that what the form follows by moves (the element under the
-// pointer, the pointer's look) is that of the spot at once.
+// The pointer: a press is preceded by a move to where it is pressed when the
+// form last saw the pointer elsewhere (or saw it leave), so that what the form
+// follows by moves (the element under the pointer, the pointer's look) is
+// that of the press.
 //
 // The keyboard: a click on the face never takes the focus from the window's
 // controls; keys reach the control that holds the focus (the form sees them
@@ -199,7 +198,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -213,7 +211,6 @@ private:
     void FitBackImage(const QSize& size);
     bool HasOwnSize() const;
     void UnloadOnQuit();
-    void SeePointerAt(QPoint p, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers);
 
     QPointer<QWidget> owner_;
     bool splash_ = false;

@@ -105,35 +105,6 @@ TEST_F(SkinFormTest, APressWhereNoMoveBroughtThePointerIsPrecededByOne) {
     EXPECT_EQ(log, (QStringList{"move 1 1 50 60", "down 2 1 50 60"})) << "pressed where no move brought it";
 }
 
-// The pointer comes over the window with no move there when a pop-up menu
-// that held the mouse closes (the click that dismissed it went to the menu)
-// or a window over it goes: the form sees it there at once, so the pointer
-// takes the look of that spot before it moves; back where it was last seen,
-// the form is told nothing new.
-TEST_F(SkinFormTest, ThePointerComingOverTheWindowWithNoMoveIsSeenWhereItIs) {
-    form->onMouseDown = [this](int b, int s, int x, int y) { log << QString("down %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
-    form->onMouseMove = [this](int b, int s, int x, int y) { log << QString("move %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
-    form->onMouseLeave = [this] { log << "leave"; };
-    const auto enter = [this](QPoint at) {
-        QEnterEvent event{QPointF(at), QPointF(at), QPointF(form->mapToGlobal(at))};
-        QCoreApplication::sendEvent(form.get(), &event);
-    };
-    QEvent leave(QEvent::Leave);
-
-    SendMouse(QEvent::MouseMove, {30, 40}, Qt::NoButton, Qt::NoButton);
-    QCoreApplication::sendEvent(form.get(), &leave);
-    enter({70, 80});
-    EXPECT_EQ(log, (QStringList{"move 0 0 30 40", "leave", "move 0 0 70 80"}))
-        << "seen where it came over the window, with no move and no press";
-
-    log.clear();
-    SendMouse(QEvent::MouseButtonPress, {70, 80}, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(QEvent::MouseButtonRelease, {70, 80}, Qt::LeftButton, Qt::NoButton);
-    enter({70, 80});
-    EXPECT_EQ(log, QStringList{"down 1 0 70 80"}) << "where it was last seen, neither the press nor coming over it again "
-                                                     "tells the form of a move";
-}
-
 TEST_F(SkinFormTest, DoubleClickIsNotASecondPress) {
     form->onMouseDown = [this](int, int, int, int) { log << "down"; };
     form->onMouseUp = [this](int, int, int, int) { log << "up"; };
