@@ -186,16 +186,17 @@ run_tests() {
 # A stop asked of the run (Ctrl+C, a termination, a hang-up) is passed on as
 # the program's quit request (TERM: it saves its settings) to the process that
 # stop_target names (it sets $target; empty while there is none). The traps
-# (catch_stops) only note the stop and pass it on where they can: they never
-# fail, so set -e never ends the run under the start. A stop that comes before
-# the target is known waits in wait_for_child until it is; where it never comes
-# (a server that does not start), the whole process group $stop_group gets the
-# TERM after STOP_TARGET_WAIT seconds. A stop that comes before the start of
-# the target's process ends the run there (end_if_stopped), with the status of
-# a shell ended by that signal.
-# No step from catch_stops on is a command substitution (nor is anything the
-# traps run): a stop that comes while one runs may never reach its trap, or
-# end the script without its cleanup (bash runs the trap amid the parse).
+# (catch_stops) only note the stop, and wait_for_child passes it on within a
+# tenth of a second: a trap that ran a builtin such as `read` could cancel the
+# timeout of the `read -t` it came amid, which would then wait for ever, and
+# a trap never fails, so set -e never ends the run under the start. Where the
+# target never comes (a server that does not start), the whole process group
+# $stop_group gets the TERM after STOP_TARGET_WAIT seconds. A stop that comes
+# before the start of the target's process ends the run there
+# (end_if_stopped), with the status of a shell ended by that signal.
+# No step from catch_stops on is a command substitution: a stop that comes
+# while one runs may never reach its trap, or end the script without its
+# cleanup (bash runs the trap amid the parse).
 STOP_TARGET_WAIT=10
 stop_asked=0 stop_passed=0 stop_asked_at=0 stop_group="" stop_status=0
 stop_target() { target=""; }
@@ -212,7 +213,6 @@ ask_stop() {
     stop_status=$1
   fi
   stop_asked=1
-  pass_stop_on
 }
 
 pass_stop_on() {
@@ -239,27 +239,33 @@ remove_on_exit() {
   rm -rf "$@"
 }
 
-# Waits until $child has ended, its exit status in $status. A trapped signal
-# ends a wait early, saying nothing of the child, which may go on or have
-# just ended: the status is asked again once it has. While a stop waits for
-# its target, it is tried again every tenth of a second. Once the child has
-# ended there is nothing left to stop (its ids may soon be another's).
+# Whether $child still runs. One that has ended stays (a zombie, which a
+# signal still reaches) until bash takes its status, which it may put off
+# for as long as it reads.
+child_runs() {
+  local stat
+  kill -0 "$child" 2>/dev/null && read -r stat <"/proc/$child/stat" 2>/dev/null || return 1
+  stat=${stat##*) }
+  [[ $stat != [ZX]* ]]
+}
+
+# Waits until $child has ended, its exit status in $status, passing on a stop
+# that has come. It looks every tenth of a second, resting in a builtin's
+# timed read of $tick (a pipe that never has anything to read), and never in
+# `wait` nor in a foreground command: bash leaves a trapped signal that comes
+# just before `wait` blocks untaken until the child ends (about one Ctrl+C in
+# two hundred was lost so), and takes a Ctrl+C that comes as a foreground
+# command ends for that command's own. Once the child has ended there is
+# nothing left to stop (its ids may soon be another's).
 wait_for_child() {
-  while kill -0 "$child" 2>/dev/null; do
-    if ((stop_asked && !stop_passed)); then
-      pass_stop_on
-      if ((!stop_passed)); then
-        sleep 0.1
-        continue
-      fi
-    fi
-    wait "$child" || true
+  while child_runs; do
+    pass_stop_on
+    read -r -t 0.1 -u "$tick" _ || true
   done
-  stop_passed=1
   wait "$child" && status=0 || status=$?
-  # A child that ended as a stop cut a wait short (Ctrl+C reaches it too
-  # before it has left the group) may have its status lost: bash then says
-  # -1. The run ended at that stop.
+  # A child that ended as a stop came (Ctrl+C reaches it too before it has
+  # left the group) may have its status lost: bash then says -1. The run
+  # ended at that stop.
   ((status >= 0 && status <= 255)) || status=$((stop_asked ? stop_status : 1))
 }
 
@@ -276,13 +282,19 @@ case "${1:-}" in
         exit 1
       }
       screen=build/screen
+      exec {tick}<> <(:)  # wait_for_child's rest: read and written here, so never at its end
       # From here on a stop ends the whole start, at any moment of it, and
       # the screen's folder goes however the run ends. An earlier run's folder
       # goes before the stop has a target: its program.pid names a process of
       # that run.
       catch_stops
       trap 'remove_on_exit "$screen"' EXIT
-      rm -rf "$screen" && mkdir -m 700 "$screen" || { end_if_stopped; exit 1; }
+      # Out of the foreground, as every step that is no builtin from here on.
+      { rm -rf "$screen" && mkdir -m 700 "$screen"; } &
+      child=$!
+      wait_for_child
+      end_if_stopped
+      ((status == 0)) || exit 1
       stop_target() { target=""; read -r target <"$screen/program.pid"; }
       # The picture goes into the home, not the checkout: there git would
       # show it and the next run would see the tree changed.

@@ -6,7 +6,8 @@
 //    pointer rested in it, or in the note editor;
 //  - after the toolkit's menu of the editor's text is dismissed by a click in
 //    a pane, the next clicks on that same spot, the pointer never moved
-//    (its moves went to the menu), each place a note.
+//    (its moves went to the menu), each place a note, and the pointer
+//    resting there shows that spot's look at once.
 #include "tests/common/ScreenRun.h"
 
 #include <QString>
@@ -100,15 +101,13 @@ protected:
     int RunOnScreen(const QString& actions, const QString& drive) {
         return Drive(GetParam().windowManager, actions, drive, QSize(1280, 900), 300000);
     }
-};
 
-// A note placed by a click opens its editor; a right click in the editor's
-// text opens the toolkit's menu, and a click in the pane's text dismisses it
-// (placing nothing). Then, with the pointer never moved from that spot, a
-// click places a note there (the editor moves to it), and once Esc has closed
-// the editor, another click places one again.
-TEST_P(AfterTheEditorsMenu, EachClickOnTheSpotThatDismissedItPlacesANote) {
-    const QString drive = QString(R"sh(wait_for ready
+    // The drive up to a settled program after the dismissal: a note placed by
+    // a click opens its editor, a right click in the editor's text opens the
+    // toolkit's menu ("menu"), a click in the pane's text dismisses it
+    // ("dismissed").
+    static QString DismissTheEditorsMenu() {
+        return QString(R"sh(wait_for ready
 click_at main %1
 editor=$(window %2)
 settle
@@ -117,29 +116,70 @@ shown menu "#4"
 click_at main %4
 shown dismissed "#3"
 settle
-touch "$dir/dismissed"; wait_for dismissed.id
-click_at main %4
+)sh")
+            .arg(Arg(kNoteClick), kEditor, Arg(kInEditorText), Arg(kPaneText));
+    }
+
+    void ExpectTheMenuDismissedOnly() {
+        ASSERT_EQ(Lines("menu").size(), 4) << Text("menu") << ": the main window, the notes window, the editor, the menu";
+        EXPECT_EQ(Text("dismissed"), "1280x900 171x55 202x150") << "the click only dismissed the menu";
+    }
+};
+
+// A note placed by a click opens its editor; a right click in the editor's
+// text opens the toolkit's menu, and a click in the pane's text dismisses it
+// (placing nothing). Then, with the pointer never moved from that spot, a
+// click places a note there (the editor moves to it), and once Esc has closed
+// the editor, another click places one again.
+TEST_P(AfterTheEditorsMenu, EachClickOnTheSpotThatDismissedItPlacesANote) {
+    const QString drive = DismissTheEditorsMenu() + QString(R"sh(touch "$dir/dismissed"; wait_for dismissed.id
+click_at main %2
 settle
 touch "$dir/second"; wait_for second.id
 xdotool key Escape
-gone %2
+gone %1
 settle
-click_at main %4
+click_at main %2
 shown third "#3"
 settle
 touch "$dir/done"
 )sh")
-                              .arg(Arg(kNoteClick), kEditor, Arg(kInEditorText), Arg(kPaneText));
+                                                        .arg(kEditor, Arg(kPaneText));
     ASSERT_EQ(RunOnScreen("click:12;settle;touch:$dir/ready;await:$dir/dismissed;note:$dir/dismissed.id;"
                           "await:$dir/second;note:$dir/second.id;await:$dir/done;quit",
                           drive),
               0)
         << output_.toStdString();
-    ASSERT_EQ(Lines("menu").size(), 4) << Text("menu") << ": the main window, the notes window, the editor, the menu";
-    EXPECT_EQ(Text("dismissed"), "1280x900 171x55 202x150") << "the click only dismissed the menu";
+    ExpectTheMenuDismissedOnly();
     EXPECT_NE(Text("second.id"), Text("dismissed.id")) << "the second click placed a note, now the current one";
     EXPECT_EQ(Text("third"), "1280x900 171x55 202x150") << "the click after Esc placed a note, its editor open";
     EXPECT_EQ(StoredNoteCount(), 3) << "the first note and those of the two clicks after the menu";
+}
+
+// Right after the click that dismissed the editor's text menu, the pointer
+// resting in the pane's text shows the look of that spot (with the notes
+// window open, the note page that a click there places), the same as once
+// the pointer has moved off the spot and back, not the arrow the menu left.
+TEST_P(AfterTheEditorsMenu, ThePointerShowsTheLookOfTheSpotThatDismissedIt) {
+    const QPoint nearby = kPaneText + QPoint(12, 12);
+    const QString drive = DismissTheEditorsMenu() + QString(R"sh(touch "$dir/dismissed"; wait_for dismissed.cursor
+xdotool mousemove --window "$(window main)" %2
+settle
+xdotool mousemove --window "$(window main)" %1
+settle
+touch "$dir/moved"; wait_for moved.cursor
+touch "$dir/done"
+)sh")
+                                                        .arg(Arg(kPaneText), Arg(nearby));
+    ASSERT_EQ(RunOnScreen("click:12;settle;touch:$dir/ready;await:$dir/dismissed;cursor:$dir/dismissed.cursor;"
+                          "await:$dir/moved;cursor:$dir/moved.cursor;await:$dir/done;quit",
+                          drive),
+              0)
+        << output_.toStdString();
+    ExpectTheMenuDismissedOnly();
+    EXPECT_NE(Text("moved.cursor"), "shape 0") << "over the pane's text, the notes window open, the pointer is no arrow";
+    EXPECT_EQ(Text("dismissed.cursor"), Text("moved.cursor"))
+        << "right after the dismissal the pointer looks as a move to the same spot makes it look";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AfterTheEditorsMenu, ::testing::ValuesIn(fixture::kScreens),

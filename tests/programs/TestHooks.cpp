@@ -83,6 +83,10 @@
 //   menu:PATH    the items of the pop-up menu that shows (the toolkit's own,
 //                such as a text box's right-button menu), one a line, into the
 //                file; no file while none shows
+//   cursor:PATH  the look of the pointer where it stands, as the toolkit has
+//                set it on the program's window under it: the shape's number,
+//                and for a drawn pointer a digest of its picture; "none" over
+//                no window of the program
 #include "export/ExportBas.h"
 #include "export/ExportItemText.h"
 #include "annotations/NoteList.h"
@@ -324,6 +328,21 @@ void WriteLines(const QString& path, const QStringList& lines) {
     QFile::rename(path + ".part", path);
 }
 
+// The look of the pointer where it stands (see cursor: above): a widget
+// without a pointer of its own shows that of the nearest one that has one,
+// the window's default arrow at the end.
+QString PointerLook() {
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (!under) return "none";
+    while (under->parentWidget() && !under->testAttribute(Qt::WA_SetCursor)) under = under->parentWidget();
+    const QCursor cursor = under->testAttribute(Qt::WA_SetCursor) ? under->cursor() : QCursor(Qt::ArrowCursor);
+    if (cursor.shape() != Qt::BitmapCursor) return QString("shape %1").arg(int(cursor.shape()));
+    const QImage picture = cursor.pixmap().toImage();
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()), QCryptographicHash::Md5);
+    return QString("picture %1").arg(QString::fromLatin1(digest.toHex()));
+}
+
 // Where character `k` of verse `verse`'s text stands in pane `position`
 // (see charat: above); nothing when the pane does not show it.
 std::optional<QPoint> VerseCharacterAt(int position, int verse, int k) {
@@ -408,6 +427,8 @@ void RunTestAction(const QString& action) {
                 if (!action->isSeparator()) items << action->text();
             WriteLines(arg, items);
         }
+    } else if (verb == "cursor") {
+        WriteLines(arg, {PointerLook()});
     } else if (verb == "touch") {
         QFile file(arg);
         file.open(QIODevice::WriteOnly);
