@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ranges>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,37 @@ void PutOnTopOfStack(SkinForm* form) {
     auto& stacked = StackedToolWindows();
     std::erase_if(stacked, [form](const QPointer<SkinForm>& f) { return f.isNull() || f == form; });
     stacked.emplace_back(form);
+}
+
+// Notes that a pop-up menu closed (while it showed it held the mouse, so the
+// windows under it saw no move), until a form sees the pointer come over it.
+class PopupCloseWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool closed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+            closed = true;
+        return false;
+    }
+};
+
+PopupCloseWatch* PopupWatch() {
+    static QPointer<PopupCloseWatch> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new PopupCloseWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+    return watch;
+}
+
+// Whether a pop-up menu closed since a form last saw the pointer come over it.
+bool TakePopupClosed() {
+    PopupCloseWatch* watch = PopupWatch();
+    return watch && std::exchange(watch->closed, false);
 }
 
 }  // namespace
@@ -112,6 +144,7 @@ SkinForm::SkinForm(QWidget* owner) : QWidget(nullptr), owner_(owner) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { UnloadOnQuit(); });
+    PopupWatch();
 }
 
 SkinForm::~SkinForm() = default;
@@ -402,15 +435,26 @@ void SkinForm::keyReleaseEvent(QKeyEvent* event) {
 // moved while another window held the mouse (the toolkit's pop-up menu, which
 // a click on this window dismisses), or a window over it went away. The form
 // then still holds what it saw last (the pointer's look it set when the
-// pointer left, say), and a press would act on that.
+// pointer left, say): a press, and the pointer's coming over the face as a
+// pop-up menu closes, are preceded by a move to where the pointer is. Only
+// then: a window system may send the coming over with a spot the pointer
+// has already left.
+void SkinForm::SeePointerAt(QPoint p, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers) {
+    if (unloaded_ || pointerSeenAt_ == p) return;
+    pointerSeenAt_ = p;
+    if (onMouseMove) onMouseMove(ButtonsFromQt(held), ShiftFromQt(modifiers), p.x(), p.y());
+}
+
+void SkinForm::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (TakePopupClosed())
+        SeePointerAt(event->position().toPoint(), QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+}
+
 void SkinForm::mousePressEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
     if (unloaded_) return;
-    if (pointerSeenAt_ != p) {
-        pointerSeenAt_ = p;
-        if (onMouseMove)
-            onMouseMove(ButtonsFromQt(event->buttons() & ~event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
-    }
+    SeePointerAt(p, event->buttons() & ~event->button(), event->modifiers());
     if (onMouseDown) onMouseDown(ButtonsFromQt(event->button()), ShiftFromQt(event->modifiers()), p.x(), p.y());
 }
 

@@ -13,10 +13,11 @@
 // deleted from inside one of its own callbacks (an onUnload run by a close
 // is inside the window's close event): use deleteLater() there.
 //
-// The pointer: a press is preceded by a move to where it is pressed when the
-// form last saw the pointer elsewhere (or saw it leave), so that what the form
-// follows by moves (the element under the pointer, the pointer's look) is
-// that of the press.
+// The pointer: a press, and the pointer's coming over the face as a pop-up
+// menu closes (the menu held the mouse while it showed), are preceded by a
+// move to where the pointer is when the form last saw it elsewhere (or saw it
+// leave), so that what the form follows by moves (the element under the
+// pointer, the pointer's look) is that of the spot at once.
 //
 // The keyboard: a click on the face never takes the focus from the window's
 // controls; keys reach the control that holds the focus (the form sees them
@@ -198,6 +199,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -211,6 +213,7 @@ private:
     void FitBackImage(const QSize& size);
     bool HasOwnSize() const;
     void UnloadOnQuit();
+    void SeePointerAt(QPoint p, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers);
 
     QPointer<QWidget> owner_;
     bool splash_ = false;

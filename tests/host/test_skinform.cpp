@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -103,6 +104,51 @@ TEST_F(SkinFormTest, APressWhereNoMoveBroughtThePointerIsPrecededByOne) {
     SendMouse(QEvent::MouseButtonPress, {50, 60}, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
               Qt::ShiftModifier);
     EXPECT_EQ(log, (QStringList{"move 1 1 50 60", "down 2 1 50 60"})) << "pressed where no move brought it";
+}
+
+// The pointer comes over the window with no move there when a pop-up menu
+// that held the mouse closes (the click that dismissed it went to the menu):
+// the form sees it there at once, so the pointer takes the look of that spot
+// before it moves. Coming over the window at any other time, or back where
+// it was last seen, tells the form nothing: the moves that follow do.
+TEST_F(SkinFormTest, ThePointerComingOverTheWindowAsAPopUpMenuClosesIsSeenWhereItIs) {
+    form->onMouseDown = [this](int b, int s, int x, int y) { log << QString("down %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
+    form->onMouseMove = [this](int b, int s, int x, int y) { log << QString("move %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
+    form->onMouseLeave = [this] { log << "leave"; };
+    const auto enter = [this](QPoint at) {
+        QEnterEvent event{QPointF(at), QPointF(at), QPointF(form->mapToGlobal(at))};
+        QCoreApplication::sendEvent(form.get(), &event);
+    };
+    const auto showAndCloseAMenu = [] {
+        QMenu menu;
+        menu.addAction("item");
+        menu.popup(QPoint(10, 10));
+        menu.hide();
+    };
+    QEvent leave(QEvent::Leave);
+
+    SendMouse(QEvent::MouseMove, {30, 40}, Qt::NoButton, Qt::NoButton);
+    QCoreApplication::sendEvent(form.get(), &leave);
+    enter({70, 80});
+    EXPECT_EQ(log, (QStringList{"move 0 0 30 40", "leave"})) << "coming over the window with no menu closed";
+
+    log.clear();
+    QCoreApplication::sendEvent(form.get(), &leave);
+    showAndCloseAMenu();
+    enter({70, 80});
+    EXPECT_EQ(log, (QStringList{"leave", "move 0 0 70 80"})) << "seen where it came over the window as a menu closed";
+
+    log.clear();
+    enter({90, 100});
+    EXPECT_EQ(log, QStringList{}) << "coming over it again once the closing has been seen";
+
+    log.clear();
+    SendMouse(QEvent::MouseButtonPress, {70, 80}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, {70, 80}, Qt::LeftButton, Qt::NoButton);
+    showAndCloseAMenu();
+    enter({70, 80});
+    EXPECT_EQ(log, QStringList{"down 1 0 70 80"}) << "where it was last seen, neither the press nor coming over it again "
+                                                     "tells the form of a move";
 }
 
 TEST_F(SkinFormTest, DoubleClickIsNotASecondPress) {
