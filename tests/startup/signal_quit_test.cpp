@@ -210,21 +210,33 @@ QString WriteViewer(const fixture::ProgramRun& run, const QByteArray& command, c
     return viewer + suffix;
 }
 
+// The reader with a text viewer of the test's (see WriteViewer), started on
+// an export that it shows in that viewer: `process` runs once the viewer
+// has written `made`.
+class SignalQuitPipe : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart)); }
+
+    void ViewAnExport(const QString& made) {
+        ASSERT_FALSE(made.isEmpty()) << "cannot write the viewer";
+        run.SetEnvironment("LUMORA_TEXT_VIEWER", run.File("viewer"));
+        run.Start(process, "export:kjv,verse,1:1:1");
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(MadeBeforeItEnded(made, process)) << "the viewer did not run";
+    }
+
+    fixture::ProgramRun run{fixture::VersionDbContent{1, 2, 2}};
+    QProcess process;
+};
+
 // The programs the reader starts (here the text viewer of an export; the
 // desktop's opener and the browser it starts alike) get no descriptor of the
 // reader's own: no end of the pipe its signals are handled through, which
 // would keep that pipe open beyond the reader.
-TEST(SignalQuitPipe, AProgramTheReaderStartsGetsNoEndOfItsPipes) {
-    fixture::ProgramRun run(fixture::VersionDbContent{1, 2, 2});
-    ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+TEST_F(SignalQuitPipe, AProgramTheReaderStartsGetsNoEndOfItsPipes) {
     // Its descriptors as ls finds them (ls inherits them all).
     const QString listing = WriteViewer(run, "ls -l /proc/self/fd", ".fds");
-    ASSERT_FALSE(listing.isEmpty()) << "cannot write the viewer";
-    run.SetEnvironment("LUMORA_TEXT_VIEWER", run.File("viewer"));
-    QProcess process;
-    run.Start(process, "export:kjv,verse,1:1:1");
-    ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(MadeBeforeItEnded(listing, process)) << "the viewer did not run";
+    ASSERT_NO_FATAL_FAILURE(ViewAnExport(listing));
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
     EXPECT_EQ(Finish(process), 0);
     QFile fds(listing);
@@ -256,16 +268,9 @@ qulonglong IgnoredSignals(const QByteArray& status) {
 // A write to a closed pipe never ends the reader: it ignores SIGPIPE. The
 // programs it starts (here the text viewer of an export) get the default
 // back, as they would from any other program.
-TEST(SignalQuitPipe, TheReaderIgnoresAClosedPipeAndTheProgramsItStartsDoNot) {
-    fixture::ProgramRun run(fixture::VersionDbContent{1, 2, 2});
-    ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+TEST_F(SignalQuitPipe, TheReaderIgnoresAClosedPipeAndTheProgramsItStartsDoNot) {
     const QString viewerStatus = WriteViewer(run, "cat /proc/$$/status", ".status");
-    ASSERT_FALSE(viewerStatus.isEmpty()) << "cannot write the viewer";
-    run.SetEnvironment("LUMORA_TEXT_VIEWER", run.File("viewer"));
-    QProcess process;
-    run.Start(process, "export:kjv,verse,1:1:1");
-    ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(MadeBeforeItEnded(viewerStatus, process)) << "the viewer did not run";
+    ASSERT_NO_FATAL_FAILURE(ViewAnExport(viewerStatus));
     QFile readers("/proc/" + QString::number(process.processId()) + "/status");
     ASSERT_TRUE(readers.open(QIODevice::ReadOnly)) << "the reader ended before its export was viewed";
     const qulonglong pipe = 1ULL << (SIGPIPE - 1);
