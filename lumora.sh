@@ -314,7 +314,7 @@ case "${1:-}" in
       # which xvfb-run ended so would leave behind.
       end_if_stopped
       setsid -w xvfb-run -a -f "$screen/Xauthority" -s "-screen 0 1600x1000x24 -fbdir $screen" \
-        sh -c 'echo $$ >"$0" && exec "$@"' "$screen/program.pid" ./lumora.sh run "$@" &
+        sh -c 'echo $$ >"$0" && exec "$@"' "$screen/program.pid" ./lumora.sh run "$@" {tick}<&- &
       child=$!
       stop_group=$child
       wait_for_child
