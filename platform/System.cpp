@@ -471,9 +471,14 @@ std::vector<QProcess*>& RunningOpeners() {
     return openers;
 }
 
+// An opener that ends as the program quits may end after the main loop has
+// stopped, where a deferred delete never runs: the application then deletes
+// it with itself. One still running has no owner: its program outlives this
+// one, as a detached start's does.
 void EndOpener(QProcess* opener) {
     auto& openers = RunningOpeners();
     openers.erase(std::remove(openers.begin(), openers.end(), opener), openers.end());
+    opener->setParent(QCoreApplication::instance());
     opener->deleteLater();
 }
 

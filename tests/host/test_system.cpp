@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -102,6 +103,25 @@ TEST_F(SystemTest, TextViewerStartsWithAnArgumentListNeverAShell) {
     EXPECT_TRUE(OpenInTextViewer("-n.txt"));
     EXPECT_EQ(arguments, QStringList{QDir::current().absoluteFilePath("-n.txt")}) << "never taken for an option";
     EXPECT_FALSE(OpenInTextViewer(""));
+}
+
+// A viewer that ends outside the main loop (the program is quitting, the
+// export tool waits for it) is deleted with the application: a deferred
+// delete asked for then never runs, and the ended opener would be left.
+TEST_F(SystemTest, AViewerThatEndsOutsideTheMainLoopGoesWithTheApplication) {
+    const QString done = QStandardPaths::findExecutable("true");
+    ASSERT_FALSE(done.isEmpty()) << "no true(1) to stand in for a viewer";
+    qputenv("LUMORA_TEXT_VIEWER", done.toLocal8Bit());
+    const auto ownedEndedOpeners = [] {
+        int ended = 0;
+        for (const QProcess* p : QCoreApplication::instance()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+            ended += p->state() == QProcess::NotRunning;
+        return ended;
+    };
+    const int before = ownedEndedOpeners();
+    ASSERT_TRUE(OpenInTextViewer("viewed.txt"));
+    ASSERT_TRUE(WaitForOpeners(30000)) << "the viewer never ended";
+    EXPECT_EQ(ownedEndedOpeners(), before + 1) << "the ended viewer's process object has no owner: it is left";
 }
 
 TEST_F(SystemTest, ASecondLockObjectFails) {
