@@ -254,9 +254,9 @@ child_runs() {
 # timed read of $tick (a pipe that never has anything to read), and never in
 # `wait` nor in a foreground command: bash leaves a trapped signal that comes
 # just before `wait` blocks untaken until the child ends (about one Ctrl+C in
-# 2,000 timed to the start was lost so), and takes a Ctrl+C that comes as a foreground
-# command ends for that command's own. Once the child has ended there is
-# nothing left to stop (its ids may soon be another's).
+# 2,000 sent as the program started was lost so), and takes a Ctrl+C that
+# comes as a foreground command ends for that command's own. Once the child
+# has ended there is nothing left to stop (its ids may soon be another's).
 wait_for_child() {
   while child_runs; do
     pass_stop_on
