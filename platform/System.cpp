@@ -465,10 +465,13 @@ namespace {
 
 // Openers still running. Not owned by a module's state that tests reset: one
 // still running when the program ends is left to go on (it may wait for the
-// browser it started), never killed by a destructor.
+// browser it started), never killed by a destructor. The list itself is never
+// destroyed either: the process objects it holds stay reachable to the very
+// end, as the program means them to, and the sanitized build's leak check
+// does not take them for lost.
 std::vector<QProcess*>& RunningOpeners() {
-    static std::vector<QProcess*> openers;
-    return openers;
+    static auto* openers = new std::vector<QProcess*>;
+    return *openers;
 }
 
 // An opener that ends as the program quits may end after the main loop has

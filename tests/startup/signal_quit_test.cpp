@@ -238,7 +238,7 @@ TEST_F(SignalQuitPipe, AProgramTheReaderStartsGetsNoEndOfItsPipes) {
     const QString listing = WriteViewer(run, "ls -l /proc/self/fd", ".fds");
     ASSERT_NO_FATAL_FAILURE(ViewAnExport(listing));
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
-    EXPECT_EQ(Finish(process), 0);
+    EXPECT_EQ(Finish(process), 0) << process.readAllStandardError().toStdString();
     QFile fds(listing);
     ASSERT_TRUE(fds.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(fds.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -276,10 +276,27 @@ TEST_F(SignalQuitPipe, TheReaderIgnoresAClosedPipeAndTheProgramsItStartsDoNot) {
     const qulonglong pipe = 1ULL << (SIGPIPE - 1);
     EXPECT_NE(IgnoredSignals(readers.readAll()) & pipe, 0u) << "the reader does not ignore SIGPIPE";
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
-    EXPECT_EQ(Finish(process), 0);
+    EXPECT_EQ(Finish(process), 0) << process.readAllStandardError().toStdString();
     QFile viewers(viewerStatus);
     ASSERT_TRUE(viewers.open(QIODevice::ReadOnly));
     EXPECT_EQ(IgnoredSignals(viewers.readAll()) & pipe, 0u) << "the viewer was started with SIGPIPE ignored";
+}
+
+// A viewer still open when the reader quits goes on after it (the reader
+// never kills what it started), and the reader still ends in order: its
+// record of the viewer is no loss the sanitized build's leak check reports.
+TEST_F(SignalQuitPipe, AViewerStillOpenWhenTheReaderQuitsGoesOnAfterIt) {
+    // It says it is up, then waits for the test's word (a minute at most).
+    const QString released = WriteViewer(run,
+                                         "touch \"$0.up\"; i=0; while [ ! -e \"$0.go\" ] && [ $i -lt 600 ]; "
+                                         "do sleep 0.1; i=$((i + 1)); done; echo released",
+                                         ".released");
+    ASSERT_NO_FATAL_FAILURE(ViewAnExport(run.File("viewer.up")));
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    const int code = Finish(process);
+    QFile(run.File("viewer.go")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(code, 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(AwaitFile(released)) << "the viewer did not outlive the reader";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SignalQuit,
