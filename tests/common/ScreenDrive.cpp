@@ -83,6 +83,17 @@ gone() { wait_until "the program's window $1 to go" 30 no_window "$1"; }
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 keyboard_in() { id=$(window "$1"); wait_until "the program's window $1 to have the keyboard" 30 focused "$id"; }
 click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click 1; }
+# Pastes TEXT into window SIZE, which then has the keyboard: xclip holds it
+# on the clipboard (until the X server ends, or another copy takes it). A
+# look at the clipboard waits for its holder's answer: each is given 10 s.
+paste_in() {
+  printf '%s' "$2" | timeout 10 xclip -selection clipboard >/dev/null 2>&1 ||
+    fail "the clipboard to take '$2' (xclip)"
+  wait_until "the clipboard to hold '$2'" 30 \
+    sh -c '[ "$(timeout 10 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]' - "$2"
+  keyboard_in $1
+  xdotool key ctrl+v
+}
 # A double-click: two clicks 80 ms apart, inside the double-click interval.
 double_click_at() { xdotool mousemove --window "$(window $1)" $2 $3 click --repeat 2 --delay 80 1; }
 # The program's shown windows' sizes, top-most first, on one line: each

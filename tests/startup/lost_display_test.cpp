@@ -67,11 +67,14 @@ const Moment kMoments[] = {
     {"WhileANoteIsTyped", "Ketrin", "", false, "click:12;settle;touch:$dir/ready",
      "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\nxdotool type --delay 30 'TYPED_NOTE'\nsettle\nend_x_server\n",
      true},
-    // The search window opened, a search typed into it and run: its results
+    // The search window opened, a search pasted into it and run: its results
     // show in the panes, a layout of their own, which the settings never keep.
+    // Typed, a character off the keyboard goes on a key mapped for it only
+    // for the moment, which a busy program may look up after the key has
+    // been mapped back (and so type nothing).
     {"WhileSearchResultsShow", "Ketrin", "", false, "click:8;shown:FindFrm;touch:$dir/ready",
-     "wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\nkeyboard_in $find\n"
-     "xdotool type --delay 30 神\nxdotool key Return\ngone $find\nsettle\nend_x_server\n",
+     "wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\n"
+     "paste_in $find 神\nxdotool key Return\ngone $find\nsettle\nend_x_server\n",
      true},
     // Play pressed: the reading's stream runs on the test's sound server.
     {"WhileAReadingPlays", "Ketrin2", "", false, "click:20;touch:$dir/ready",
