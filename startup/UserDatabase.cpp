@@ -158,7 +158,10 @@ QString CreateUserDatabase(const QString& bundledPath) {
         FailToCreate(folder, why);
     }
     const QString path = folder + kMainDbName;
-    if (QFileInfo::exists(path)) return path;
+    const QFileInfo existing(path);
+    // A folder under the name holds no data of the user's, and none can be made there.
+    if (existing.isDir()) FailToCreate(path, platform::SystemReason(EISDIR));
+    if (existing.exists()) return path;
     // Made beside it under another name and renamed: never a half copy under
     // the database's name.
     const QString part = path + ".part";
