@@ -286,7 +286,9 @@ QByteArray FileHash(const QString& path) {
 // is not running: the real lock calls, the program's and the database
 // engine's (tests/common/NoLocksShim.cpp, preloaded).
 void WithoutLocksUnder(fixture::ProgramRun& run, const QString& folder) {
-    run.SetEnvironment("LD_PRELOAD", qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/no_locks_shim.so");
+    const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/no_locks_shim.so";
+    const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
+    run.SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
     run.SetEnvironment("NO_LOCKS_UNDER", QFileInfo(folder).canonicalFilePath());
     // The sanitized programs: the shim comes before the sanitizers' runtime.
     const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
