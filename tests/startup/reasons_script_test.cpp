@@ -501,28 +501,42 @@ TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdvic
                         "\"nobody\" can pass through (TMPDIR), to run as a user whom file modes bind";
 }
 
-// A folder under the name of the user's data file: the reason (a folder where
-// a file should be) and its advice in the script; never a data file called
-// damaged or holding the user's notes, nor advice to make room or install
-// the data again. The folder and what it holds stay.
-TEST_F(ReasonsInLocaleScript, AFolderUnderTheDataFilesNameSaysSoWithItsAdvice) {
+// A folder, or a loop of symbolic links, under the name of the user's data
+// file: the reason (a folder where a file should be, too many links) and its
+// advice in the script; never a data file called damaged or holding the
+// user's notes, nor advice to make room, to make the folder writable or to
+// install the data again. What stands under the name stays.
+TEST_F(ReasonsInLocaleScript, AFolderOrALoopOfLinksUnderTheDataFilesNameSaysSoWithItsAdvice) {
     for (const Script* script : {&kSimplifiedScript, &kTraditionalScript}) {
-        SCOPED_TRACE(script->locale);
-        auto run = NewRunIn(*script);
-        const QString db = run->UserData() + "vorla.idx";
-        ASSERT_TRUE(QDir().mkpath(db));
-        QFile inside(db + "/mine.txt");
-        ASSERT_TRUE(inside.open(QIODevice::WriteOnly) && inside.write("mine") == 4);
-        inside.close();
-        int code = 0;
-        const QString text = OnlyMessage(*run, {}, "key:Escape", &code);
-        EXPECT_EQ(code, 1);
-        ExpectSaid(text, {script->cantCreate, db, script->isAFolder, script->isAFolderAdvice}, {db});
-        EXPECT_FALSE(text.contains(script->makeFolderWritable)) << text.toStdString();
-        for (const QString& unfit : {"重新安", "笔记", "筆記"})
-            EXPECT_FALSE(text.contains(unfit)) << unfit.toStdString() << " in " << text.toStdString();
-        EXPECT_TRUE(QFileInfo(db).isDir());
-        EXPECT_TRUE(inside.open(QIODevice::ReadOnly) && inside.readAll() == "mine") << "the folder's file stays";
+        for (const bool folder : {true, false}) {
+            SCOPED_TRACE(std::string(script->locale) + (folder ? ": a folder" : ": a link to itself"));
+            auto run = NewRunIn(*script);
+            const QString db = run->UserData() + "vorla.idx";
+            ASSERT_TRUE(QDir().mkpath(folder ? db : run->UserData()));
+            QFile inside(db + "/mine.txt");
+            if (folder) {
+                ASSERT_TRUE(inside.open(QIODevice::WriteOnly) && inside.write("mine") == 4);
+                inside.close();
+            } else {
+                ASSERT_TRUE(QFile::link("vorla.idx", db));
+            }
+            int code = 0;
+            const QString text = OnlyMessage(*run, {}, "key:Escape", &code);
+            EXPECT_EQ(code, 1);
+            ExpectSaid(text,
+                       {script->cantCreate, db, folder ? script->isAFolder : script->tooManyLinks,
+                        folder ? script->isAFolderAdvice : script->linksAdvice},
+                       {db});
+            EXPECT_FALSE(text.contains(script->makeFolderWritable)) << text.toStdString();
+            for (const QString& unfit : {"重新安", "笔记", "筆記"})
+                EXPECT_FALSE(text.contains(unfit)) << unfit.toStdString() << " in " << text.toStdString();
+            if (folder) {
+                EXPECT_TRUE(QFileInfo(db).isDir());
+                EXPECT_TRUE(inside.open(QIODevice::ReadOnly) && inside.readAll() == "mine") << "the folder's file stays";
+            } else {
+                EXPECT_EQ(QFileInfo(db).symLinkTarget(), db) << "the user's link stays";
+            }
+        }
     }
 }
 
