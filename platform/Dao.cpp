@@ -1097,12 +1097,17 @@ bool HasTableNamed(const DatabaseImpl& db, const char* name) {
     return rc == SQLITE_ROW;
 }
 
+// SQLite's own file access without its locks, for a file only read on a
+// filesystem that locks nothing.
+constexpr const char* kNoLocksVfs = "unix-none";
+
 void Connect(DatabaseImpl& db, int flags) {
     if (PathTooLong(db.path))
         db.Fail(QStringLiteral("the path is %1 bytes long, longer than the %2 bytes the database engine opens")
                     .arg(QFile::encodeName(QFileInfo(db.path).absoluteFilePath()).size())
                     .arg(MaxPathBytes()));
-    const int rc = sqlite3_open_v2(QFile::encodeName(db.path).constData(), &db.db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(db.path).constData(), &db.db, flags | SQLITE_OPEN_NOMUTEX,
+                                   db.unlocked ? kNoLocksVfs : nullptr);
     if (rc != SQLITE_OK) db.FailSqlite(QStringLiteral("cannot open"));
     if (RegisterLikeFunction(db.db) != SQLITE_OK) db.FailSqlite(QStringLiteral("cannot set up the connection"));
 }
@@ -1129,7 +1134,9 @@ std::shared_ptr<DatabaseImpl> HeldConnection(const QString& path, bool exclusive
     auto impl = std::make_shared<DatabaseImpl>();
     impl->path = path;
     impl->readOnly = readOnly;
-    impl->fileKey = HoldFile(path, exclusive, !readOnly);
+    const FileHold hold = HoldFile(path, exclusive, !readOnly);
+    impl->fileKey = hold.key;
+    impl->unlocked = hold.unlocked;
     return impl;
 }
 

@@ -30,6 +30,7 @@ namespace {
 struct HeldFile {
     int fd = -1;
     bool exclusive = false;  // alone in this process
+    bool unlocked = false;   // read without a lock (FileHold)
     int users = 0;
 };
 
@@ -49,13 +50,14 @@ HeldFiles& Held() {
     throw FileInUseError(path, QStringLiteral("the file is in use (open elsewhere)"));
 }
 
-// Locks `fd` (exclusively for a writer); on failure closes it and throws.
-// A file only read is read unlocked where its filesystem cannot lock at all
-// (no lock service): a reader keeps no one out, and a writer there could not
-// lock it either.
-void TakeLock(const QString& path, int fd, bool writer) {
+// Locks `fd` (exclusively for a writer); true when locked, else for a
+// reader false, for a writer it closes `fd` and throws. A file only read is
+// read unlocked where its filesystem cannot lock at all (no lock service): a
+// reader keeps no one out, and a writer there could not lock it either.
+bool TakeLock(const QString& path, int fd, bool writer) {
     const int error = platform::TryLockByte(fd, platform::LockByte::Data, writer);
-    if (error == 0 || (!writer && !platform::HeldByAnother(error))) return;
+    if (error == 0) return true;
+    if (!writer && !platform::HeldByAnother(error)) return false;
     ::close(fd);
     if (platform::HeldByAnother(error)) FailInUse(path);
     throw DaoError(path, QStringLiteral("cannot lock the file: %1").arg(platform::SystemReason(error)));
@@ -78,7 +80,7 @@ int OpenToHold(const QString& key, bool writer, bool* canWrite) {
 
 }  // namespace
 
-QString HoldFile(const QString& path, bool exclusive, bool writer) {
+FileHold HoldFile(const QString& path, bool exclusive, bool writer) {
     const QString key = QFileInfo(path).canonicalFilePath();
     if (key.isEmpty()) throw DaoError(path, QStringLiteral("file not found"));
     HeldFiles& held = Held();
@@ -87,7 +89,7 @@ QString HoldFile(const QString& path, bool exclusive, bool writer) {
     if (it != held.byPath.end()) {
         if (exclusive || it->second.exclusive) FailInUse(path);
         ++it->second.users;
-        return key;
+        return {key, it->second.unlocked};
     }
     bool canWrite = false;
     const int fd = OpenToHold(key, exclusive && writer, &canWrite);
@@ -98,9 +100,9 @@ QString HoldFile(const QString& path, bool exclusive, bool writer) {
     }
     // Locked before the entry is made: a refused lock leaves no entry behind
     // that would turn every later open away without trying.
-    TakeLock(path, fd, canWrite);
-    held.byPath.emplace(key, HeldFile{fd, exclusive, 1});
-    return key;
+    const bool unlocked = !TakeLock(path, fd, canWrite);
+    held.byPath.emplace(key, HeldFile{fd, exclusive, unlocked, 1});
+    return {key, unlocked};
 }
 
 QString CreateAndHoldFile(const QString& path) {
@@ -119,7 +121,7 @@ QString CreateAndHoldFile(const QString& path) {
         ::unlink(QFile::encodeName(path).constData());  // ours, just made and still empty
         throw;
     }
-    held.byPath.emplace(key, HeldFile{fd, true, 1});
+    held.byPath.emplace(key, HeldFile{fd, true, false, 1});
     return key;
 }
 

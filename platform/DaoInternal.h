@@ -111,6 +111,9 @@ public:
     // index list is gone: the indexes come from SQLite's own schema.
     bool salvage = false;
     QString fileKey;  // this connection's hold on the file (see DaoFileLock)
+    // The file's filesystem locks nothing: SQLite takes no locks of its own
+    // on it either (each would fail there as the hold's did).
+    bool unlocked = false;
     int bulkDepth = 0;
     bool inTrans = false;  // between BeginTrans and CommitTrans/Rollback
     std::set<RecordsetImpl*> recordsets;
@@ -250,10 +253,13 @@ bool LikeMatch(const QString& pattern, const QString& value);
 // are alone and shared ones sit together; across processes only a writer's
 // exclusive hold is alone, every reader's hold is shared (a writer of a file
 // it cannot write only reads it, and shares). Where the filesystem cannot
-// lock at all, a reader goes on unlocked. Returns the key to release; throws
-// FileInUseError when the file is held, DaoError on other failures, and then
-// holds nothing.
-QString HoldFile(const QString& path, bool exclusive, bool writer);
+// lock at all, a reader goes on unlocked. Throws FileInUseError when the
+// file is held, DaoError on other failures, and then holds nothing.
+struct FileHold {
+    QString key;            // to release
+    bool unlocked = false;  // read without a lock: its filesystem locks nothing
+};
+FileHold HoldFile(const QString& path, bool exclusive, bool writer);
 // Creates `path` (failing when it exists) and holds it exclusively.
 QString CreateAndHoldFile(const QString& path);
 void ReleaseFile(const QString& key);

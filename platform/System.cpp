@@ -392,6 +392,19 @@ QString UserDataFolderHome() {
 
 void SetUserDataFolderForTests(const std::optional<QString>& folder) { SystemModule().userDataOverride = folder; }
 
+namespace {
+
+// Why `path`, which mkdir found taken, is no folder: the system's reason for
+// following its name (a loop of links, a link to nothing), else ENOTDIR for
+// a file or the like standing there; 0 when it is a folder.
+int NotAFolderError(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
 bool MakeUserDataFolder(QString* reason) {
     const QString folder = UserDataFolder();
     if (folder.isEmpty()) return false;
@@ -411,8 +424,8 @@ bool MakeUserDataFolder(QString* reason) {
         if (reason) *reason = SystemReason(errno);
         return false;
     }
-    if (!QFileInfo(folder).isDir()) {
-        if (reason) *reason = SystemReason(ENOTDIR);
+    if (const int error = NotAFolderError(folder)) {
+        if (reason) *reason = SystemReason(error);
         return false;
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

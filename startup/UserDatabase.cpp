@@ -63,6 +63,15 @@ void CopyWholeFile(const QString& from, const QString& to, const QString& shownA
     if (::fsync(target.handle()) != 0) FailToCreate(shownAs, platform::SystemReason(errno));
 }
 
+// Why no data file can be at `path` as it stands: EISDIR for a folder, the
+// system's reason for a name it cannot follow (ELOOP for a loop of links);
+// 0 for a file, or for nothing there.
+int UnusableName(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) return S_ISDIR(info.st_mode) ? EISDIR : 0;
+    return errno == ENOENT ? 0 : errno;
+}
+
 // A copy beside `path` that a killed run left, with its journal: SQLite
 // would play that journal back into the next copy of the same name.
 void RemoveLeftOverCopy(const QString& part) {
@@ -158,6 +167,9 @@ QString CreateUserDatabase(const QString& bundledPath) {
         FailToCreate(folder, why);
     }
     const QString path = folder + kMainDbName;
+    // A folder under the name, or a name that leads nowhere (a loop of
+    // links), holds no data of the user's, and none can be made there.
+    if (const int error = UnusableName(path)) FailToCreate(path, platform::SystemReason(error));
     if (QFileInfo::exists(path)) return path;
     // Made beside it under another name and renamed: never a half copy under
     // the database's name.

@@ -65,7 +65,8 @@ struct UserDataFailure {
 
 // Makes the user's data folder and, when it holds no main database yet, the
 // database as a copy of `bundledPath`. Returns the database's path. Throws
-// UserDataFailure; nothing is left half made then.
+// UserDataFailure (also for a folder or a loop of links under the
+// database's name, with the system's reason); nothing is left half made then.
 QString CreateUserDatabase(const QString& bundledPath);
 
 // The stamp of `db`; "" when it has none.

@@ -2,7 +2,8 @@
 // otherwise than on a local disk: a lock call that fails for any reason but
 // "another holds it" (a network filesystem without a lock service, a
 // descriptor the filesystem will not lock) is said with the system's reason,
-// and the program runs on the data it reads; a lock file that a killed copy
+// and the program runs on the data it reads, also where every lock request
+// on the folder's files fails, the database engine's too; a lock file that a killed copy
 // left, naming a process that lives now, keeps no one out. A full filesystem
 // is said with the system's words, and the messages speak the interface's
 // script with what to do.
@@ -272,6 +273,103 @@ TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
     }
 }
 
+// ---- A filesystem without locks ---------------------------------------------------------
+
+QByteArray FileHash(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+// Later runs of `run` on a filesystem whose every lock request on a file
+// under `folder` fails with ENOLCK, as on a network mount whose lock service
+// is not running: the real lock calls, the program's and the database
+// engine's (tests/common/NoLocksShim.cpp, preloaded).
+void WithoutLocksUnder(fixture::ProgramRun& run, const QString& folder) {
+    const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/no_locks_shim.so";
+    const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
+    run.SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
+    run.SetEnvironment("NO_LOCKS_UNDER", QFileInfo(folder).canonicalFilePath());
+    // The sanitized programs: the shim comes before the sanitizers' runtime.
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    run.SetEnvironment("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
+}
+
+// The user's data folder, or the whole program folder (the program's data,
+// the settings and the user's data), on a filesystem without locks: the
+// program says so with the system's reason and what to do, in the
+// interface's script, and runs on the user's data read-only: a note the user
+// places is refused and said, the user's file is left as it was, bookmark
+// and all, and the settings are saved.
+TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataReadOnly) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    struct Words {
+        QString readOnly, settingsKept, noLocks, advice, noteRefused;
+    };
+    const Words simplified{"只读取你的笔记、标记、书签和搜索记录", "设置照常保存", "文件系统不支持锁定",
+                           "请启动它的锁定服务，或设置 LUMORA_DATA_DIR 改用本机磁盘上的文件夹",
+                           "笔记没有加入：数据文件无法写入。"};
+    const Words traditional{"只讀取你的筆記、標記、書籤和搜尋記錄", "設定照常儲存", "檔案系統不支援鎖定",
+                            "請啟動它的鎖定服務，或設定 LUMORA_DATA_DIR 改用本機磁碟上的資料夾",
+                            "筆記沒有加入：資料檔無法寫入。"};
+    const struct {
+        const char* what;
+        QString lcid;
+        const Words& words;
+        bool laterStart;  // the user's file is there, with a bookmark of the user's
+        bool wholeFolder;
+    } cases[] = {
+        {"a first start", "2052", simplified, false, false},
+        {"a later start", "1028", traditional, true, false},
+        {"the program's data and the settings there too", "1033", simplified, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::ProgramRun run;
+        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
+        run.SetEnvironment("LUMORA_LCID", c.lcid);
+        ASSERT_TRUE(QDir().mkpath(run.UserData()));
+        const QString userFile = run.UserData() + "vorla.idx";
+        if (c.laterStart) {
+            bool cameUp = false;
+            ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+            ASSERT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
+            ASSERT_TRUE(cameUp) << "the first start makes the user's data";
+            ASSERT_EQ(fixture::RunSql(userFile, "insert into BookMark (title, date, content) "
+                                                "values ('mine', '2026-12-01', '43:3:16')"),
+                      "");
+        }
+        // John 3 of the KJV in the one pane, where the click places a note.
+        ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+        run.SetSetting("DisplayMode", "1");
+        run.SetSetting("Version1", QString::number(fixture::kBuiltKjv));
+        run.SetSetting("Code1", "43:3:1");
+        const QByteArray before = FileHash(userFile);
+        WithoutLocksUnder(run, c.wholeFolder ? QDir::cleanPath(run.Folder().App() + "..") : run.UserData());
+        QFile::remove(run.MessageBoxLog());
+        QProcess process;
+        run.Start(process, "click:12;notbusy;mouse:MainFrm:300,200;notbusy;quit");
+        EXPECT_EQ(Finish(process), 0);
+        const QStringList said = LoggedMessages(run);
+        ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+        QString text = said[0].section('\t', 1);
+        qsizetype from = 0;
+        for (const QString& wanted : {c.words.readOnly, c.words.settingsKept, run.UserData(), c.words.noLocks,
+                                      c.words.advice}) {
+            const qsizetype at = text.indexOf(wanted, from);
+            EXPECT_GE(at, 0) << wanted.toStdString() << " in " << text.toStdString();
+            from = at < 0 ? from : at + wanted.size();
+        }
+        for (const QString& known : {run.UserData(), QString("LUMORA_DATA_DIR")}) text.remove(known);
+        EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << "no English words: " << text.toStdString();
+        EXPECT_EQ(said[1].section('\t', 1), c.words.noteRefused) << "the program runs on, read-only";
+        EXPECT_TRUE(QFileInfo::exists(userFile));
+        if (c.laterStart) EXPECT_EQ(FileHash(userFile), before) << "the user's file was changed";
+        EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "a lock file that could not be locked stays";
+        EXPECT_FALSE(run.StoredSetting("CurMarkColor").isEmpty()) << "the settings were saved, as said";
+    }
+}
+
 // ---- A full filesystem ------------------------------------------------------------------
 
 // Runs the program in a mount namespace of its own where the user's data
@@ -378,13 +476,8 @@ TEST(FullFilesystem, ARenewalWithoutRoomForTheCopyLeavesTheFileAndSaysToMakeRoom
     EXPECT_TRUE(text.contains("The file is unchanged")) << text.toStdString();
     EXPECT_TRUE(text.contains("Make the data folder writable and leave room on the disk")) << text.toStdString();
     EXPECT_FALSE(text.contains("vorla.idx.part")) << "a name the user never sees";
-    auto hash = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                              : QByteArray();
-    };
     ASSERT_TRUE(QFile::exists(after));
-    EXPECT_EQ(hash(after), hash(database)) << "the file is unchanged";
+    EXPECT_EQ(FileHash(after), FileHash(database)) << "the file is unchanged";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -329,6 +330,7 @@ struct Script {
     QString noDataFolder, homeMissing, homeNotAFolder, homeAdvice;
     QString damaged, keptAside, makeFileWritable, restore;
     QString makeFolderWritable;
+    QString isAFolder, isAFolderAdvice;
 };
 const Script kSimplifiedScript{"zh_CN.UTF-8",
                                "无法创建：",
@@ -344,7 +346,9 @@ const Script kSimplifiedScript{"zh_CN.UTF-8",
                                "这个文件原样保存为",
                                "请让这个文件可以写入（chmod u+w）",
                                "从备份还原",
-                               "请让这个文件夹可以写入并留出空间"};
+                               "请让这个文件夹可以写入并留出空间",
+                               "是文件夹，不是文件",
+                               "请移除或改名占用这个名称的文件夹，或者改用另一个文件夹。"};
 const Script kTraditionalScript{"zh_TW.UTF-8",
                                 "無法建立：",
                                 "資料夾或檔案的名稱太長",
@@ -359,7 +363,9 @@ const Script kTraditionalScript{"zh_TW.UTF-8",
                                 "這個檔案原樣保存為",
                                 "請讓這個檔案可以寫入（chmod u+w）",
                                 "從備份還原",
-                                "請讓這個資料夾可以寫入並留出空間"};
+                                "請讓這個資料夾可以寫入並留出空間",
+                                "是資料夾，不是檔案",
+                                "請移除或改名佔用這個名稱的資料夾，或改用另一個資料夾。"};
 
 // Runs started in the locale of `script` as a user's environment sets it.
 class ReasonsInLocaleScript : public ReasonsInScript {
@@ -440,6 +446,8 @@ TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdvic
         const QString home = closed + "/home";
         const QString loop = top + "/loop", homeFile = top + "/home-file";
         ASSERT_TRUE(QFile::link(loop, loop));  // a link to itself
+        const QString loop1 = top + "/loop1", loop2 = top + "/loop2";  // two links to each other
+        ASSERT_TRUE(QFile::link(loop2, loop1) && QFile::link(loop1, loop2));
         QFile plain(homeFile);
         ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
         plain.close();
@@ -462,6 +470,8 @@ TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdvic
             {"a loop of symbolic links", loop + "/data/", top, {},
              {script->cantCreate, loop + "/data/", script->tooManyLinks, script->linksAdvice}, {loop + "/data/"},
              false},
+            {"a loop of symbolic links as the data folder", loop1, top, {},
+             {script->cantCreate, loop1 + "/", script->tooManyLinks, script->linksAdvice}, {loop1 + "/"}, false},
             {"a home that is not there", QString(), home, ::geteuid() == 0 ? asNobody : QStringList(),
              {script->noDataFolder, script->homeMissing.arg(home), script->homeAdvice},
              {home, "HOME", "LUMORA_DATA_DIR"}, true},
@@ -489,6 +499,45 @@ TEST_F(ReasonsInLocaleScript, AFolderThatCannotBeMadeSaysItsCauseAndFittingAdvic
     if (skipped)
         GTEST_SKIP() << "the missing home was not tried: it needs setpriv, the user \"nobody\" and a test folder "
                         "\"nobody\" can pass through (TMPDIR), to run as a user whom file modes bind";
+}
+
+// A folder, or a loop of symbolic links, under the name of the user's data
+// file: the reason (a folder where a file should be, too many links) and its
+// advice in the script; never a data file called damaged or holding the
+// user's notes, nor advice to make room, to make the folder writable or to
+// install the data again. What stands under the name stays.
+TEST_F(ReasonsInLocaleScript, AFolderOrALoopOfLinksUnderTheDataFilesNameSaysSoWithItsAdvice) {
+    for (const Script* script : {&kSimplifiedScript, &kTraditionalScript}) {
+        for (const bool folder : {true, false}) {
+            SCOPED_TRACE(std::string(script->locale) + (folder ? ": a folder" : ": a link to itself"));
+            auto run = NewRunIn(*script);
+            const QString db = run->UserData() + "vorla.idx";
+            ASSERT_TRUE(QDir().mkpath(folder ? db : run->UserData()));
+            QFile inside(db + "/mine.txt");
+            if (folder) {
+                ASSERT_TRUE(inside.open(QIODevice::WriteOnly) && inside.write("mine") == 4);
+                inside.close();
+            } else {
+                ASSERT_TRUE(QFile::link("vorla.idx", db));
+            }
+            int code = 0;
+            const QString text = OnlyMessage(*run, {}, "key:Escape", &code);
+            EXPECT_EQ(code, 1);
+            ExpectSaid(text,
+                       {script->cantCreate, db, folder ? script->isAFolder : script->tooManyLinks,
+                        folder ? script->isAFolderAdvice : script->linksAdvice},
+                       {db});
+            EXPECT_FALSE(text.contains(script->makeFolderWritable)) << text.toStdString();
+            for (const QString& unfit : {"重新安", "笔记", "筆記"})
+                EXPECT_FALSE(text.contains(unfit)) << unfit.toStdString() << " in " << text.toStdString();
+            if (folder) {
+                EXPECT_TRUE(QFileInfo(db).isDir());
+                EXPECT_TRUE(inside.open(QIODevice::ReadOnly) && inside.readAll() == "mine") << "the folder's file stays";
+            } else {
+                EXPECT_EQ(QFileInfo(db).symLinkTarget(), db) << "the user's link stays";
+            }
+        }
+    }
 }
 
 }  // namespace reasons_script_test
