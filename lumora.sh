@@ -338,6 +338,7 @@ case "${1:-}" in
       # show it and the next run would see the tree changed.
       shot=${HOME:-~}/lumora.png  # unquoted: with HOME unset, ~ is the home in the user database
       printf -v shown_shot '%q' "$shot"
+      # Said to whoever still reads: a reader gone fails only the words.
       {
         echo "No display found: Ketrin runs on a virtual X server (1600x1000), which no one sees."
         echo "To see it, take a screenshot (it goes to $shot) from another shell in this folder:"
@@ -355,7 +356,8 @@ case "${1:-}" in
       # ended so would leave behind.
       end_if_stopped
       setsid -w xvfb-run -a -f "$screen/Xauthority" -s "-screen 0 1600x1000x24 -fbdir $screen" \
-        sh -c 'echo $$ >"$0" && exec env --default-signal=PIPE "$@"' "$screen/program.pid" ./lumora.sh run "$@" {tick}<&- &
+        sh -c 'echo $$ >"$0" && exec env --default-signal=PIPE "$@"' \
+        "$screen/program.pid" ./lumora.sh run "$@" {tick}<&- &
       child=$!
       stop_group=$child
       wait_for_child
