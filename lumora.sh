@@ -40,9 +40,12 @@ install_missing() {
   local missing=() status p
   # The stamp of an earlier check still holds while dpkg's database is the
   # same file (any install or removal replaces it) and the list is the same.
+  # One that cannot be read (another user's: a run as root leaves root's) is
+  # none, and one that cannot be written stays as it is: only the check is
+  # made again.
   local stamp=build/.packages-checked want
   want="$(stat -c '%i %Y %s' /var/lib/dpkg/status 2>/dev/null) ${PACKAGES[*]}"
-  [ -f "$stamp" ] && [ "$(<"$stamp")" = "$want" ] && return 0
+  [ -f "$stamp" ] && [ -r "$stamp" ] && [ "$(<"$stamp")" = "$want" ] && return 0
   # One query for the whole list: a start with nothing to install stays quick.
   status=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
   for p in "${PACKAGES[@]}"; do
@@ -57,7 +60,8 @@ install_missing() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
     want="$(stat -c '%i %Y %s' /var/lib/dpkg/status 2>/dev/null) ${PACKAGES[*]}"
   fi
-  mkdir -p build && printf '%s' "$want" >"$stamp"
+  mkdir -p build
+  { printf '%s' "$want" >"$stamp"; } 2>/dev/null || true
 }
 
 # Steps joined with &&: a stage's failure must stop it even where the caller
@@ -233,6 +237,34 @@ end_if_stopped() {
   ((!stop_asked)) || exit "$stop_status"
 }
 
+# Whether a process of the session's group $stop_group still runs. One that
+# has ended is gone, though it stays (a zombie, which kill -0 still reaches)
+# until its new parent takes its status: the first process of the system
+# may take half a second.
+session_runs() {
+  local stat fields
+  for stat in /proc/[0-9]*/stat; do
+    read -r stat 2>/dev/null <"$stat" || continue
+    fields=(${stat##*) })
+    [[ ${fields[2]-} == "$stop_group" && ${fields[0]-} != [ZX]* ]] && return 0
+  done
+  return 1
+}
+
+# Once xvfb-run has ended, what is left of the session it ran in: its server
+# where xvfb-run was ended before its own clean-up, or one still ending (that
+# clean-up does not wait for it). Each is asked to end (TERM), and the run
+# waits for the last of them to be gone, for SESSION_END_WAIT seconds at most:
+# it returns with the server's process, lock and socket gone.
+SESSION_END_WAIT=10
+end_session() {
+  local tenths=0
+  kill -TERM -- "-$stop_group" 2>/dev/null || return 0
+  while session_runs && ((tenths++ < SESSION_END_WAIT * 10)); do
+    read -r -t 0.1 -u "$tick" _ || true
+  done
+}
+
 # Removes the folders named, as the run ends: a stop that comes meanwhile
 # (Ctrl+C reaches rm too) no longer cuts that short.
 remove_on_exit() {
@@ -284,6 +316,11 @@ case "${1:-}" in
       }
       screen=build/screen
       exec {tick}<> <(:)  # wait_for_child's rest: read and written here, so never at its end
+      # An output that no one reads any more (piped to a tee that the same
+      # Ctrl+C ended) fails the writes to it from here on, and ends nothing:
+      # not this script, nor xvfb-run as it reports its program's end, which
+      # would then never stop its server. The program gets the default back.
+      trap '' PIPE
       # From here on a stop ends the whole start, at any moment of it, and
       # the screen's folder goes however the run ends. An earlier run's folder
       # goes before the stop has a target: its program.pid names a process of
@@ -301,24 +338,30 @@ case "${1:-}" in
       # show it and the next run would see the tree changed.
       shot=${HOME:-~}/lumora.png  # unquoted: with HOME unset, ~ is the home in the user database
       printf -v shown_shot '%q' "$shot"
-      echo "No display found: Ketrin runs on a virtual X server (1600x1000), which no one sees." >&2
-      echo "To see it, take a screenshot (it goes to $shot) from another shell in this folder:" >&2
-      echo "  tools/screenshot/xwd2png.py $screen/Xvfb_screen0 $shown_shot" >&2
-      echo "Ctrl+C quits it. Started from a desktop session, ./lumora.sh run shows it on the screen." >&2
+      # Said to whoever still reads: a reader gone fails only the words.
+      {
+        echo "No display found: Ketrin runs on a virtual X server (1600x1000), which no one sees."
+        echo "To see it, take a screenshot (it goes to $shot) from another shell in this folder:"
+        echo "  tools/screenshot/xwd2png.py $screen/Xvfb_screen0 $shown_shot"
+        echo "Ctrl+C quits it. Started from a desktop session, ./lumora.sh run shows it on the screen."
+      } >&2 2>/dev/null || true
       # In a session of its own: Ctrl+C reaches this script alone, which asks
       # the program to quit (TERM: it saves its settings), and xvfb-run then
-      # stops the server. Ctrl+C reaching them would end the server under the
-      # program, or xvfb-run's shell without stopping the server. The
-      # program's process id is written for that request; where it never is,
-      # a stop ends the session (its process group has setsid's id), and the
-      # server's cookie is in the screen's folder, not in one of xvfb-run's,
-      # which xvfb-run ended so would leave behind.
+      # stops the server; the run returns once it is gone (end_session).
+      # Ctrl+C reaching them would end the server under the program, or
+      # xvfb-run's shell without stopping the server. The program's process
+      # id is written for that request; where it never is, a stop ends the
+      # session (its process group has setsid's id), and the server's cookie
+      # is in the screen's folder, not in one of xvfb-run's, which xvfb-run
+      # ended so would leave behind.
       end_if_stopped
       setsid -w xvfb-run -a -f "$screen/Xauthority" -s "-screen 0 1600x1000x24 -fbdir $screen" \
-        sh -c 'echo $$ >"$0" && exec "$@"' "$screen/program.pid" ./lumora.sh run "$@" {tick}<&- &
+        sh -c 'echo $$ >"$0" && exec env --default-signal=PIPE "$@"' \
+        "$screen/program.pid" ./lumora.sh run "$@" {tick}<&- &
       child=$!
       stop_group=$child
       wait_for_child
+      end_session
       exit "$status"
     fi
     # In place of this script: Ctrl+C and a stop request reach the program

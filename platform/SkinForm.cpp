@@ -445,10 +445,22 @@ void SkinForm::SeePointerAt(QPoint p, Qt::MouseButtons held, Qt::KeyboardModifie
     if (onMouseMove) onMouseMove(ButtonsFromQt(held), ShiftFromQt(modifiers), p.x(), p.y());
 }
 
+// A control of the face (a button of the window's bars) sees the moves over
+// it itself, not the form: the coming over it is its move.
 void SkinForm::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
-    if (TakePopupClosed())
-        SeePointerAt(event->position().toPoint(), QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+    if (!TakePopupClosed()) return;
+    const QPoint p = event->position().toPoint();
+    const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    QWidget* control = childAt(p);
+    if (!control) {
+        SeePointerAt(p, held, modifiers);
+        return;
+    }
+    QMouseEvent move(QEvent::MouseMove, control->mapFrom(this, event->position()), event->globalPosition(),
+                     Qt::NoButton, held, modifiers);
+    QCoreApplication::sendEvent(control, &move);
 }
 
 void SkinForm::mousePressEvent(QMouseEvent* event) {

@@ -17,7 +17,8 @@
 // menu closes (the menu held the mouse while it showed), are preceded by a
 // move to where the pointer is when the form last saw it elsewhere (or saw it
 // leave), so that what the form follows by moves (the element under the
-// pointer, the pointer's look) is that of the spot at once.
+// pointer, the pointer's look) is that of the spot at once. Coming so over a
+// control of the face (a button), the control gets that move.
 //
 // The keyboard: a click on the face never takes the focus from the window's
 // controls; keys reach the control that holds the focus (the form sees them

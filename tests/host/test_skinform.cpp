@@ -1,6 +1,7 @@
 // The window host turns Qt events into the form events with Windows codes.
 #include "platform/SkinForm.h"
 
+#include "platform/Controls.h"
 #include "platform/ImageMemory.h"
 
 #include "test_host_app.h"
@@ -149,6 +150,25 @@ TEST_F(SkinFormTest, ThePointerComingOverTheWindowAsAPopUpMenuClosesIsSeenWhereI
     enter({70, 80});
     EXPECT_EQ(log, QStringList{"down 1 0 70 80"}) << "where it was last seen, neither the press nor coming over it again "
                                                      "tells the form of a move";
+}
+
+// Coming over a control of the face (a button) as a pop-up menu closes is the
+// control's move, in its own pixels: it, not the form, follows moves over it.
+TEST_F(SkinFormTest, ThePointerComingOverAControlAsAPopUpMenuClosesIsThatControlsMove) {
+    ImageButton button(form.get());
+    button.Move(200, 20, 40, 30);
+    button.onMouseMove = [this](int b, int s, int x, int y) {
+        log << QString("button move %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y);
+    };
+    form->onMouseMove = [this](int b, int s, int x, int y) { log << QString("move %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
+    QMenu menu;
+    menu.addAction("item");
+    menu.popup(QPoint(10, 10));
+    menu.hide();
+    const QPoint onTheButton(210, 35);
+    QEnterEvent enter{QPointF(onTheButton), QPointF(onTheButton), QPointF(form->mapToGlobal(onTheButton))};
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_EQ(log, QStringList{"button move 0 0 10 15"});
 }
 
 TEST_F(SkinFormTest, DoubleClickIsNotASecondPress) {

@@ -14,8 +14,12 @@
 // id is known, ends the whole start alike, even where the server never comes
 // up; so does Ctrl+C read from the run's output a few milliseconds after its
 // word that there is no display, whatever step it meets, and it is never
-// lost. An earlier run's leftover process id is never sent the stop.
+// lost. An earlier run's leftover process id is never sent the stop. A tee
+// of the run's output that the same Ctrl+C ends changes none of that, and
+// the run returns only once its X server is gone. A stamp of the packages'
+// check that the run can neither read nor write is as good as none.
 #include "tests/common/TestChild.h"
+#include "tests/startup/Unprivileged.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -24,6 +28,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QString>
@@ -38,6 +43,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -142,10 +148,13 @@ QString MakeStandIn(const QString& source, const StandIn& in) {
     if (error.isEmpty()) error = WriteFile(build + "Ketrin", kStandInProgram, true);
     if (error.isEmpty()) error = WriteFile(build + "data/vorla.idx", {});
     if (error.isEmpty()) error = WriteFile(build + "build.ninja", {});
-    // Every package installed; building or installing is a fault here.
+    // Every package installed (the query is noted); building or installing
+    // is a fault here.
     if (error.isEmpty())
         error = WriteFile(in.bin + "/dpkg-query",
-                          "#!/bin/sh\nshift 2\nfor p in \"$@\"; do echo \"$p install ok installed\"; done\n", true);
+                          "#!/bin/sh\n: >\"$MARKS/packages-asked\"\nshift 2\n"
+                          "for p in \"$@\"; do echo \"$p install ok installed\"; done\n",
+                          true);
     for (const char* command : {"cmake", "sudo", "apt-get"})
         if (error.isEmpty())
             error = WriteFile(in.bin + "/" + command, "#!/bin/sh\necho \"unexpected: $0 $*\" >&2\nexit 1\n", true);
@@ -182,6 +191,20 @@ QString CommandLines(const QList<pid_t>& pids) {
     return lines;
 }
 
+// Those of `pids` that run the program or script `name` (its file name).
+QList<pid_t> Running(const QList<pid_t>& pids, const QString& name) {
+    QList<pid_t> found;
+    for (const pid_t pid : pids) {
+        const QStringList command = ReadText("/proc/" + QString::number(pid) + "/cmdline").split(QChar('\0'));
+        if (std::any_of(command.begin(), command.begin() + std::min<qsizetype>(command.size(), 2),
+                        [&](const QString& part) { return QFileInfo(part).fileName() == name; }))
+            found.append(pid);
+    }
+    return found;
+}
+
+QList<pid_t> Servers(const QList<pid_t>& pids) { return Running(pids, "Xvfb"); }
+
 // The X servers' lock files and sockets that no running server holds: a
 // lock whose process is gone, a socket no one listens on.
 QSet<QString> DeadXServerFiles() {
@@ -195,6 +218,22 @@ QSet<QString> DeadXServerFiles() {
     }
     return dead;
 }
+
+// How a run is started.
+struct RunWay {
+    // Else in a shell without a login session's runtime folder (su, a
+    // container).
+    bool runtimeFolder = true;
+    // Its output through a pipe (WaitToSay reads it as it comes), else
+    // into a file.
+    bool readAsItComes = false;
+    // Its output (standard output and error) piped to `tee`, which
+    // passes it on, in the run's process group: a Ctrl+C ends it too.
+    bool throughTee = false;
+    // The command that runs it as another user (setpriv and its
+    // arguments); empty: as this test's user.
+    QStringList asUser;
+};
 
 // ./lumora.sh run without a display, in the stand-in tree of a temporary
 // folder of its own; whatever of the run is left when a test stops early is
@@ -244,11 +283,10 @@ protected:
         return true;
     }
 
-    // Starts the run, its output (standard output and error) into Said();
-    // without `runtimeFolder`, in a shell without a login session's runtime
-    // folder (su, a container). With `readAsItComes` its output comes
-    // through a pipe (WaitToSay reads it as it comes), else into a file.
-    void Start(bool runtimeFolder = true, bool readAsItComes = false) {
+
+    // Starts the run, its output (standard output and error) into Said().
+    void Start(const RunWay& way = {}) {
+        const bool runtimeFolder = way.runtimeFolder, readAsItComes = way.readAsItComes;
         // A session without a display; what the run makes in its temporary
         // folder goes with the test's folder.
         QProcessEnvironment env = TestChildEnvironment(in_.temp);
@@ -282,7 +320,14 @@ protected:
             sigaddset(&interrupt, SIGINT);
             sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
         });
-        run_.start("bash", {in_.tree + "/lumora.sh", "run", "nologo"});
+        // As `./lumora.sh run 2>&1 | tee` in a terminal: the script is the
+        // process the test follows, its tee a process of its group.
+        QStringList command = way.throughTee ? QStringList{"bash", "-c",
+                                                           R"(exec bash "$0" run nologo > >(exec tee) 2>&1)",
+                                                           in_.tree + "/lumora.sh"}
+                                             : QStringList{"bash", in_.tree + "/lumora.sh", "run", "nologo"};
+        command = way.asUser + command;
+        run_.start(command.first(), command.mid(1));
     }
 
     QString Home() const { return top_.filePath("home"); }
@@ -388,7 +433,7 @@ TEST_P(LauncherStoppedEarly, EndsTheWholeStartAndLeavesNothing) {
     const EarlyStop stop = GetParam();
     const QString pidFile = in_.tree + "/build/screen/program.pid";
     if (!stop.idWritten) ASSERT_TRUE(WriteFile(Mark("hold-cookie"), {}).isEmpty());
-    Start(stop.runtimeFolder);
+    Start({.runtimeFolder = stop.runtimeFolder});
     ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
                                               << run_.errorString().toStdString();
     const auto runEnded = [&] { return run_.state() == QProcess::NotRunning || run_.waitForFinished(100); };
@@ -489,7 +534,7 @@ TEST_F(Launcher, CtrlCJustAfterTheNoDisplayWordEndsTheWholeStartAndLeavesNothing
         SCOPED_TRACE("run " + std::to_string(runs + 1) + ", Ctrl+C " + std::to_string(afterUs) +
                      " us after the word" + (runtimeFolder ? "" : ", without a runtime folder"));
         for (const QString& mark : QDir(in_.marks).entryList(QDir::Files)) QFile::remove(in_.marks + "/" + mark);
-        Start(runtimeFolder, true);
+        Start({.runtimeFolder = runtimeFolder, .readAsItComes = true});
         ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
                                                   << run_.errorString().toStdString();
         ASSERT_TRUE(WaitToSay("No display found")) << "the run's word that there is no display:\n"
@@ -515,5 +560,151 @@ TEST_F(Launcher, CtrlCJustAfterTheNoDisplayWordEndsTheWholeStartAndLeavesNothing
     }
     std::printf("%d runs stopped just after the word; the program quit in order in %d\n", runs, quitInOrder);
 }
+
+// Ctrl+C at moments from the run's word that there is no display to well
+// after the program is up, the run's output piped to a tee that the same
+// Ctrl+C ends (`./lumora.sh run 2>&1 | tee log`): what the run and its
+// programs say after it is lost, and nothing else is. Whatever the stop meets
+// (the server's start, the program's, the program running), the whole start
+// ends, nothing of it is left, and the run returns only once its X server is
+// gone: its process, its lock and its socket.
+constexpr int kStopsThroughATeeMs[] = {0, 100, 300, 700, 1200, 2000};
+
+TEST_F(Launcher, CtrlCThatAlsoEndsTheTeeOfItsOutputLeavesNothingAndTheRunReturnsOnceTheServerIsGone) {
+    int quitInOrder = 0;
+    for (const int afterMs : kStopsThroughATeeMs) {
+        SCOPED_TRACE("Ctrl+C " + std::to_string(afterMs) + " ms after the word");
+        for (const QString& mark : QDir(in_.marks).entryList(QDir::Files)) QFile::remove(in_.marks + "/" + mark);
+        Start({.readAsItComes = true, .throughTee = true});
+        ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
+                                                  << run_.errorString().toStdString();
+        ASSERT_TRUE(WaitToSay("No display found")) << "the run's word that there is no display:\n"
+                                                   << Said().toStdString();
+        QThread::msleep(afterMs);
+        ASSERT_EQ(killpg(pid_t(run_.processId()), SIGINT), 0);
+        ASSERT_TRUE(run_.waitForFinished(kWaitMs))
+            << "the stop was lost: the run went on:\n"
+            << Said().toStdString() << "its processes:\n"
+            << CommandLines(ProcessesWith(runMark_)).toStdString();
+        // As the run returns, not after.
+        const QList<pid_t> servers = Servers(ProcessesWith(runMark_));
+        EXPECT_TRUE(servers.isEmpty()) << "the run returned while its X server ran:\n"
+                                       << CommandLines(servers).toStdString();
+        EXPECT_TRUE((DeadXServerFiles() - deadBefore_).isEmpty())
+            << "the run returned with these files of a server that no longer runs: "
+            << QStringList((DeadXServerFiles() - deadBefore_).values()).join(' ').toStdString();
+        EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
+        const int status = run_.exitCode();
+        if (QFile::exists(Mark("quit"))) {
+            ++quitInOrder;
+            EXPECT_EQ(status, 0) << "the program quit in order:\n" << Said().toStdString();
+        } else {
+            EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM)
+                << "the start ended before the program ran, status " << status << ":\n" << Said().toStdString();
+        }
+        ExpectNothingLeft();
+        if (HasFailure()) break;
+    }
+    std::printf("the program quit in order in %d of the runs stopped through a tee\n", quitInOrder);
+}
+
+// The run returns only once its X server is gone, however long the server
+// takes to end after xvfb-run asked it to (here it is held stopped until the
+// run has had a second to return without it): at the return the server's
+// process, lock and socket are gone.
+TEST_F(Launcher, TheRunReturnsOnlyOnceItsServerHasEnded) {
+    Start();
+    ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
+                                              << run_.errorString().toStdString();
+    ASSERT_TRUE(WaitFor("the program on the virtual server, or the run's end",
+                        [&] { return QFile::exists(Mark("started")) || run_.waitForFinished(100); }));
+    ASSERT_TRUE(QFile::exists(Mark("started")))
+        << "the run ended (status " << run_.exitCode() << ") without starting the program:\n"
+        << Said().toStdString();
+    const QList<pid_t> servers = Servers(ProcessesWith(runMark_));
+    ASSERT_EQ(servers.size(), 1) << "one X server among:\n" << CommandLines(ProcessesWith(runMark_)).toStdString();
+    const pid_t server = servers.first();
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    const auto goOn = qScopeGuard([server] { kill(server, SIGCONT); });
+
+    ASSERT_EQ(killpg(pid_t(run_.processId()), SIGINT), 0);
+    ASSERT_TRUE(WaitFor("xvfb-run to end, or the run", [&] {
+        return Running(ProcessesWith(runMark_), "xvfb-run").isEmpty() || run_.state() == QProcess::NotRunning;
+    }));
+    if (run_.state() != QProcess::NotRunning) run_.waitForFinished(1000);
+    EXPECT_NE(run_.state(), QProcess::NotRunning) << "the run returned while its X server had not ended:\n"
+                                                  << CommandLines(ProcessesWith(runMark_)).toStdString();
+    ASSERT_EQ(kill(server, SIGCONT), 0);
+    ASSERT_TRUE(run_.state() == QProcess::NotRunning || run_.waitForFinished(kWaitMs))
+        << "gave up waiting for the run to end after its server:\n"
+        << Said().toStdString();
+    EXPECT_TRUE(Servers(ProcessesWith(runMark_)).isEmpty()) << "the run returned while its X server ran";
+    EXPECT_TRUE((DeadXServerFiles() - deadBefore_).isEmpty())
+        << "the run returned with these files of a server that no longer runs: "
+        << QStringList((DeadXServerFiles() - deadBefore_).values()).join(' ').toStdString();
+    EXPECT_TRUE(QFile::exists(Mark("quit"))) << "the program was asked to quit (TERM)";
+    EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run_.exitCode(), 0) << Said().toStdString();
+    ExpectNothingLeft();
+}
+
+// The stamp of the packages' check where the run can neither read nor write
+// it: one a run as root left, only root's to read and write, or a folder in
+// its place.
+struct UnusableStamp {
+    const char* name;
+    bool rootsAndTheRunAsNobody;  // else a folder, the run as this test's user
+};
+
+void PrintTo(const UnusableStamp& stamp, std::ostream* out) { *out << stamp.name; }
+
+class LauncherWithAnUnusableStamp : public Launcher, public ::testing::WithParamInterface<UnusableStamp> {};
+
+// Such a stamp is as good as none: the run asks dpkg again, starts the
+// program and quits in order at Ctrl+C, whether or not it could write the
+// stamp anew.
+TEST_P(LauncherWithAnUnusableStamp, ChecksThePackagesAnewAndStartsTheProgram) {
+    const QString stamp = in_.tree + "/build/.packages-checked";
+    QStringList asUser;
+    if (GetParam().rootsAndTheRunAsNobody) {
+        asUser = fixture::AsNobody();
+        if (::geteuid() != 0 || asUser.isEmpty())
+            GTEST_SKIP() << "needs root and setpriv to run the script as \"nobody\", whom file modes bind";
+        if (!fixture::FoldersAboveSearchable(top_.path()))
+            GTEST_SKIP() << "the test's folder lies in a folder \"nobody\" cannot pass through (TMPDIR)";
+        ASSERT_TRUE(WriteFile(stamp, "the check of a run as root").isEmpty());
+        ASSERT_TRUE(QDir().mkpath(Home()));
+        ASSERT_TRUE(fixture::GiveTree(top_.path(), fixture::Nobody()->pw_uid, fixture::Nobody()->pw_gid));
+        ASSERT_EQ(::chown(QFile::encodeName(stamp).constData(), 0, 0), 0);
+        ASSERT_TRUE(QFile::setPermissions(stamp, QFile::ReadOwner | QFile::WriteOwner));
+    } else {
+        ASSERT_TRUE(QDir().mkpath(stamp));
+    }
+    Start({.asUser = asUser});
+    ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
+                                              << run_.errorString().toStdString();
+    ASSERT_TRUE(WaitFor("the program on the virtual server, or the run's end",
+                        [&] { return QFile::exists(Mark("started")) || run_.waitForFinished(100); }));
+    ASSERT_TRUE(QFile::exists(Mark("started")))
+        << "the run ended (status " << run_.exitCode() << ") without starting the program:\n"
+        << Said().toStdString();
+    EXPECT_TRUE(QFile::exists(Mark("packages-asked"))) << "the packages were checked anew";
+
+    ASSERT_EQ(killpg(pid_t(run_.processId()), SIGINT), 0);
+    ASSERT_TRUE(run_.waitForFinished(kWaitMs)) << "gave up waiting for the run to end after Ctrl+C:\n"
+                                               << Said().toStdString();
+    EXPECT_TRUE(QFile::exists(Mark("quit"))) << "the program was asked to quit (TERM)";
+    EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run_.exitCode(), 0) << Said().toStdString();
+    EXPECT_FALSE(Said().contains(".packages-checked")) << "a word about the stamp:\n" << Said().toStdString();
+    ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, LauncherWithAnUnusableStamp,
+                         ::testing::Values(UnusableStamp{"AFolderInItsPlace", false},
+                                           UnusableStamp{"RootsOnlyTheRunAsAnotherUser", true}),
+                         [](const ::testing::TestParamInfo<UnusableStamp>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -7,13 +7,16 @@
 //  - after the toolkit's menu of the editor's text is dismissed by a click in
 //    a pane, the next clicks on that same spot, the pointer never moved
 //    (its moves went to the menu), each place a note, and the pointer
-//    resting there shows that spot's look at once.
+//    resting there shows that spot's look at once, as it does where a click
+//    on a button of the window's bars dismissed the menu.
 #include "tests/common/ScreenRun.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
+#include <string>
 #include <tuple>
 
 namespace menus_on_screen {
@@ -24,6 +27,8 @@ const char* const kEditor = "202x150";
 constexpr QPoint kNoteClick(300, 200);  // a click in the pane's text places a note here
 constexpr QPoint kInEditorText(100, 70);
 constexpr QPoint kPaneText(500, 600);  // in the pane's text, away from the editor and its menus
+constexpr QPoint kChooserButton(40, 49);      // on the bar on the left
+constexpr QPoint kBottomBarButton(1211, 885);  // on the bar at the bottom, the second from the right
 
 QString Arg(const QPoint& p) { return QString("%1 %2").arg(p.x()).arg(p.y()); }
 
@@ -102,27 +107,36 @@ protected:
         return Drive(GetParam().windowManager, actions, drive, QSize(1280, 900), 300000);
     }
 
-    // The drive up to a settled program after the dismissal: a note placed by
-    // a click opens its editor, a right click in the editor's text opens the
-    // toolkit's menu ("menu"), a click in the pane's text dismisses it
-    // ("dismissed").
-    static QString DismissTheEditorsMenu() {
+    // The drive up to a settled program with a note's editor open ($editor):
+    // a note placed by a click opens it.
+    static QString OpenTheEditor() {
         return QString(R"sh(wait_for ready
 click_at main %1
 editor=$(window %2)
 settle
-xdotool mousemove --window $editor %3 click 3
-shown menu "#4"
-click_at main %4
-shown dismissed "#3"
-settle
 )sh")
-            .arg(Arg(kNoteClick), kEditor, Arg(kInEditorText), Arg(kPaneText));
+            .arg(Arg(kNoteClick), kEditor);
     }
 
-    void ExpectTheMenuDismissedOnly() {
-        ASSERT_EQ(Lines("menu").size(), 4) << Text("menu") << ": the main window, the notes window, the editor, the menu";
-        EXPECT_EQ(Text("dismissed"), "1280x900 171x55 202x150") << "the click only dismissed the menu";
+    // Then up to a settled program after the dismissal: a right click in the
+    // editor's text opens the toolkit's menu ("menu" and `name`), a click at
+    // `spot` of the main window dismisses it ("dismissed" and `name`).
+    static QString DismissTheEditorsMenuAt(QPoint spot, const QString& name = {}) {
+        return QString(R"sh(xdotool mousemove --window $editor %1 click 3
+shown menu%3 "#4"
+click_at main %2
+shown dismissed%3 "#3"
+settle
+)sh")
+            .arg(Arg(kInEditorText), Arg(spot), name);
+    }
+
+    static QString DismissTheEditorsMenu() { return OpenTheEditor() + DismissTheEditorsMenuAt(kPaneText); }
+
+    void ExpectTheMenuDismissedOnly(const QString& name = {}) {
+        ASSERT_EQ(Lines("menu" + name).size(), 4)
+            << Text("menu" + name) << ": the main window, the notes window, the editor, the menu";
+        EXPECT_EQ(Text("dismissed" + name), "1280x900 171x55 202x150") << "the click only dismissed the menu";
     }
 };
 
@@ -156,30 +170,53 @@ touch "$dir/done"
     EXPECT_EQ(StoredNoteCount(), 3) << "the first note and those of the two clicks after the menu";
 }
 
+// A spot of the main window where a click dismisses the editor's text menu,
+// and a spot off it that the pointer then moves to and back from.
+struct DismissingSpot {
+    const char* name;
+    QPoint at;
+    QPoint off;
+};
+
+const DismissingSpot kDismissingSpots[] = {
+    {"in the pane's text", kPaneText, kPaneText + QPoint(12, 12)},
+    {"on a button of the bar on the left (the chooser's)", kChooserButton, kPaneText},
+    {"on a button of the bar at the bottom", kBottomBarButton, kPaneText},
+};
+
 // Right after the click that dismissed the editor's text menu, the pointer
-// resting in the pane's text shows the look of that spot (with the notes
-// window open, the note page that a click there places), the same as once
-// the pointer has moved off the spot and back, not the arrow the menu left.
+// resting where it clicked shows the look of that spot, the same as once the
+// pointer has moved off the spot and back, not the arrow the menu left: in
+// the pane's text (with the notes window open, the note page that a click
+// there places), and on the buttons of the bars (the hand). The menu is
+// opened and dismissed at each spot in turn.
 TEST_P(AfterTheEditorsMenu, ThePointerShowsTheLookOfTheSpotThatDismissedIt) {
-    const QPoint nearby = kPaneText + QPoint(12, 12);
-    const QString drive = DismissTheEditorsMenu() + QString(R"sh(touch "$dir/dismissed"; wait_for dismissed.cursor
+    QString drive = OpenTheEditor(), actions = "click:12;settle;touch:$dir/ready;";
+    for (int i = 0; i < int(std::size(kDismissingSpots)); ++i) {
+        const DismissingSpot& spot = kDismissingSpots[i];
+        const QString n = QString::number(i);
+        drive += DismissTheEditorsMenuAt(spot.at, n) + QString(R"sh(touch "$dir/dismissed%1"; wait_for dismissed%1.cursor
+xdotool mousemove --window "$(window main)" %3
+settle
 xdotool mousemove --window "$(window main)" %2
 settle
-xdotool mousemove --window "$(window main)" %1
-settle
-touch "$dir/moved"; wait_for moved.cursor
-touch "$dir/done"
+touch "$dir/moved%1"; wait_for moved%1.cursor
 )sh")
-                                                        .arg(Arg(kPaneText), Arg(nearby));
-    ASSERT_EQ(RunOnScreen("click:12;settle;touch:$dir/ready;await:$dir/dismissed;cursor:$dir/dismissed.cursor;"
-                          "await:$dir/moved;cursor:$dir/moved.cursor;await:$dir/done;quit",
-                          drive),
-              0)
-        << output_.toStdString();
-    ExpectTheMenuDismissedOnly();
-    EXPECT_NE(Text("moved.cursor"), "shape 0") << "over the pane's text, the notes window open, the pointer is no arrow";
-    EXPECT_EQ(Text("dismissed.cursor"), Text("moved.cursor"))
-        << "right after the dismissal the pointer looks as a move to the same spot makes it look";
+                                                           .arg(n, Arg(spot.at), Arg(spot.off));
+        actions += QString("await:$dir/dismissed%1;cursor:$dir/dismissed%1.cursor;await:$dir/moved%1;"
+                           "cursor:$dir/moved%1.cursor;")
+                       .arg(n);
+    }
+    drive += "touch \"$dir/done\"\n";
+    ASSERT_EQ(RunOnScreen(actions + "await:$dir/done;quit", drive), 0) << output_.toStdString();
+    for (int i = 0; i < int(std::size(kDismissingSpots)); ++i) {
+        SCOPED_TRACE(std::string("the menu dismissed ") + kDismissingSpots[i].name);
+        const QString n = QString::number(i);
+        ExpectTheMenuDismissedOnly(n);
+        EXPECT_NE(Text("moved" + n + ".cursor"), "shape 0") << "the spot's own look is no arrow";
+        EXPECT_EQ(Text("dismissed" + n + ".cursor"), Text("moved" + n + ".cursor"))
+            << "right after the dismissal the pointer looks as a move to the same spot makes it look";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AfterTheEditorsMenu, ::testing::ValuesIn(fixture::kScreens),
