@@ -720,9 +720,11 @@ void CloseMainDbLeftOpen() {
 }  // namespace
 
 int RunProgram(const Edition& edition, int argc, char** argv, const QString& release) {
-    // The entry has caught the stops from outside as its first step; this
-    // makes sure of it for any entry: from here on a stop is remembered and
-    // never kills the program, and the start ends in order at its next step.
+    // The entry has done these as its first steps; this makes sure of them
+    // for any entry: standard input, output and error open, and from here on
+    // a stop is remembered and never kills the program, and the start ends
+    // in order at its next step.
+    platform::OpenClosedStandardDescriptors();
     platform::CatchQuitSignals();
     SetCurrentEdition(edition);
     // The application object takes its own options ("-reverse", "-style

@@ -74,6 +74,10 @@ public:
 
     int Run(bool windowManager, const QString& actions, const QString& drive, const QStringList& args = {"nologo"},
             int deadlineMs = 180000);
+    // Later runs start the program with its standard input, output and
+    // error closed, as some launchers and session managers start programs
+    // (Output() then holds nothing of the program's).
+    void CloseStandardDescriptors() { descriptorsClosed_ = true; }
 
     // What the run printed (the program, the drive and the X server's log).
     QString Output() const { return output_; }
@@ -88,6 +92,7 @@ private:
     QString folder_;
     QString screen_;
     QString output_;
+    bool descriptorsClosed_ = false;
 };
 
 }  // namespace fixture
