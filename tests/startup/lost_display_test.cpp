@@ -205,6 +205,41 @@ TEST_P(LostDisplay, TheProgramEndsInOrder) {
 INSTANTIATE_TEST_SUITE_P(Moments, LostDisplay, ::testing::ValuesIn(kMoments),
                          [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 
+// The quit asked for (the main window closed) while a note is typed in the
+// editor, and the note's store refused (the data file may grow no more, as
+// on a full disk): its box is up inside the quit, before the quit wrote the
+// settings, when the X server ends. The settings are written still, and the
+// program ends in order, its own line on the display last.
+class LostDuringTheQuit : public ::testing::Test, protected fixture::ScreenRun {};
+
+TEST_F(LostDuringTheQuit, TheSettingsTheQuitHadNotWrittenAreWritten) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    if (QStandardPaths::findExecutable("prlimit").isEmpty()) GTEST_SKIP() << "prlimit is not installed";
+    const Moment m{"DuringTheQuit", "Ketrin", "", false, "", "", true};
+    ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+    run_->ShowRealMessageBoxes();
+    // Once the note is typed no file of the program's may grow past 3000
+    // bytes: the settings file fits, the data file's journal does not. A
+    // write beyond fails (EFBIG) instead of ending the program.
+    const QString drive = QString("boxes='%1'\n").arg(run_->BoxesShownFile()) + kEndXServer +
+                          "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\n"
+                          "xdotool type --delay 30 'refused'\nsettle\nprlimit --pid $app --fsize=3000\n"
+                          "touch \"$dir/typed\"\nwait_until 'the box to be up' 30 test -s \"$boxes\"\nend_x_server\n";
+    const auto before = std::signal(SIGXFSZ, SIG_IGN);
+    const int status = Drive(false, "click:12;settle;touch:$dir/ready;await:$dir/typed;close", drive);
+    std::signal(SIGXFSZ, before);
+    ASSERT_NE(status, -1) << "the run did not end by itself:\n" << output_.toStdString();
+    EXPECT_EQ(status, 1) << "a plain failure status:\n" << output_.toStdString();
+    EXPECT_EQ(run_->BoxesShown().size(), 1) << "the note's box: " << run_->BoxesShown().join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(run_->UserData() + "Lumora.lock")) << "the lock file was left";
+    EXPECT_FALSE(run_->StoredSetting("CurMarkColor").isEmpty()) << "the settings were not written";
+    EXPECT_EQ(run_->StoredSetting("DisplayMode").toStdString(), "1") << "the reading layout, one pane";
+    const qsizetype at = output_.indexOf(kXServerEnds);
+    const QStringList said = output_.mid(at).split('\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(at >= 0 && said.size() >= 2) << output_.toStdString();
+    EXPECT_TRUE(DisplayLostLine(m).match(said.last()).hasMatch()) << "the program's own line last: " << said.last().toStdString();
+}
+
 // Started with standard input, output and error closed, as some launchers
 // and session managers start programs: the X connection must not take
 // descriptor 2, where a box's text said on standard error would go into it.
