@@ -10,6 +10,8 @@
 #include <cstring>
 #include <unistd.h>
 #include <xcb/xcb.h>
+// Last: its macros (None, Bool, KeyPress ...) would clash with names above.
+#include <X11/Xlib.h>
 
 namespace platform {
 namespace {
@@ -20,6 +22,7 @@ struct DisplayLossState {
     QtMessageHandler previous = nullptr;
     std::function<void()> end;
     xcb_connection_t* connection = nullptr;
+    XIOErrorHandler previousXlibHandler = nullptr;
     std::atomic<bool> lost = false;
 };
 
@@ -71,6 +74,15 @@ struct EndAtTheToolkitsExit {
     }
 };
 
+// The toolkit's Xlib display, the same connection, where a call of the
+// toolkit's finds it broken: the toolkit's handler warns (unless the rules
+// keep that back), then Xlib's own writes its lines and calls exit(1).
+int OnXlibConnectionBroken(Display* display) {
+    if (!Module().lost && ConnectionBroken()) EndAfterTheLoss();
+    const XIOErrorHandler previous = Module().previousXlibHandler;
+    return previous ? previous(display) : 0;
+}
+
 // The display the X platform would open: "-display NAME" among the
 // arguments, else $DISPLAY ("" when neither names one).
 QString XDisplayName(int argc, char** argv) {
@@ -103,6 +115,7 @@ EndWhenDisplayLost::EndWhenDisplayLost(std::function<void()> end) {
     s.end = std::move(end);
     s.connection = x11->connection();
     s.previous = qInstallMessageHandler(OnToolkitMessage);
+    s.previousXlibHandler = XSetIOErrorHandler(OnXlibConnectionBroken);
     static thread_local EndAtTheToolkitsExit atExit;
     (void)atExit;
 }
@@ -112,6 +125,7 @@ EndWhenDisplayLost::~EndWhenDisplayLost() {
     DisplayLossState& s = Module();
     if (!s.connection) return;
     qInstallMessageHandler(s.previous);
+    XSetIOErrorHandler(s.previousXlibHandler);
     s.connection = nullptr;
     s.end = nullptr;
 }

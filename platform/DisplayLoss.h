@@ -13,8 +13,9 @@
 //    the toolkit reports anything there while the connection to the X
 //    server is broken (in place of its report), or, whatever the toolkit
 //    said or was kept from saying (QT_LOGGING_RULES), when it ends the
-//    process on that connection: before any exit handler or static object
-//    has gone. `end` keeps what needs no window and says its own line; the
+//    process on that connection (its own exit, or Xlib's on its Xlib
+//    display): before any exit handler or static object has gone, and
+//    before Xlib writes its lines. `end` keeps what needs no window and says its own line; the
 //    process then ends at once with status 1, no exit handler or static
 //    destructor run (`end` need not end it), the run's own runtime folder
 //    removed (platform/PrivateFolder.h). Its end puts back the message
