@@ -238,7 +238,7 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
         // a live window manager.
         const QString managed = FileText(folder_ + "/managed");
         if (!manager->Running())
-            noWindowManager("evilwm ended during the run: " + manager->Said());
+            noWindowManager(QString(kEndedDuringTheRun) + ": " + manager->Said());
         else if (!managed.isEmpty())
             std::fprintf(stderr, "screen drive: evilwm (process %lld) ran throughout and managed the main window 0x%x\n",
                          manager->ProcessId(), managed.toUInt());

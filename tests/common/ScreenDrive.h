@@ -61,6 +61,9 @@ namespace fixture {
 //                         (xdotool's shell form: X=.. Y=.. WIDTH=.. HEIGHT=..)
 extern const char* const kDriveFunctions;
 
+// How NoWindowManager() begins for one that ran and ended during the run.
+inline constexpr char kEndedDuringTheRun[] = "evilwm ended during the run";
+
 class ScreenDrive {
 public:
     // Runs in `run`'s program folder; the drive's files go to `folder`.

@@ -74,7 +74,8 @@ protected:
         if (standardDescriptorsClosed_) run.CloseStandardDescriptors();
         const int exitCode = run.Run(windowManager, actions.replace("$dir", folder_), drive, args, deadlineMs);
         output_ = run.Output();
-        EXPECT_EQ(run.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";
+        if (!windowManagerEndsWithTheServer_ || !run.NoWindowManager().startsWith(kEndedDuringTheRun))
+            EXPECT_EQ(run.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";
         if (!run.DriveFailure().isEmpty()) {
             ADD_FAILURE() << "the drive waited in vain for " << run.DriveFailure().toStdString() << "\n"
                           << output_.toStdString();
@@ -115,6 +116,8 @@ protected:
     QString folder_;
     QString output_;
     bool standardDescriptorsClosed_ = false;  // Drive starts the program without them
+    // The drive ends the X server: a window manager that ran ends with it.
+    bool windowManagerEndsWithTheServer_ = false;
 };
 
 }  // namespace fixture

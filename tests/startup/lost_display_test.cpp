@@ -62,6 +62,7 @@ struct Moment {
     bool windowUp;        // the settings were read, so they are written
     const char* rules = "";          // QT_LOGGING_RULES: the toolkit's messages a user turned off
     bool noRuntimeFolder = false;    // started without XDG_RUNTIME_DIR (after su, from cron, over ssh)
+    bool windowManager = false;      // run under evilwm, which ends with the X server
 };
 void PrintTo(const Moment& m, std::ostream* out) { *out << m.name; }
 
@@ -107,6 +108,10 @@ const Moment kMoments[] = {
      "wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\nkeyboard_in $find\nxdotool key Return\n"
      "wait_until \"the box to be up\" 30 test -s \"$boxes\"\nend_x_server\n",
      true, "*.warning=false", true},
+    {"WhileABoxIsUpUnderAWindowManagerWithWarningsOff", "Ketrin", "", false, "click:8;shown:FindFrm;touch:$dir/ready",
+     "wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\nkeyboard_in $find\nxdotool key Return\n"
+     "wait_until \"the box to be up\" 30 test -s \"$boxes\"\nend_x_server\n",
+     true, "*.warning=false", true, true},
     {"WhileANoteIsTypedWithWarningsOff", "Ketrin", "", false, "click:12;settle;touch:$dir/ready",
      "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\nxdotool type --delay 30 'TYPED_NOTE'\nsettle\nend_x_server\n",
      true, "*.warning=false", true},
@@ -128,8 +133,9 @@ QRegularExpression DisplayLostLine(const Moment& m) {
 class LostDisplay : public ::testing::TestWithParam<Moment>, protected fixture::ScreenRun {
 protected:
     void SetUp() override {
-        if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
         const Moment& m = GetParam();
+        if (const QString refused = Refused(m.windowManager); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        windowManagerEndsWithTheServer_ = true;
         if (QString(m.edition) == "Ketrin2") {
             if (!readings::HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
             const QString failure = fixture::StartSoundServer();
@@ -182,7 +188,7 @@ TEST_P(LostDisplay, TheProgramEndsInOrder) {
     const QStringList args = m.logo ? QStringList() : QStringList{"nologo"};
     const QString drive = QString("boxes='%1'\n").arg(run_->BoxesShownFile()) + kEndXServer +
                           QString(m.drive).replace("TYPED_NOTE", kTypedNote);
-    const int status = Drive(false, m.actions, drive, QSize(1280, 900), 180000, args);
+    const int status = Drive(m.windowManager, m.actions, drive, QSize(1280, 900), 180000, args);
     const std::string output = output_.toStdString();
     ASSERT_NE(status, -1) << "the run did not end by itself:\n"
                           << output << fixture::LoggedMessages(*run_).join('\n').toStdString();
