@@ -248,30 +248,57 @@ TEST_F(LostDuringTheQuit, TheSettingsTheQuitHadNotWrittenAreWritten) {
 
 // Started with standard input, output and error closed, as some launchers
 // and session managers start programs: the X connection must not take
-// descriptor 2, where a box's text said on standard error would go into it.
-// With a box up (the search run on an empty text), a termination or hang-up
-// closes the box as its OK would and the program quits in order within the
-// wait: status 0, its settings written, its lock gone.
-class ClosedDescriptors : public ::testing::TestWithParam<int>, protected fixture::ScreenRun {};
+// descriptor 2, where a text said on standard error (a box's, closed by the
+// stop) would go into it. With a box up (the search run on an empty text),
+// or in Ketrin2 while a reading plays, a termination or hang-up quits in
+// order within the wait: status 0, the settings written, the lock gone.
+struct ClosedStart {
+    const char* name;  // of the test case
+    int signal;
+    bool reading;  // Ketrin2 playing; else Ketrin with a box up
+};
+void PrintTo(const ClosedStart& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(ClosedDescriptors, AStopWhileABoxIsUpQuitsInOrder) {
+const ClosedStart kClosedStarts[] = {
+    {"TERMWhileABoxIsUp", SIGTERM, false},
+    {"HUPWhileABoxIsUp", SIGHUP, false},
+    {"TERMWhileAReadingPlays", SIGTERM, true},
+};
+
+class ClosedDescriptors : public ::testing::TestWithParam<ClosedStart>, protected fixture::ScreenRun {};
+
+TEST_P(ClosedDescriptors, AStopQuitsInOrder) {
     if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
-    ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+    const ClosedStart& c = GetParam();
+    QString actions, drive;
+    if (c.reading) {
+        if (!readings::HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        const QString failure = fixture::StartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        ASSERT_TRUE(NewRun({}, "Ketrin2"));
+        ASSERT_TRUE(readings::WithRecordings(*run_));
+        ASSERT_TRUE(run_->WriteSettingsFile(readings::OneKjvPane().toUtf8()));
+        actions = "click:20;touch:$dir/ready";
+        drive = "wait_for ready\n"
+                "wait_until \"the reading to play\" 30 sh -c 'pactl list sink-inputs | grep -q \"Corked: no\"'\n";
+    } else {
+        ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+        actions = "click:8;shown:FindFrm;touch:$dir/ready";
+        drive = QString("wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\n"
+                        "keyboard_in $find\nxdotool key Return\nwait_until 'the box to be up' 30 test -s '%1'\n")
+                    .arg(run_->BoxesShownFile());
+    }
     run_->ShowRealMessageBoxes();
     standardDescriptorsClosed_ = true;
-    const QString drive = QString("wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\n"
-                                  "keyboard_in $find\nxdotool key Return\n"
-                                  "wait_until 'the box to be up' 30 test -s '%1'\nkill -%2 $app\n")
-                              .arg(run_->BoxesShownFile(), sigabbrev_np(GetParam()));
-    const int status = Drive(false, "click:8;shown:FindFrm;touch:$dir/ready", drive, QSize(1280, 900), 90000);
-    EXPECT_EQ(status, 0) << "held by the box, or not ended in order:\n" << output_.toStdString();
+    const int status = Drive(false, actions, drive + "kill -" + sigabbrev_np(c.signal) + " $app\n", QSize(1280, 900), 90000);
+    EXPECT_EQ(status, 0) << "held, or not ended in order:\n" << output_.toStdString();
     EXPECT_FALSE(QFile::exists(run_->UserData() + "Lumora.lock")) << "the lock file was left";
     EXPECT_FALSE(run_->StoredSetting("CurMarkColor").isEmpty()) << "the settings were not written";
-    EXPECT_EQ(run_->BoxesShown().size(), 1) << run_->BoxesShown().join('|').toStdString();
+    EXPECT_EQ(run_->BoxesShown().size(), c.reading ? 0 : 1) << run_->BoxesShown().join('|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, ClosedDescriptors, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Starts, ClosedDescriptors, ::testing::ValuesIn(kClosedStarts),
+                         [](const ::testing::TestParamInfo<ClosedStart>& info) { return std::string(info.param.name); });
 
 // A display the program cannot reach at its start: none named, one where no
 // X server runs, one whose server ended just before. The program says so on
