@@ -7,7 +7,11 @@
 // folder. The program ends in order: the typed note stored, the settings
 // written (of the reading layout), the lock file and its own runtime folder
 // removed, one line of its own on standard error, and a plain failure status
-// (1), never a crash. And a test killed mid-run takes its program with it.
+// (1), never a crash; also when the display goes while a box holds the quit
+// before the quit wrote the settings. A display that cannot be reached at
+// the start is said on one line, leaving nothing; a program started with its
+// standard descriptors closed quits in order on a stop. And a test killed
+// mid-run takes its program with it.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/ScreenRun.h"
