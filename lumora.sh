@@ -14,6 +14,7 @@ PACKAGES=(
   qt6-translations-l10n  # the toolkit's own menus (a text box's Undo, Cut, Paste ...) in Chinese
   libxkbcommon-dev  # looked for by Qt's CMake files at every configure
   libxcb1-dev  # the X connection's own state: a lost display is told apart
+  libx11-dev  # the toolkit's Xlib display: its broken connection is taken before Xlib ends the program
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-arphic-uming
   sword-text-kjv sword-text-web libsword-utils opencc unicode-data python3-fonttools

@@ -1,12 +1,17 @@
 #include "platform/DisplayLoss.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QGuiApplication>
 #include <QThread>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #include <xcb/xcb.h>
+// Last: its macros (None, Bool, KeyPress ...) would clash with names above.
+#include <X11/Xlib.h>
 
 namespace platform {
 namespace {
@@ -17,6 +22,7 @@ struct DisplayLossState {
     QtMessageHandler previous = nullptr;
     std::function<void()> end;
     xcb_connection_t* connection = nullptr;
+    XIOErrorHandler previousXlibHandler = nullptr;
     std::atomic<bool> lost = false;
 };
 
@@ -30,6 +36,22 @@ bool OnApplicationThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+bool ConnectionBroken() {
+    const DisplayLossState& s = Module();
+    return OnApplicationThread() && s.connection && xcb_connection_has_error(s.connection);
+}
+
+// The caller's end, then the process's, at once: what the run made that
+// would go with its objects goes now.
+[[noreturn]] void EndAfterTheLoss() {
+    DisplayLossState& s = Module();
+    s.lost = true;
+    if (s.end) s.end();
+    RemoveRunsRuntimeFolder();
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
 // The toolkit tells of a broken connection ("The X11 connection broke", or
 // a warning of a request it could not make) before it calls exit(1);
 // whatever it says then, the connection's own state is what decides. What
@@ -38,13 +60,49 @@ bool OnApplicationThread() {
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     DisplayLossState& s = Module();
     if (s.lost) return;
-    if (OnApplicationThread() && s.connection && xcb_connection_has_error(s.connection)) {
-        s.lost = true;
-        if (s.end) s.end();
-        std::fflush(nullptr);
-        ::_exit(1);
-    }
+    if (ConnectionBroken()) EndAfterTheLoss();
     if (s.previous) s.previous(type, context, text);
+}
+
+// The toolkit's exit(1) on the broken connection, whether or not its message
+// got through (a user's logging rules may have turned it off): the exiting
+// thread's thread-local objects go before every exit handler and static
+// object, so this one finds the program's state whole.
+struct EndAtTheToolkitsExit {
+    ~EndAtTheToolkitsExit() {
+        if (!Module().lost && ConnectionBroken()) EndAfterTheLoss();
+    }
+};
+
+// The toolkit's Xlib display, the same connection, where a call of the
+// toolkit's finds it broken: the toolkit's handler warns (unless the rules
+// keep that back), then Xlib's own writes its lines and calls exit(1).
+int OnXlibConnectionBroken(Display* display) {
+    if (!Module().lost && ConnectionBroken()) EndAfterTheLoss();
+    const XIOErrorHandler previous = Module().previousXlibHandler;
+    return previous ? previous(display) : 0;
+}
+
+// The display the X platform would open: "-display NAME" among the
+// arguments, else $DISPLAY ("" when neither names one).
+QString XDisplayName(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    return qEnvironmentVariable("DISPLAY");
+}
+
+// Whether the toolkit will try the X platform first: "-platform NAME" among
+// the arguments, else $QT_QPA_PLATFORM, its first entry ("xcb", "xcb:..."
+// or a list "xcb;wayland"); with none named, where no Wayland session is
+// signalled (there the toolkit may take its Wayland platform).
+bool XPlatformFirst(int argc, char** argv) {
+    QByteArray named = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) named = argv[i + 1];
+    if (named.isEmpty())
+        return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != "wayland";
+    return named.split(';').first().split(':').first().trimmed() == "xcb";
 }
 
 }  // namespace
@@ -57,6 +115,9 @@ EndWhenDisplayLost::EndWhenDisplayLost(std::function<void()> end) {
     s.end = std::move(end);
     s.connection = x11->connection();
     s.previous = qInstallMessageHandler(OnToolkitMessage);
+    s.previousXlibHandler = XSetIOErrorHandler(OnXlibConnectionBroken);
+    static thread_local EndAtTheToolkitsExit atExit;
+    (void)atExit;
 }
 
 // The connection goes with the application: no message may look at it then.
@@ -64,10 +125,21 @@ EndWhenDisplayLost::~EndWhenDisplayLost() {
     DisplayLossState& s = Module();
     if (!s.connection) return;
     qInstallMessageHandler(s.previous);
+    XSetIOErrorHandler(s.previousXlibHandler);
     s.connection = nullptr;
     s.end = nullptr;
 }
 
 bool DisplayLost() { return Module().lost; }
+
+std::optional<QString> UnreachableXDisplay(int argc, char** argv) {
+    if (!XPlatformFirst(argc, argv)) return std::nullopt;
+    const QString name = XDisplayName(argc, argv);
+    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.toLocal8Bit().constData(), nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (reached) return std::nullopt;
+    return name;
+}
 
 }  // namespace platform

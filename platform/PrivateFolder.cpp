@@ -67,23 +67,36 @@ QString UserKeyedFolderName(const QString& prefix, const QString& key) {
 }
 
 namespace {
-QString& OwnRuntimeFolderPath() {
-    static QString path;
-    return path;
+// The folder that stands, made by the one RunsRuntimeFolder there is.
+struct RuntimeFolderState {
+    QTemporaryDir* folder = nullptr;
+};
+
+RuntimeFolderState& RuntimeFolderModule() {
+    static RuntimeFolderState state;
+    return state;
+}
+
+void RemoveRuntimeFolder(QTemporaryDir& folder) {
+    if (qgetenv("XDG_RUNTIME_DIR") == QFile::encodeName(folder.path())) qunsetenv("XDG_RUNTIME_DIR");
+    folder.remove();
+    RuntimeFolderModule().folder = nullptr;
 }
 }  // namespace
 
 RunsRuntimeFolder::RunsRuntimeFolder(QString pattern) : folder_(std::move(pattern)) {
     // QTemporaryDir makes it readable by the owner alone, as the toolkit wants it.
     if (!folder_.isValid()) return;
-    OwnRuntimeFolderPath() = folder_.path();
+    RuntimeFolderModule().folder = &folder_;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder_.path()));
 }
 
 RunsRuntimeFolder::~RunsRuntimeFolder() {
-    if (!folder_.isValid()) return;
-    if (qgetenv("XDG_RUNTIME_DIR") == QFile::encodeName(folder_.path())) qunsetenv("XDG_RUNTIME_DIR");
-    OwnRuntimeFolderPath().clear();
+    if (RuntimeFolderModule().folder == &folder_) RemoveRuntimeFolder(folder_);
+}
+
+void RemoveRunsRuntimeFolder() {
+    if (QTemporaryDir* folder = RuntimeFolderModule().folder) RemoveRuntimeFolder(*folder);
 }
 
 std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone() {
@@ -92,7 +105,10 @@ std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone() {
     return folder->Made() ? std::move(folder) : nullptr;
 }
 
-QString RunsOwnRuntimeFolder() { return OwnRuntimeFolderPath(); }
+QString RunsOwnRuntimeFolder() {
+    const QTemporaryDir* folder = RuntimeFolderModule().folder;
+    return folder ? folder->path() : QString();
+}
 
 QProcessEnvironment EnvironmentForChildren() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

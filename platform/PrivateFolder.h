@@ -39,7 +39,9 @@ QString UserKeyedFolderName(const QString& prefix, const QString& key);
 // toolkit would make "/tmp/runtime-<user>" (for a user without a name,
 // "/tmp/runtime-", shared by all such users). A new private folder in the
 // temporary folder, set as XDG_RUNTIME_DIR; removed, with what the toolkit
-// put in it, and the variable unset again when it goes.
+// put in it, and the variable unset again when it goes, or before, by
+// RemoveRunsRuntimeFolder (an end of the process at once, where no object
+// goes).
 class RunsRuntimeFolder {
 public:
     explicit RunsRuntimeFolder(QString pattern);
@@ -54,6 +56,8 @@ private:
 // Call before the application object is made; null when the session named
 // a runtime folder (or none could be made: the toolkit's own then).
 std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone();
+// Removes the folder a RunsRuntimeFolder made, as its end does; nothing when none stands.
+void RemoveRunsRuntimeFolder();
 // The folder a RunsRuntimeFolder made, while it stands; "" else.
 QString RunsOwnRuntimeFolder();
 // This process's environment for a program it starts: without the run's own

@@ -242,6 +242,20 @@ bool UseToolkitLanguage(const QString& localeName) {
     return QCoreApplication::installTranslator(translator);
 }
 
+// ---- Standard descriptors ----
+
+void OpenClosedStandardDescriptors() {
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: this one, as those below it are open.
+        const int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+    }
+}
+
 // ---- Folders ----
 
 QString SystemTempPath() {

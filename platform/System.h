@@ -42,6 +42,13 @@ void SetSystemLcidForTests(int lcid);  // 0: back to the process locale
 // texts stay English) or there is no application yet.
 bool UseToolkitLanguage(const QString& localeName);
 
+// ---- Standard descriptors ----
+// Opens standard input, output and error on /dev/null where the program was
+// started with them closed (as some launchers and session managers start
+// programs); those open stay as they are. The first step of the program:
+// else the next descriptor opened (the X connection) takes such a number.
+void OpenClosedStandardDescriptors();
+
 // ---- Folders ----
 // The temporary folder the user names ($TMPDIR; "" when unset), as given: it
 // may be missing, relative or not writable (startup/Public.h GetTempFolder

@@ -43,6 +43,7 @@ constexpr int kDisplayLostText = 450;
 
 struct ExitBasState {
     bool exitProgramRan = false;
+    bool settingsSaved = false;  // SaveSettings has run, or runs now
 };
 
 ExitBasState& ExitBasModule() {
@@ -164,6 +165,7 @@ void ExitProgram() {
     UnloadSubForms();
     RemovePinyinFont();
     LogStep("SaveSettings");
+    ExitBasModule().settingsSaved = true;
     SaveSettings();
     CloseShownPanes();
     ReleaseAllWindows();
@@ -181,14 +183,16 @@ void ExitProgram() {
 
 void EndAfterLostDisplay() {
     LogStep("DisplayLost");
-    // After the orderly shutdown everything is kept already, and the tables
-    // the settings are written from are gone.
-    if (!ExitBasModule().exitProgramRan) {
+    // Once the orderly shutdown has written the settings everything is kept
+    // already, and the tables the settings are written from go after; a
+    // shutdown held before (a box of a pop-up's unload up) has kept nothing.
+    if (!ExitBasModule().settingsSaved) {
         ExitBasModule().exitProgramRan = true;
         MainBas().Exiting = -1;
         // The editor keeps its text as it is typed: stored as its close stores it.
         if (NotePadFrm::IsLoaded()) StoreEditorText();
         LeaveSearchResults();
+        ExitBasModule().settingsSaved = true;
         SaveSettings();
         CloseMainDatabase();
     }

@@ -11,8 +11,8 @@ void ExitProgram();
 // what needs no window as ExitProgram does (the note being edited, the
 // settings of the reading layout, search results left), closes the main
 // database, lets go of the data folder's lock and says so on one line of
-// standard error. After ExitProgram it only does the last two. The process
-// ends right after it.
+// standard error. Once ExitProgram has written the settings it only does the
+// last two. The process ends right after it.
 void EndAfterLostDisplay();
 // Unloads every loaded pop-up, the note editor first (its unload stores the note).
 void UnloadSubForms();

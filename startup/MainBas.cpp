@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -52,6 +53,8 @@ QString ProgramFolder() {
 // Says that the data folder's lock can be neither taken nor cleared (the
 // folder and the reason follow it).
 constexpr int kUserDataLockText = 251;
+// Says that display %1 cannot be reached, so the program has ended.
+constexpr int kDisplayUnreachableText = 451;
 
 void StartupMessage(const QString& text) {
     platform::MsgBox(codepage::ToProgramText(text), MainBas().WindowTitle);
@@ -708,6 +711,16 @@ void QuitFromOutside() {
     if (MainBas().MainLoopRunning) QCoreApplication::quit();
 }
 
+// The display the toolkit would open cannot be reached: said on one line
+// (before the main database is open, in English) instead of the toolkit's
+// abort.
+void TellDisplayUnreachable(const QString& display) {
+    QString text = UiString(kDisplayUnreachableText);
+    if (text.isEmpty()) text = "The display %1 cannot be reached; the program has ended.";
+    const QString name = display.isEmpty() ? QStringLiteral("(none: DISPLAY is not set)") : display;
+    platform::TellOnStandardError(text.arg(name), MainBas().WindowTitle);
+}
+
 // The main database that no shutdown closed: the program ended before its
 // main window was ever loaded (a quit from outside during the logo).
 void CloseMainDbLeftOpen() {
@@ -720,9 +733,11 @@ void CloseMainDbLeftOpen() {
 }  // namespace
 
 int RunProgram(const Edition& edition, int argc, char** argv, const QString& release) {
-    // The entry has caught the stops from outside as its first step; this
-    // makes sure of it for any entry: from here on a stop is remembered and
-    // never kills the program, and the start ends in order at its next step.
+    // The entry has done these as its first steps; this makes sure of them
+    // for any entry: standard input, output and error open, and from here on
+    // a stop is remembered and never kills the program, and the start ends
+    // in order at its next step.
+    platform::OpenClosedStandardDescriptors();
     platform::CatchQuitSignals();
     SetCurrentEdition(edition);
     // The application object takes its own options ("-reverse", "-style
@@ -731,6 +746,11 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     ReadCommandLine(argc, argv);
     platform::RunStartHook("application");
     if (platform::QuitAskedFromOutside()) return 0;  // nothing made yet
+    FixRelease(release);
+    if (const std::optional<QString> display = platform::UnreachableXDisplay(argc, argv)) {
+        TellDisplayUnreachable(*display);
+        return 1;  // nothing made yet
+    }
     // Made before the toolkit looks for one, gone after it.
     const auto runtimeFolder = platform::PrivateRuntimeFolderWhenNone();
     QApplication app(argc, argv);
@@ -750,7 +770,6 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     s.BusyFlag = -1;
     platform::SetHourglass(true);
     platform::DoEvents();
-    FixRelease(release);
 
     DecideLogo();
     if (s.NotPlayLogoAviFlag == -1) {

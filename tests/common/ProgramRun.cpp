@@ -75,11 +75,13 @@ QString BoxesShownFile(const ProgramFolder& folder) { return folder.Config() + "
 
 void ProgramRun::ShowRealMessageBoxes() {
     SetEnvironment("LUMORA_MSGBOX_LOG", QString());
-    SetEnvironment("LUMORA_MSGBOX_SHOWN", BoxesShownFile(folder_));
+    SetEnvironment("LUMORA_MSGBOX_SHOWN", fixture::BoxesShownFile(folder_));
 }
 
+QString ProgramRun::BoxesShownFile() const { return fixture::BoxesShownFile(folder_); }
+
 QStringList ProgramRun::BoxesShown() const {
-    QFile shown(BoxesShownFile(folder_));
+    QFile shown(BoxesShownFile());
     if (!shown.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(shown.readAll()).split('\n', Qt::SkipEmptyParts);
 }

@@ -71,6 +71,8 @@ public:
     // its own event loop, adds its text to BoxesShown().
     void ShowRealMessageBoxes();
     QStringList BoxesShown() const;
+    // The file BoxesShown reads (a drive script may wait for it).
+    QString BoxesShownFile() const;
     const ProgramFolder& Folder() const { return folder_; }
 
 private:

@@ -144,12 +144,12 @@ namespace {
 // The program is killed with the script, which ends with the test: a test
 // killed (a test runner's time limit) leaves no program to find its X server
 // gone.
-QString Script(const QString& folder, qint64 xServer, bool windowManager, const QString& drive) {
+QString Script(const QString& folder, qint64 xServer, bool windowManager, const QString& drive, bool closed) {
     return QString(R"sh(dir='%1'
 x_server=%2
 window_manager='%3'
 %4
-setpriv --pdeathsig KILL "$@" &
+setpriv --pdeathsig KILL "$@" %6&
 app=$!
 (
 [ -z "$window_manager" ] || window main > "$dir/managed"
@@ -161,7 +161,8 @@ status=$?
 wait $drive
 exit $status
 )sh")
-        .arg(folder, QString::number(xServer), windowManager ? "yes" : "", kDriveFunctions, drive);
+        .arg(folder, QString::number(xServer), windowManager ? "yes" : "", kDriveFunctions, drive,
+             closed ? "<&- >&- 2>&- " : "");
 }
 
 QString FileText(const QString& path) {
@@ -225,7 +226,7 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
         ::setsid();
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
-    run_.StartUnder(program, {"sh", "-c", Script(folder_, x.ProcessId(), windowManager, drive), "sh"}, actions, args, "xcb");
+    run_.StartUnder(program, {"sh", "-c", Script(folder_, x.ProcessId(), windowManager, drive, descriptorsClosed_), "sh"}, actions, args, "xcb");
     const bool ended = program.waitForFinished(deadlineMs);
     if (!ended) {
         if (program.processId() > 0) ::kill(-pid_t(program.processId()), SIGKILL);
@@ -237,7 +238,7 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
         // a live window manager.
         const QString managed = FileText(folder_ + "/managed");
         if (!manager->Running())
-            noWindowManager("evilwm ended during the run: " + manager->Said());
+            noWindowManager(QString(kEndedDuringTheRun) + ": " + manager->Said());
         else if (!managed.isEmpty())
             std::fprintf(stderr, "screen drive: evilwm (process %lld) ran throughout and managed the main window 0x%x\n",
                          manager->ProcessId(), managed.toUInt());

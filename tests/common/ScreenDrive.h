@@ -61,6 +61,9 @@ namespace fixture {
 //                         (xdotool's shell form: X=.. Y=.. WIDTH=.. HEIGHT=..)
 extern const char* const kDriveFunctions;
 
+// How NoWindowManager() begins for one that ran and ended during the run.
+inline constexpr char kEndedDuringTheRun[] = "evilwm ended during the run";
+
 class ScreenDrive {
 public:
     // Runs in `run`'s program folder; the drive's files go to `folder`.
@@ -74,6 +77,10 @@ public:
 
     int Run(bool windowManager, const QString& actions, const QString& drive, const QStringList& args = {"nologo"},
             int deadlineMs = 180000);
+    // Later runs start the program with its standard input, output and
+    // error closed, as some launchers and session managers start programs
+    // (Output() then holds nothing of the program's).
+    void CloseStandardDescriptors() { descriptorsClosed_ = true; }
 
     // What the run printed (the program, the drive and the X server's log).
     QString Output() const { return output_; }
@@ -88,6 +95,7 @@ private:
     QString folder_;
     QString screen_;
     QString output_;
+    bool descriptorsClosed_ = false;
 };
 
 }  // namespace fixture

@@ -71,9 +71,11 @@ protected:
     int Drive(bool windowManager, QString actions, const QString& drive, QSize screen = QSize(1280, 900),
               int deadlineMs = 180000, const QStringList& args = {"nologo"}) {
         ScreenDrive run(*run_, folder_, QString("%1x%2x24").arg(screen.width()).arg(screen.height()));
+        if (standardDescriptorsClosed_) run.CloseStandardDescriptors();
         const int exitCode = run.Run(windowManager, actions.replace("$dir", folder_), drive, args, deadlineMs);
         output_ = run.Output();
-        EXPECT_EQ(run.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";
+        if (!windowManagerEndsWithTheServer_ || !run.NoWindowManager().startsWith(kEndedDuringTheRun))
+            EXPECT_EQ(run.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";
         if (!run.DriveFailure().isEmpty()) {
             ADD_FAILURE() << "the drive waited in vain for " << run.DriveFailure().toStdString() << "\n"
                           << output_.toStdString();
@@ -113,6 +115,9 @@ protected:
     std::unique_ptr<ProgramRun> run_;
     QString folder_;
     QString output_;
+    bool standardDescriptorsClosed_ = false;  // Drive starts the program without them
+    // The drive ends the X server: a window manager that ran ends with it.
+    bool windowManagerEndsWithTheServer_ = false;
 };
 
 }  // namespace fixture

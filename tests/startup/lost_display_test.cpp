@@ -1,23 +1,32 @@
 // The real program on a real X server (Xvfb) that ends under it, as a logout
 // that ends X before its clients, a dropped remote session or an ended
 // virtual server do: before the main window is up, with it up, with a note
-// being typed in the note editor, with search results shown, and in Ketrin2
-// while a reading plays. The program ends in order: the typed note stored,
-// the settings written (of the reading layout), the lock file removed, one
-// line of its own on standard error, and a plain failure status (1), never a
-// crash. And a test killed mid-run takes its program with it.
+// being typed in the note editor, with search results shown, with a message
+// box up, and in Ketrin2 while a reading plays; also with the toolkit's
+// messages turned off (QT_LOGGING_RULES) and in a session without a runtime
+// folder. The program ends in order: the typed note stored, the settings
+// written (of the reading layout), the lock file and its own runtime folder
+// removed, one line of its own on standard error, and a plain failure status
+// (1), never a crash; also when the display goes while a box holds the quit
+// before the quit wrote the settings. A display that cannot be reached at
+// the start is said on one line, leaving nothing; a program started with its
+// standard descriptors closed quits in order on a stop. And a test killed
+// mid-run takes its program with it.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/ScreenRun.h"
+#include "tests/common/XServer.h"
 #include "tests/readings/ProgramReading.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QMap>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -55,6 +64,9 @@ struct Moment {
     const char* actions;  // once the program is idle
     const char* drive;    // up to the X server's end (end_x_server); TYPED_NOTE stands for kTypedNote
     bool windowUp;        // the settings were read, so they are written
+    const char* rules = "";          // QT_LOGGING_RULES: the toolkit's messages a user turned off
+    bool noRuntimeFolder = false;    // started without XDG_RUNTIME_DIR (after su, from cron, over ssh)
+    bool windowManager = false;      // run under evilwm, which ends with the X server
 };
 void PrintTo(const Moment& m, std::ostream* out) { *out << m.name; }
 
@@ -81,6 +93,32 @@ const Moment kMoments[] = {
      "wait_for ready\nwait_until \"the reading to play\" 30 sh -c 'pactl list sink-inputs | grep -q \"Corked: no\"'\n"
      "end_x_server\n",
      true},
+    // The toolkit's warnings turned off, as users quiet a noisy toolkit, in
+    // each form of the rules: the toolkit says nothing before its end.
+    {"WithTheToolkitsWarningsOff", "Ketrin", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n", true,
+     "*.warning=false"},
+    {"WithItsDefaultWarningsOff", "Ketrin", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n", true,
+     "default.warning=false"},
+    {"WithItsPlatformMessagesOff", "Ketrin", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n",
+     true, "qt.qpa.*=false"},
+    {"WithEveryMessageOff", "Ketrin", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n", true,
+     "*=false"},
+    {"WithoutARuntimeFolder", "Ketrin", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n", true, "",
+     true},
+    {"WhileTheDataIsReadWithoutARuntimeFolder", "Ketrin", "data", false, "",
+     "wait_for paused\nend_x_server\nrm \"$dir/paused\"\n", false, "", true},
+    // The search run on an empty text: its box is up, in its own event loop.
+    {"WhileABoxIsUpWithWarningsOff", "Ketrin", "", false, "click:8;shown:FindFrm;touch:$dir/ready",
+     "wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\nkeyboard_in $find\nxdotool key Return\n"
+     "wait_until \"the box to be up\" 30 test -s \"$boxes\"\nend_x_server\n",
+     true, "*.warning=false", true},
+    {"WhileABoxIsUpUnderAWindowManagerWithWarningsOff", "Ketrin", "", false, "click:8;shown:FindFrm;touch:$dir/ready",
+     "wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\nkeyboard_in $find\nxdotool key Return\n"
+     "wait_until \"the box to be up\" 30 test -s \"$boxes\"\nend_x_server\n",
+     true, "*.warning=false", true, true},
+    {"WhileANoteIsTypedWithWarningsOff", "Ketrin", "", false, "click:12;settle;touch:$dir/ready",
+     "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\nxdotool type --delay 30 'TYPED_NOTE'\nsettle\nend_x_server\n",
+     true, "*.warning=false", true},
 };
 
 // The program's line on the lost display, under the edition's title: the
@@ -99,8 +137,9 @@ QRegularExpression DisplayLostLine(const Moment& m) {
 class LostDisplay : public ::testing::TestWithParam<Moment>, protected fixture::ScreenRun {
 protected:
     void SetUp() override {
-        if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
         const Moment& m = GetParam();
+        if (const QString refused = Refused(m.windowManager); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        windowManagerEndsWithTheServer_ = true;
         if (QString(m.edition) == "Ketrin2") {
             if (!readings::HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
             const QString failure = fixture::StartSoundServer();
@@ -113,6 +152,18 @@ protected:
                                 {"NotPlayLogoAviFlag", m.logo ? "False" : "True"}}));
         }
         if (*m.pause) run_->SetEnvironment("LUMORA_TEST_START_PAUSE", QString(m.pause) + ":" + folder_ + "/paused");
+        if (*m.rules) run_->SetEnvironment("QT_LOGGING_RULES", m.rules);
+        run_->ShowRealMessageBoxes();
+        // A temporary folder of the run's own: what the program leaves there is its alone.
+        temporary_ = run_->File("tmp");
+        ASSERT_TRUE(QDir().mkpath(temporary_));
+        run_->SetEnvironment("TMPDIR", temporary_);
+        if (m.noRuntimeFolder) run_->SetEnvironment("XDG_RUNTIME_DIR", QString());
+    }
+
+    // The program's own runtime folders left in its temporary folder.
+    QStringList RuntimeFoldersLeft() const {
+        return QDir(temporary_).entryList({"lumora-runtime-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
     }
 
     // What the program wrote once the drive ended the X server, one entry a line.
@@ -132,19 +183,23 @@ protected:
         db->Close();
         return texts;
     }
+
+    QString temporary_;
 };
 
 TEST_P(LostDisplay, TheProgramEndsInOrder) {
     const Moment& m = GetParam();
     const QStringList args = m.logo ? QStringList() : QStringList{"nologo"};
-    const QString drive = QString(kEndXServer) + QString(m.drive).replace("TYPED_NOTE", kTypedNote);
-    const int status = Drive(false, m.actions, drive, QSize(1280, 900), 180000, args);
+    const QString drive = QString("boxes='%1'\n").arg(run_->BoxesShownFile()) + kEndXServer +
+                          QString(m.drive).replace("TYPED_NOTE", kTypedNote);
+    const int status = Drive(m.windowManager, m.actions, drive, QSize(1280, 900), 180000, args);
     const std::string output = output_.toStdString();
     ASSERT_NE(status, -1) << "the run did not end by itself:\n"
                           << output << fixture::LoggedMessages(*run_).join('\n').toStdString();
     EXPECT_LT(status, 128) << "ended by signal " << status - 128 << ":\n" << output;
     EXPECT_EQ(status, 1) << "a plain failure status:\n" << output;
     EXPECT_FALSE(QFile::exists(run_->UserData() + "Lumora.lock")) << "the lock file was left";
+    EXPECT_EQ(RuntimeFoldersLeft().join(' ').toStdString(), "") << "the run's own runtime folder was left";
     if (m.windowUp) {
         EXPECT_FALSE(run_->StoredSetting("CurMarkColor").isEmpty()) << "the settings were not written";
         EXPECT_EQ(run_->StoredSetting("DisplayMode").toStdString(), "1") << "the reading layout, one pane";
@@ -159,6 +214,153 @@ TEST_P(LostDisplay, TheProgramEndsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, LostDisplay, ::testing::ValuesIn(kMoments),
                          [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
+
+// The quit asked for (the main window closed) while a note is typed in the
+// editor, and the note's store refused (the data file may grow no more, as
+// on a full disk): its box is up inside the quit, before the quit wrote the
+// settings, when the X server ends. The settings are written still, and the
+// program ends in order, its own line on the display last.
+class LostDuringTheQuit : public ::testing::Test, protected fixture::ScreenRun {};
+
+TEST_F(LostDuringTheQuit, TheSettingsTheQuitHadNotWrittenAreWritten) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    if (QStandardPaths::findExecutable("prlimit").isEmpty()) GTEST_SKIP() << "prlimit is not installed";
+    const Moment m{"DuringTheQuit", "Ketrin", "", false, "", "", true};
+    ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+    run_->ShowRealMessageBoxes();
+    // Once the note is typed no file of the program's may grow past 3000
+    // bytes: the settings file fits, the data file's journal does not. A
+    // write beyond fails (EFBIG) instead of ending the program.
+    const QString drive = QString("boxes='%1'\n").arg(run_->BoxesShownFile()) + kEndXServer +
+                          "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\n"
+                          "xdotool type --delay 30 'refused'\nsettle\nprlimit --pid $app --fsize=3000\n"
+                          "touch \"$dir/typed\"\nwait_until 'the box to be up' 30 test -s \"$boxes\"\nend_x_server\n";
+    const auto before = std::signal(SIGXFSZ, SIG_IGN);
+    const int status = Drive(false, "click:12;settle;touch:$dir/ready;await:$dir/typed;close", drive);
+    std::signal(SIGXFSZ, before);
+    ASSERT_NE(status, -1) << "the run did not end by itself:\n" << output_.toStdString();
+    EXPECT_EQ(status, 1) << "a plain failure status:\n" << output_.toStdString();
+    EXPECT_EQ(run_->BoxesShown().size(), 1) << "the note's box: " << run_->BoxesShown().join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(run_->UserData() + "Lumora.lock")) << "the lock file was left";
+    EXPECT_FALSE(run_->StoredSetting("CurMarkColor").isEmpty()) << "the settings were not written";
+    EXPECT_EQ(run_->StoredSetting("DisplayMode").toStdString(), "1") << "the reading layout, one pane";
+    const qsizetype at = output_.indexOf(kXServerEnds);
+    const QStringList said = output_.mid(at).split('\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(at >= 0 && said.size() >= 2) << output_.toStdString();
+    EXPECT_TRUE(DisplayLostLine(m).match(said.last()).hasMatch()) << "the program's own line last: " << said.last().toStdString();
+}
+
+// Started with standard input, output and error closed, as some launchers
+// and session managers start programs: the X connection must not take
+// descriptor 2, where a text said on standard error (a box's, closed by the
+// stop) would go into it. With a box up (the search run on an empty text),
+// or in Ketrin2 while a reading plays, a termination or hang-up quits in
+// order within the wait: status 0, the settings written, the lock gone.
+struct ClosedStart {
+    const char* name;  // of the test case
+    int signal;
+    bool reading;  // Ketrin2 playing; else Ketrin with a box up
+};
+void PrintTo(const ClosedStart& c, std::ostream* out) { *out << c.name; }
+
+const ClosedStart kClosedStarts[] = {
+    {"TERMWhileABoxIsUp", SIGTERM, false},
+    {"HUPWhileABoxIsUp", SIGHUP, false},
+    {"TERMWhileAReadingPlays", SIGTERM, true},
+};
+
+class ClosedDescriptors : public ::testing::TestWithParam<ClosedStart>, protected fixture::ScreenRun {};
+
+TEST_P(ClosedDescriptors, AStopQuitsInOrder) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    const ClosedStart& c = GetParam();
+    QString actions, drive;
+    if (c.reading) {
+        if (!readings::HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        const QString failure = fixture::StartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        ASSERT_TRUE(NewRun({}, "Ketrin2"));
+        ASSERT_TRUE(readings::WithRecordings(*run_));
+        ASSERT_TRUE(run_->WriteSettingsFile(readings::OneKjvPane().toUtf8()));
+        actions = "click:20;touch:$dir/ready";
+        drive = "wait_for ready\n"
+                "wait_until \"the reading to play\" 30 sh -c 'pactl list sink-inputs | grep -q \"Corked: no\"'\n";
+    } else {
+        ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+        actions = "click:8;shown:FindFrm;touch:$dir/ready";
+        drive = QString("wait_for ready\nfind=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\n"
+                        "keyboard_in $find\nxdotool key Return\nwait_until 'the box to be up' 30 test -s '%1'\n")
+                    .arg(run_->BoxesShownFile());
+    }
+    run_->ShowRealMessageBoxes();
+    standardDescriptorsClosed_ = true;
+    const int status = Drive(false, actions, drive + "kill -" + sigabbrev_np(c.signal) + " $app\n", QSize(1280, 900), 90000);
+    EXPECT_EQ(status, 0) << "held, or not ended in order:\n" << output_.toStdString();
+    EXPECT_FALSE(QFile::exists(run_->UserData() + "Lumora.lock")) << "the lock file was left";
+    EXPECT_FALSE(run_->StoredSetting("CurMarkColor").isEmpty()) << "the settings were not written";
+    EXPECT_EQ(run_->BoxesShown().size(), c.reading ? 0 : 1) << run_->BoxesShown().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ClosedDescriptors, ::testing::ValuesIn(kClosedStarts),
+                         [](const ::testing::TestParamInfo<ClosedStart>& info) { return std::string(info.param.name); });
+
+// A display the program cannot reach at its start: none named, one where no
+// X server runs, one whose server ended just before. The program says so on
+// one line naming it, under its title, and ends with a plain failure status
+// (1): no crash and no core file, nothing made that stays (no lock, no
+// runtime folder of its own).
+struct Unreachable {
+    const char* name;  // of the test case
+    enum { Unset, NoServer, EndedServer } display;
+};
+void PrintTo(const Unreachable& u, std::ostream* out) { *out << u.name; }
+
+const Unreachable kUnreachable[] = {
+    {"NoDisplayNamed", Unreachable::Unset},
+    {"ADisplayWhereNoServerRuns", Unreachable::NoServer},
+    {"ADisplayWhoseServerJustEnded", Unreachable::EndedServer},
+};
+
+class UnreachableDisplay : public ::testing::TestWithParam<Unreachable> {};
+
+TEST_P(UnreachableDisplay, TheProgramSaysSoOnOneLineAndLeavesNothing) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+    QString display;
+    if (GetParam().display == Unreachable::NoServer) display = ":4093";
+    if (GetParam().display == Unreachable::EndedServer) {
+        const fixture::XServer x("640x480x24");
+        ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+        display = x.Display();
+    }
+    run.SetEnvironment("DISPLAY", display);  // null: none
+    run.SetEnvironment("XDG_RUNTIME_DIR", QString());
+    QTemporaryDir work;  // the program's working and temporary folder: a core file would land here
+    ASSERT_TRUE(work.isValid());
+    run.SetEnvironment("TMPDIR", work.path());
+    QProcess process;
+    process.setWorkingDirectory(work.path());
+    run.Start(process, "", {"nologo"}, "xcb");
+    const int status = fixture::Finish(process);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << errors.toStdString();
+    EXPECT_EQ(status, 1) << errors.toStdString();
+    const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(said.size(), 1) << "one line of the program's own: " << errors.toStdString();
+    EXPECT_TRUE(said[0].startsWith("Lumora 1.0: ")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(display.isEmpty() ? QString("DISPLAY") : display))
+        << "the line names the display: " << said[0].toStdString();
+    EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .join(' ')
+                  .toStdString(),
+              "")
+        << "left in its working and temporary folder (a core file, its runtime folder)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, UnreachableDisplay, ::testing::ValuesIn(kUnreachable),
+                         [](const ::testing::TestParamInfo<Unreachable>& info) { return std::string(info.param.name); });
 
 // Whether process `pid` runs (a process that ended and waits to be reaped does not).
 bool Runs(qint64 pid) {
