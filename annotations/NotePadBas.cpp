@@ -12,12 +12,18 @@
 #include "panes/WindowDraw.h"
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
+#include "platform/MsgBox.h"
+#include "platform/Settings.h"
 #include "startup/MainBas.h"
+#include "startup/Public.h"
 #include "startup/StepLog.h"
 #include "startup/StoreFailure.h"
+#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <functional>
 #include <optional>
@@ -499,7 +505,67 @@ std::optional<QString> StoredNoteText(const NoteRec& note) {
 
 namespace {
 
-TextStore StoreNoteText(const QString& text) {
+// Said on standard error at an end that cannot wait: the note's text kept
+// in a file (the reason, the file follow), or lost (the reason follows).
+constexpr int kNoteKeptInFileText = 460;
+constexpr int kNoteLostText = 461;
+
+// The folders a refused text may be kept in, the first that takes it first:
+// the data folder, the settings folder, the home, the temporary folder.
+QStringList KeepingFolders() {
+    const QString home = QDir::homePath();
+    QStringList folders;
+    for (QString folder : {MainBas().UserPath, settings::ConfigFolder(), home == "/" ? QString() : home, GetTempFolder()}) {
+        if (folder.isEmpty()) continue;
+        if (!folder.endsWith('/')) folder += '/';
+        if (!folders.contains(folder)) folders << folder;
+    }
+    return folders;
+}
+
+// Writes `text` (UTF-8) into a new file of `folder` named for note `id`,
+// only the user may read it; its path, or "" (nothing left behind) when the
+// folder did not take it whole.
+QString WriteNewFile(const QString& folder, const QString& id, const QString& text) {
+    const QString stem = folder + "lumora-note-" + (id.isEmpty() ? QString("new") : id);
+    for (int copy = 1; copy <= 99; ++copy) {
+        QFile file(copy == 1 ? stem + ".txt" : QString("%1-%2.txt").arg(stem).arg(copy));
+        if (file.exists()) continue;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return QString();
+        const QByteArray bytes = text.toUtf8();
+        const bool whole = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        if (whole && file.error() == QFileDevice::NoError) return file.fileName();
+        file.remove();
+        return QString();
+    }
+    return QString();
+}
+
+// A text the store refused at the end: kept in the first folder that takes
+// it, and said on one line of standard error with the reason (no advice:
+// nothing can be tried again), or said lost. The exit status tells it too.
+void KeepRefusedTextAtEnd(const QString& text, const QString& id) {
+    const QString cause = RefusedStoreCause();
+    QString file;
+    for (const QString& folder : KeepingFolders())
+        if (!(file = WriteNewFile(folder, id, text)).isEmpty()) break;
+    QString line = UiString(file.isEmpty() ? kNoteLostText : kNoteKeptInFileText);
+    const bool english = line.isEmpty();
+    if (english)
+        line = file.isEmpty() ? "The note's text was not stored in the data file%1 and could not be kept in any file: it is lost."
+                              : "The note's text was not stored in the data file%1; it is kept in the file %2";
+    const QString because = cause.isEmpty() ? QString() : english ? " (" + cause + ")" : "（" + cause + "）";
+    line = file.isEmpty() ? line.arg(because) : line.arg(because, codepage::ToProgramText(file));
+    platform::TellOnStandardError(line, MainBas().WindowTitle);
+    MainBas().NoteTextNotStored = true;
+}
+
+// How a refused store of a note's text is told.
+enum class Telling { InABox, AtTheEnd };
+
+TextStore StoreNoteText(const QString& text, Telling telling = Telling::InABox) {
     LogStep("SaveNoteContent " + text);
     const QString content = codepage::ToProgramText(text);
     const NotePadBasState& n = NotePadBas();
@@ -522,6 +588,10 @@ TextStore StoreNoteText(const QString& text) {
         if (const int i = FindNoteCopy(r, note, shared)) r.Notes[i].Content = content;
     }
     if (result == RowStore::Stored) return TextStore::Stored;
+    if (telling == Telling::AtTheEnd) {
+        KeepRefusedTextAtEnd(text, note.Id);
+        return TextStore::Refused;
+    }
     return ReportRowStore(result, StoreFault::NoteText) ? TextStore::TryAgain : TextStore::Refused;
 }
 
@@ -531,6 +601,12 @@ TextStore StoreEditorText() {
     const NotePadBasState& n = NotePadBas();
     if (n.EditorText == n.EditorOpenedText) return TextStore::Stored;
     return StoreNoteText(n.EditorText);
+}
+
+TextStore StoreEditorTextAtEnd() {
+    const NotePadBasState& n = NotePadBas();
+    if (n.EditorText == n.EditorOpenedText) return TextStore::Stored;
+    return StoreNoteText(n.EditorText, Telling::AtTheEnd);
 }
 
 bool SaveNoteContent(const QString& text) { return StoreNoteText(text) == TextStore::Stored; }

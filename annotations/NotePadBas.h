@@ -86,6 +86,14 @@ bool SaveNoteContent(const QString& text);
 // Stores the editor's text into its note only when the user changed it: a
 // note only opened is never written.
 TextStore StoreEditorText();
+// The same at an end that cannot wait (a quit from outside, the session's
+// end, the display lost): no box, and never Stored's "try again". A refused
+// text is kept in a new file "lumora-note-<identity>.txt" (UTF-8, only the
+// user may read it) in the first folder that takes it whole: the data
+// folder, the settings folder, the home, the temporary folder. One line of
+// standard error gives the system's reason and that file, or says the text
+// is lost where none took it; MainBas().NoteTextNotStored is set.
+TextStore StoreEditorTextAtEnd();
 
 // A new note at client point (x, y) of the pane: anchored at the nearest
 // character start of the nearest drawn line, stored, appended last to the

@@ -11,6 +11,7 @@
 #include "platform/Gdi.h"
 #include "platform/SkinForm.h"
 #include "platform/System.h"
+#include "startup/ExitBas.h"
 #include "startup/MainBas.h"
 
 #include <QFrame>
@@ -369,19 +370,23 @@ bool ShowsANote() {
     return n.NotePadPane > 0 && (n.NotePadIndex > 0 || !n.NotePadId.isEmpty());
 }
 
+// Stores the editor's text (EditorText). At an end that cannot wait nothing
+// is left for a later try: a refused text is kept elsewhere, or said lost.
+TextStore StoreText() { return QuitCannotWait() ? StoreEditorTextAtEnd() : StoreEditorText(); }
+
 // Stores the text while the editor is still there to keep it.
 TextStore StoreBeforeClosing() {
     NotePadBasState& n = NotePadBas();
     if (!ShowsANote() || !S().Text1) return TextStore::Stored;
     n.EditorText = S().Text1->ShownText();
-    return StoreEditorText();
+    return StoreText();
 }
 
 void StoreClosedNote() {
     const NotePadBasState& n = NotePadBas();
     if (ShowsANote()) {
         const int pane = n.NotePadPane;
-        StoreEditorText();
+        StoreText();
         const int index = EditorNoteIndex();
         const bool reopened = pane == S().ReopenPane && index == S().ReopenIndex;
         if (index > 0 && PaneAt(pane).CurNote == index && !reopened) {
@@ -399,6 +404,7 @@ ToolWindowEvents Events() {
         .mouseDown = FormMouseDown,
         .mouseMove = FormMouseMove,
         .mouseUp = FormMouseUp,
+        .queryUnload = LetsGo,
         .unload = FormUnload,
         .afterRelease = StoreClosedNote,
         .extra = [](SkinForm& form) { form.SetBackColor(qRgb(255, 255, 255)); },
@@ -427,17 +433,21 @@ void OpenOnNote(int position, int index) {
     Show();
 }
 
-void Unload() {
+bool LetsGo() {
     // Refused for a cause the user can mend (told how), the text stays in the
     // editor, shown again where a closer hid it, until a later close stores
-    // it; the program's exit closes it all the same.
-    if (IsLoaded() && StoreBeforeClosing() == TextStore::TryAgain && MainBas().Exiting != -1) {
+    // it; an end that cannot wait keeps it elsewhere instead.
+    if (IsLoaded() && StoreBeforeClosing() == TextStore::TryAgain) {
         Show();
-        return;
+        return false;
     }
     // Stored, or told why not: the unload neither stores nor tells again.
     NotePadBas().EditorOpenedText = NotePadBas().EditorText;
-    Shell().Unload();
+    return true;
+}
+
+void Unload() {
+    if (LetsGo()) Shell().Unload();
 }
 
 void Show() { Shell().Show(); }

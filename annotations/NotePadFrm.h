@@ -10,8 +10,11 @@
 // cleared when it was that note (not when OpenOnNote opens the editor on that
 // same note again). A store refused for a cause the user was told how to
 // mend (a full disk) keeps the editor open with its text, on its note, until
-// a later close stores it: nothing typed is lost (only the program's exit
-// closes it then). Esc closes it as its close box does. It shows and stores
+// a later close stores it, whatever closes it (its close box, Esc, the window
+// manager's close, a quit the user asks for: that quit is abandoned): nothing
+// typed is lost. Only an end that cannot wait (ExitBas.h QuitCannotWait)
+// closes it then, its text kept elsewhere (NotePadBas.h StoreEditorTextAtEnd).
+// Esc closes it as its close box does. It shows and stores
 // the note's text with every character, also those the edition's program
 // text cannot hold.
 //
@@ -38,6 +41,10 @@ void Refresh();
 // text changed) and closes; stays open, shown, when the store was refused for
 // a cause the user can mend (see above).
 void Unload();
+// What Unload does before it closes: the text stored (or told why it cannot
+// be, or kept elsewhere at an end that cannot wait); false, the editor shown
+// with its text, when it stays for a later try. True when not loaded.
+bool LetsGo();
 // NotePadFrmOpen is -1.
 bool IsLoaded();
 bool IsShown();

@@ -447,6 +447,9 @@ void Show() {
         // behind where the pointer no longer is.
         s.form->onMouseLeave = PassedMouseMove;
         s.form->onUnload = FormUnload;
+        // The window manager's close is the user's quit: it gives way to a
+        // note the editor keeps; the application's quit from outside does not.
+        s.form->onQueryUnload = QuitMayGoOn;
     }
     s.form->Show();
     s.form->BringToFront();

@@ -316,6 +316,7 @@ void ImgButnClick(int index) {
             break;
         case 4:
             ClearHoverLook(4);
+            if (!QuitMayGoOn()) break;  // the note editor keeps a text the disk refused
             ExitProgram();
             Unload();
             return;  // BusyFlag stays -1: the program ends

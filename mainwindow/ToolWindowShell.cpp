@@ -66,6 +66,7 @@ void ToolWindowShell::Wire(platform::SkinForm& form) {
     form.onMouseUp = events.mouseUp;
     form.onMouseLeave = events.mouseLeave;
     form.onDblClick = events.dblClick;
+    form.onQueryUnload = events.queryUnload;
     if (place_.left && place_.kept == ToolWindowPlace::Kept::OnEveryMove) form.onMove = [this](int left, int top) {
         if (!IsLoaded()) return;
         *place_.left = left * MainFrm::kTwipsPerPixel;

@@ -44,6 +44,7 @@ struct ToolWindowEvents {
     std::function<void(int button, int shift, int x, int y)> mouseUp;
     std::function<void()> mouseLeave;
     std::function<void()> dblClick;
+    std::function<bool()> queryUnload;   // before a close by the window manager or the quit: false keeps the window
     std::function<void()> unload;        // the window's clean-up, while the host is still there
     std::function<void()> afterRelease;  // the window's work once the host has gone
     std::function<void(platform::SkinForm&)> extra;  // anything else a new host needs

@@ -42,10 +42,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Notes the application's quit before it closes its windows; holds nothing.
+class QuitEventWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 struct QuitFromOutsideState {
     std::function<void()> quit;
     QPointer<QSocketNotifier> notifier;
     QPointer<QuitEventHold> hold;
+    QPointer<QuitEventWatch> watch;
+    bool applicationQuitAsked = false;
     int nesting = 0;                 // nested loops of the program's own now running
     std::vector<ModalLoop*> modals;  // the boxes up, innermost last
     bool applicationQuitHeld = false;
@@ -82,6 +90,11 @@ bool QuitEventHold::eventFilter(QObject* watched, QEvent* event) {
     Module().applicationQuitHeld = true;
     QuitAtTheTop();
     return true;
+}
+
+bool QuitEventWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) Module().applicationQuitAsked = true;
+    return false;
 }
 
 void DrainPipe() {
@@ -127,6 +140,8 @@ void CatchQuitSignals() {
 
 bool QuitAskedFromOutside() { return Asked(); }
 
+bool ApplicationQuitAsked() { return Module().applicationQuitAsked || Asked(); }
+
 void TakeQuitsFromOutside(std::function<void()> quit) {
     QuitFromOutsideState& s = Module();
     s.quit = std::move(quit);
@@ -134,6 +149,12 @@ void TakeQuitsFromOutside(std::function<void()> quit) {
     if (!app) return;
     if (!s.hold) s.hold = new QuitEventHold;  // deleted with the application
     if (s.hold->parent() != app) s.hold->setParent(app);
+    if (!s.watch) {
+        s.applicationQuitAsked = false;  // a new application
+        s.watch = new QuitEventWatch;    // deleted with the application
+        s.watch->setParent(app);
+        app->installEventFilter(s.watch);
+    }
     if (s.notifier || handlerShared.readEnd < 0) return;
     // A signal that came before has left its byte: the notifier fires as soon as a loop runs.
     s.notifier = new QSocketNotifier(handlerShared.readEnd, QSocketNotifier::Read, app);

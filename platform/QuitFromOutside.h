@@ -25,13 +25,18 @@
 //    QuitAskedFromOutside() tells so from then on);
 //  - AnswerQuitFromOutside runs `quit` so for a quit asked from outside, and
 //    does nothing where none was (the start calls it once its main event
-//    loop runs).
+//    loop runs);
+//  - from TakeQuitsFromOutside on, ApplicationQuitAsked() tells that the
+//    application was asked to quit (the session manager's end of the
+//    session, a quit from outside, or the program's own quit at its end):
+//    the windows the application closes then see it in their close events.
 #include <functional>
 
 namespace platform {
 
 void CatchQuitSignals();
 bool QuitAskedFromOutside();
+bool ApplicationQuitAsked();
 void TakeQuitsFromOutside(std::function<void()> quit);
 void AnswerQuitFromOutside();
 

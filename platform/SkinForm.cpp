@@ -226,6 +226,10 @@ void SkinForm::Unload() {
 void SkinForm::UnloadOnQuit() { Unload(); }
 
 void SkinForm::closeEvent(QCloseEvent* event) {
+    if (loaded_ && !inUnload_ && onQueryUnload && !onQueryUnload()) {
+        event->ignore();
+        return;
+    }
     Unload();
     event->accept();
 }

@@ -8,7 +8,8 @@
 //
 // Lifetime: Load runs once, on the first Show (or an explicit Load call);
 // Unload runs once per Load, whichever road closes the window: the form's own
-// Unload call, a close by the window manager, or the application quitting.
+// Unload call, a close by the window manager, or the application quitting
+// (the last two unless onQueryUnload refuses the close).
 // After an Unload the next Show loads the window again. The host must not be
 // deleted from inside one of its own callbacks (an onUnload run by a close
 // is inside the window's close event): use deleteLater() there.
@@ -99,6 +100,10 @@ public:
     // ---- Form events (all optional) ----
     std::function<void()> onLoad;
     std::function<void()> onUnload;
+    // Asked before a close by the window manager, or by the application as
+    // it quits (not before Unload): false refuses it, the window stays
+    // loaded and shown (an application's quit is then not made).
+    std::function<bool()> onQueryUnload;
     std::function<void()> onActivate;  // every activation; the form counts the first
     std::function<void()> onDblClick;
     // keyCode and keyAscii are passed by reference: setting them to 0 swallows

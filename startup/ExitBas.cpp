@@ -22,7 +22,9 @@
 #include "phonetics/PinyinBas.h"
 #include "phonetics/SoundBas.h"
 #include "platform/Dao.h"
+#include "platform/DisplayLoss.h"
 #include "platform/MsgBox.h"
+#include "platform/QuitFromOutside.h"
 #include "platform/SkinForm.h"
 #include "platform/System.h"
 #include "search/FindBas.h"
@@ -181,6 +183,13 @@ void ExitProgram() {
     CloseMainDatabase();
 }
 
+bool QuitCannotWait() {
+    return MainBas().Exiting == -1 || platform::QuitAskedFromOutside() || platform::ApplicationQuitAsked() ||
+           platform::DisplayLost();
+}
+
+bool QuitMayGoOn() { return QuitCannotWait() || !NotePadFrm::IsLoaded() || NotePadFrm::LetsGo(); }
+
 void EndAfterLostDisplay() {
     LogStep("DisplayLost");
     // Once the orderly shutdown has written the settings everything is kept
@@ -189,8 +198,9 @@ void EndAfterLostDisplay() {
     if (!ExitBasModule().settingsSaved) {
         ExitBasModule().exitProgramRan = true;
         MainBas().Exiting = -1;
-        // The editor keeps its text as it is typed: stored as its close stores it.
-        if (NotePadFrm::IsLoaded()) StoreEditorText();
+        // The editor keeps its text as it is typed: stored as its close at
+        // the end stores it, else kept elsewhere.
+        if (NotePadFrm::IsLoaded()) StoreEditorTextAtEnd();
         LeaveSearchResults();
         ExitBasModule().settingsSaved = true;
         SaveSettings();

@@ -7,6 +7,17 @@
 
 // Runs once; a second call (another road of closing the main window) does nothing.
 void ExitProgram();
+// Whether a quit may go on: always for one that cannot wait (below). One the
+// user asked for (the main window's close, its exit button, Esc) first has
+// the note editor store its text; refused for a cause the user can mend
+// (told in its box), the editor stays shown with its text and the quit is
+// abandoned (false): nothing else was closed.
+bool QuitMayGoOn();
+// Whether the program is ending without waiting for the user: a quit from
+// outside (a signal, the session's end), its display lost, or the orderly
+// shutdown under way. A note's text refused then is kept elsewhere
+// (NotePadBas.h StoreEditorTextAtEnd), not left waiting in its editor.
+bool QuitCannotWait();
 // The display gone from under the program (platform/DisplayLoss.h): keeps
 // what needs no window as ExitProgram does (the note being edited, the
 // settings of the reading layout, search results left), closes the main

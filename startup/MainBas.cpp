@@ -501,6 +501,11 @@ QString RefusedStoreReason(StoreFault fault) {
 
 }  // namespace
 
+QString RefusedStoreCause() {
+    const int error = MainBas().MainDb ? MainBas().MainDb->TakeLastSystemError() : 0;
+    return error == 0 ? QString() : codepage::ToProgramText(SayReason(error, UiTexts()).reason);
+}
+
 bool ReportStoreFailure(StoreFault fault) {
     // The box is modal: no hourglass over it; the busy span goes on after it.
     const bool hourglass = platform::IsHourglassOn();
@@ -793,5 +798,5 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     s.MainLoopRunning = false;
     CloseMainDbLeftOpen();
     if (!settings::FlushSettings()) TellSettingsNotKept();  // a setting changed after the orderly shutdown
-    return s.ProgramEnded ? 1 : code;
+    return s.ProgramEnded || s.NoteTextNotStored ? 1 : code;
 }

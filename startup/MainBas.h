@@ -32,6 +32,7 @@ struct MainBasState {
     std::unique_ptr<dao::Database> MainDb;
     int Exiting = 0;            // -1 from the middle of ExitProgram on
     int ProgramEnded = 0;       // -1 once a start-up failure ended the program
+    bool NoteTextNotStored = false;  // the end could not store a note's text: the exit status is 1
     bool MainLoopRunning = false;  // from the start of the main event loop to its end
     // Set when the program's lock on the user's data folder can be neither
     // taken nor cleared (the folder and the reason in English; the claim
@@ -49,7 +50,8 @@ void ResetMainBasForTests();
 // for the developers' programs with the phonetic panes. The entry calls
 // platform::CatchQuitSignals first of all (before anything of its own, such
 // as setting up the media player); a quit from outside (SIGTERM, SIGHUP,
-// SIGINT) from then on ends it in order with exit code 0:
+// SIGINT) from then on ends it in order with exit code 0 (1 when a note's
+// text could not be stored, NoteTextNotStored):
 // before the main window is loaded, at the start's next step, with nothing
 // more made and the lock removed; after, as the user's own quit does.
 int RunProgram(const Edition& edition, int argc, char** argv, const QString& release = "1.0");

@@ -4,6 +4,7 @@
 // another program holds). Each failed store shows one box, with the interface
 // text of what was not stored (in the locale's column) under the window title;
 // the caller keeps what is on screen as it is stored.
+#include <QString>
 
 // What was not stored; each names its interface text.
 enum class StoreFault {
@@ -28,3 +29,8 @@ enum class StoreFault {
 // why the database refused it and what to do about that (a full disk: make
 // room, then try again): the same store may then work once the user has.
 bool ReportStoreFailure(StoreFault fault);
+// Why the main database refused the store just failed, in the system's
+// reason as the interface says it, without what to do about it (for the
+// program's end, where nothing can be tried again); "" when it told none.
+// Program text.
+QString RefusedStoreCause();

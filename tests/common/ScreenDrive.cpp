@@ -191,7 +191,7 @@ QString ScreenDrive::DriveFailure() const { return FileText(folder_ + "/drive.fa
 QString ScreenDrive::NoWindowManager() const { return FileText(folder_ + "/no-window-manager"); }
 
 int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& drive, const QStringList& args,
-                     int deadlineMs) {
+                     int deadlineMs, const QStringList& wrapper) {
     QDir().mkpath(folder_ + "/settle");
     QFile::remove(folder_ + "/drive.failed");
     QFile::remove(folder_ + "/no-window-manager");
@@ -226,7 +226,10 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
         ::setsid();
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
-    run_.StartUnder(program, {"sh", "-c", Script(folder_, x.ProcessId(), windowManager, drive, descriptorsClosed_), "sh"}, actions, args, "xcb");
+    run_.StartUnder(program,
+                    QStringList{"sh", "-c", Script(folder_, x.ProcessId(), windowManager, drive, descriptorsClosed_), "sh"} +
+                        wrapper,
+                    actions, args, "xcb");
     const bool ended = program.waitForFinished(deadlineMs);
     if (!ended) {
         if (program.processId() > 0) ::kill(-pid_t(program.processId()), SIGKILL);

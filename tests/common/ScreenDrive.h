@@ -75,8 +75,12 @@ public:
     // reason to skip: the run under it fails then.
     static QString WindowManagerRefused();
 
+    // `wrapper` (a command and its arguments, the program's path and `args`
+    // following them) runs the program, such as a script that gives it a
+    // mount of its own; it must end in an exec of the program, so that $app
+    // is the program's process.
     int Run(bool windowManager, const QString& actions, const QString& drive, const QStringList& args = {"nologo"},
-            int deadlineMs = 180000);
+            int deadlineMs = 180000, const QStringList& wrapper = {});
     // Later runs start the program with its standard input, output and
     // error closed, as some launchers and session managers start programs
     // (Output() then holds nothing of the program's).

@@ -8,7 +8,8 @@
 //    xwininfo, no built data, no window manager where one is asked for), or
 //    nothing;
 //  - NewRun makes the program folder of `edition` with the settings given (no
-//    tips window), the drive's folder in it; Drive runs the program with its drive and gives the exit code, and a drive
+//    tips window), the drive's folder in it; Drive runs the program (under a
+//    wrapper, when given) with its drive and gives the exit code, and a drive
 //    that waited in vain fails the test with what it waited for;
 //  - Lines, Text and Geometry read the drive's files; StoredNoteCount counts
 //    the notes of the run's user data.
@@ -69,10 +70,10 @@ protected:
     // the drive's folder) while `drive` plays the user, for `deadlineMs` at
     // most, started with `args`; the exit code.
     int Drive(bool windowManager, QString actions, const QString& drive, QSize screen = QSize(1280, 900),
-              int deadlineMs = 180000, const QStringList& args = {"nologo"}) {
+              int deadlineMs = 180000, const QStringList& args = {"nologo"}, const QStringList& wrapper = {}) {
         ScreenDrive run(*run_, folder_, QString("%1x%2x24").arg(screen.width()).arg(screen.height()));
         if (standardDescriptorsClosed_) run.CloseStandardDescriptors();
-        const int exitCode = run.Run(windowManager, actions.replace("$dir", folder_), drive, args, deadlineMs);
+        const int exitCode = run.Run(windowManager, actions.replace("$dir", folder_), drive, args, deadlineMs, wrapper);
         output_ = run.Output();
         if (!windowManagerEndsWithTheServer_ || !run.NoWindowManager().startsWith(kEndedDuringTheRun))
             EXPECT_EQ(run.NoWindowManager().toStdString(), "") << "the window manager ran before, not now";

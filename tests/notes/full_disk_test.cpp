@@ -6,6 +6,11 @@
 // room, then try again); the editor stays open with every character typed,
 // and the note's row keeps what it held, neither emptied nor written in
 // part. Once room is made, the next Esc stores the whole text and closes it.
+// The same for a quit the user asks for (the main window's close, its exit
+// button): the quit is abandoned, the editor stays with its text, and a
+// later quit stores it. A quit that cannot wait (a termination, a hang-up,
+// the session's end) keeps the text in a file named on standard error, ends
+// with a failure status, and never says "try again".
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/MainWindowFixture.h"
@@ -15,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -57,25 +63,31 @@ protected:
     // $dir) in a mount namespace where the data folder is a 2 MB memory
     // filesystem. The run says "opened" when the disk is to fill, "refused"
     // when room is to be made; the user's file is copied out into $dir at
-    // the refusal (refused.idx) and at the end (after.idx). Exit code.
-    int RunOnASmallDisk(QString actions) {
+    // the refusal (refused.idx) and at the end (after.idx). With `signal`,
+    // the run says "typed" when the program is to get that signal (the disk
+    // still full). What it writes on standard error is kept (said_). Exit
+    // code.
+    int RunOnASmallDisk(QString actions, const QString& signal = "") {
         const QString script =
             "mount -t tmpfs -o size=2m tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/vorla.idx\" || exit 98\n"
-            "data=$0 dir=$2; shift 2\n"
+            "data=$0 dir=$2 signal=$3; shift 3\n"
             "\"$@\" & app=$!\n"
             // What the program says, 60 s at most, and only while it runs.
             "said() { i=0; while [ ! -e \"$dir/$1\" ]; do\n"
             "  kill -0 $app 2>/dev/null && [ $i -lt 1200 ] || return 1; sleep 0.05; i=$((i+1)); done; }\n"
             "said opened && { head -c 4m /dev/zero > \"$data/fill\" 2>/dev/null; touch \"$dir/full\"; }\n"
+            "[ -z \"$signal\" ] || { said typed && kill -$signal $app; }\n"
             "said refused && { cp \"$data/vorla.idx\" \"$dir/refused.idx\"; rm -f \"$data/fill\"; touch \"$dir/room\"; }\n"
             "wait $app; status=$?\n"
             "cp \"$data/vorla.idx\" \"$dir/after.idx\"; exit $status\n";
         const QStringList wrapper = QStringList{"unshare"} + unshare_ +
-                                    QStringList{"sh", "-c", script, run_->UserData(), database_, dir_};
+                                    QStringList{"sh", "-c", script, run_->UserData(), database_, dir_, signal};
         QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         run_->StartUnder(process, wrapper, actions.replace("$dir", dir_), {"x"}, "offscreen");
-        return fixture::Finish(process, 240000);  // 4,300 keys typed, and two waits for the disk
+        const int status = fixture::Finish(process, 240000);  // 4,300 keys typed, and two waits for the disk
+        said_ = QString::fromLocal8Bit(process.readAllStandardError());
+        return status;
     }
 
     // The text of the run's only note in a copy of the user's file; "<none>"
@@ -100,6 +112,7 @@ protected:
     std::unique_ptr<fixture::ProgramRun> run_;
     QStringList unshare_;
     QString database_, dir_;
+    QString said_;  // the last run's standard error
 };
 
 // A text for a failure message: short ones whole, long ones by their length and ends.
@@ -115,12 +128,20 @@ QString Keys(const QString& text) {
     return keys.join(' ');
 }
 
-TEST_F(NoteOnAFullDisk, TheTypedTextStaysInTheEditorUntilItIsStored) {
-    // About 4,300 characters, more than a full disk takes.
+// About 4,300 characters, more than a full disk takes.
+QString LongText() {
     QString typed;
     while (typed.size() < 4300) typed += "abcdefghijklmnopqrstuvwxyz";
-    // The notes window opened, a click in the text places a note and opens its editor.
-    const QString place = "click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;press:NotePadFrm:100,60;";
+    return typed;
+}
+
+// The notes window opened, a click in the text places a note and opens its editor.
+const QString kPlaceANote =
+    "click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;press:NotePadFrm:100,60;";
+
+TEST_F(NoteOnAFullDisk, TheTypedTextStaysInTheEditorUntilItIsStored) {
+    const QString typed = LongText();
+    const QString place = kPlaceANote;
     const struct {
         const char* what;
         QString open;    // the actions that open the editor, its text box pressed
@@ -155,6 +176,78 @@ TEST_F(NoteOnAFullDisk, TheTypedTextStaysInTheEditorUntilItIsStored) {
         EXPECT_TRUE(refused == c.stored) << "the refused store left the note as it was: " << Shown(refused);
         EXPECT_TRUE(after == whole) << "once room was made, Esc stored the text: " << Shown(after);
         EXPECT_EQ(Said("closed-text").toStdString(), "<no file>") << "and closed the editor";
+    }
+}
+
+TEST_F(NoteOnAFullDisk, AQuitTheUserAsksForWaitsForTheNoteTheDiskRefused) {
+    const QString typed = LongText();
+    const struct {
+        const char* what;
+        const char* quit;
+    } cases[] = {
+        {"the window manager's close of the main window", "close"},
+        {"the exit button", "click:4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewRun();
+        if (HasFatalFailure()) return;
+        const QString quit = c.quit;
+        const QString actions = kPlaceANote + "touch:$dir/opened;await:$dir/full;keys:NotePadFrm:" + Keys(typed) +
+                                ";" + quit + ";settle;text:NotePadFrm:$dir/kept-text;touch:$dir/refused;" +
+                                "await:$dir/room;" + quit;
+        ASSERT_EQ(RunOnASmallDisk(actions), 0) << said_.toStdString();
+        const QStringList boxes = fixture::LoggedMessages(*run_);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        EXPECT_TRUE(boxes[0].contains(kMakeRoom)) << boxes[0].toStdString();
+        const QString kept = Said("kept-text"), refused = NoteText(dir_ + "/refused.idx"),
+                      after = NoteText(dir_ + "/after.idx");
+        EXPECT_TRUE(kept == typed) << "the quit was abandoned, the editor open with every character typed: "
+                                   << Shown(kept);
+        EXPECT_TRUE(refused.isEmpty()) << "the refused store left the note as it was: " << Shown(refused);
+        EXPECT_TRUE(after == typed) << "once room was made, the next quit stored the text: " << Shown(after);
+    }
+}
+
+// The program's line on standard error that names the file the text was
+// kept in (under the edition's title); the file's path, or "".
+QString KeptInFile(const QString& said) {
+    static const QRegularExpression line("^Lumora 1\\.0: .*?(/[^\\n]*\\.txt)\\s*$", QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(said);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+TEST_F(NoteOnAFullDisk, AQuitThatCannotWaitKeepsTheRefusedTextInAFileItNames) {
+    const QString typed = LongText();
+    const struct {
+        const char* what;
+        const char* signal;  // sent once the text is typed, or ""
+        const char* quit;    // the action after the typing
+    } cases[] = {
+        {"a termination", "TERM", ""},
+        {"a hang-up", "HUP", ""},
+        {"the session's end", "", "quit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewRun();
+        if (HasFatalFailure()) return;
+        const QString actions = kPlaceANote + "touch:$dir/opened;await:$dir/full;keys:NotePadFrm:" + Keys(typed) +
+                                ";settle;touch:$dir/typed;" + c.quit;
+        EXPECT_EQ(RunOnASmallDisk(actions, c.signal), 1) << "the status says the text was not stored";
+        EXPECT_EQ(fixture::LoggedMessages(*run_).join('|').toStdString(), "") << "no box at the end";
+        EXPECT_FALSE(said_.contains(kMakeRoom)) << "never \"try again\" as the program ends: " << said_.toStdString();
+        const QString file = KeptInFile(said_);
+        ASSERT_FALSE(file.isEmpty()) << "a line names the file the text was kept in: " << said_.toStdString();
+        EXPECT_FALSE(file.startsWith(run_->UserData())) << "not on the full disk: " << file.toStdString();
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString text = QString::fromUtf8(kept.readAll());
+        EXPECT_TRUE(text == typed) << "the file holds every character typed: " << Shown(text);
+        kept.close();
+        EXPECT_TRUE(QFile::remove(file));
+        const QString after = NoteText(dir_ + "/after.idx");
+        EXPECT_TRUE(after.isEmpty()) << "the note's row was left as it was: " << Shown(after);
     }
 }
 

@@ -1,0 +1,164 @@
+// The note editor closed by a real window manager (evilwm's close, the
+// WM_DELETE_WINDOW message it sends to the window with the focus) while the
+// disk of the data folder is full: the real program on a real X server, its
+// data folder a small memory filesystem of the run's own. The text pasted
+// into the editor is refused and said (a full disk: make room, then try
+// again); the editor stays shown with every character, the note's row keeps
+// what it held. Once room is made, the window manager's next close stores
+// the whole text and the editor goes; the session's end then ends the
+// program in order. And the X server ended under the program (bare X) while
+// the disk refuses the text: the text is kept in a file named on standard
+// error, and the program ends with its failure status.
+#include "tests/common/PrivateMounts.h"
+#include "tests/common/ScreenRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace notes_full_disk_screen {
+
+const QString kMakeRoom = "请在磁盘上留出空间，然后再试一次。";
+
+// The notes window opened, a click in the text places a note and opens its editor.
+const char* const kPlaceANote =
+    "click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;press:NotePadFrm:100,60;";
+
+// The script that runs the program in a mount namespace of its own, its data
+// folder ($0) a 2 MB memory filesystem holding a copy of the user's file ($1).
+// Beside it, for the drive ($2 its folder): "fill" fills the disk ("full"
+// answers), "make-room" copies the user's file out (refused.idx) and frees
+// the disk ("room"), "copy-out" copies it out again (after.idx, "copied").
+// It ends in an exec of the program, so that the drive's $app is the program.
+const char* const kSmallDisk = R"sh(
+mount -t tmpfs -o size=2m tmpfs "$0" || exit 97; cp "$1" "$0/vorla.idx" || exit 98
+data=$0 dir=$2 program=$$; shift 2
+asked() { i=0; while [ ! -e "$dir/$1" ]; do
+  kill -0 $program 2>/dev/null && [ $i -lt 2400 ] || exit 0; sleep 0.05; i=$((i+1)); done; }
+(
+asked fill; head -c 4m /dev/zero > "$data/fill" 2>/dev/null; touch "$dir/full"
+asked make-room; cp "$data/vorla.idx" "$dir/refused.idx"; rm -f "$data/fill"; touch "$dir/room"
+asked copy-out; cp "$data/vorla.idx" "$dir/after.idx"; touch "$dir/copied"
+) &
+exec "$@"
+)sh";
+
+// evilwm's close of the window with the focus: Ctrl+Alt+Escape.
+const char* const kDrive = R"sh(
+wait_for opened
+touch "$dir/fill"; wait_for full
+paste_in 202x150 "$(cat "$dir/typed")"
+settle
+keyboard_in 202x150
+xdotool key ctrl+alt+Escape
+settle
+touch "$dir/closed"; wait_for told
+touch "$dir/make-room"; wait_for room
+keyboard_in 202x150
+xdotool key ctrl+alt+Escape
+gone 202x150
+touch "$dir/copy-out"
+)sh";
+
+class NoteOnAFullDiskOnScreen : public ::testing::Test, protected fixture::ScreenRun {
+protected:
+    void SetUp() override {
+        if (const QString refused = Refused(true); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        QString why;
+        unshare_ = fixture::UnshareForMounts(&why);
+        if (unshare_.isEmpty()) GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
+    }
+
+    // What the program wrote into the drive's file, without the file's last line break.
+    QString DriveFile(const QString& name) const {
+        QFile file(folder_ + "/" + name);
+        if (!file.open(QIODevice::ReadOnly)) return "<no file>";
+        return QString::fromUtf8(file.readAll()).chopped(1);
+    }
+
+    // The text of the run's only note in a copy of the user's file; "<...>"
+    // when there is not exactly one.
+    static QString NoteText(const QString& path) {
+        if (!QFile::exists(path)) return "<no file>";
+        auto db = dao::OpenDatabase(path, true, true, MainDbConnect());
+        auto rows = db->OpenRecordset("NotePad", dao::dbOpenTable);
+        QStringList texts;
+        for (; !rows->Eof(); rows->MoveNext()) texts << rows->Fields("content").UnicodeText();
+        rows->Close();
+        db->Close();
+        return texts.size() == 1 ? texts[0] : "<" + QString::number(texts.size()) + " notes>";
+    }
+
+    // A run on the built data whose user file, made by a first start, is
+    // kept aside to be copied into the memory filesystem; the text to paste
+    // (about 4,300 characters, more than a full disk takes) in the drive's
+    // file "typed". The wrapper that runs the program on the small disk.
+    QStringList NewRunOnASmallDisk() {
+        EXPECT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", QString::number(fixture::kBuiltKjv)}, {"Code1", "43:3:1"}}));
+        EXPECT_EQ(run_->Run("key:Escape", {"x"}), 0) << "the first start makes the user's file";
+        const QString database = run_->File("vorla-before.idx");
+        EXPECT_TRUE(QFile::rename(run_->UserData() + "vorla.idx", database));
+        while (typed_.size() < 4300) typed_ += "abcdefghijklmnopqrstuvwxyz";
+        QFile text(folder_ + "/typed");
+        EXPECT_TRUE(text.open(QIODevice::WriteOnly) && text.write(typed_.toUtf8()) == typed_.size());
+        return QStringList{"unshare"} + unshare_ + QStringList{"sh", "-c", kSmallDisk, run_->UserData(), database, folder_};
+    }
+
+    QStringList unshare_;
+    QString typed_;
+};
+
+// A text for a failure message: short ones whole, long ones by their length and ends.
+std::string Shown(const QString& text) {
+    if (text.size() <= 40) return "\"" + text.toStdString() + "\"";
+    return QString("%1 characters \"%2...%3\"").arg(text.size()).arg(text.left(12), text.right(12)).toStdString();
+}
+
+TEST_F(NoteOnAFullDiskOnScreen, TheWindowManagersCloseOfTheEditorKeepsTheTextUntilALaterCloseStoresIt) {
+    const QStringList wrapper = NewRunOnASmallDisk();
+    if (HasFatalFailure()) return;
+    const QString actions = QString(kPlaceANote) +
+                            "touch:$dir/opened;await:$dir/closed;text:NotePadFrm:$dir/kept-text;touch:$dir/told;"
+                            "await:$dir/copied;quit";
+    ASSERT_EQ(Drive(true, actions, kDrive, QSize(1280, 900), 240000, {"nologo"}, wrapper), 0) << output_.toStdString();
+    const QStringList boxes = fixture::LoggedMessages(*run_);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(kMakeRoom)) << boxes[0].toStdString();
+    const QString kept = DriveFile("kept-text"), refused = NoteText(folder_ + "/refused.idx"),
+                  after = NoteText(folder_ + "/after.idx");
+    EXPECT_TRUE(kept == typed_) << "after the close the editor shows every character: " << Shown(kept);
+    EXPECT_TRUE(refused.isEmpty()) << "the refused store left the note as it was: " << Shown(refused);
+    EXPECT_TRUE(after == typed_) << "once room was made, the next close stored the text: " << Shown(after);
+}
+
+// The X server ends under the program while the editor holds the text the
+// full disk refuses (bare X: a window manager would end with it).
+TEST_F(NoteOnAFullDiskOnScreen, ALostDisplayKeepsTheRefusedTextInAFileItNames) {
+    const QStringList wrapper = NewRunOnASmallDisk();
+    if (HasFatalFailure()) return;
+    const char* const drive = R"sh(
+wait_for opened
+touch "$dir/fill"; wait_for full
+paste_in 202x150 "$(cat "$dir/typed")"
+settle
+kill $x_server
+)sh";
+    EXPECT_EQ(Drive(false, QString(kPlaceANote) + "touch:$dir/opened", drive, QSize(1280, 900), 240000, {"nologo"},
+                    wrapper),
+              1);
+    EXPECT_FALSE(output_.contains(kMakeRoom)) << "never \"try again\" as the program ends: " << output_.toStdString();
+    EXPECT_EQ(fixture::LoggedMessages(*run_).join('|').toStdString(), "") << "no box as the program ends";
+    static const QRegularExpression line("^Lumora 1\\.0: .*?(/[^\\n]*\\.txt)\\s*$", QRegularExpression::MultilineOption);
+    const QString file = line.match(output_).captured(1);
+    ASSERT_FALSE(file.isEmpty()) << "a line names the file the text was kept in: " << output_.toStdString();
+    EXPECT_FALSE(file.startsWith(run_->UserData())) << "not on the full disk: " << file.toStdString();
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QString text = QString::fromUtf8(kept.readAll());
+    EXPECT_TRUE(text == typed_) << "the file holds every character: " << Shown(text);
+    kept.close();
+    EXPECT_TRUE(QFile::remove(file));
+}
+
+}  // namespace notes_full_disk_screen
