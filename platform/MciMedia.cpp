@@ -830,7 +830,8 @@ private:
         const PlayerThread* home = Home();
         const bool playerCounts = playerBeats != w.playerBeats || (home && home->ServerCallMs() > 0) ||
                                   now - w.playerRanMs > kHeldMs;
-        const bool outputCounts = outputBeats != w.outputBeats || now - w.outputRanMs > kHeldMs;
+        const bool outputCounts =
+            !report.started || outputBeats != w.outputBeats || now - w.outputRanMs > kHeldMs;
         if (playerCounts && outputCounts) {
             w.stillMs += std::min(now - w.tickMs, kTickMs);
             w.tickMs = now;
