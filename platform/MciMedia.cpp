@@ -41,7 +41,10 @@
 // fails, or a play whose position stands still for some seconds with no
 // step of the player's or the server's meanwhile (a decoding or an output
 // that does not get going, a server that stopped). A busy machine makes
-// those steps late, not fewer: its play is heard late.
+// those steps late, not fewer, and holds back the player's own threads as
+// well: those seconds are counted only while the window's thread, the
+// player's thread and the output's thread each get to run, so its play is
+// heard late.
 #include "platform/Mci.h"
 #include "platform/ProgramHooks.h"
 #include "platform/SoundOutput.h"
@@ -52,7 +55,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QEvent>
 #include <QThread>
 #include <QTimer>
@@ -65,6 +68,9 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace platform {
 
@@ -90,6 +96,47 @@ void ChooseMediaBackend() {
         return true;
     }();
     (void)chosen;
+}
+
+// FFmpeg's own log, which its library writes to the standard error (at its
+// default level, warnings such as "Estimating duration from bitrate" for
+// every recording), is turned off: the program's standard error carries
+// only its own lines. Its library is the one the media framework loaded
+// (none with GStreamer's), reached by the name it was loaded from.
+void QuietFfmpegLog() {
+    static std::once_flag quieted;
+    std::call_once(quieted, [] {
+        QByteArray library;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* found) {
+                const QByteArray name(info->dlpi_name);
+                if (!name.contains("/libavutil.so")) return 0;
+                *static_cast<QByteArray*>(found) = name;
+                return 1;
+            },
+            &library);
+        if (library.isEmpty()) return;
+        void* loaded = dlopen(library.constData(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!loaded) return;
+        constexpr int kQuiet = -8;  // AV_LOG_QUIET
+        if (auto* setLevel = reinterpret_cast<void (*)(int)>(dlsym(loaded, "av_log_set_level"))) setLevel(kQuiet);
+        dlclose(loaded);
+    });
+}
+
+// A decoder, made without the media framework's chatter: the first makes
+// the framework, whose FFmpeg plugin lists its codecs on the default
+// logging category's debug output (the program itself writes none there),
+// and loads FFmpeg, whose own log is turned off before any recording is
+// opened.
+std::unique_ptr<QAudioDecoder> MakeQuietDecoder() {
+    QLoggingCategory* category = QLoggingCategory::defaultCategory();
+    const bool debug = category && category->isDebugEnabled();
+    if (debug) category->setEnabled(QtDebugMsg, false);
+    auto decoder = std::make_unique<QAudioDecoder>();
+    if (debug) category->setEnabled(QtDebugMsg, true);
+    QuietFfmpegLog();
+    return decoder;
 }
 
 // One decoded sample as 16 bits, from whatever sample format the decoder gave.
@@ -132,6 +179,8 @@ struct Report {
     // Steps the play has made towards its start (the decoder made, sound
     // decoded, the output started): a busy machine's slow start moves on.
     quint64 steps = 0;
+    // The beats of the output's own thread (SoundOutput::Progress).
+    quint64 outputBeats = 0;
 };
 
 class Worker;
@@ -162,6 +211,10 @@ public:
     // The window's thread has given the player another thread: this link's
     // commands are not run any more.
     std::atomic<bool> abandoned{false};
+    // Counts the player's turns on its thread (every few milliseconds while
+    // a play waits or plays): none come while the thread is held in a long
+    // step, this player's or another's, or a busy machine gives it no CPU.
+    std::atomic<quint64> beats{0};
     // The player's thread's own: the worker that runs the commands, and
     // whether it has run the last.
     Worker* worker = nullptr;
@@ -199,11 +252,6 @@ public:
         const qint64 since = serverCallSince_.load();
         return since < 0 ? 0 : NowMs() - since;
     }
-    // The thread is in a long step of its own, waiting on no server (a busy
-    // machine may hold it there for seconds).
-    bool InOwnStep() const { return ownSteps_ > 0 && ServerCallMs() == 0; }
-    // How many such steps it has ended.
-    quint64 OwnStepsEnded() const { return ownStepsEnded_; }
     // The thread has let go of all its players' outputs and ends: it may be
     // deleted (read under its lock, which its last step took).
     bool Ended() {
@@ -216,18 +264,6 @@ public:
     public:
         explicit ServerCall(PlayerThread& thread) : thread_(thread) { thread_.serverCallSince_ = NowMs(); }
         ~ServerCall() { thread_.serverCallSince_ = -1; }
-
-    private:
-        PlayerThread& thread_;
-    };
-    // Marks such a step while it lasts.
-    class OwnStep {
-    public:
-        explicit OwnStep(PlayerThread& thread) : thread_(thread) { ++thread_.ownSteps_; }
-        ~OwnStep() {
-            ++thread_.ownStepsEnded_;
-            --thread_.ownSteps_;
-        }
 
     private:
         PlayerThread& thread_;
@@ -260,8 +296,6 @@ private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<Link>> due_;  // links with commands waiting
     std::atomic<qint64> serverCallSince_{-1};
-    std::atomic<int> ownSteps_{0};
-    std::atomic<quint64> ownStepsEnded_{0};
     std::vector<std::unique_ptr<Worker>> workers_;  // this thread's own
     bool ended_ = false;
 };
@@ -297,6 +331,7 @@ public:
     // Should a call come while one runs (a signal the decoder may send from
     // within a call made to it), it leaves its work to the one it came in.
     void Wake() {
+        ++link_->beats;
         if (busy_) {
             again_ = true;
             return;
@@ -418,13 +453,12 @@ private:
         input_->open(QIODevice::ReadOnly);
         // The decoder's start opens the recording, and the first decoder
         // starts the media framework: FFmpeg's loads its libraries (some
-        // 160), a step of the thread's own that takes a busy machine
-        // seconds; GStreamer's asks the sound server for its devices.
-        const PlayerThread::OwnStep own(home_);
+        // 160), which takes a busy machine seconds; GStreamer's asks the
+        // sound server for its devices.
         {
             std::optional<PlayerThread::ServerCall> call;
             if (FrameworkMeetsServer()) call.emplace(home_);
-            decoder_ = std::make_unique<QAudioDecoder>();
+            decoder_ = MakeQuietDecoder();
         }
         EndThreadsBeforeTheirTeardown(decoderMade);
         QAudioDecoder* decoder = decoder_.get();
@@ -439,7 +473,6 @@ private:
     }
 
     void StopDecoding() {
-        const PlayerThread::OwnStep own(home_);  // a decoder's threads end
         decoder_.reset();
         input_.reset();
         sound_.reset();
@@ -517,7 +550,8 @@ private:
             ++steps_;
         }
         const Failure failure = progress.failed ? Failure::Output : Failure::None;
-        Publish({generation_, true, fromMs_ + MsOfByte(progress.playedBytes), progress.ended, failure, steps_});
+        Publish({generation_, true, fromMs_ + MsOfByte(progress.playedBytes), progress.ended, failure, steps_,
+                 progress.beats});
         if (progress.ended || progress.failed) timer_.stop();  // the window's thread stops it
     }
 
@@ -684,7 +718,7 @@ public:
         if (state_ != State::Playing) return false;
         const Report report = Latest();
         if (report.failure != Failure::None) return true;
-        return !report.ended && StandsStill(report.started ? report.positionMs : position_, report.steps);
+        return !report.ended && StandsStill(report);
     }
 
 protected:
@@ -703,7 +737,7 @@ protected:
         position_ = std::clamp<qint64>(from, 0, length_);
         state_ = State::Playing;
         ++generation_;
-        lastSeen_ = -1;
+        watch_ = {};
         // A thread held that long by the sound server may never come back;
         // one left meanwhile (for another player's sake) is gone. Not once
         // the application has ended: no player's thread runs after it.
@@ -761,21 +795,50 @@ private:
     // How long a play may report the same position, with no step towards
     // its start either (the decoding or the output not getting going, or
     // stalled) and no step of the server's, before it counts as playing
-    // nothing. A step of the player's own thread (the framework's start) is
-    // not counted while it lasts: a busy machine makes every step late, a
-    // server that stopped answering makes none.
+    // nothing. A busy machine makes every step late, a server that stopped
+    // answering makes none; but a busy machine also gives the program's own
+    // threads no CPU for a while, which no more tells of the server than of
+    // the player: the time counts only in ticks of the watch at which the
+    // player's thread has had a turn since the last (but for a thread
+    // waiting on the server, GStreamer's start), and so has the output's
+    // once the output plays, each tick at most kTickMs (the window's thread
+    // itself may have been held). A thread that has had no turn for
+    // kHeldMs is taken to hang (a decoder's start that never returns), not
+    // to be held back: its time counts again.
     static constexpr qint64 kStillMs = 6000;
-    bool StandsStill(qint64 position, quint64 steps) const {
-        const PlayerThread* home = Home();
-        const bool ownStep = home && home->InOwnStep();
-        const quint64 ownStepsEnded = home ? home->OwnStepsEnded() : 0;
-        if (ownStep || position != lastSeen_ || steps != lastSteps_ || ownStepsEnded != lastOwnStepsEnded_) {
-            lastSeen_ = position;
-            lastSteps_ = steps;
-            lastOwnStepsEnded_ = ownStepsEnded;
-            stillSince_.start();
+    static constexpr qint64 kTickMs = 200;
+    static constexpr qint64 kHeldMs = 60000;
+    struct Watch {
+        qint64 position = -1;
+        quint64 steps = 0;
+        qint64 stillMs = 0;  // counted since the play last moved
+        qint64 tickMs = 0;   // the last tick counted
+        quint64 playerBeats = 0, outputBeats = 0;
+        qint64 playerRanMs = 0, outputRanMs = 0;  // when each was last seen to have had a turn
+    };
+    bool StandsStill(const Report& report) const {
+        Watch& w = watch_;
+        const qint64 now = NowMs();
+        const qint64 position = report.started ? report.positionMs : position_;
+        const quint64 playerBeats = link_ ? link_->beats.load() : 0, outputBeats = report.started ? report.outputBeats : 0;
+        if (position != w.position || report.steps != w.steps) {
+            w = {position, report.steps, 0, now, playerBeats, outputBeats, now, now};
+            return false;
         }
-        return stillSince_.hasExpired(kStillMs);
+        if (playerBeats != w.playerBeats) w.playerRanMs = now;
+        if (outputBeats != w.outputBeats) w.outputRanMs = now;
+        const PlayerThread* home = Home();
+        const bool playerCounts = playerBeats != w.playerBeats || (home && home->ServerCallMs() > 0) ||
+                                  now - w.playerRanMs > kHeldMs;
+        const bool outputCounts =
+            !report.started || outputBeats != w.outputBeats || now - w.outputRanMs > kHeldMs;
+        if (playerCounts && outputCounts) {
+            w.stillMs += std::min(now - w.tickMs, kTickMs);
+            w.tickMs = now;
+            w.playerBeats = playerBeats;
+            w.outputBeats = outputBeats;
+        }
+        return w.stillMs >= kStillMs;
     }
 
     quint64 home_ = 0;  // the number of the player's thread
@@ -785,10 +848,7 @@ private:
     qint64 position_ = 0;  // where a play starts, or where the last one was held
     State state_ = State::Stopped;
     quint64 generation_ = 0;
-    mutable qint64 lastSeen_ = -1;
-    mutable quint64 lastSteps_ = 0;
-    mutable quint64 lastOwnStepsEnded_ = 0;  // of the player's thread
-    mutable QElapsedTimer stillSince_;  // while it plays: since the position last moved
+    mutable Watch watch_;  // of the play that goes on
 };
 
 }  // namespace

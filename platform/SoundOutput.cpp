@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <pulse/context.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
@@ -126,6 +127,7 @@ public:
         drained_ = failed_ = false;
         timing_ = {};
         heard_ = 0;
+        beat_ = pa_context_rttime_new(context_, pa_rtclock_now() + kBeatUs, &Beat, this);
         Pump();
         return true;
     }
@@ -144,6 +146,7 @@ public:
         Pump();
         CountServerSteps();
         progress.serverSteps = serverSteps_;
+        progress.beats = beats_;
         progress.failed = failed_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
                           (stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)));
         const qint64 handed = at_ - from_;
@@ -194,6 +197,10 @@ private:
     // The play's stream goes; one the server has not yet made goes as soon
     // as it has (until then it cannot be ended), and plays nothing meanwhile.
     void EndPlay() {
+        if (beat_) {
+            pa_threaded_mainloop_get_api(loop_)->time_free(beat_);
+            beat_ = nullptr;
+        }
         DropOperation(timingAsked_);
         DropOperation(drainAsked_);
         if (stream_) {
@@ -314,6 +321,11 @@ private:
         leaving.erase(it);
         LetGo(stream);
     }
+    static void Beat(pa_mainloop_api*, pa_time_event* event, const timeval*, void* self) {
+        auto* link = static_cast<SoundServerLink*>(self);
+        ++link->beats_;
+        pa_context_rttime_restart(link->context_, event, pa_rtclock_now() + kBeatUs);
+    }
     static void Drained(pa_stream* stream, int success, void* self) {
         auto* link = static_cast<SoundServerLink*>(self);
         if (success && stream == link->stream_) link->drained_ = true;
@@ -321,6 +333,8 @@ private:
 
     // Queued in the server at every start.
     static constexpr pa_usec_t kQueuedUs = 500000;
+    // The output's thread counts a turn this often while a play goes on.
+    static constexpr pa_usec_t kBeatUs = 10000;
     // A connection that has not come up in this time is made anew.
     static constexpr qint64 kConnectMs = 5000;
     // How far the clock moves the heard place on past the server's last
@@ -355,6 +369,9 @@ private:
         bool operator==(const ServerState&) const = default;
     } seen_{PA_CONTEXT_UNCONNECTED, PA_STREAM_UNCONNECTED, 0};
     quint64 serverSteps_ = 0;
+    // A turn of the loop's thread every kBeatUs, while a play goes on.
+    pa_time_event* beat_ = nullptr;
+    quint64 beats_ = 0;
 };
 
 // ---- The output ----

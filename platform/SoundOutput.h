@@ -96,6 +96,10 @@ public:
         // further into the stream. A server held back by a busy machine
         // makes them late; one that stopped answering makes none.
         quint64 serverSteps = 0;
+        // The turns of the output's own thread (the client library's) while
+        // a play goes on, one every few milliseconds, counted across
+        // starts: none come while a busy machine gives it no CPU.
+        quint64 beats = 0;
     };
     Progress Poll();
 

@@ -148,6 +148,17 @@ inline int LastCore() {
     return 0;
 }
 
+// The ids of the threads named `named` of process `pid`.
+inline QStringList ThreadsNamed(qint64 pid, const QByteArray& named) {
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    QStringList found;
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + "/" + thread + "/comm");
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == named) found << thread;
+    }
+    return found;
+}
+
 // The threads named `named` of process `pid` on core `core` at the lowest
 // priority a user may give (nice 19), where busy loops hold them back: they
 // run, late (threads they make later inherit both); with `core` -1, every
@@ -165,10 +176,10 @@ inline QString HoldBack(qint64 pid, int core, const QByteArray& named = {}) {
     const QString tasks = QString("/proc/%1/task").arg(pid);
     const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     if (pid <= 0 || threads.isEmpty()) return "no threads listed in " + tasks;
+    const QStringList namedOnes = ThreadsNamed(pid, named);
     bool found = false;
     for (const QString& thread : threads) {
-        QFile name(tasks + "/" + thread + "/comm");
-        if (core >= 0 && (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != named)) continue;
+        if (core >= 0 && !namedOnes.contains(thread)) continue;
         found = true;
         const pid_t tid = thread.toInt();
         if (sched_setaffinity(tid, sizeof cores, &cores) != 0 && errno != ESRCH)

@@ -113,7 +113,10 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
 // which loads its libraries, takes it longer than that). The press of play
 // is heard late; the reading is not stopped with the message that it plays
 // no sound (a server that stops answering is told: see
-// play_program_test.cpp).
+// play_program_test.cpp). The thread is caught as soon as the press makes
+// it, before the play can be heard: a run where it was not is a failure
+// (it did not hold back what it claims to), and only the system's refusal
+// to move or lower a thread skips the test.
 TEST(PlayProgram, APlayWhosePlayerIsHeldBackIsHeardLate) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
@@ -131,25 +134,30 @@ TEST(PlayProgram, APlayWhosePlayerIsHeldBackIsHeardLate) {
     program.Start(run, "touch:" + ready + ";click:20;await:" + done + ";key:Escape");
     // The player's thread is made by the press: held back once it is there.
     const bool cameToThePress = WaitForFile(ready, 60000);
-    QString refused = "the program did not come to the press";
-    const QDeadlineTimer found(30000);
-    while (cameToThePress && !(refused = HoldBack(run.processId(), core, "lumora-player")).isEmpty() &&
-           !found.hasExpired())
-        QThread::msleep(1);
+    const QDeadlineTimer deadline(30000);
+    bool found = false;
+    while (cameToThePress && !(found = !ThreadsNamed(run.processId(), "lumora-player").isEmpty()) &&
+           !deadline.hasExpired())
+        QThread::usleep(200);
+    QString refused = found ? HoldBack(run.processId(), core, "lumora-player") : QString();
+    const bool heardBeforeHeld = sound.Heard();
     QElapsedTimer held;
     held.start();
     // Held back for 10 s (the wait is the point), or until told.
-    while (refused.isEmpty() && held.elapsed() < 10000 && !program.MessageBoxShown()) QThread::msleep(20);
-    if (refused.isEmpty()) refused = HoldBack(run.processId(), -1);
+    const bool holding = found && refused.isEmpty();
+    while (holding && held.elapsed() < 10000 && !program.MessageBoxShown()) QThread::msleep(20);
+    if (holding) refused = HoldBack(run.processId(), -1);
     // Heard, late, or told that it plays no sound.
     bool heard = false;
-    const QDeadlineTimer deadline(60000);
-    while (refused.isEmpty() && !(heard = sound.Heard()) && !program.MessageBoxShown() && !deadline.hasExpired())
+    const QDeadlineTimer late(60000);
+    while (holding && !(heard = sound.Heard()) && !program.MessageBoxShown() && !late.hasExpired())
         sound.WaitForBytes(sound.Bytes() + 1, 200);
     Touch(done);
     ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
     ASSERT_TRUE(cameToThePress) << "the program did not come to the press";
+    ASSERT_TRUE(found) << "no thread named lumora-player in 30 s after the press";
     if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    ASSERT_FALSE(heardBeforeHeld) << "the play was heard before its player's thread was held back";
     EXPECT_TRUE(heard) << "the reading was not heard";
     EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
 }

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -579,6 +580,78 @@ TEST(PlayProgram, WhileTheSoundServerStallsTheLightWaits) {
         << afterIt.x() << ", " << afterIt.y() << ")";
     EXPECT_TRUE(goesOn) << "the reading did not go on once the server answered again";
     EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
+}
+
+// The state letter of process `pid` in /proc ('T' stopped), or 0.
+char ProcessState(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype after = line.lastIndexOf(')');
+    return after >= 0 && after + 2 < line.size() ? line[after + 2] : 0;
+}
+
+// A reading of Genesis 1 whose program gets no CPU for 10 s, as an
+// overloaded machine does to it (stopped with SIGSTOP, then let go on):
+// alone, and with its sound server, which loses the CPU half a second
+// before the program and gets it back 2 s after it. The reading goes on,
+// heard late, with no message that it plays no sound (the watch for a play
+// that stands still counted the time the program was stopped as time the
+// server left it silent), and the program's standard error carries none of
+// the media framework's chatter.
+TEST(PlayProgram, AReadingWhoseProgramGetsNoCpuForAWhileGoesOnHeardLate) {
+    struct Case {
+        const char* what;
+        bool serverToo;
+        int serverBeforeMs, serverAfterMs;  // the server's stop before and after the program's
+    };
+    for (const Case c :
+         {Case{"the program stopped", false, 0, 0}, Case{"the program and its sound server stopped", true, 500, 2000}}) {
+        SCOPED_TRACE(c.what);
+        fixture::ProgramRun program({}, "Ketrin2");
+        if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running));
+        const QString done = program.File("done");
+        fixture::OutputRecording output;
+        ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+        QProcess run;
+        const QString errors = program.File("errors.txt");
+        run.setStandardErrorFile(errors);
+        program.Start(run, "click:20;await:" + done + ";key:Escape");
+        const auto pid = pid_t(run.processId());
+        // A second of the reading heard, then the program stopped.
+        const bool heard = output.Hears(20000, 1);
+        bool stopped = false;
+        if (heard) {
+            // The stops as long as the case asks, the program's for 10 s, more
+            // than the watch allows a play to stand still (the waits are the point).
+            QElapsedTimer since;
+            if (c.serverToo) ASSERT_TRUE(fixture::HoldSoundServer(true));
+            since.start();
+            while (since.elapsed() < c.serverBeforeMs) QThread::msleep(20);
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            const QDeadlineTimer deadline(5000);
+            while (!(stopped = ProcessState(pid) == 'T') && !deadline.hasExpired()) QThread::msleep(10);
+            since.start();
+            while (since.elapsed() < 10000) QThread::msleep(50);
+            ::kill(pid, SIGCONT);
+            since.start();
+            while (since.elapsed() < c.serverAfterMs) QThread::msleep(20);
+            if (c.serverToo) EXPECT_TRUE(fixture::HoldSoundServer(false));
+        }
+        // The reading goes on: sound 3 s after all runs again.
+        const qint64 resumed = output.Bytes();
+        const bool goesOn = heard && output.WaitForSoundAfter(resumed + output.BytesFor(3000), 20000) >= 0;
+        Touch(done);
+        EXPECT_EQ(fixture::Finish(run), 0) << TextOf(errors);
+        ASSERT_TRUE(heard) << "the reading was not heard before the program was stopped";
+        ASSERT_TRUE(stopped) << "the program was not seen stopped";
+        EXPECT_TRUE(goesOn) << "the reading did not go on once the program ran again";
+        EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
+        const QString said = QString::fromStdString(TextOf(errors));
+        EXPECT_FALSE(said.contains(">>>>") || said.contains(QRegularExpression(R"(\[\w+ @ 0x)")))
+            << "the media framework's lines on the program's standard error:\n" << said.toStdString();
+    }
 }
 
 // The programs the reader starts (here the desktop's opener, for the help
