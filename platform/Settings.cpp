@@ -274,6 +274,9 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     const QVariant standing = ini.value(entry);
     if (ini.status() == QSettings::NoError && standing.isValid() && standing.toString() == value) return true;
     QDir().mkpath(QFileInfo(iniPath).absolutePath());
+    // Written whole as the settings are, so that a full disk leaves it as it was.
+    if (const std::optional<QByteArray> bytes = IniBytes(ini, {{entry, value}}))
+        return ReplaceFile(iniPath, *bytes) == 0;
     ini.setValue(entry, value);
     ini.sync();
     return ini.status() == QSettings::NoError;

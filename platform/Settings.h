@@ -41,8 +41,9 @@ bool FlushSettings();
 int LastWriteError();
 
 // Writes key=value into [section] of an INI file (stand-in for
-// WritePrivateProfileString). Returns false on failure. Where the entry
-// already holds the value the file is not written at all.
+// WritePrivateProfileString). Returns false on failure, the file then left
+// as it was. Where the entry already holds the value the file is not
+// written at all.
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& iniPath);
 

@@ -250,7 +250,7 @@ TEST_F(ReasonsInScript, ANoteRefusedOnAFullDiskSaysTheDiskIsFull) {
     ExpectSaid(text, {"笔记没有加入", kSimplified.diskFull, kSimplified.diskFullAdvice}, {});
 }
 
-// Settings on a full disk, filled to the brim or with a page (4 KB) left.
+// Settings on a full disk, filled to the brim or with a page or two left.
 // Where the save does not fit (a settings file larger than the room left),
 // the box gives the reason and advises making room, not making the file and
 // its folder writable, and the file stays as it was; where it fits, the
@@ -266,7 +266,8 @@ TEST_F(ReasonsInScript, SettingsNotKeptOnAFullDiskAdviseMakingRoom) {
         bool kept;
     } disks[] = {{"filled to the brim", "", 0, false},
                  {"4 KB left, a file of 12 KB", "truncate -s -4k \"$0/fill\" || exit 96; ", 10000, false},
-                 {"4 KB left, a file of 2 KB", "truncate -s -4k \"$0/fill\" || exit 96; ", 0, true}};
+                 // Room for the file, and for the sound player's entry the start writes beside it.
+                 {"8 KB left, a file of 2 KB", "truncate -s -8k \"$0/fill\" || exit 96; ", 0, true}};
     for (const auto& disk : disks)
     for (const Words* words : {&kSimplified, &kTraditional}) {
         SCOPED_TRACE(disk.what);
