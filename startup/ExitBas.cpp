@@ -44,7 +44,7 @@ namespace {
 constexpr int kDisplayLostText = 450;
 // Says that the data folder's lock file could not be removed at the end and
 // what the next start does with it (its path and the reason follow).
-constexpr int kLockFileLeftText = 463;
+constexpr int kLockFileLeftText = 472;
 
 struct ExitBasState {
     bool exitProgramRan = false;

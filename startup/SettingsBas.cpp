@@ -43,10 +43,10 @@ constexpr int kSettingsNotWrittenDiskFullText = 342;
 constexpr int kNoSettingsFolderText = 341;
 constexpr int kNotWritableText = 388;  // the place that cannot be written follows
 constexpr int kDiskFullText = 389;
-// As 340 without its advice, which the reason after it gives (text 465 and
+// As 340 without its advice, which the reason after it gives (text 474 and
 // the reason's words and advice follow the path).
-constexpr int kSettingsNotWrittenForAReasonText = 464;
-constexpr int kReasonText = 465;
+constexpr int kSettingsNotWrittenForAReasonText = 473;
+constexpr int kReasonText = 474;
 
 QString Stored(const QString& key) {
     const MainBasState& m = MainBas();

@@ -23,7 +23,7 @@ constexpr ReasonTexts kTexts[] = {
     {CommonReason::DiskError, 427, 428},          {CommonReason::FileDamaged, 429, 430},
     {CommonReason::NotTheProgramsFile, 431, 432}, {CommonReason::ProgramTableMissing, 433, 0},
     {CommonReason::NoLocks, 436, 442},            {CommonReason::IsAFolder, 437, 440},
-    {CommonReason::TooManyLinks, 438, 441},       {CommonReason::FileGone, 461, 462},
+    {CommonReason::TooManyLinks, 438, 441},       {CommonReason::FileGone, 470, 471},
 };
 
 // The error numbers of each reason.
