@@ -452,6 +452,14 @@ void DatabaseImpl::RequireOpen() const {
 void DatabaseImpl::RequireWritable() const {
     RequireOpen();
     if (readOnly) Fail(QStringLiteral("the database is open read-only"));
+    // SQLite checks this only when it makes a journal, which a connection
+    // in exclusive locking mode keeps open: it would write on, unseen.
+    if (!inTrans && bulkDepth == 0 && FileGone()) Fail(QLatin1String(kFileGoneReason));
+}
+
+bool DatabaseImpl::FileGone() const {
+    int moved = 0;
+    return db && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
 Statement DatabaseImpl::Prepare(const QString& sql, bool keep) const {
@@ -968,6 +976,8 @@ void Database::CopyTableWith(const Database& source, const QString& tableName,
     }
     impl_->TableChanged(table.name.toLower());
 }
+
+bool Database::FileGone() const { return impl_->FileGone(); }
 
 int Database::TakeLastSystemError() {
     const int error = impl_->lastSystemError;

@@ -207,6 +207,9 @@ struct IndexDef {
     bool unique = false;
 };
 
+// The reason of a change refused because its file is gone (Database::FileGone).
+inline constexpr char kFileGoneReason[] = "the file was removed or moved while it was open";
+
 class Database {
 public:
     ~Database();
@@ -245,6 +248,12 @@ public:
     // rows on pages it cannot read are passed over and counted. Fails as
     // CopyTable does on any other failure.
     SalvagedRows SalvageTable(const Database& source, const QString& tableName);
+    // Whether the file this connection has open is no longer the one its
+    // path names: removed or moved away while open (its folder removed, a
+    // new file made in its place). Every change is then refused, failing
+    // with kFileGoneReason: what it wrote would go into a file no one sees
+    // again.
+    bool FileGone() const;
     // The system's error number behind this file's last failed call, such as
     // ENOSPC for a write refused on a full disk; 0 when it told none. Taken
     // once: the next call gives 0 until another call fails.

@@ -127,7 +127,11 @@ public:
     // Fails with `what` and SQLite's own explanation of the last error.
     [[noreturn]] void FailSqlite(const QString& what) const;
     void RequireOpen() const;
+    // Also refuses a change of a file that is gone (FileGone), checked where
+    // a change begins: one inside a transaction or bulk build was checked
+    // when that began.
     void RequireWritable() const;
+    bool FileGone() const;
 
     Statement Prepare(const QString& sql, bool keep = false) const;
     void Exec(const QString& sql) const;

@@ -685,15 +685,16 @@ bool InstanceLock::TryLock() {
     return false;
 }
 
-void InstanceLock::Unlock() {
-    if (fd_ < 0) return;
+int InstanceLock::Unlock() {
+    if (fd_ < 0) return 0;
     // Removed while still locked, never after: once the lock is gone another
     // copy may hold this file, and removing it then would let a third make a
     // new one beside it. A copy that opened it meanwhile finds it gone, once
     // it has the lock or is refused it, and starts over.
-    ::unlink(QFile::encodeName(path_).constData());
+    const int error = ::unlink(QFile::encodeName(path_).constData()) == 0 || errno == ENOENT ? 0 : errno;
     ::close(fd_);
     fd_ = -1;
+    return error;
 }
 
 bool InstanceLock::IsLocked() const { return fd_ >= 0; }
@@ -803,11 +804,17 @@ InstanceClaim AcquireSingleInstance() {
     return Unavailable(claim, problem, lock.Error());
 }
 
-void ReleaseSingleInstance() {
+LockFileLeft ReleaseSingleInstance() {
     SystemState& s = SystemModule();
+    LockFileLeft left;
+    if (s.instanceLock && s.instanceLock->IsLocked()) {
+        left.error = s.instanceLock->Unlock();
+        if (left.error) left.file = s.instanceLock->Path();
+    }
     s.instanceLock.reset();
     if (s.folderLockFd >= 0) ::close(s.folderLockFd);
     s.folderLockFd = -1;
+    return left;
 }
 
 // ---- Events and pointer ----

@@ -188,8 +188,10 @@ public:
     explicit InstanceLock(const QString& lockPath = DefaultPath());
     ~InstanceLock();  // Unlock()
     bool TryLock();
-    // Removes the file (where the folder lets it) and lets go of the lock.
-    void Unlock();
+    // Removes the file (where the folder lets it) and lets go of the lock:
+    // the system's error number when the file is left behind, else 0 (also
+    // when it was gone already, with its folder).
+    int Unlock();
     bool IsLocked() const;
     // After a failed TryLock: whether another holder (not an error) refused it.
     bool HeldElsewhere() const;
@@ -201,6 +203,7 @@ public:
     // After TryLock: the file was there already (left by a copy that ended).
     bool FoundLeftOver() const { return leftOver_; }
     static QString DefaultPath();  // "Lumora.lock" in UserDataFolder(), beside the main database
+    const QString& Path() const { return path_; }
 
 private:
     QString path_;
@@ -236,7 +239,15 @@ struct InstanceClaim {
 // A folder that cannot be made at all gives Taken: opening the user's data
 // then fails with its own message.
 InstanceClaim AcquireSingleInstance();
-void ReleaseSingleInstance();
+// Lets go of the data folder's lock. Its file cannot be removed where the
+// folder became read-only meanwhile: it is left behind, and the next start
+// takes it over (no copy holds its lock), or, in a folder still read-only,
+// says so and reads the user's data only (LeftOverNotRemovable).
+struct LockFileLeft {
+    QString file;   // "" when none was left behind
+    int error = 0;  // why
+};
+LockFileLeft ReleaseSingleInstance();
 
 // ---- Events and pointer ----
 // Lets pending events through; a quit from outside that comes meanwhile is

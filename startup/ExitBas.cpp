@@ -21,6 +21,7 @@
 #include "panes/WindowBas.h"
 #include "phonetics/PinyinBas.h"
 #include "phonetics/SoundBas.h"
+#include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "platform/DisplayLoss.h"
 #include "platform/MsgBox.h"
@@ -32,6 +33,7 @@
 #include "startup/MainBas.h"
 #include "startup/SettingsBas.h"
 #include "startup/StepLog.h"
+#include "startup/SystemReasons.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -42,6 +44,9 @@ namespace {
 
 // Says that the connection to display %1 was lost and that the program has ended.
 constexpr int kDisplayLostText = 450;
+// Says that the data folder's lock file could not be removed at the end and
+// what the next start does with it (its path and the reason follow).
+constexpr int kLockFileLeftText = 472;
 
 struct ExitBasState {
     bool exitProgramRan = false;
@@ -138,7 +143,6 @@ void FreeSharedTables() {
     t.HanziSigns.clear();
     t.PinyinSigns.clear();
     t.RHanziSigns.clear();
-    t.UiStrings.clear();
 }
 
 void CloseMainDatabase() {
@@ -181,6 +185,8 @@ void ExitProgram() {
     TipsBas().TipNames.clear();
     ReleaseCommentRes();
     CloseMainDatabase();
+    ReleaseDataFolderLock();
+    TextTables().UiStrings.clear();  // the last message's words read
 }
 
 bool QuitCannotWait() {
@@ -210,6 +216,19 @@ void EndAfterLostDisplay() {
     QString text = UiString(kDisplayLostText);
     if (text.isEmpty()) text = "The connection to the display %1 was lost; the program has ended.";
     platform::TellOnStandardError(text.arg(qEnvironmentVariable("DISPLAY")), MainBas().WindowTitle);
+}
+
+void ReleaseDataFolderLock() {
+    const platform::LockFileLeft left = platform::ReleaseSingleInstance();
+    if (left.file.isEmpty()) return;
+    QString text = UiString(kLockFileLeftText);
+    if (text.isEmpty())
+        text = "The data folder's lock file could not be removed as the program ended. It does no harm: the next start "
+               "takes it over; while the folder cannot be written, that start only reads your notes, marks, bookmarks "
+               "and search history. Lock file:";
+    platform::MsgBox(text + "\n" + codepage::ToProgramText(left.file) +
+                         SaidReasonInBrackets(platform::SystemReason(left.error)),
+                     MainBas().WindowTitle);
 }
 
 void UnloadSubForms() {

@@ -25,6 +25,11 @@ bool QuitCannotWait();
 // standard error. Once ExitProgram has written the settings it only does the
 // last two. The process ends right after it.
 void EndAfterLostDisplay();
+// Lets go of the data folder's lock (ExitProgram's last step, once the main
+// database is closed); a lock file that cannot be removed (the folder made
+// read-only meanwhile) is said, with its path, why and what the next start
+// does with it.
+void ReleaseDataFolderLock();
 // Unloads every loaded pop-up, the note editor first (its unload stores the note).
 void UnloadSubForms();
 // Closes every loaded pop-up but number `keep` (AboutFrm too unless keep is 0).

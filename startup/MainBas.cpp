@@ -493,7 +493,14 @@ QString RefusedStoreReason(StoreFault fault) {
     case StoreFault::NoteDelete: break;
     default: return QString();
     }
-    const int error = MainBas().MainDb ? MainBas().MainDb->TakeLastSystemError() : 0;
+    dao::Database* db = MainBas().MainDb.get();
+    const int error = db ? db->TakeLastSystemError() : 0;
+    // A file gone refuses every change, whatever else went wrong: its path follows.
+    if (db && db->FileGone()) {
+        const SaidReason said = SayReason(QString::fromLatin1(dao::kFileGoneReason), UiTexts());
+        if (said.advice.isEmpty()) return QString();
+        return codepage::ToProgramText(said.reason + QStringLiteral("：") + said.advice + "\n" + db->Path());
+    }
     if (CommonReasonOf(error) == CommonReason::None) return QString();
     const SaidReason said = SayReason(error, UiTexts());
     return said.advice.isEmpty() ? QString() : codepage::ToProgramText(said.reason + QStringLiteral("：") + said.advice);

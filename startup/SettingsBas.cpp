@@ -18,6 +18,7 @@
 #include "search/FindBas.h"
 #include "startup/Edition.h"
 #include "startup/MainBas.h"
+#include "startup/SystemReasons.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -27,7 +28,6 @@
 #include <QScreen>
 #include <cerrno>
 #include <cmath>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +43,10 @@ constexpr int kSettingsNotWrittenDiskFullText = 342;
 constexpr int kNoSettingsFolderText = 341;
 constexpr int kNotWritableText = 388;  // the place that cannot be written follows
 constexpr int kDiskFullText = 389;
+// As 340 without its advice, which the reason after it gives (text 474 and
+// the reason's words and advice follow the path).
+constexpr int kSettingsNotWrittenForAReasonText = 473;
+constexpr int kReasonText = 474;
 
 QString Stored(const QString& key) {
     const MainBasState& m = MainBas();
@@ -344,10 +348,12 @@ bool Writable(const QString& path) {
 struct SettingsWriteProblem {
     QString said;  // the reason's lines; "" when the file system tells none
     bool diskFull = false;
+    bool advised = false;  // the reason's lines say what to do
 };
 
 // The file, its folder, or (with no folder yet) the nearest folder above it
-// that is there, not writable; or a full disk.
+// that is there, not writable; else the error of the failed write: a full
+// disk, or another reason the system gave, with its advice.
 SettingsWriteProblem WriteProblemOf(const QString& file) {
     const QFileInfo info(file);
     QString folder = info.absolutePath();
@@ -357,10 +363,13 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
         if (!place.isEmpty() && !Writable(place))
             return {UiString(kNotWritableText) + "\n" + codepage::ToProgramText(place)};
     }
-    struct statvfs disk {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_bavail == 0)
-        return {UiString(kDiskFullText), true};
-    return {};
+    const int error = settings::LastWriteError();
+    if (CommonReasonOf(error) == CommonReason::DiskFull) return {UiString(kDiskFullText), true};
+    const SaidReason said = SayReason(error, UiTexts());
+    if (!error || !said.known || said.advice.isEmpty() || UiString(kSettingsNotWrittenForAReasonText).isEmpty())
+        return {};
+    return {UiString(kReasonText) + codepage::ToProgramText(said.reason + QStringLiteral("。") + said.advice), false,
+            true};
 }
 
 }  // namespace
@@ -373,8 +382,10 @@ void TellSettingsNotKept() {
     } else {
         // The advice comes first, and fits the cause: room on a full disk.
         const SettingsWriteProblem why = WriteProblemOf(file);
-        text = UiString(why.diskFull ? kSettingsNotWrittenDiskFullText : kSettingsNotWrittenText) + "\n" +
-               codepage::ToProgramText(file);
+        const int lead = why.diskFull ? kSettingsNotWrittenDiskFullText
+                         : why.advised ? kSettingsNotWrittenForAReasonText
+                                       : kSettingsNotWrittenText;
+        text = UiString(lead) + "\n" + codepage::ToProgramText(file);
         if (!why.said.isEmpty()) text += "\n" + why.said;
     }
     platform::MsgBox(text, MainBas().WindowTitle);

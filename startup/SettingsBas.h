@@ -29,9 +29,11 @@ void LoadSettings();
 // Writes the arrangement; when it could not be kept, says so (TellSettingsNotKept).
 void SaveSettings();
 // Tells the user that this run's changed settings were not kept, naming the
-// settings file, why where the file system tells and what to do for that
-// cause (make room on a full disk, else make the file and its folder
-// writable); or, with no settings folder, why there is none.
+// settings file, why where the file system tells (the place that cannot be
+// written, else the error of the failed write) and what to do for that
+// cause (make room on a full disk, the advice of the system's reason, else
+// make the file and its folder writable); or, with no settings folder, why
+// there is none.
 void TellSettingsNotKept();
 
 // The font heights a pane takes (pixels), the font dialog's range: a stored

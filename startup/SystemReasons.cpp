@@ -1,6 +1,7 @@
 #include "startup/SystemReasons.h"
 
 #include "platform/CodePage.h"
+#include "platform/Dao.h"
 #include "platform/System.h"
 #include "startup/TextTables.h"
 
@@ -22,7 +23,7 @@ constexpr ReasonTexts kTexts[] = {
     {CommonReason::DiskError, 427, 428},          {CommonReason::FileDamaged, 429, 430},
     {CommonReason::NotTheProgramsFile, 431, 432}, {CommonReason::ProgramTableMissing, 433, 0},
     {CommonReason::NoLocks, 436, 442},            {CommonReason::IsAFolder, 437, 440},
-    {CommonReason::TooManyLinks, 438, 441},
+    {CommonReason::TooManyLinks, 438, 441},       {CommonReason::FileGone, 470, 471},
 };
 
 // The error numbers of each reason.
@@ -57,6 +58,7 @@ constexpr ReasonWords kWords[] = {
     {"not a data file of this program", Where::Start, CommonReason::NotTheProgramsFile},
     {"wrong password", Where::Whole, CommonReason::NotTheProgramsFile},
     {"missing table \"", Where::Start, CommonReason::ProgramTableMissing},
+    {dao::kFileGoneReason, Where::End, CommonReason::FileGone},
 };
 
 bool HasWords(const QString& reason, const ReasonWords& w) {

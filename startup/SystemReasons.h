@@ -5,7 +5,8 @@
 // error, and those of a lock file that cannot serve: no locks, a folder
 // where a file should be, a loop of symbolic links), and the database
 // engine's and the data layer's reasons for a data file it cannot use
-// (damaged, not the program's, a program table missing), said in the
+// (damaged, not the program's, a program table missing, removed while
+// open), said in the
 // interface's script with the advice that fits each (every reason of the
 // system's has its own). Every message that names a system or data file
 // reason takes its words here.
@@ -40,6 +41,7 @@ enum class CommonReason {
     NoLocks,
     IsAFolder,
     TooManyLinks,
+    FileGone,  // the data file removed or moved while the program had it open
 };
 
 CommonReason CommonReasonOf(int error);

@@ -251,25 +251,45 @@ TEST_F(ReasonsInScript, ANoteRefusedOnAFullDiskSaysTheDiskIsFull) {
     ExpectSaid(text, {"笔记没有加入", kSimplified.diskFull, kSimplified.diskFullAdvice}, {});
 }
 
-// Settings that cannot be kept for a full disk: the box gives the reason and
-// advises making room, not making the file and its folder writable.
+// Settings on a full disk, filled to the brim or with a page or two left.
+// Where the save does not fit (a settings file larger than the room left),
+// the box gives the reason and advises making room, not making the file and
+// its folder writable, and the file stays as it was; where it fits, the
+// settings are kept without a word.
 TEST_F(ReasonsInScript, SettingsNotKeptOnAFullDiskAdviseMakingRoom) {
     QString why;
     const QStringList unshare = fixture::UnshareForMounts(&why);
     if (unshare.isEmpty()) GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
+    const struct {
+        const char* what;
+        QString room;  // the shell commands that leave room after the fill
+        int padding;   // the characters of a long entry of the user's in the file
+        bool kept;
+    } disks[] = {{"filled to the brim", "", 0, false},
+                 {"4 KB left, a file of 12 KB", "truncate -s -4k \"$0/fill\" || exit 96; ", 10000, false},
+                 // Room for the file, and for the sound player's entry the start writes beside it.
+                 {"8 KB left, a file of 2 KB", "truncate -s -8k \"$0/fill\" || exit 96; ", 0, true}};
+    for (const auto& disk : disks)
     for (const Words* words : {&kSimplified, &kTraditional}) {
+        SCOPED_TRACE(disk.what);
         SCOPED_TRACE(words->lcid.toStdString());
         auto run = NewRun(*words);
         // The user's data elsewhere: only the settings folder is full.
         run->UseUserDataFolder(QDir::cleanPath(run->Folder().Config() + "../data") + "/");
-        const QString settings = run->File("Lumora-before.ini");
-        ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", settings));
+        const QString settings = run->File("Lumora-before.ini"), after = run->File("Lumora-after.ini");
+        {
+            QFile file(settings);
+            const QByteArray text = fixture::kQuietStart + "[notes]\nmine=" + QByteArray(disk.padding, 'x') + "\n";
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        }
         // The settings folder a memory filesystem with the settings file in
-        // it, filled to the brim.
+        // it, filled; the file copied out once the program has ended.
+        run->SetEnvironment("AFTER", after);
         const QStringList wrapper = QStringList{"unshare"} + unshare + QStringList{
             "sh", "-c",
             "mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/Lumora.ini\" || exit 98; "
-            "head -c 1m /dev/zero > \"$0/fill\" 2>/dev/null; shift; exec \"$@\"",
+            "head -c 1m /dev/zero > \"$0/fill\" 2>/dev/null; " + disk.room +
+                "shift; \"$@\"; rc=$?; cp \"$0/Lumora.ini\" \"$AFTER\"; exit $rc",
             run->Folder().Config(), settings};
         QProcess process;
         run->StartUnder(process, wrapper, "key:Escape", {"x"}, "offscreen");
@@ -280,11 +300,61 @@ TEST_F(ReasonsInScript, SettingsNotKeptOnAFullDiskAdviseMakingRoom) {
             if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
             else boxes.last() += '\n' + line;
         }
+        QFile before(settings), kept(after);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+        const QByteArray was = before.readAll(), is = kept.readAll();
+        if (disk.kept) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+            EXPECT_TRUE(is.contains("DisplayMode=") && is.contains("mine=")) << "the settings kept, the user's entry too";
+            continue;
+        }
+        EXPECT_EQ(is, was) << "the file stays as it was";
         ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
         const QString text = boxes[0];
         ExpectSaid(text, {words->settingsMakeRoom, run->Folder().Config() + "Lumora.ini", words->diskFull},
                    {run->Folder().Config() + "Lumora.ini", "LUMORA_CONFIG_DIR"});
         EXPECT_FALSE(text.contains(words->settingsMakeWritable)) << "advice for another cause: " << text.toStdString();
+    }
+}
+
+// The settings folder replaced by a file (the user's own) while the program
+// runs: the box at the quit says that a file stands where a folder should
+// be, with what to do about that, not to make the file and its folder
+// writable.
+TEST_F(ReasonsInScript, SettingsFolderReplacedByAFileIsSaid) {
+    for (const Words* words : {&kSimplified, &kTraditional}) {
+        SCOPED_TRACE(words->lcid.toStdString());
+        auto run = NewRun(*words);
+        // A settings folder of its own beside the run's (whose parent keeps
+        // the message log), the user's data elsewhere: only it goes.
+        const QString drive = run->File("drive"), folder = QDir::cleanPath(run->Folder().Config() + "../settings") + "/";
+        ASSERT_TRUE(QDir().mkpath(drive));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", folder + "Lumora.ini"));
+        run->SetEnvironment("LUMORA_CONFIG_DIR", folder);
+        run->UseUserDataFolder(QDir::cleanPath(run->Folder().Config() + "../data") + "/");
+        QProcess process;
+        run->StartUnder(process, {}, "settle;touch:" + drive + "/idle;await:" + drive + "/replaced;key:Escape", {"x"},
+                        "offscreen");
+        ASSERT_TRUE(fixture::WaitForFile(drive + "/idle"));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        QFile file(QDir::cleanPath(folder));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("mine\n") == 5);
+        file.close();
+        QFile(drive + "/replaced").open(QIODevice::WriteOnly);
+        EXPECT_EQ(fixture::Finish(process), 0);
+        QStringList boxes;
+        for (const QString& line : fixture::LoggedMessages(*run)) {
+            if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
+            else boxes.last() += '\n' + line;
+        }
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        const QString text = boxes[0];
+        ExpectSaid(text, {folder + "Lumora.ini", words->notAFolder, words->notAFolderAdvice},
+                   {folder + "Lumora.ini", "LUMORA_CONFIG_DIR"});
+        EXPECT_FALSE(text.contains(words->settingsMakeWritable)) << "advice for another cause: " << text.toStdString();
+        QFile mine(QDir::cleanPath(folder));
+        EXPECT_TRUE(mine.open(QIODevice::ReadOnly) && mine.readAll() == "mine\n") << "the user's file is left as it was";
     }
 }
 
