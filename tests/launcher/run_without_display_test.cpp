@@ -219,6 +219,17 @@ QSet<QString> DeadXServerFiles() {
     return dead;
 }
 
+// The lock and socket files of the running X server `server` (empty where
+// it has written no lock yet).
+QStringList FilesOfServer(pid_t server) {
+    for (const QFileInfo& lock : QDir("/tmp").entryInfoList({".X*-lock"}, QDir::Hidden | QDir::Files)) {
+        if (pid_t(ReadText(lock.filePath()).trimmed().toInt()) != server) continue;
+        const QString number = lock.fileName().mid(2).chopped(5);  // ".X99-lock"
+        return {lock.filePath(), "/tmp/.X11-unix/X" + number};
+    }
+    return {};
+}
+
 // How a run is started.
 struct RunWay {
     // Else in a shell without a login session's runtime folder (su, a
@@ -586,13 +597,13 @@ TEST_F(Launcher, CtrlCThatAlsoEndsTheTeeOfItsOutputLeavesNothingAndTheRunReturns
             << "the stop was lost: the run went on:\n"
             << Said().toStdString() << "its processes:\n"
             << CommandLines(ProcessesWith(runMark_)).toStdString();
-        // As the run returns, not after.
+        // As the run returns, not after. Its server removes its lock and
+        // socket before it ends; the files are looked at below, with time
+        // to go: other tests' servers, ending as this one returns, may leave
+        // theirs in /tmp for a moment.
         const QList<pid_t> servers = Servers(ProcessesWith(runMark_));
         EXPECT_TRUE(servers.isEmpty()) << "the run returned while its X server ran:\n"
                                        << CommandLines(servers).toStdString();
-        EXPECT_TRUE((DeadXServerFiles() - deadBefore_).isEmpty())
-            << "the run returned with these files of a server that no longer runs: "
-            << QStringList((DeadXServerFiles() - deadBefore_).values()).join(' ').toStdString();
         EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
         const int status = run_.exitCode();
         if (QFile::exists(Mark("quit"))) {
@@ -624,6 +635,8 @@ TEST_F(Launcher, TheRunReturnsOnlyOnceItsServerHasEnded) {
     const QList<pid_t> servers = Servers(ProcessesWith(runMark_));
     ASSERT_EQ(servers.size(), 1) << "one X server among:\n" << CommandLines(ProcessesWith(runMark_)).toStdString();
     const pid_t server = servers.first();
+    QStringList serverFiles;
+    ASSERT_TRUE(WaitFor("the X server's lock", [&] { return !(serverFiles = FilesOfServer(server)).isEmpty(); }));
     ASSERT_EQ(kill(server, SIGSTOP), 0);
     const auto goOn = qScopeGuard([server] { kill(server, SIGCONT); });
 
@@ -639,9 +652,9 @@ TEST_F(Launcher, TheRunReturnsOnlyOnceItsServerHasEnded) {
         << "gave up waiting for the run to end after its server:\n"
         << Said().toStdString();
     EXPECT_TRUE(Servers(ProcessesWith(runMark_)).isEmpty()) << "the run returned while its X server ran";
-    EXPECT_TRUE((DeadXServerFiles() - deadBefore_).isEmpty())
-        << "the run returned with these files of a server that no longer runs: "
-        << QStringList((DeadXServerFiles() - deadBefore_).values()).join(' ').toStdString();
+    for (const QString& file : serverFiles)
+        EXPECT_FALSE(QFileInfo::exists(file)) << "the run returned with " << file.toStdString()
+                                              << " of its server, which no longer runs";
     EXPECT_TRUE(QFile::exists(Mark("quit"))) << "the program was asked to quit (TERM)";
     EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run_.exitCode(), 0) << Said().toStdString();
