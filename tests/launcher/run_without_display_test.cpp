@@ -346,6 +346,50 @@ protected:
     // Nothing of the run left: no process, the screen's folder (and the
     // program's id in it) removed, the run's temporary folder empty, no lock
     // file or socket of an X server that no longer runs.
+    // Starts a run `way`, waits for its word that there is no display, lets
+    // `pause` pass, then Ctrl+C to the run's process group. Checks that the
+    // stop ended the run and with what status; true when the program had come
+    // up and quit in order. `stopped` tells whether the run ended at all.
+    bool CtrlCAfterTheNoDisplayWord(const RunWay& way, const std::function<void()>& pause, bool& stopped) {
+        stopped = false;
+        for (const QString& mark : QDir(in_.marks).entryList(QDir::Files)) QFile::remove(in_.marks + "/" + mark);
+        Start(way);
+        if (!run_.waitForStarted(kWaitMs)) {
+            ADD_FAILURE() << "gave up waiting for bash to start: " << run_.errorString().toStdString();
+            return false;
+        }
+        if (!WaitToSay("No display found")) {
+            ADD_FAILURE() << "the run's word that there is no display:\n" << Said().toStdString();
+            return false;
+        }
+        pause();
+        EXPECT_EQ(killpg(pid_t(run_.processId()), SIGINT), 0);
+        if (!run_.waitForFinished(kWaitMs)) {
+            ADD_FAILURE() << "the stop was lost: the run went on:\n"
+                          << Said().toStdString() << "its processes:\n"
+                          << CommandLines(ProcessesWith(runMark_)).toStdString() << "the program's notes: "
+                          << QDir(in_.marks).entryList(QDir::Files).join(' ').toStdString();
+            return false;
+        }
+        stopped = true;
+        // As the run returns, not after. Its server removes its lock and
+        // socket before it ends; ExpectNothingLeft looks at those, with time
+        // to go: other tests' servers, ending as this one returns, may leave
+        // theirs in /tmp for a moment.
+        const QList<pid_t> servers = Servers(ProcessesWith(runMark_));
+        EXPECT_TRUE(servers.isEmpty()) << "the run returned while its X server ran:\n"
+                                       << CommandLines(servers).toStdString();
+        EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
+        const int status = run_.exitCode();
+        if (QFile::exists(Mark("quit"))) {
+            EXPECT_EQ(status, 0) << "the program quit in order:\n" << Said().toStdString();
+            return true;
+        }
+        EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM)
+            << "the start ended before the program ran, status " << status << ":\n" << Said().toStdString();
+        return false;
+    }
+
     void ExpectNothingLeft() {
         EXPECT_TRUE(WaitFor("the program, the virtual server and every process of the run to end",
                             [&] { return ProcessesWith(runMark_).isEmpty(); }))
@@ -544,29 +588,11 @@ TEST_F(Launcher, CtrlCJustAfterTheNoDisplayWordEndsTheWholeStartAndLeavesNothing
         const bool runtimeFolder = runs % 2 == 0;
         SCOPED_TRACE("run " + std::to_string(runs + 1) + ", Ctrl+C " + std::to_string(afterUs) +
                      " us after the word" + (runtimeFolder ? "" : ", without a runtime folder"));
-        for (const QString& mark : QDir(in_.marks).entryList(QDir::Files)) QFile::remove(in_.marks + "/" + mark);
-        Start({.runtimeFolder = runtimeFolder, .readAsItComes = true});
-        ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
-                                                  << run_.errorString().toStdString();
-        ASSERT_TRUE(WaitToSay("No display found")) << "the run's word that there is no display:\n"
-                                                   << Said().toStdString();
-        QThread::usleep(afterUs);
-        const pid_t script = pid_t(run_.processId());
-        ASSERT_EQ(killpg(script, SIGINT), 0);
-        ASSERT_TRUE(run_.waitForFinished(kWaitMs))
-            << "the stop was lost: the run went on:\n"
-            << Said().toStdString() << "its processes:\n"
-            << CommandLines(ProcessesWith(runMark_)).toStdString() << "the program's notes: "
-            << QDir(in_.marks).entryList(QDir::Files).join(' ').toStdString();
-        EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
-        const int status = run_.exitCode();
-        if (QFile::exists(Mark("quit"))) {
+        bool stopped = false;
+        if (CtrlCAfterTheNoDisplayWord({.runtimeFolder = runtimeFolder, .readAsItComes = true},
+                                       [afterUs] { QThread::usleep(afterUs); }, stopped))
             ++quitInOrder;
-            EXPECT_EQ(status, 0) << "the program quit in order:\n" << Said().toStdString();
-        } else {
-            EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM)
-                << "the start ended before the program ran, status " << status << ":\n" << Said().toStdString();
-        }
+        if (!stopped) return;
         ExpectNothingLeft();
     }
     std::printf("%d runs stopped just after the word; the program quit in order in %d\n", runs, quitInOrder);
@@ -585,34 +611,11 @@ TEST_F(Launcher, CtrlCThatAlsoEndsTheTeeOfItsOutputLeavesNothingAndTheRunReturns
     int quitInOrder = 0;
     for (const int afterMs : kStopsThroughATeeMs) {
         SCOPED_TRACE("Ctrl+C " + std::to_string(afterMs) + " ms after the word");
-        for (const QString& mark : QDir(in_.marks).entryList(QDir::Files)) QFile::remove(in_.marks + "/" + mark);
-        Start({.readAsItComes = true, .throughTee = true});
-        ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
-                                                  << run_.errorString().toStdString();
-        ASSERT_TRUE(WaitToSay("No display found")) << "the run's word that there is no display:\n"
-                                                   << Said().toStdString();
-        QThread::msleep(afterMs);
-        ASSERT_EQ(killpg(pid_t(run_.processId()), SIGINT), 0);
-        ASSERT_TRUE(run_.waitForFinished(kWaitMs))
-            << "the stop was lost: the run went on:\n"
-            << Said().toStdString() << "its processes:\n"
-            << CommandLines(ProcessesWith(runMark_)).toStdString();
-        // As the run returns, not after. Its server removes its lock and
-        // socket before it ends; the files are looked at below, with time
-        // to go: other tests' servers, ending as this one returns, may leave
-        // theirs in /tmp for a moment.
-        const QList<pid_t> servers = Servers(ProcessesWith(runMark_));
-        EXPECT_TRUE(servers.isEmpty()) << "the run returned while its X server ran:\n"
-                                       << CommandLines(servers).toStdString();
-        EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit) << "the script was killed by the stop";
-        const int status = run_.exitCode();
-        if (QFile::exists(Mark("quit"))) {
+        bool stopped = false;
+        if (CtrlCAfterTheNoDisplayWord({.readAsItComes = true, .throughTee = true},
+                                       [afterMs] { QThread::msleep(afterMs); }, stopped))
             ++quitInOrder;
-            EXPECT_EQ(status, 0) << "the program quit in order:\n" << Said().toStdString();
-        } else {
-            EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM)
-                << "the start ended before the program ran, status " << status << ":\n" << Said().toStdString();
-        }
+        if (!stopped) return;
         ExpectNothingLeft();
         if (HasFailure()) break;
     }
