@@ -3,7 +3,8 @@
 // placed, after that is refused and said, naming the data file, that the
 // change was not kept and what to do; the typed text stays in the editor.
 // The program then quits by a termination or by the main window's close, in
-// order, and its settings are kept.
+// order, and its settings are kept; the termination keeps the text the data
+// file refused in a file it names, and its status says so.
 //
 // The data folder made read-only while it runs: at the quit (Esc, the main
 // window's close) the lock file cannot be removed, which is said with its
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -50,7 +52,7 @@ protected:
     // ends by itself). Its exit code.
     int RunAndRemoveTheDataFolder(QString actions, int signal) {
         QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
         run.Start(process, actions.replace("$dir", drive), {"x"});
         if (!fixture::WaitForFile(drive + "/typed")) return -2;
         if (!QDir(run.UserData()).removeRecursively()) return -3;
@@ -59,7 +61,18 @@ protected:
             if (!fixture::WaitForFile(drive + "/told")) return -4;
             ::kill(pid_t(process.processId()), signal);
         }
-        return fixture::Finish(process, 60000);
+        const int status = fixture::Finish(process, 60000);
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
+        return status;
+    }
+
+    // The file the program's line on standard error says the refused text
+    // was kept in, or "".
+    QString KeptInFile() const {
+        static const QRegularExpression line("^Lumora 1\\.0: .*?(/[^\\n]*\\.txt)\\s*$",
+                                             QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = line.match(errors);
+        return m.hasMatch() ? m.captured(1) : QString();
     }
 
     // The boxes of the run, their texts: a logged line without a tab goes
@@ -81,6 +94,7 @@ protected:
 
     fixture::ProgramRun run;
     QString drive;
+    QString errors;  // what the last run wrote to its standard error
 };
 
 // The notes window opened, a click in the text places a note and opens its editor.
@@ -94,22 +108,24 @@ TEST_F(DataFolderGone, AChangeAfterTheDataFolderIsRemovedIsSaidAndTheTypedTextSt
         int signal;        // how the run ends: a termination, else its own action
         QString notKept;   // what the box says was not stored
         QString kept;      // what the editor holds after the box ("" when it is not open)
+        int status;        // 1: the end could not wait for the refused text, kept in a file it names
     } cases[] = {
         {"a note typed, the editor closed by Esc, then a termination",
          kPlaceANote + "keys:NotePadFrm:H i;touch:$dir/typed;await:$dir/removed;keys:NotePadFrm:Escape;settle;"
                        "text:NotePadFrm:$dir/kept;touch:$dir/told",
-         SIGTERM, "笔记内容没有保存", "Hi"},
+         SIGTERM, "笔记内容没有保存", "Hi", 1},
         {"a new note placed, then the main window's close",
          "settle;click:12;shown:SelNotePadFrm;touch:$dir/typed;await:$dir/removed;mouse:MainFrm:300,200;settle;"
          "close",
-         0, "笔记没有加入", ""},
+         0, "笔记没有加入", "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(run.MessageBoxLog());
         for (const QString& name : QDir(drive).entryList(QDir::Files)) QFile::remove(drive + "/" + name);
         run.SetSetting("CurMarkColor", "");  // written at every orderly exit
-        EXPECT_EQ(RunAndRemoveTheDataFolder(c.actions, c.signal), 0) << "the program quit in order";
+        EXPECT_EQ(RunAndRemoveTheDataFolder(c.actions, c.signal), c.status) << "the program quit in order\n"
+                                                                             << errors.toStdString();
         const QStringList said = Boxes();
         ASSERT_GE(said.size(), 1);
         // What was not stored, why, that the change was not kept and what
@@ -118,6 +134,15 @@ TEST_F(DataFolderGone, AChangeAfterTheDataFolderIsRemovedIsSaidAndTheTypedTextSt
         for (const QString& words : {c.notKept, kFileGone, kNotKept, "\n" + run.UserData() + "vorla.idx"})
             EXPECT_TRUE(box.contains(words)) << words.toStdString() << " in " << box.toStdString();
         if (!c.kept.isEmpty()) EXPECT_EQ(Said("kept"), c.kept) << "the typed text stays in the editor";
+        if (c.status == 1) {
+            const QString file = KeptInFile();
+            ASSERT_FALSE(file.isEmpty()) << "a line names the file the text was kept in: " << errors.toStdString();
+            QFile kept(file);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << file.toStdString();
+            EXPECT_EQ(QString::fromUtf8(kept.readAll()), c.kept) << "the file holds the text typed";
+            kept.close();
+            EXPECT_TRUE(QFile::remove(file));
+        }
         EXPECT_FALSE(QFileInfo::exists(run.UserData() + "vorla.idx")) << "no new data file made behind the user's back";
         EXPECT_FALSE(run.StoredSetting("CurMarkColor").isEmpty()) << "the settings were kept";
     }
