@@ -12,15 +12,17 @@ namespace {
 constexpr int kStartMs = 60000;  // a loaded machine starts it in seconds
 }
 
-XServer::XServer(const QString& screen) { failure_ = Start(screen); }
+XServer::XServer(const QString& screen, const QString& display) { failure_ = Start(screen, display); }
 
-QString XServer::Start(const QString& screen) {
+QString XServer::Start(const QString& screen, const QString& display) {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     if (xvfb.isEmpty()) return "Xvfb (package xvfb, of the install step's packages) is not installed";
     // The server writes its display number to standard output once it answers.
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0", screen});
+    QStringList arguments = {"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0", screen};
+    if (!display.isEmpty()) arguments.prepend(display);
+    server_.start(xvfb, arguments);
     if (!server_.waitForStarted(kStartMs)) return "Xvfb did not start: " + server_.errorString();
     const QDeadlineTimer deadline(kStartMs);
     QByteArray said;
@@ -32,9 +34,9 @@ QString XServer::Start(const QString& screen) {
         said += server_.readAllStandardOutput();
     }
     bool number = false;
-    const int display = said.trimmed().toInt(&number);
+    const int named = said.trimmed().toInt(&number);
     if (!number) return "Xvfb named no display: " + QString::fromLocal8Bit(said);
-    display_ = ":" + QString::number(display);
+    display_ = ":" + QString::number(named);
     return {};
 }
 

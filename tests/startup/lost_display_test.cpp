@@ -31,6 +31,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <ostream>
 
@@ -330,7 +332,10 @@ TEST_P(UnreachableDisplay, TheProgramSaysSoOnOneLineAndLeavesNothing) {
     QString display;
     if (GetParam().display == Unreachable::NoServer) display = ":4093";
     if (GetParam().display == Unreachable::EndedServer) {
-        const fixture::XServer x("640x480x24");
+        // A display of its own, high: one that servers picking the lowest
+        // free number take over as soon as this one has ended would have the
+        // program reach another test's server.
+        const fixture::XServer x("640x480x24", ":" + QString::number(4000 + ::getpid() % 90));
         ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
         display = x.Display();
     }
