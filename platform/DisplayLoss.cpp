@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 #include <unistd.h>
 #include <xcb/xcb.h>
 // Last: its macros (None, Bool, KeyPress ...) would clash with names above.
@@ -105,7 +107,78 @@ bool XPlatformFirst(int argc, char** argv) {
     return named.split(';').first().split(':').first().trimmed() == "xcb";
 }
 
+// The making of the application object, while an EndWhenDisplayUnreachable
+// lives: what the toolkit says is kept here (from any thread) until then.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+struct ConnectingState {
+    bool watching = false;
+    QtMessageHandler previous = nullptr;
+    QString display;
+    std::function<void(const QString&)> unreachable;
+    std::mutex heldLock;
+    std::vector<HeldMessage> held;
+};
+
+ConnectingState& Connecting() {
+    static ConnectingState state;
+    return state;
+}
+
+// The toolkit's fatal message while it makes its platform: the X server it
+// was to connect to is gone. Its other words wait until the object is made.
+void OnMessageWhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    ConnectingState& s = Connecting();
+    if (type == QtFatalMsg) {
+        if (s.unreachable) s.unreachable(s.display);
+        RemoveRunsRuntimeFolder();
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
+    const std::lock_guard<std::mutex> hold(s.heldLock);
+    s.held.push_back({type, QByteArray(context.category ? context.category : "default"), text});
+}
+
+// Says a held message again, through whatever handler is in place now.
+void SayAgain(const HeldMessage& m) {
+    const QMessageLogger logger(nullptr, 0, nullptr, m.category.constData());
+    switch (m.type) {
+        case QtDebugMsg: logger.debug("%s", qUtf8Printable(m.text)); break;
+        case QtInfoMsg: logger.info("%s", qUtf8Printable(m.text)); break;
+        case QtCriticalMsg: logger.critical("%s", qUtf8Printable(m.text)); break;
+        default: logger.warning("%s", qUtf8Printable(m.text)); break;
+    }
+}
+
 }  // namespace
+
+EndWhenDisplayUnreachable::EndWhenDisplayUnreachable(int argc, char** argv,
+                                                     std::function<void(const QString&)> unreachable) {
+    ConnectingState& s = Connecting();
+    if (!XPlatformFirst(argc, argv) || s.watching) return;
+    s.watching = true;
+    s.display = XDisplayName(argc, argv);
+    s.unreachable = std::move(unreachable);
+    s.previous = qInstallMessageHandler(OnMessageWhileConnecting);
+}
+
+EndWhenDisplayUnreachable::~EndWhenDisplayUnreachable() {
+    ConnectingState& s = Connecting();
+    if (!s.watching) return;
+    qInstallMessageHandler(s.previous);
+    std::vector<HeldMessage> held;
+    {
+        const std::lock_guard<std::mutex> hold(s.heldLock);
+        held.swap(s.held);
+    }
+    s.watching = false;
+    s.unreachable = nullptr;
+    for (const HeldMessage& m : held) SayAgain(m);
+}
 
 EndWhenDisplayLost::EndWhenDisplayLost(std::function<void()> end) {
     DisplayLossState& s = Module();

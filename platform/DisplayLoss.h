@@ -28,7 +28,16 @@
 //    ("-display NAME", else $DISPLAY; "" when none is named) when the
 //    toolkit will try the X platform first ("-platform", else
 //    $QT_QPA_PLATFORM, names "xcb"; with neither, outside a Wayland
-//    session) and no X server answers there; nullopt otherwise.
+//    session) and no X server answers there; nullopt otherwise;
+//  - an EndWhenDisplayUnreachable made with the program's arguments just
+//    before the application object, and gone once it is made, covers the
+//    X server ending between that look and the toolkit's connection: where
+//    the toolkit would end the process for want of its platform (a fatal
+//    message: those no logging rule turns off), `unreachable` runs with the
+//    display's name instead, and the process ends at once with status 1,
+//    the run's own runtime folder removed. What the toolkit says meanwhile
+//    is held back, and said as its end goes where no such end came. Where
+//    the toolkit will not try X first it does nothing.
 #include <QString>
 
 #include <functional>
@@ -47,5 +56,13 @@ public:
 bool DisplayLost();
 
 std::optional<QString> UnreachableXDisplay(int argc, char** argv);
+
+class EndWhenDisplayUnreachable {
+public:
+    EndWhenDisplayUnreachable(int argc, char** argv, std::function<void(const QString& display)> unreachable);
+    ~EndWhenDisplayUnreachable();
+    EndWhenDisplayUnreachable(const EndWhenDisplayUnreachable&) = delete;
+    EndWhenDisplayUnreachable& operator=(const EndWhenDisplayUnreachable&) = delete;
+};
 
 }  // namespace platform

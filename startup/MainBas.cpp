@@ -756,16 +756,18 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     // fusion" ...) out of argv: the command line is read before it does, so
     // that any command line at all skips the logo.
     ReadCommandLine(argc, argv);
-    platform::RunStartHook("application");
-    if (platform::QuitAskedFromOutside()) return 0;  // nothing made yet
     FixRelease(release);
     if (const std::optional<QString> display = platform::UnreachableXDisplay(argc, argv)) {
         TellDisplayUnreachable(*display);
         return 1;  // nothing made yet
     }
+    platform::RunStartHook("application");
+    if (platform::QuitAskedFromOutside()) return 0;  // nothing made yet
     // Made before the toolkit looks for one, gone after it.
     const auto runtimeFolder = platform::PrivateRuntimeFolderWhenNone();
+    auto endWhenUnreachable = std::make_optional<platform::EndWhenDisplayUnreachable>(argc, argv, TellDisplayUnreachable);
     QApplication app(argc, argv);
+    endWhenUnreachable.reset();
     platform::TakeQuitsFromOutside(QuitFromOutside);
     const platform::EndWhenDisplayLost endWhenDisplayLost(EndAfterLostDisplay);
     const platform::InstanceClaim claim = platform::AcquireSingleInstance();

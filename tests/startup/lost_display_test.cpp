@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <ostream>
 
 namespace lost_display {
@@ -307,13 +308,15 @@ INSTANTIATE_TEST_SUITE_P(Starts, ClosedDescriptors, ::testing::ValuesIn(kClosedS
                          [](const ::testing::TestParamInfo<ClosedStart>& info) { return std::string(info.param.name); });
 
 // A display the program cannot reach at its start: none named, one where no
-// X server runs, one whose server ended just before. The program says so on
+// X server runs, one whose server ended just before, one whose server ends
+// after the program has found it there and before the toolkit connects to it
+// (the start held at that moment). The program says so on
 // one line naming it, under its title, and ends with a plain failure status
 // (1): no crash and no core file, nothing made that stays (no lock, no
 // runtime folder of its own).
 struct Unreachable {
     const char* name;  // of the test case
-    enum { Unset, NoServer, EndedServer } display;
+    enum { Unset, NoServer, EndedServer, EndsAsTheApplicationIsMade } display;
 };
 void PrintTo(const Unreachable& u, std::ostream* out) { *out << u.name; }
 
@@ -321,6 +324,7 @@ const Unreachable kUnreachable[] = {
     {"NoDisplayNamed", Unreachable::Unset},
     {"ADisplayWhereNoServerRuns", Unreachable::NoServer},
     {"ADisplayWhoseServerJustEnded", Unreachable::EndedServer},
+    {"ADisplayWhoseServerEndsAsTheToolkitConnects", Unreachable::EndsAsTheApplicationIsMade},
 };
 
 class UnreachableDisplay : public ::testing::TestWithParam<Unreachable> {};
@@ -331,22 +335,35 @@ TEST_P(UnreachableDisplay, TheProgramSaysSoOnOneLineAndLeavesNothing) {
     ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
     QString display;
     if (GetParam().display == Unreachable::NoServer) display = ":4093";
-    if (GetParam().display == Unreachable::EndedServer) {
-        // A display of its own, high: one that servers picking the lowest
-        // free number take over as soon as this one has ended would have the
-        // program reach another test's server.
-        const fixture::XServer x("640x480x24", ":" + QString::number(4000 + ::getpid() % 90));
-        ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
-        display = x.Display();
+    // A display of its own, high: one that servers picking the lowest free
+    // number take over as soon as this one has ended would have the program
+    // reach another test's server.
+    std::optional<fixture::XServer> x;
+    if (GetParam().display == Unreachable::EndedServer || GetParam().display == Unreachable::EndsAsTheApplicationIsMade) {
+        x.emplace("640x480x24", ":" + QString::number(4000 + ::getpid() % 90));
+        ASSERT_TRUE(x->Failure().isEmpty()) << x->Failure().toStdString();
+        display = x->Display();
     }
+    const bool endsLater = GetParam().display == Unreachable::EndsAsTheApplicationIsMade;
+    if (!endsLater) x.reset();
     run.SetEnvironment("DISPLAY", display);  // null: none
     run.SetEnvironment("XDG_RUNTIME_DIR", QString());
     QTemporaryDir work;  // the program's working and temporary folder: a core file would land here
     ASSERT_TRUE(work.isValid());
     run.SetEnvironment("TMPDIR", work.path());
+    QTemporaryDir meeting;  // where the held start says so
+    ASSERT_TRUE(meeting.isValid());
+    const QString paused = meeting.filePath("paused");
+    if (endsLater) run.SetEnvironment("LUMORA_TEST_START_PAUSE", "application:" + paused);
     QProcess process;
     process.setWorkingDirectory(work.path());
     run.Start(process, "", {"nologo"}, "xcb");
+    if (endsLater) {
+        const bool held = fixture::WaitForFile(paused);
+        x.reset();  // ended, and waited for
+        QFile::remove(paused);
+        ASSERT_TRUE(held) << "the start was not held before the application object";
+    }
     const int status = fixture::Finish(process);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << errors.toStdString();
