@@ -219,8 +219,8 @@ QSet<QString> DeadXServerFiles() {
     return dead;
 }
 
-// The lock and socket files of the running X server `server` (empty where
-// it has written no lock yet).
+// The lock and socket files of the running X server `server`, in that
+// order (empty where it has written no lock yet).
 QStringList FilesOfServer(pid_t server) {
     for (const QFileInfo& lock : QDir("/tmp").entryInfoList({".X*-lock"}, QDir::Hidden | QDir::Files)) {
         if (pid_t(ReadText(lock.filePath()).trimmed().toInt()) != server) continue;
@@ -346,6 +346,18 @@ protected:
     // Nothing of the run left: no process, the screen's folder (and the
     // program's id in it) removed, the run's temporary folder empty, no lock
     // file or socket of an X server that no longer runs.
+    // Starts a run `way` and waits until its program runs on the virtual server.
+    void StartTheProgram(const RunWay& way = {}) {
+        Start(way);
+        ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
+                                                  << run_.errorString().toStdString();
+        ASSERT_TRUE(WaitFor("the program on the virtual server, or the run's end",
+                            [&] { return QFile::exists(Mark("started")) || run_.waitForFinished(100); }));
+        ASSERT_TRUE(QFile::exists(Mark("started")))
+            << "the run ended (status " << run_.exitCode() << ") without starting the program:\n"
+            << Said().toStdString();
+    }
+
     // Starts a run `way`, waits for its word that there is no display, lets
     // `pause` pass, then Ctrl+C to the run's process group. Checks that the
     // stop ended the run and with what status; true when the program had come
@@ -415,15 +427,7 @@ protected:
 
 TEST_F(Launcher, RunWithoutADisplayUsesAVirtualServerAndCtrlCQuitsInOrder) {
     const QString home = Home();
-    Start();
-    ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
-                                              << run_.errorString().toStdString();
-
-    ASSERT_TRUE(WaitFor("the program on the virtual server, or the run's end",
-                        [&] { return QFile::exists(Mark("started")) || run_.waitForFinished(100); }));
-    ASSERT_TRUE(QFile::exists(Mark("started")))
-        << "the run ended (status " << run_.exitCode() << ") without starting the program:\n"
-        << Said().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram());
     // Else the check below that none is left would hold whatever happened.
     ASSERT_FALSE(ProcessesWith(runMark_).isEmpty()) << "the run's processes found by their environment";
     EXPECT_EQ(Note(Mark("geometry")), "1600 1000") << "the virtual screen's size";
@@ -627,14 +631,7 @@ TEST_F(Launcher, CtrlCThatAlsoEndsTheTeeOfItsOutputLeavesNothingAndTheRunReturns
 // run has had a second to return without it): at the return the server's
 // process, lock and socket are gone.
 TEST_F(Launcher, TheRunReturnsOnlyOnceItsServerHasEnded) {
-    Start();
-    ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
-                                              << run_.errorString().toStdString();
-    ASSERT_TRUE(WaitFor("the program on the virtual server, or the run's end",
-                        [&] { return QFile::exists(Mark("started")) || run_.waitForFinished(100); }));
-    ASSERT_TRUE(QFile::exists(Mark("started")))
-        << "the run ended (status " << run_.exitCode() << ") without starting the program:\n"
-        << Said().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram());
     const QList<pid_t> servers = Servers(ProcessesWith(runMark_));
     ASSERT_EQ(servers.size(), 1) << "one X server among:\n" << CommandLines(ProcessesWith(runMark_)).toStdString();
     const pid_t server = servers.first();
@@ -655,9 +652,12 @@ TEST_F(Launcher, TheRunReturnsOnlyOnceItsServerHasEnded) {
         << "gave up waiting for the run to end after its server:\n"
         << Said().toStdString();
     EXPECT_TRUE(Servers(ProcessesWith(runMark_)).isEmpty()) << "the run returned while its X server ran";
-    for (const QString& file : serverFiles)
-        EXPECT_FALSE(QFileInfo::exists(file)) << "the run returned with " << file.toStdString()
-                                              << " of its server, which no longer runs";
+    // Its display may be another test's by now: only a lock still naming
+    // the server, or a socket no one listens on, is its own.
+    const QString lock = serverFiles[0], socket = serverFiles[1];
+    EXPECT_NE(pid_t(ReadText(lock).trimmed().toInt()), server) << "the run returned with its server's lock " << lock.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(socket) && !ReadText("/proc/net/unix").contains(" " + socket + "\n"))
+        << "the run returned with its server's socket " << socket.toStdString();
     EXPECT_TRUE(QFile::exists(Mark("quit"))) << "the program was asked to quit (TERM)";
     EXPECT_EQ(run_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run_.exitCode(), 0) << Said().toStdString();
@@ -696,14 +696,7 @@ TEST_P(LauncherWithAnUnusableStamp, ChecksThePackagesAnewAndStartsTheProgram) {
     } else {
         ASSERT_TRUE(QDir().mkpath(stamp));
     }
-    Start({.asUser = asUser});
-    ASSERT_TRUE(run_.waitForStarted(kWaitMs)) << "gave up waiting for bash to start: "
-                                              << run_.errorString().toStdString();
-    ASSERT_TRUE(WaitFor("the program on the virtual server, or the run's end",
-                        [&] { return QFile::exists(Mark("started")) || run_.waitForFinished(100); }));
-    ASSERT_TRUE(QFile::exists(Mark("started")))
-        << "the run ended (status " << run_.exitCode() << ") without starting the program:\n"
-        << Said().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram({.asUser = asUser}));
     EXPECT_TRUE(QFile::exists(Mark("packages-asked"))) << "the packages were checked anew";
 
     ASSERT_EQ(killpg(pid_t(run_.processId()), SIGINT), 0);
