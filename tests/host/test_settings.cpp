@@ -207,10 +207,12 @@ TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkIsWrittenWhereTheLinkLeads) {
         settings::SetConfigFolderForTests(dir_.path());
         for (const QString& link : c.links)
             EXPECT_TRUE(IsLink(top.filePath(link.section('=', 0, 0)))) << "the link stays: " << link.toStdString();
-        EXPECT_EQ(ReadThroughCopy(real, "Lumora 1.0/DisplayMode"), "2") << Contents(real).toStdString();
-        EXPECT_EQ(ReadThroughCopy(real, "mine/note"), c.there ? "kept" : "<none>") << Contents(real).toStdString();
+        EXPECT_EQ(ReadThroughCopy(real, "Lumora 1.0/DisplayMode").toStdString(), "2") << Contents(real).toStdString();
+        EXPECT_EQ(ReadThroughCopy(real, "mine/note").toStdString(), c.there ? "kept" : "<none>")
+            << Contents(real).toStdString();
         EXPECT_EQ(ModeOf(real), c.mode);
-        EXPECT_EQ(QDir(QFileInfo(real).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Lumora.ini"})
+        EXPECT_EQ(QDir(QFileInfo(real).path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+                  "Lumora.ini")
             << "nothing left beside the file";
     }
 }
@@ -246,9 +248,9 @@ TEST_F(SettingsStoreTest, AFileGoneUnderTheRunIsWrittenWhole) {
     ASSERT_TRUE(QFile::remove(file));
     settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");
     EXPECT_TRUE(settings::FlushSettings());
-    EXPECT_EQ(ReadThroughCopy(file, "Lumora 1.0/DisplayMode"), "2");
-    EXPECT_EQ(ReadThroughCopy(file, "Lumora 1.0/Code1"), "43:3:16");
-    EXPECT_EQ(ReadThroughCopy(file, "mine/note"), "kept");
+    EXPECT_EQ(ReadThroughCopy(file, "Lumora 1.0/DisplayMode").toStdString(), "2");
+    EXPECT_EQ(ReadThroughCopy(file, "Lumora 1.0/Code1").toStdString(), "43:3:16");
+    EXPECT_EQ(ReadThroughCopy(file, "mine/note").toStdString(), "kept");
 }
 
 // The settings folder is made when a setting is first written, not when the

@@ -119,7 +119,7 @@ protected:
                 EXPECT_TRUE(after.value(value.key()) == *value) << "the user's own: " << value.key().toStdString();
         }
         for (auto value = changed.cbegin(); value != changed.cend(); ++value)
-            EXPECT_EQ(after.value(value.key()).toString(), *value) << value.key().toStdString();
+            EXPECT_EQ(after.value(value.key()).toString().toStdString(), value->toStdString()) << value.key().toStdString();
     }
 };
 
@@ -186,18 +186,20 @@ TEST_F(SettingsFileRun, ASmallTmpLeavesTheSettingsWholeAndAFullDiskIsSaidAsSuch)
         const QMap<QString, QVariant> was = StoreRead(before);
         const QStringList boxes = Boxes(*run);
         const QStringList beside = QString::fromUtf8(Contents(top + "/beside")).split('\n', Qt::SkipEmptyParts);
-        EXPECT_EQ(beside.filter("Lumora.ini"), QStringList{"Lumora.ini"}) << "nothing left beside the file";
-        EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/wavaudio").toString(), "mciwave.drv")
+        EXPECT_EQ(beside.filter("Lumora.ini").join(' ').toStdString(), "Lumora.ini") << "nothing left beside the file";
+        EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/wavaudio").toString().toStdString(), "mciwave.drv")
             << "system.ini whole: " << Contents(top + "/system-after.ini").toStdString();
         if (c.kept) {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
             ExpectWhole(was, StoreRead(after), {{"Lumora 1.0/DisplayMode", "2"}});
-            EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/mp3audio").toString(), "mciqtz.drv");
+            EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/mp3audio").toString().toStdString(), "mciqtz.drv");
             continue;
         }
         EXPECT_TRUE(Contents(after) == Contents(before)) << "the file stays as it was: " << StoreRead(after).size()
-                                                         << " keys of " << was.size();
-        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+                                                         << " keys of " << was.size() << ", " << Contents(after).size()
+                                                         << " bytes of " << Contents(before).size();
+        EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        if (boxes.size() != 1) continue;
         for (const QString& words : {kNotKept, kMakeRoom, folder + "/Lumora.ini", kDiskFull})
             EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
         EXPECT_FALSE(boxes[0].contains(kMakeWritable)) << "advice for another cause: " << boxes[0].toStdString();
@@ -236,15 +238,16 @@ TEST_F(SettingsFileRun, LinkedSettingsFilesAreWrittenWhereTheLinksLead) {
         EXPECT_EQ(LinkText(l.link), l.target.toStdString()) << "the link stays: " << l.link.toStdString();
     ExpectWhole(was, StoreRead(top + "/dotfiles/Lumora.ini"), {{"Lumora 1.0/DisplayMode", "2"}});
     const QMap<QString, QVariant> systemIni = StoreRead(top + "/dotfiles/system.ini");
-    EXPECT_EQ(systemIni.value("MCI/wavaudio").toString(), "mciwave.drv");
-    EXPECT_EQ(systemIni.value("MCI/mp3audio").toString(), "mciqtz.drv");
+    EXPECT_EQ(systemIni.value("MCI/wavaudio").toString().toStdString(), "mciwave.drv");
+    EXPECT_EQ(systemIni.value("MCI/mp3audio").toString().toStdString(), "mciqtz.drv");
     for (const char* file : {"Lumora.ini", "system.ini"}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(QFile::permissions(top + "/dotfiles/" + file),
                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup)
             << "the mode kept";
     }
-    EXPECT_EQ(QDir(top + "/dotfiles").entryList(QDir::Files), QStringList({"Lumora.ini", "system.ini"}))
+    EXPECT_EQ(QDir(top + "/dotfiles").entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "Lumora.ini system.ini")
         << "nothing left beside the files";
 }
 
@@ -311,7 +314,8 @@ TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile
     process.kill();
     ASSERT_TRUE(process.waitForFinished(fixture::kWaitMs));
 
-    EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden).filter("Lumora.ini"), QStringList{"Lumora.ini"})
+    EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden).filter("Lumora.ini").join(' ').toStdString(),
+              "Lumora.ini")
         << "nothing left beside the file";
     EXPECT_TRUE(Contents(config + "Lumora.ini") == before) << "the file stays as it was";
     const QStringList masks = QString::fromUtf8(Contents(umasks)).split('\n', Qt::SkipEmptyParts);
