@@ -288,6 +288,24 @@ TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid)
     EXPECT_FALSE(boxes[0].contains(kMakeWritable)) << "advice for another cause: " << boxes[0].toStdString();
 }
 
+// Later runs of `run` watched as they save into `folder`
+// (tests/common/SaveWatchShim.cpp, preloaded): what they flush and rename
+// there, and their umask calls, logged into `log`; with `paused`, a run
+// stops for good where it flushes a new file there, once `paused` is made.
+void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& log, const QString& paused = {}) {
+    const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/save_watch_shim.so";
+    const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
+    run.SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
+    // The sanitized programs: the shim comes before the sanitizers' runtime.
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    run.SetEnvironment("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
+    run.SetEnvironment("SAVE_WATCH_UNDER", QFileInfo(folder).canonicalFilePath());
+    run.SetEnvironment("SAVE_WATCH_LOG", log);
+    run.SetEnvironment("SAVE_WATCH_PAUSED", paused);
+}
+
+QStringList Lines(const QString& path) { return QString::fromUtf8(Contents(path)).split('\n', Qt::SkipEmptyParts); }
+
 // A run killed in the middle of its save, as its new file is flushed to
 // disk: the settings file is left as it was and nothing beside it; and the
 // run never sets the process's umask to nothing, not even for a moment
@@ -296,17 +314,10 @@ TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile
     auto run = NewRun(false);
     if (HasFatalFailure()) return;
     const QString top = Top(*run), config = run->Folder().Config();
-    const QString paused = top + "/paused", umasks = top + "/umasks";
+    const QString paused = top + "/paused", log = top + "/saves";
     ASSERT_TRUE(WriteFile(config + "system.ini", "[MCI]\nmp3audio=mciqtz.drv\n")) << "standing: not written";
     const QByteArray before = Contents(config + "Lumora.ini");
-    const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/save_watch_shim.so";
-    const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
-    run->SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
-    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-    run->SetEnvironment("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
-    run->SetEnvironment("SAVE_WATCH_PAUSE_UNDER", QFileInfo(config).canonicalFilePath());
-    run->SetEnvironment("SAVE_WATCH_PAUSED", paused);
-    run->SetEnvironment("SAVE_WATCH_UMASKS", umasks);
+    WatchSaves(*run, config, log, paused);
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run->Start(process, kChangeAndQuit);
@@ -318,8 +329,26 @@ TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile
               "Lumora.ini")
         << "nothing left beside the file";
     EXPECT_TRUE(Contents(config + "Lumora.ini") == before) << "the file stays as it was";
-    const QStringList masks = QString::fromUtf8(Contents(umasks)).split('\n', Qt::SkipEmptyParts);
-    EXPECT_FALSE(masks.contains("0")) << "the umask set to nothing: " << masks.join(' ').toStdString();
+    EXPECT_FALSE(Lines(log).contains("umask 0")) << "the umask set to nothing: " << Lines(log).join('|').toStdString();
+}
+
+// A save that ends: its new file flushed to disk before it is renamed over
+// the settings file, and the folder flushed after the rename (else a power
+// cut could bring back the old file, or none).
+TEST_F(SettingsFileRun, ASaveFlushesItsFileAndThenTheFolderOfTheRename) {
+    auto run = NewRun(false);
+    if (HasFatalFailure()) return;
+    const QString top = Top(*run), config = QFileInfo(run->Folder().Config()).canonicalFilePath();
+    const QString log = top + "/saves";
+    WatchSaves(*run, config, log);
+    ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+    const QStringList lines = Lines(log);
+    const qsizetype renamed = lines.lastIndexOf("rename " + config + "/Lumora.ini");
+    ASSERT_GE(renamed, 0) << "the settings saved by a rename: " << lines.join('|').toStdString();
+    EXPECT_TRUE(renamed > 0 && lines[renamed - 1].startsWith("file " + config + "/"))
+        << "the new file flushed just before: " << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.mid(renamed + 1).contains("folder " + config))
+        << "the folder flushed after it: " << lines.join('|').toStdString();
 }
 
 }  // namespace settings_file_run_test
