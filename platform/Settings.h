@@ -52,14 +52,13 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
 // Writes pending changes to disk (the program's orderly end does). False
 // when a setting changed since the last flush could not be kept (the file or
 // its folder cannot be written, a full disk, a folder gone under the run, or
-// there is no folder), judged by this write alone; changes not kept are tried again at the next flush,
-// and said again only with new changes.
+// there is no folder), judged by this write alone; changes not kept are
+// tried again at the next flush, and said again only with new changes.
 bool FlushSettings();
 // The system's error number that kept the last save that failed from the
 // file (ENOSPC on a full disk, ENOTDIR where a file stands in the folder's
 // place, ENOENT for a folder gone under the run, EACCES ...); 0 when none is
-// known. Set by a save that fails,
-// cleared by one that reaches the file.
+// known. Set by a save that fails, cleared by one that reaches the file.
 int LastWriteError();
 
 // Writes key=value into [section] of an INI file (stand-in for

@@ -154,17 +154,20 @@ TEST_F(IniTextTest, EverythingElseTheFileHoldsReadsAsBefore) {
         keys.sort();
         expected.sort();
         EXPECT_EQ(keys, expected) << after.toStdString();
-        EXPECT_EQ(is->status(), was->status()) << "no line made unreadable:\n" << file.text.toStdString() << "\n->\n" << after.toStdString();
+        EXPECT_EQ(is->status(), was->status())
+            << "no line made unreadable:\n" << file.text.toStdString() << "\n->\n" << after.toStdString();
     }
 }
 
 // The lines that hold no set key stay byte for byte, comments too.
 TEST_F(IniTextTest, LinesWithoutASetKeyStayAsTheyWere) {
     const QByteArray text = "; mine\n[Lumora%201.0]\nDisplayMode=1 ; one pane\nFonts = a, b\n\n[mine]\nx=\"1\"\n";
-    const QByteArray after = ini_text::WithValues(text, {{"Lumora 1.0/DisplayMode", "2"}, {"Lumora 1.0/Code1", "1:1:1"}});
+    const QByteArray after =
+        ini_text::WithValues(text, {{"Lumora 1.0/DisplayMode", "2"}, {"Lumora 1.0/Code1", "1:1:1"}});
     EXPECT_EQ(after.toStdString(),
               "; mine\n[Lumora%201.0]\nDisplayMode=2; one pane\nFonts = a, b\nCode1=1:1:1\n\n[mine]\nx=\"1\"\n");
-    EXPECT_EQ(ini_text::WithValues(after, {{"Lumora 1.0/DisplayMode", "2"}}), after) << "a value standing changes nothing";
+    EXPECT_EQ(ini_text::WithValues(after, {{"Lumora 1.0/DisplayMode", "2"}}), after)
+        << "a value standing changes nothing";
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ const QString kMakeWritable = "请让设置文件和它所在的文件夹可以�
 const QString kFolderMissing = "文件夹不存在";
 const QString kFolderMissingAdvice = "请创建这个文件夹，或者改用一个存在的文件夹。";
 
+// How long a run may take on a heavily loaded machine.
+constexpr int kRunMs = 120000;
+
 // The user's change: the display mode button of the main window's left bar
 // pressed (one pane to two), then the quit by Escape.
 const QString kChangeAndQuit = "press:MainFrm:39,226;settle;key:Escape";
@@ -119,7 +122,8 @@ protected:
                 EXPECT_TRUE(after.value(value.key()) == *value) << "the user's own: " << value.key().toStdString();
         }
         for (auto value = changed.cbegin(); value != changed.cend(); ++value)
-            EXPECT_EQ(after.value(value.key()).toString().toStdString(), value->toStdString()) << value.key().toStdString();
+            EXPECT_EQ(after.value(value.key()).toString().toStdString(), value->toStdString())
+                << value.key().toStdString();
     }
 };
 
@@ -181,7 +185,7 @@ TEST_F(SettingsFileRun, ASmallTmpLeavesTheSettingsWholeAndAFullDiskIsSaidAsSuch)
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         run->StartUnder(process, wrapper, kChangeAndQuit, {"x"}, "offscreen");
-        ASSERT_EQ(fixture::Finish(process), 0);
+        ASSERT_EQ(fixture::Finish(process, kRunMs), 0);
 
         const QMap<QString, QVariant> was = StoreRead(before);
         const QStringList boxes = Boxes(*run);
@@ -192,7 +196,8 @@ TEST_F(SettingsFileRun, ASmallTmpLeavesTheSettingsWholeAndAFullDiskIsSaidAsSuch)
         if (c.kept) {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
             ExpectWhole(was, StoreRead(after), {{"Lumora 1.0/DisplayMode", "2"}});
-            EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/mp3audio").toString().toStdString(), "mciqtz.drv");
+            EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/mp3audio").toString().toStdString(),
+                      "mciqtz.drv");
             continue;
         }
         EXPECT_TRUE(Contents(after) == Contents(before)) << "the file stays as it was: " << StoreRead(after).size()
@@ -273,10 +278,10 @@ TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid)
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run->Start(process, "settle;touch:" + idle + ";await:" + moved + ";" + kChangeAndQuit);
-    ASSERT_TRUE(fixture::WaitForFile(idle)) << "the program came up";
+    ASSERT_TRUE(fixture::WaitForFile(idle, kRunMs)) << "the program came up";
     ASSERT_TRUE(QDir().rename(home, renamed));
     ASSERT_TRUE(WriteFile(moved, ""));
-    ASSERT_EQ(fixture::Finish(process), 0);
+    ASSERT_EQ(fixture::Finish(process, kRunMs), 0);
 
     EXPECT_FALSE(QFileInfo::exists(home)) << "the old home path made again: "
                                           << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
@@ -321,7 +326,7 @@ TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run->Start(process, kChangeAndQuit);
-    ASSERT_TRUE(fixture::WaitForFile(paused)) << "the save came to flushing its new file";
+    ASSERT_TRUE(fixture::WaitForFile(paused, kRunMs)) << "the save came to flushing its new file";
     process.kill();
     ASSERT_TRUE(process.waitForFinished(fixture::kWaitMs));
 
