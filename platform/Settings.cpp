@@ -1,31 +1,32 @@
 #include "platform/Settings.h"
 
+#include "platform/IniText.h"
 #include "platform/System.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 
 #include <memory>
-#include <optional>
 
 namespace settings {
 namespace {
 
 // The store (QSettings) only reads the file: the program writes it itself,
-// whole, as the store would (its bytes made by a store of a copy in the
-// temporary folder): a save the store makes itself, once a write failed on a
-// nearly full disk, replaces the file with an empty one, and never tells the
-// system's error.
+// whole. The toolkit's own save, on a nearly full disk, renamed an empty file
+// over the settings, replaced a symbolic link by a plain file, and never
+// told the system's error.
 struct SettingsStoreState {
     QString folderOverride;
     std::unique_ptr<QSettings> store;
@@ -34,10 +35,15 @@ struct SettingsStoreState {
     // of them changed since the last save that reached the file.
     QHash<QString, QString> values;
     QHash<QString, QString> unsaved;
-    QByteArray stampBeforeChanges;  // the file as it was when they began
+    // The file's bytes as last read or written: a file that is gone at the
+    // save is written anew from them, never from this run's changes alone.
+    QByteArray known;
     bool changedSinceFlush = false;
     bool lost = false;  // a store left with changes that did not reach its file
     int writeError = 0;  // why the last save that failed did not reach it
+    // The folders of settings files this run found or made: one that is gone
+    // at a save (renamed or removed under the run) is not made anew.
+    QSet<QString> foldersSeen;
     // With no settings folder: the values set in this run, kept in memory.
     QHash<QString, QString> unkept;
     bool unkeptChanged = false;  // since the last flush
@@ -53,91 +59,225 @@ QString WithSlash(QString folder) {
     return folder;
 }
 
-// What identifies a file's contents as last written: a write gives a new
-// file (renamed over) or a new change time.
-QByteArray FileStamp(const QString& path) {
+QString FolderOf(const QString& file) { return QFileInfo(file).absolutePath(); }
+
+// The whole file at `path` into `bytes`: 0, or the system's error (ENOENT
+// when it is not there).
+int ReadWhole(const QString& path, QByteArray& bytes) {
+    bytes.clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char buffer[16384];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return error;
+}
+
+// Makes `folder` and the folders above it that are not there (the umask
+// applies); 0, or the system's error at the level that could not be made.
+int MakeFolders(const QString& folder) {
+    const QStringList levels = QDir::cleanPath(folder).split('/', Qt::SkipEmptyParts);
+    QString path;
+    for (const QString& level : levels) {
+        path += '/' + level;
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST) return errno;
+    }
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return QByteArray();
-    return QByteArray::number(qulonglong(info.st_ino)) + ' ' + QByteArray::number(qlonglong(info.st_ctim.tv_sec)) +
-           '.' + QByteArray::number(qlonglong(info.st_ctim.tv_nsec)) + ' ' +
-           QByteArray::number(qlonglong(info.st_size));
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-// Whether the file at `path` holds every value of `values`, read as the
-// store reads it. Read from a copy under a name of its own: every store of
-// one file name in the process shares the changes not yet written, so a
-// store of the file itself would answer with them. `wasStamp`: the file
-// before the write, judged by when no copy can be made.
-bool FileHolds(const QString& path, const QHash<QString, QString>& values, const QByteArray& wasStamp) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    QTemporaryFile copy;
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
-        const QByteArray stamp = FileStamp(path);
-        return !stamp.isEmpty() && stamp != wasStamp;
+// The folder a settings file is written in, there to write in: 0, or why
+// not. A folder that is not there is made, unless this run has seen it: one
+// removed or renamed under the running program (its home renamed, a disk
+// taken out) is not made anew with a file of this run's settings alone.
+int FolderToWriteIn(SettingsStoreState& s, const QString& folder) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+        s.foldersSeen.insert(folder);
+        return 0;
     }
-    const QSettings written(copy.fileName(), QSettings::IniFormat);
-    for (auto value = values.cbegin(); value != values.cend(); ++value)
-        if (written.value(value.key()).toString() != *value) return false;
-    return true;
+    if (errno != ENOENT) return errno;
+    if (s.foldersSeen.contains(folder)) return ENOENT;
+    const int error = MakeFolders(folder);
+    if (error == 0) s.foldersSeen.insert(folder);
+    return error;
 }
 
-// The file as the store writes it, holding what `store` reads and `values`
-// over that; nothing when no copy can be made in the temporary folder.
-std::optional<QByteArray> IniBytes(QSettings& store, const QHash<QString, QString>& values) {
-    const QTemporaryDir dir;
-    if (!dir.isValid()) return std::nullopt;
-    const QString path = dir.filePath("Lumora.ini");
-    {
-        QSettings copy(path, QSettings::IniFormat);
-        for (const QString& key : store.allKeys()) copy.setValue(key, store.value(key));
-        for (auto value = values.cbegin(); value != values.cend(); ++value) copy.setValue(value.key(), *value);
-        copy.sync();
-        if (copy.status() != QSettings::NoError) return std::nullopt;
+// The file `path` names: its symbolic links followed (a relative target read
+// against the link's folder, a chain of links to its end), so that the file
+// the link names is written and the link kept; 0, or the system's error.
+int FollowLinks(QByteArray& path) {
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0) return errno == ENOENT ? 0 : errno;  // a new file
+        if (!S_ISLNK(info.st_mode)) return 0;
+        if (links == 40) return ELOOP;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (size < 0) return errno;
+        if (size >= target.size()) return ENAMETOOLONG;
+        target.truncate(size);
+        if (target.startsWith('/')) path = target;
+        else path = path.left(path.lastIndexOf('/') + 1) + target;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
 }
 
-// Writes all of `bytes` to `fd`; false, with errno set, when it cannot.
-bool WriteAll(int fd, const QByteArray& bytes) {
+// Writes all of `bytes` to `fd`; 0, or the system's error.
+int WriteAll(int fd, const QByteArray& bytes) {
     for (qint64 done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
         done += n;
     }
-    return true;
+    return 0;
 }
 
-// Replaces `file` with `bytes` whole: a new file beside it, written, flushed
-// to disk and renamed over it; 0, or the system's error of the step that
-// failed, the file then left as it was. A file that is there but cannot be
-// written (kept read-only) is not replaced.
-int ReplaceFile(const QString& file, const QByteArray& bytes) {
-    const QByteArray name = QFile::encodeName(file);
-    struct stat was {};
-    const bool exists = ::stat(name.constData(), &was) == 0;
-    if (exists && ::access(name.constData(), W_OK) != 0) return errno;
-    QByteArray temporary = name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+// Writes `bytes` to the new file `fd`, flushes it to disk and reads it
+// back: 0 when it holds them all, else the system's error (EIO for a file
+// that does not hold what was written).
+int WriteChecked(int fd, const QByteArray& bytes) {
+    if (const int error = WriteAll(fd, bytes)) return error;
+    if (::fsync(fd) != 0) return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return errno;
+    if (info.st_size != bytes.size()) return EIO;
+    QByteArray back(bytes.size(), '\0');
+    for (qint64 done = 0; done < back.size();) {
+        const ssize_t n = ::pread(fd, back.data() + done, size_t(back.size() - done), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += n;
+    }
+    return back == bytes ? 0 : EIO;
+}
+
+// A name beside `name` that no file is likely to have.
+QByteArray TemporaryName(const QByteArray& name) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray temporary = name + '.';
+    for (int i = 0; i < 8; ++i) temporary += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+    return temporary;
+}
+
+// Gives the unnamed file `fd` a name of its own in the folder `dir`, into
+// `temporary`; 0, or the system's error (kUnnamedUnlinkable where the
+// system gives such a file no name here).
+constexpr int kUnnamedUnlinkable = -1;
+int LinkUnnamed(int fd, int dir, QByteArray& temporary, const QByteArray& name) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray candidate = TemporaryName(name);
+        int linked = ::linkat(AT_FDCWD, self, dir, candidate.constData(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT) {  // no /proc: the call for a program allowed to read any file
+            linked = ::linkat(fd, "", dir, candidate.constData(), AT_EMPTY_PATH);
+            if (linked != 0 && (errno == EPERM || errno == ENOENT)) return kUnnamedUnlinkable;
+        }
+        if (linked == 0) {
+            temporary = candidate;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// A new file in `dir` to become `name`: unnamed where the filesystem has
+// such files (a writer killed before it is linked leaves nothing), else
+// under a name of its own beside it. `mode` as the system's open applies it
+// (less the umask, or as the folder's default access list says).
+struct NewFile {
+    int fd = -1;
     int error = 0;
-    if (::fchmod(fd, exists ? (was.st_mode & 07777) : (0666 & ~mask)) != 0 || !WriteAll(fd, bytes) ||
-        ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.constData(), name.constData()) != 0) error = errno;
-    if (error != 0) ::unlink(temporary.constData());
+    bool unnamed = false;
+    QByteArray temporary;  // its name beside the file, once it has one
+};
+NewFile MakeNewFile(int dir, const QByteArray& name, mode_t mode, bool unnamed) {
+#ifdef O_TMPFILE
+    if (unnamed) {
+        const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd >= 0) return {fd, 0, true, {}};
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) return {-1, errno};
+    }
+#endif
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray temporary = TemporaryName(name);
+        const int fd = ::openat(dir, temporary.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+        if (fd >= 0) return {fd, 0, false, temporary};
+        if (errno != EEXIST) return {-1, errno};
+    }
+    return {-1, EEXIST};
+}
+
+// Replaces `name` in the folder `dir` with `bytes`: a new file written,
+// flushed and checked, named beside it and renamed over it, the folder then
+// flushed too; the existing file's mode (and owner, where the system lets
+// it) kept. 0, or the system's error of the step that failed, the file then
+// left as it was and nothing left beside it.
+int ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, bool unnamed) {
+    struct stat was {};
+    const bool exists = ::fstatat(dir, name.constData(), &was, 0) == 0;
+    if (!exists && errno != ENOENT) return errno;
+    if (exists && S_ISDIR(was.st_mode)) return EISDIR;
+    // A file kept read-only is not replaced.
+    if (exists && ::faccessat(dir, name.constData(), W_OK, 0) != 0) return errno;
+    NewFile made = MakeNewFile(dir, name, exists ? 0600 : 0666, unnamed);
+    if (made.fd < 0) return made.error;
+    int error = 0;
+    if (exists) {
+        if (was.st_uid != ::geteuid() || was.st_gid != ::getegid()) (void)::fchown(made.fd, was.st_uid, was.st_gid);
+        if (::fchmod(made.fd, was.st_mode & 07777) != 0) error = errno;
+    }
+    if (error == 0) error = WriteChecked(made.fd, bytes);
+    if (error == 0 && made.unnamed) error = LinkUnnamed(made.fd, dir, made.temporary, name);
+    if (::close(made.fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::renameat(dir, made.temporary.constData(), dir, name.constData()) != 0) error = errno;
+    if (error != 0 && !made.temporary.isEmpty()) ::unlinkat(dir, made.temporary.constData(), 0);
+    if (error == 0 && ::fsync(dir) != 0 && errno != EINVAL) error = errno;
     return error;
+}
+
+// Replaces the file `path` names (through its symbolic links) with `bytes`,
+// whole; 0, or the system's error, the file then left as it was.
+int ReplaceFile(const QString& path, const QByteArray& bytes) {
+    QByteArray file = QFile::encodeName(path);
+    if (const int error = FollowLinks(file)) return error;
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
+    const QByteArray name = file.mid(slash + 1);
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno;
+    int error = ReplaceIn(dir, name, bytes, true);
+    if (error == kUnnamedUnlinkable) error = ReplaceIn(dir, name, bytes, false);
+    ::close(dir);
+    return error;
+}
+
+// Sets `values` in the INI file `path`, keeping every other entry it holds:
+// 0, or the system's error, the file then left as it was. A file that is
+// not there is written from `gone` (what it held when last read).
+int SetInFile(SettingsStoreState& s, const QString& path, const QHash<QString, QString>& values,
+              const QByteArray& gone = QByteArray()) {
+    if (const int error = FolderToWriteIn(s, FolderOf(path))) return error;
+    QByteArray text;
+    const int error = ReadWhole(path, text);
+    if (error == ENOENT) text = gone;
+    else if (error != 0) return error;
+    const QByteArray bytes = ini_text::WithValues(text, values);
+    if (error == 0 && bytes == text) return 0;  // every value stands
+    return ReplaceFile(path, bytes);
 }
 
 // Writes the open store's changes; false when they did not reach the file,
@@ -145,26 +285,17 @@ int ReplaceFile(const QString& file, const QByteArray& bytes) {
 // the file are tried again at the next save.
 bool SyncStore(SettingsStoreState& s) {
     if (!s.store || s.unsaved.isEmpty()) return true;
-    s.store->sync();  // what another program wrote meanwhile is kept too
-    const std::optional<QByteArray> bytes = IniBytes(*s.store, s.values);
-    if (bytes) {
-        s.writeError = ReplaceFile(s.storePath, *bytes);
-        if (s.writeError != 0) return false;
-    } else {
-        // No copy to make the bytes with: the store writes the file itself.
-        for (auto value = s.unsaved.cbegin(); value != s.unsaved.cend(); ++value)
-            s.store->setValue(value.key(), *value);
-        s.store->sync();
-        s.writeError = 0;
-        if (!FileHolds(s.storePath, s.unsaved, s.stampBeforeChanges)) return false;
-    }
+    s.writeError = SetInFile(s, s.storePath, s.values, s.known);
+    if (s.writeError != 0) return false;
+    ReadWhole(s.storePath, s.known);
+    s.store->sync();  // the store reads what the file holds now
     s.unsaved.clear();
     return true;
 }
 
 // Writes the changes of a store that is given up for another file; false
 // when new ones did not reach the file. Changes already said to be lost are
-// not tried again: their folder may be gone, and the store would make it anew.
+// not tried again.
 bool LeaveStore(SettingsStoreState& s) {
     if (!s.changedSinceFlush) s.unsaved.clear();
     const bool reached = SyncStore(s);
@@ -180,6 +311,8 @@ QSettings& Store(const QString& path) {
         s.store = std::make_unique<QSettings>(path, QSettings::IniFormat);
         s.storePath = path;
         s.values.clear();
+        ReadWhole(path, s.known);
+        if (QFileInfo(FolderOf(path)).isDir()) s.foldersSeen.insert(FolderOf(path));
     }
     return *s.store;
 }
@@ -242,8 +375,6 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
     const auto set = s.values.constFind(entry);
     const QVariant standing = set != s.values.constEnd() ? QVariant(*set) : store.value(entry);
     if (standing.isValid() && standing.toString() == value) return;
-    QDir().mkpath(ConfigFolder());
-    if (s.unsaved.isEmpty()) s.stampBeforeChanges = FileStamp(path);
     s.values.insert(entry, value);
     s.unsaved.insert(entry, value);
     s.changedSinceFlush = true;
@@ -266,20 +397,16 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
                                const QString& iniPath) {
     // A relative path would land wherever the program was started from.
     if (!QDir::isAbsolutePath(iniPath)) return false;
-    QSettings ini(iniPath, QSettings::IniFormat);
     const QString entry = section + "/" + key;
-    // A value that already stands leaves the file alone: every write locks,
-    // rewrites and syncs the whole file to disk, and the program writes the
-    // same entry at every start.
-    const QVariant standing = ini.value(entry);
-    if (ini.status() == QSettings::NoError && standing.isValid() && standing.toString() == value) return true;
-    QDir().mkpath(QFileInfo(iniPath).absolutePath());
+    // A value that already stands leaves the file alone: the program writes
+    // the same entry at every start.
+    {
+        const QSettings ini(iniPath, QSettings::IniFormat);
+        const QVariant standing = ini.value(entry);
+        if (ini.status() == QSettings::NoError && standing.isValid() && standing.toString() == value) return true;
+    }
     // Written whole as the settings are, so that a full disk leaves it as it was.
-    if (const std::optional<QByteArray> bytes = IniBytes(ini, {{entry, value}}))
-        return ReplaceFile(iniPath, *bytes) == 0;
-    ini.setValue(entry, value);
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+    return SetInFile(SettingsStoreModule(), iniPath, {{entry, value}}) == 0;
 }
 
 }  // namespace settings

@@ -1,8 +1,29 @@
 #pragma once
 // The per-user settings store: text values by application, section and key,
 // kept in an INI file inside the program's per-user configuration folder.
-// The file is written whole (a new file beside it, renamed over it): a save
-// that fails, on a full disk say, leaves it as it was.
+//
+// How the file is written (the settings and every INI entry alike):
+//  - whole: its bytes made in memory (platform/IniText.h) from what the file
+//    holds at the save and the values set, every other key it holds kept as
+//    it is (keys this program does not know, string lists, comments); a new
+//    file beside it (in its own folder, never the temporary folder), written,
+//    flushed to disk and read back, then renamed over it, the folder flushed;
+//    unnamed until it is complete where the filesystem allows, so that a
+//    writer killed in the middle leaves nothing beside it;
+//  - a save that fails at any step (a full disk, no permission, a folder
+//    gone) leaves the file as it was, and the system's error is kept
+//    (LastWriteError);
+//  - a file that is a symbolic link (a chain of them, relative ones read
+//    against the link's folder) is written where the last link leads; the
+//    links stay;
+//  - the existing file's mode is kept (its owner too where the system lets
+//    it); a new file has 0666 less the umask (the process's umask is never
+//    changed);
+//  - a file gone at the save, its folder there, is written from what it held
+//    when last read and the values set, never from the changes alone; a
+//    folder not there is made, unless this run has seen it: one renamed or
+//    removed under the running program (its home renamed) fails the save
+//    with ENOENT, and is not made anew.
 #include <QString>
 
 namespace settings {
@@ -13,7 +34,7 @@ namespace settings {
 // filesystem root. "" when there is none (ConfigFolderProblem says why):
 // settings are then read as their defaults and not kept. It also stands in
 // for the Windows folder (its "system.ini"). Naming it creates nothing: the
-// folder is made when a setting or an INI entry is first written, so that a
+// folder is made when a setting or an INI entry is first saved, so that a
 // program or build tool that only reads settings leaves nothing in the
 // user's home.
 QString ConfigFolder();
@@ -30,20 +51,20 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
 // Writes pending changes to disk (the program's orderly end does). False
 // when a setting changed since the last flush could not be kept (the file or
-// its folder cannot be written, a full disk, or there is no folder), judged
-// by this write alone; changes not kept are tried again at the next flush,
-// and said again only with new changes.
+// its folder cannot be written, a full disk, a folder gone under the run, or
+// there is no folder), judged by this write alone; changes not kept are
+// tried again at the next flush, and said again only with new changes.
 bool FlushSettings();
 // The system's error number that kept the last save that failed from the
 // file (ENOSPC on a full disk, ENOTDIR where a file stands in the folder's
-// place, EACCES ...); 0 when none is known. Set by a save that fails,
-// cleared by one that reaches the file.
+// place, ENOENT for a folder gone under the run, EACCES ...); 0 when none is
+// known. Set by a save that fails, cleared by one that reaches the file.
 int LastWriteError();
 
 // Writes key=value into [section] of an INI file (stand-in for
-// WritePrivateProfileString). Returns false on failure, the file then left
-// as it was. Where the entry already holds the value the file is not
-// written at all.
+// WritePrivateProfileString), as the settings file is written. Returns false
+// on failure, the file then left as it was. Where the entry already holds
+// the value the file is not written at all.
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& iniPath);
 

@@ -351,19 +351,25 @@ struct SettingsWriteProblem {
     bool advised = false;  // the reason's lines say what to do
 };
 
-// The file, its folder, or (with no folder yet) the nearest folder above it
-// that is there, not writable; else the error of the failed write: a full
-// disk, or another reason the system gave, with its advice.
+bool PermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Where the system refused the write for want of permission (or told no
+// reason), the file, its folder, or (with no folder yet) the nearest folder
+// above it that is there, not writable; else the error of the failed write:
+// a full disk, or another reason the system gave, with its advice (a
+// folder renamed or removed under the running program: it is not there).
 SettingsWriteProblem WriteProblemOf(const QString& file) {
-    const QFileInfo info(file);
-    QString folder = info.absolutePath();
-    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
-        folder = QFileInfo(folder).absolutePath();
-    for (const QString& place : {info.exists() ? file : QString(), folder}) {
-        if (!place.isEmpty() && !Writable(place))
-            return {UiString(kNotWritableText) + "\n" + codepage::ToProgramText(place)};
-    }
     const int error = settings::LastWriteError();
+    if (error == 0 || PermissionError(error)) {
+        const QFileInfo info(file);
+        QString folder = info.absolutePath();
+        while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+            folder = QFileInfo(folder).absolutePath();
+        for (const QString& place : {info.exists() ? file : QString(), folder}) {
+            if (!place.isEmpty() && !Writable(place))
+                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramText(place)};
+        }
+    }
     if (CommonReasonOf(error) == CommonReason::DiskFull) return {UiString(kDiskFullText), true};
     const SaidReason said = SayReason(error, UiTexts());
     if (!error || !said.known || said.advice.isEmpty() || UiString(kSettingsNotWrittenForAReasonText).isEmpty())

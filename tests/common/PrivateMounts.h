@@ -18,7 +18,10 @@
 //    (the tests' temporary folder, the build and source folders of a checkout
 //    under /tmp, the media framework's registry, the runtime folder) is
 //    mounted back at its own path: the program, its data and its libraries
-//    are found wherever the checkout lies.
+//    are found wherever the checkout lies;
+//  - with a size, /tmp is a memory filesystem of that size (such as "256k")
+//    instead, a small disk of its own: the run's folders mounted back at
+//    their paths take none of its room.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -91,13 +94,16 @@ inline QString PrivateTmpRefusal() {
     return UnshareForMounts(&why).isEmpty() ? why : QString();
 }
 
-// The wrapper: `privateTmp` over /tmp, the run's folders under /tmp mounted
-// back; then the shell commands `then`, with `thenArgs` as $1..., the
-// program's command line following them.
+// The wrapper: `privateTmp` (a memory filesystem of `size` mounted on it,
+// with a size) over /tmp, the run's folders under /tmp mounted back; then
+// the shell commands `then`, with `thenArgs` as $1..., the program's command
+// line following them.
 inline QStringList WithPrivateTmp(const QString& privateTmp, const QString& then = "exec \"$@\"",
-                                  const QStringList& thenArgs = {}) {
+                                  const QStringList& thenArgs = {}, const QString& size = QString()) {
     const QStringList kept = private_tmp::KeptTopFolders();
-    const QString script = "priv=$0; kept=$1; shift\n"
+    const QString small = size.isEmpty() ? QString() : "mount -t tmpfs -o size=" + size + " lumora \"$0\" || exit 89\n";
+    const QString script = small +
+                           "priv=$0; kept=$1; shift\n"
                            "while [ \"$kept\" -gt 0 ]; do\n"
                            "  mkdir -p \"$priv/$1\" && mount --rbind \"/tmp/$1\" \"$priv/$1\" || exit 90\n"
                            "  kept=$((kept - 1)); shift\n"

@@ -1,6 +1,7 @@
 // The settings store keeps every value as the text it was given, across a
 // reopening of the store, and a key never written reads as its default.
 #include "platform/Settings.h"
+#include "tests/common/FileModeMask.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -129,6 +133,124 @@ TEST_F(SettingsStoreTest, ASaveAfterAFailedOneIsJudgedByItself) {
     EXPECT_EQ(kept.value("Lumora 1.0/DisplayMode").toString(), "3") << "the lost change is tried again";
     EXPECT_EQ(kept.value("Lumora 1.0/CurMarkColor").toString(), "7");
     EXPECT_TRUE(settings::FlushSettings()) << "nothing left to save";
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// What the store reads of a file, through a name of its own: the store keeps
+// what it read of a file name for the whole process.
+QString ReadThroughCopy(const QString& path, const QString& key) {
+    QTemporaryDir copy;
+    const QString named = copy.filePath("copy.ini");
+    if (!WriteFile(named, Contents(path))) return "<no copy>";
+    return QSettings(named, QSettings::IniFormat).value(key, "<none>").toString();
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool IsLink(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A settings file that is a symbolic link (into a dotfiles folder, through a
+// chain of links, relative ones read against their own folder): the file
+// the link names takes the settings, whole, its mode kept, and the links
+// stay; a link to a file not yet there makes that file. A new file's mode is
+// what the umask leaves of 0666.
+TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkIsWrittenWhereTheLinkLeads) {
+    const fixture::FileModeMask mask(027);
+    const QByteArray before = "[Lumora%201.0]\nDisplayMode=1\n[mine]\nnote=kept\n";
+    const struct {
+        const char* what;
+        QStringList links;  // "link=target", the first one the settings file
+        bool there;         // the file at the end of the links is there, mode 0604
+        mode_t mode;        // the file's mode after the save
+    } cases[] = {
+        {"a plain file", {}, true, 0604},
+        {"a new plain file", {}, false, 0640},
+        {"a relative link", {"config/Lumora.ini=../real/Lumora.ini"}, true, 0604},
+        {"a chain of relative links in other folders",
+         {"config/Lumora.ini=../links/Lumora.ini", "links/Lumora.ini=../real/Lumora.ini"}, true, 0604},
+        {"an absolute link", {"config/Lumora.ini=<top>/real/Lumora.ini"}, true, 0604},
+        {"a link to a file not yet there", {"config/Lumora.ini=../real/Lumora.ini"}, false, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        for (const char* folder : {"config", "links", "real"}) ASSERT_TRUE(QDir(top.path()).mkdir(folder));
+        for (const QString& link : c.links)
+            ASSERT_EQ(::symlink(QFile::encodeName(link.section('=', 1).replace("<top>", top.path())).constData(),
+                                QFile::encodeName(top.filePath(link.section('=', 0, 0))).constData()),
+                      0);
+        const QString real = top.filePath(c.links.isEmpty() ? "config/Lumora.ini" : "real/Lumora.ini");
+        if (c.there) {
+            ASSERT_TRUE(WriteFile(real, before));
+            ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0604), 0);
+        }
+        settings::SetConfigFolderForTests(top.filePath("config"));
+        ASSERT_EQ(settings::GetSetting("Lumora", "1.0", "DisplayMode", "<none>"), c.there ? "1" : "<none>");
+        settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");
+        EXPECT_TRUE(settings::FlushSettings());
+        settings::SetConfigFolderForTests(dir_.path());
+        for (const QString& link : c.links)
+            EXPECT_TRUE(IsLink(top.filePath(link.section('=', 0, 0)))) << "the link stays: " << link.toStdString();
+        EXPECT_EQ(ReadThroughCopy(real, "Lumora 1.0/DisplayMode").toStdString(), "2") << Contents(real).toStdString();
+        EXPECT_EQ(ReadThroughCopy(real, "mine/note").toStdString(), c.there ? "kept" : "<none>")
+            << Contents(real).toStdString();
+        EXPECT_EQ(ModeOf(real), c.mode);
+        EXPECT_EQ(QDir(QFileInfo(real).path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+                  "Lumora.ini")
+            << "nothing left beside the file";
+    }
+}
+
+// The settings folder renamed or removed under the running program (its
+// home renamed): the save fails with the system's reason and the folder is
+// not made anew with a file of this run's changes alone; the file in the
+// folder's new place is left as it was.
+TEST_F(SettingsStoreTest, AFolderGoneUnderTheRunIsNotMadeAnew) {
+    const QString folder = dir_.filePath("home/config"), moved = dir_.filePath("moved");
+    settings::SetConfigFolderForTests(folder);
+    settings::SaveSetting("Lumora", "1.0", "DisplayMode", "1");
+    ASSERT_TRUE(settings::FlushSettings()) << "a folder never there is made";
+    ASSERT_EQ(settings::GetSetting("Lumora", "1.0", "Code1", "<none>"), "<none>");
+    const QByteArray was = Contents(folder + "/Lumora.ini");
+    ASSERT_TRUE(QDir().rename(dir_.filePath("home"), moved));
+    settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");
+    EXPECT_FALSE(settings::FlushSettings());
+    EXPECT_EQ(settings::LastWriteError(), ENOENT);
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("home"))) << "not made anew";
+    EXPECT_EQ(Contents(moved + "/config/Lumora.ini"), was);
+    settings::SetConfigFolderForTests(dir_.path());
+}
+
+// The settings file removed under the running program, its folder there:
+// the save writes the file whole, what it held when the run read it and
+// the run's changes, not the changes alone.
+TEST_F(SettingsStoreTest, AFileGoneUnderTheRunIsWrittenWhole) {
+    const QString file = dir_.filePath("Lumora.ini");
+    ASSERT_TRUE(WriteFile(file, "[Lumora%201.0]\nDisplayMode=1\nCode1=43:3:16\n[mine]\nnote=kept\n"));
+    settings::SetConfigFolderForTests(dir_.path());
+    ASSERT_EQ(settings::GetSetting("Lumora", "1.0", "DisplayMode", "<none>"), "1");
+    ASSERT_TRUE(QFile::remove(file));
+    settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");
+    EXPECT_TRUE(settings::FlushSettings());
+    EXPECT_EQ(ReadThroughCopy(file, "Lumora 1.0/DisplayMode").toStdString(), "2");
+    EXPECT_EQ(ReadThroughCopy(file, "Lumora 1.0/Code1").toStdString(), "43:3:16");
+    EXPECT_EQ(ReadThroughCopy(file, "mine/note").toStdString(), "kept");
 }
 
 // The settings folder is made when a setting is first written, not when the

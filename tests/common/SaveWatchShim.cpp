@@ -1,0 +1,136 @@
+// A watch on how a program writes the files of one folder, for the programs
+// a test starts: preloaded (LD_PRELOAD), with SAVE_WATCH_UNDER naming the
+// folder, it
+//  - appends to the file SAVE_WATCH_LOG, a line each, in order: every flush
+//    to disk of a regular file under the folder ("file PATH") or of the
+//    folder itself or one under it ("folder PATH"), every rename to a name
+//    under it ("rename PATH"), and the mask of every umask call of the
+//    program ("umask MASK", in octal);
+//  - with SAVE_WATCH_PAUSED set, stops the program for good where it
+//    flushes a regular file under the folder, once that file is made: the
+//    test then kills it there, as a kill or a power cut in the middle of a
+//    save would.
+// Every call goes on to the system as it is.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+template <typename Function>
+Function Real(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+std::string PathOfFd(int fd) {
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t size = ::readlink(link, path, sizeof path - 1);
+    return size > 0 ? std::string(path, size_t(size)) : std::string();
+}
+
+// `path` relative to the folder `dir` (AT_FDCWD: the current one).
+std::string PathAt(int dir, const char* path) {
+    if (path[0] == '/') return path;
+    char here[4096];
+    const std::string base = dir == AT_FDCWD ? std::string(::getcwd(here, sizeof here) ? here : "") : PathOfFd(dir);
+    return base + "/" + path;
+}
+
+bool Under(const std::string& path) {
+    const char* folder = std::getenv("SAVE_WATCH_UNDER");
+    if (!folder || !*folder) return false;
+    size_t length = std::strlen(folder);
+    while (length > 1 && folder[length - 1] == '/') --length;
+    return path.compare(0, length, folder, length) == 0 && (path.size() == length || path[length] == '/');
+}
+
+void Log(const std::string& line) {
+    const char* log = std::getenv("SAVE_WATCH_LOG");
+    if (!log || !*log) return;
+    const int saved = errno;
+    const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const std::string text = line + "\n";
+        (void)!::write(fd, text.data(), text.size());
+        ::close(fd);
+    }
+    errno = saved;
+}
+
+void WatchFlush(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return;
+    const std::string path = PathOfFd(fd);
+    if (!Under(path)) return;
+    if (S_ISDIR(info.st_mode)) {
+        Log("folder " + path);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) return;
+    Log("file " + path);
+    const char* paused = std::getenv("SAVE_WATCH_PAUSED");
+    if (!paused || !*paused) return;
+    const int marker = ::open(paused, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (marker >= 0) ::close(marker);
+    for (;;) ::pause();
+}
+
+void WatchRename(int dir, const char* to) {
+    const std::string path = PathAt(dir, to);
+    if (Under(path)) Log("rename " + path);
+}
+
+}  // namespace
+
+extern "C" {
+
+int fsync(int fd) {
+    WatchFlush(fd);
+    static const auto real = Real<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+int fdatasync(int fd) {
+    WatchFlush(fd);
+    static const auto real = Real<int (*)(int)>("fdatasync");
+    return real(fd);
+}
+
+int rename(const char* from, const char* to) noexcept {
+    static const auto real = Real<int (*)(const char*, const char*)>("rename");
+    const int result = real(from, to);
+    if (result == 0) WatchRename(AT_FDCWD, to);
+    return result;
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
+    static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
+    const int result = real(fromDir, from, toDir, to);
+    if (result == 0) WatchRename(toDir, to);
+    return result;
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
+    static const auto real = Real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    const int result = real(fromDir, from, toDir, to, flags);
+    if (result == 0) WatchRename(toDir, to);
+    return result;
+}
+
+mode_t umask(mode_t mask) noexcept {
+    static const auto real = Real<mode_t (*)(mode_t)>("umask");
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "%o", unsigned(mask));
+    Log(std::string("umask ") + octal);
+    return real(mask);
+}
+
+}  // extern "C"

@@ -1,0 +1,359 @@
+// The settings file as real runs write it at their quit, after the user
+// changed a setting: on a small /tmp (a one-disk machine's, TMPDIR unset),
+// nearly full or full, with the settings on a roomy disk, on a nearly full
+// one of their own, or in /tmp itself; through symbolic links (a dotfiles
+// folder); with the settings folder renamed under the running program; and
+// killed in the middle of the save. The file is replaced only by the whole
+// new file (every key it held, the user's own too) or left as it was, with
+// the system's reason and what to do said in the box; links stay links;
+// nothing is left beside the file, nor any folder made anew.
+#include "tests/common/MainWindowFixture.h"
+#include "tests/common/PrivateMounts.h"
+#include "tests/common/ProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace settings_file_run_test {
+
+// The words of the box in the simplified script (the English locale's).
+const QString kNotKept = "这次更改的设置没有保存";
+const QString kMakeRoom = "要保存设置，请在磁盘上留出空间，或者用环境变量 LUMORA_CONFIG_DIR 指定另一个磁盘上的文件夹。";
+const QString kDiskFull = "磁盘已满";
+const QString kMakeWritable = "请让设置文件和它所在的文件夹可以写入";
+const QString kFolderMissing = "文件夹不存在";
+const QString kFolderMissingAdvice = "请创建这个文件夹，或者改用一个存在的文件夹。";
+
+// How long a run may take on a heavily loaded machine.
+constexpr int kRunMs = 120000;
+
+// The user's change: the display mode button of the main window's left bar
+// pressed (one pane to two), then the quit by Escape.
+const QString kChangeAndQuit = "press:MainFrm:39,226;settle;key:Escape";
+
+// The user's own entries, which the program does not know: a long note, a
+// list, a comment.
+const QByteArray kUsersOwn = "; mine\n[mine]\nnote=" + QByteArray(10000, 'x') + "\nfonts=a, b, c\n";
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// What the settings store reads in the file `path`, key by key (each file
+// read under a name of its own: the store keeps what it read of a name for
+// the whole process).
+QMap<QString, QVariant> StoreRead(const QString& path) {
+    static int copies = 0;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QString("read%1.ini").arg(copies++));
+    QMap<QString, QVariant> values;
+    if (!WriteFile(copy, Contents(path))) return values;
+    const QSettings store(copy, QSettings::IniFormat);
+    for (const QString& key : store.allKeys()) values.insert(key, store.value(key));
+    return values;
+}
+
+// What the symbolic link `path` holds; "" for no link.
+std::string LinkText(const QString& path) {
+    char text[4096];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return size > 0 ? std::string(text, size_t(size)) : std::string();
+}
+
+// The message boxes of a run, a box of several lines as one.
+QStringList Boxes(const fixture::ProgramRun& run) {
+    QStringList boxes;
+    for (const QString& line : fixture::LoggedMessages(run)) {
+        if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
+        else boxes.last() += '\n' + line;
+    }
+    return boxes;
+}
+
+class SettingsFileRun : public ::testing::Test {
+protected:
+    // A run on a copy of the built data (its texts say the boxes), or on the
+    // small fixture data, its settings file made by a first run that quit
+    // (every key the program keeps), one pane shown, the user's own entries
+    // added; the user's data apart from the settings folder.
+    std::unique_ptr<fixture::ProgramRun> NewRun(bool builtData) {
+        auto run = std::make_unique<fixture::ProgramRun>();
+        if (builtData) EXPECT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run->Folder().Data()));
+        EXPECT_TRUE(run->WriteSettingsFile(fixture::kQuietStart));
+        run->SetSetting("DisplayMode", "1");
+        run->SetEnvironment("LUMORA_LCID", "1033");
+        run->UseUserDataFolder(Top(*run) + "/data/");
+        EXPECT_EQ(run->Run("key:Escape"), 0) << "the first run";
+        const QString file = run->Folder().Config() + "Lumora.ini";
+        EXPECT_TRUE(WriteFile(file, Contents(file) + kUsersOwn));
+        EXPECT_GT(StoreRead(file).size(), 100) << "the first run wrote the settings";
+        QFile::remove(run->MessageBoxLog());
+        return run;
+    }
+    static QString Top(const fixture::ProgramRun& run) { return QDir::cleanPath(run.Folder().Config() + ".."); }
+
+    // `after` holds every key of `before` (the program's own may hold new
+    // values: the run changed its layout), the user's own as they were, and
+    // `changed` as given.
+    static void ExpectWhole(const QMap<QString, QVariant>& before, const QMap<QString, QVariant>& after,
+                            const QMap<QString, QString>& changed) {
+        EXPECT_GE(after.size(), before.size()) << "keys lost";
+        for (auto value = before.cbegin(); value != before.cend(); ++value) {
+            EXPECT_TRUE(after.contains(value.key())) << "lost: " << value.key().toStdString();
+            if (!value.key().startsWith("Lumora 1.0/"))
+                EXPECT_TRUE(after.value(value.key()) == *value) << "the user's own: " << value.key().toStdString();
+        }
+        for (auto value = changed.cbegin(); value != changed.cend(); ++value)
+            EXPECT_EQ(after.value(value.key()).toString().toStdString(), value->toStdString())
+                << value.key().toStdString();
+    }
+};
+
+// A small /tmp (a one-disk machine's, TMPDIR unset), and the settings on a
+// roomy disk, on a nearly full one, or in /tmp itself. Where the new file
+// fits beside the old one, it replaces it whole without a word (the start's
+// entry in system.ini too); where it does not, the file stays as it was and
+// the box says the disk is full and to make room.
+TEST_F(SettingsFileRun, ASmallTmpLeavesTheSettingsWholeAndAFullDiskIsSaidAsSuch) {
+    const QString refusal = fixture::PrivateTmpRefusal();
+    if (!refusal.isEmpty()) GTEST_SKIP() << "no private /tmp for the run: " << refusal.toStdString();
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    enum Where { kRoomyDisk, kNearlyFullDisk, kInTmp };
+    const struct {
+        const char* what;
+        int tmpRoom;  // KB left in /tmp
+        Where where;
+        bool kept;
+    } cases[] = {
+        {"/tmp with 4 KB left, the settings on a roomy disk", 4, kRoomyDisk, true},
+        {"/tmp full, the settings on a disk of their own with 4 KB left", 0, kNearlyFullDisk, false},
+        {"the settings in /tmp, full (the usual one-disk layout)", 0, kInTmp, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = NewRun(true);
+        if (HasFatalFailure()) return;
+        const QString top = Top(*run), before = top + "/before.ini", after = top + "/after.ini";
+        ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", before));
+        const QByteArray system = "[MCI]\nwavaudio=mciwave.drv\n";
+        ASSERT_TRUE(WriteFile(top + "/system-before.ini", system));
+        const QString folder = c.where == kRoomyDisk       ? top + "/roomy"
+                               : c.where == kNearlyFullDisk ? top + "/small"
+                                                            : "/tmp/lumora-settings";
+        ASSERT_TRUE(c.where == kInTmp || QDir().mkpath(folder));
+        // The settings copied in; /tmp and the settings' own disk filled,
+        // then the room asked for made; the files copied out at the end.
+        const QString script =
+            "where=$1 folder=$2 top=$3 tmproom=$4; shift 4\n"
+            "case $where in small) mount -t tmpfs -o size=64k lumora \"$folder\" || exit 93;; "
+            "intmp) mkdir -p \"$folder\" || exit 93;; esac\n"
+            "cp \"$top/before.ini\" \"$folder/Lumora.ini\" && cp \"$top/system-before.ini\" \"$folder/system.ini\" || "
+            "exit 94\n"
+            "head -c 1m /dev/zero > /tmp/fill 2>/dev/null\n"
+            "[ \"$tmproom\" = 0 ] || truncate -s -${tmproom}k /tmp/fill || exit 95\n"
+            "if [ $where = small ]; then head -c 1m /dev/zero > \"$folder/fill\" 2>/dev/null; "
+            "truncate -s -4k \"$folder/fill\" || exit 96; fi\n"
+            "\"$@\"; rc=$?\n"
+            "cp \"$folder/Lumora.ini\" \"$top/after.ini\"; cp \"$folder/system.ini\" \"$top/system-after.ini\"\n"
+            "ls -a \"$folder\" > \"$top/beside\"\n"
+            "exit $rc\n";
+        const QString where[] = {"roomy", "small", "intmp"};
+        QTemporaryDir privateTmp;
+        ASSERT_TRUE(privateTmp.isValid());
+        const QStringList wrapper = fixture::WithPrivateTmp(
+            privateTmp.path(), script, {where[c.where], folder, top, QString::number(c.tmpRoom)}, "256k");
+        run->SetEnvironment("TMPDIR", QString());
+        run->SetEnvironment("LUMORA_CONFIG_DIR", folder);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->StartUnder(process, wrapper, kChangeAndQuit, {"x"}, "offscreen");
+        ASSERT_EQ(fixture::Finish(process, kRunMs), 0);
+
+        const QMap<QString, QVariant> was = StoreRead(before);
+        const QStringList boxes = Boxes(*run);
+        const QStringList beside = QString::fromUtf8(Contents(top + "/beside")).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(beside.filter("Lumora.ini").join(' ').toStdString(), "Lumora.ini") << "nothing left beside the file";
+        EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/wavaudio").toString().toStdString(), "mciwave.drv")
+            << "system.ini whole: " << Contents(top + "/system-after.ini").toStdString();
+        if (c.kept) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+            ExpectWhole(was, StoreRead(after), {{"Lumora 1.0/DisplayMode", "2"}});
+            EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/mp3audio").toString().toStdString(),
+                      "mciqtz.drv");
+            continue;
+        }
+        EXPECT_TRUE(Contents(after) == Contents(before)) << "the file stays as it was: " << StoreRead(after).size()
+                                                         << " keys of " << was.size() << ", " << Contents(after).size()
+                                                         << " bytes of " << Contents(before).size();
+        EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        if (boxes.size() != 1) continue;
+        for (const QString& words : {kNotKept, kMakeRoom, folder + "/Lumora.ini", kDiskFull})
+            EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
+        EXPECT_FALSE(boxes[0].contains(kMakeWritable)) << "advice for another cause: " << boxes[0].toStdString();
+    }
+}
+
+// Settings files that are symbolic links into a dotfiles folder (relative
+// ones, read against the folder of the link; a chain of them; an absolute
+// one): the quit writes the file the last link names, whole, keeps its
+// mode, and the links stay.
+TEST_F(SettingsFileRun, LinkedSettingsFilesAreWrittenWhereTheLinksLead) {
+    auto run = NewRun(false);
+    if (HasFatalFailure()) return;
+    const QString top = Top(*run), config = run->Folder().Config();
+    ASSERT_TRUE(QDir().mkpath(top + "/dotfiles/links"));
+    const QByteArray system = "[MCI]\nwavaudio=mciwave.drv\n";
+    ASSERT_TRUE(WriteFile(top + "/dotfiles/system.ini", system));
+    ASSERT_TRUE(QFile::rename(config + "Lumora.ini", top + "/dotfiles/Lumora.ini"));
+    ASSERT_TRUE(QFile::remove(config + "system.ini")) << "the first run's";
+    const QMap<QString, QVariant> was = StoreRead(top + "/dotfiles/Lumora.ini");
+    const struct {
+        QString link, target;
+    } links[] = {
+        {config + "Lumora.ini", "../dotfiles/Lumora.ini"},
+        {config + "system.ini", top + "/dotfiles/links/system.ini"},  // absolute, to a relative one
+        {top + "/dotfiles/links/system.ini", "../system.ini"},
+    };
+    for (const auto& l : links)
+        ASSERT_EQ(::symlink(QFile::encodeName(l.target).constData(), QFile::encodeName(l.link).constData()), 0);
+    for (const char* file : {"Lumora.ini", "system.ini"})
+        ASSERT_EQ(::chmod(QFile::encodeName(top + "/dotfiles/" + file).constData(), 0640), 0);
+
+    ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+    EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
+    for (const auto& l : links)
+        EXPECT_EQ(LinkText(l.link), l.target.toStdString()) << "the link stays: " << l.link.toStdString();
+    ExpectWhole(was, StoreRead(top + "/dotfiles/Lumora.ini"), {{"Lumora 1.0/DisplayMode", "2"}});
+    const QMap<QString, QVariant> systemIni = StoreRead(top + "/dotfiles/system.ini");
+    EXPECT_EQ(systemIni.value("MCI/wavaudio").toString().toStdString(), "mciwave.drv");
+    EXPECT_EQ(systemIni.value("MCI/mp3audio").toString().toStdString(), "mciqtz.drv");
+    for (const char* file : {"Lumora.ini", "system.ini"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(QFile::permissions(top + "/dotfiles/" + file),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup)
+            << "the mode kept";
+    }
+    EXPECT_EQ(QDir(top + "/dotfiles").entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "Lumora.ini system.ini")
+        << "nothing left beside the files";
+}
+
+// The home folder renamed while the program runs, the settings folder in
+// it: the quit after a change does not make the old home path again; the
+// box says the settings were not kept, naming the file, with the reason
+// (the folder is not there) and what to do; the settings in the renamed
+// folder stay as they were.
+TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    auto run = NewRun(true);
+    if (HasFatalFailure()) return;
+    const QString top = Top(*run), home = top + "/home", renamed = top + "/home-renamed";
+    const QString folder = home + "/.config/Lumora";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", folder + "/Lumora.ini"));
+    const QByteArray before = Contents(folder + "/Lumora.ini");
+    run->SetEnvironment("HOME", home);
+    run->SetEnvironment("LUMORA_CONFIG_DIR", QString());
+    run->SetEnvironment("XDG_CONFIG_HOME", QString());
+    run->SetEnvironment("XDG_CACHE_HOME", top + "/cache");
+    const QString idle = top + "/idle", moved = top + "/moved";
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run->Start(process, "settle;touch:" + idle + ";await:" + moved + ";" + kChangeAndQuit);
+    ASSERT_TRUE(fixture::WaitForFile(idle, kRunMs)) << "the program came up";
+    ASSERT_TRUE(QDir().rename(home, renamed));
+    ASSERT_TRUE(WriteFile(moved, ""));
+    ASSERT_EQ(fixture::Finish(process, kRunMs), 0);
+
+    EXPECT_FALSE(QFileInfo::exists(home)) << "the old home path made again: "
+                                          << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_TRUE(Contents(renamed + "/.config/Lumora/Lumora.ini") == before) << "the settings stay as they were";
+    const QStringList boxes = Boxes(*run);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    for (const QString& words : {kNotKept, folder + "/Lumora.ini", kFolderMissing, kFolderMissingAdvice})
+        EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(kMakeWritable)) << "advice for another cause: " << boxes[0].toStdString();
+}
+
+// Later runs of `run` watched as they save into `folder`
+// (tests/common/SaveWatchShim.cpp, preloaded): what they flush and rename
+// there, and their umask calls, logged into `log`; with `paused`, a run
+// stops for good where it flushes a new file there, once `paused` is made.
+void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& log, const QString& paused = {}) {
+    const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/save_watch_shim.so";
+    const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
+    run.SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
+    // The sanitized programs: the shim comes before the sanitizers' runtime.
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    run.SetEnvironment("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
+    run.SetEnvironment("SAVE_WATCH_UNDER", QFileInfo(folder).canonicalFilePath());
+    run.SetEnvironment("SAVE_WATCH_LOG", log);
+    run.SetEnvironment("SAVE_WATCH_PAUSED", paused);
+}
+
+QStringList Lines(const QString& path) { return QString::fromUtf8(Contents(path)).split('\n', Qt::SkipEmptyParts); }
+
+// A run killed in the middle of its save, as its new file is flushed to
+// disk: the settings file is left as it was and nothing beside it; and the
+// run never sets the process's umask to nothing, not even for a moment
+// (the program's other threads make files meanwhile).
+TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile) {
+    auto run = NewRun(false);
+    if (HasFatalFailure()) return;
+    const QString top = Top(*run), config = run->Folder().Config();
+    const QString paused = top + "/paused", log = top + "/saves";
+    ASSERT_TRUE(WriteFile(config + "system.ini", "[MCI]\nmp3audio=mciqtz.drv\n")) << "standing: not written";
+    const QByteArray before = Contents(config + "Lumora.ini");
+    WatchSaves(*run, config, log, paused);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run->Start(process, kChangeAndQuit);
+    ASSERT_TRUE(fixture::WaitForFile(paused, kRunMs)) << "the save came to flushing its new file";
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(fixture::kWaitMs));
+
+    EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden).filter("Lumora.ini").join(' ').toStdString(),
+              "Lumora.ini")
+        << "nothing left beside the file";
+    EXPECT_TRUE(Contents(config + "Lumora.ini") == before) << "the file stays as it was";
+    EXPECT_FALSE(Lines(log).contains("umask 0")) << "the umask set to nothing: " << Lines(log).join('|').toStdString();
+}
+
+// A save that ends: its new file flushed to disk before it is renamed over
+// the settings file, and the folder flushed after the rename (else a power
+// cut could bring back the old file, or none).
+TEST_F(SettingsFileRun, ASaveFlushesItsFileAndThenTheFolderOfTheRename) {
+    auto run = NewRun(false);
+    if (HasFatalFailure()) return;
+    const QString top = Top(*run), config = QFileInfo(run->Folder().Config()).canonicalFilePath();
+    const QString log = top + "/saves";
+    WatchSaves(*run, config, log);
+    ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+    const QStringList lines = Lines(log);
+    const qsizetype renamed = lines.lastIndexOf("rename " + config + "/Lumora.ini");
+    ASSERT_GE(renamed, 0) << "the settings saved by a rename: " << lines.join('|').toStdString();
+    EXPECT_TRUE(renamed > 0 && lines[renamed - 1].startsWith("file " + config + "/"))
+        << "the new file flushed just before: " << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.mid(renamed + 1).contains("folder " + config))
+        << "the folder flushed after it: " << lines.join('|').toStdString();
+}
+
+}  // namespace settings_file_run_test
