@@ -281,20 +281,6 @@ QByteArray FileHash(const QString& path) {
                                           : QByteArray();
 }
 
-// Later runs of `run` on a filesystem whose every lock request on a file
-// under `folder` fails with ENOLCK, as on a network mount whose lock service
-// is not running: the real lock calls, the program's and the database
-// engine's (tests/common/NoLocksShim.cpp, preloaded).
-void WithoutLocksUnder(fixture::ProgramRun& run, const QString& folder) {
-    const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/no_locks_shim.so";
-    const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
-    run.SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
-    run.SetEnvironment("NO_LOCKS_UNDER", QFileInfo(folder).canonicalFilePath());
-    // The sanitized programs: the shim comes before the sanitizers' runtime.
-    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-    run.SetEnvironment("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
-}
-
 // The user's data folder, or the whole program folder (the program's data,
 // the settings and the user's data), on a filesystem without locks: the
 // program says so with the system's reason and what to do, in the
@@ -345,7 +331,7 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         run.SetSetting("Version1", QString::number(fixture::kBuiltKjv));
         run.SetSetting("Code1", "43:3:1");
         const QByteArray before = FileHash(userFile);
-        WithoutLocksUnder(run, c.wholeFolder ? QDir::cleanPath(run.Folder().App() + "..") : run.UserData());
+        run.LockNothingUnder(c.wholeFolder ? QDir::cleanPath(run.Folder().App() + "..") : run.UserData());
         QFile::remove(run.MessageBoxLog());
         QProcess process;
         run.Start(process, "click:12;notbusy;mouse:MainFrm:300,200;notbusy;quit");
