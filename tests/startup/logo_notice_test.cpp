@@ -114,7 +114,7 @@ protected:
     // The drive: the box up over the logo, answered; for a notice the
     // program goes on after, the main window up (idle), and where the
     // user's data is only read, the box refusing the note answered too.
-    static QString Drive(const Case& c, const QString& okFile) {
+    static QString DriveScript(const Case& c, const QString& okFile) {
         const QString how = c.answer == Answer::Enter ? "enter" : "click";
         QString drive = "ok_file='" + okFile + "'\n" + kAnswer +
                         "wait_until \"message box 1 to come up\" 60 sh -c '[ -e \"$0\" ]' \"$ok_file\"\n" +
@@ -135,8 +135,8 @@ TEST_P(NoticeOverTheLogo, TheMainWindowFollowsANoticeThatLetsTheProgramGoOnAndOn
         ASSERT_TRUE(Prepare(c));
         const QByteArray before = FileHash(userFile_);
         const bool ends = c.notice == Notice::FolderNotMade;
-        const int status = ScreenRun::Drive(GetParam().windowManager, kPlaceANoteAndQuit,
-                                            Drive(c, run_->BoxOkButtonsFile()), QSize(1280, 900), 180000, {});
+        const int status = Drive(GetParam().windowManager, kPlaceANoteAndQuit,
+                                DriveScript(c, run_->BoxOkButtonsFile()), QSize(1280, 900), 180000, {});
         EXPECT_EQ(status, ends ? 1 : 0) << output_.toStdString();
         EXPECT_EQ(QFile::exists(folder_ + "/idle"), !ends) << "the main window came up";
         const QStringList boxes = run_->BoxesShown();
