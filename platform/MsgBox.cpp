@@ -60,7 +60,10 @@ void MsgBox(const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::NoIcon, shownTitle, shownText, QMessageBox::Ok);
     if (!MsgBoxModule().okText.isEmpty()) box.button(QMessageBox::Ok)->setText(MsgBoxModule().okText);
     if (Hooks().messageBoxShown)
-        QTimer::singleShot(0, &box, [shownText] { Hooks().messageBoxShown(shownText); });
+        QTimer::singleShot(0, &box, [shownText, &box] {
+            const QWidget* ok = box.button(QMessageBox::Ok);
+            Hooks().messageBoxShown(shownText, box.size(), ok->mapTo(&box, ok->rect().center()));
+        });
     // A quit from outside closes the box as its OK does, and waits until it has returned.
     const ModalLoop modal([&box] { box.done(QMessageBox::Ok); });
     box.exec();

@@ -4,6 +4,8 @@
 // test needs (holding a run inside an update, driving the window once it is
 // idle) is compiled only into the test builds of the programs
 // (tests/programs/), which set these at start.
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -27,8 +29,9 @@ struct ProgramHooks {
     // (the main window loaded, its panes not yet drawn), "tips" (the tips
     // window of the start shown).
     std::function<void(const char* moment)> atStartMoment;
-    // A real message box is up, in its own event loop, showing `text`.
-    std::function<void(const QString& text)> messageBoxShown;
+    // A real message box is up, in its own event loop, showing `text`: its
+    // size and the centre of its OK button in its own client pixels.
+    std::function<void(const QString& text, const QSize& box, const QPoint& okCentre)> messageBoxShown;
     // A free name for keeping an unreadable user file beside it was looked
     // at and is about to be taken.
     std::function<void()> beforeKeepingAside;

@@ -160,6 +160,11 @@ void SkinForm::ApplyWindowFlags() {
     flags |= (owner_ || splash_) ? Qt::Tool : Qt::Window;
     bool wasVisible = isVisible();
     setWindowFlags(flags);
+    // The toolkit quits when the last window that counts closes, and an
+    // unowned tool window does not count: the splash window, the program's
+    // only window then, counts, or the OK of a message box over it would end
+    // the program.
+    if (splash_ && !owner_) setAttribute(Qt::WA_QuitOnClose, true);
     ApplyTransientParent();
     if (wasVisible) show();
 }

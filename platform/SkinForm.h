@@ -172,7 +172,9 @@ public:
     static QList<SkinForm*> ShownToolWindowsTopFirst();
     void SetOwner(QWidget* owner);  // nullptr: main window again
     // An unowned window without a task-bar entry, shown before the main window
-    // exists (the start-up logo). Ignored while the window has an owner.
+    // exists (the start-up logo). It counts as a window of the program's: a
+    // message box over it that closes does not end the program. Ignored while
+    // the window has an owner.
     void SetSplashWindow(bool on);
     void SetCaption(const QString& programText);
 

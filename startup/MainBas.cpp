@@ -316,26 +316,46 @@ LockProblemWords WordsFor(const platform::InstanceClaim& claim) {
 // The system's reason behind a lock that cannot serve, after "：", in the
 // interface's script; "" for none. The lock file is opened without following
 // links: a link under its name gives ELOOP, which says a loop of links.
-QString LockErrorWords(const platform::InstanceClaim& claim, dao::Database& bundled) {
+QString LockErrorWords(const platform::InstanceClaim& claim, const TextSource& text) {
     if (!claim.error) return QString();
-    const QString link = StartupText(bundled, kLockFileIsALink);
+    const QString link = text(kLockFileIsALink);
     const bool isALink = claim.problem == platform::InstanceClaim::LockFileNotAFile && claim.error == ELOOP;
-    return QStringLiteral("：") + (isALink && !link.isEmpty() ? link : SayReason(claim.error, BundledTexts(bundled)).reason);
+    return QStringLiteral("：") + (isALink && !link.isEmpty() ? link : SayReason(claim.error, text).reason);
 }
 
 // The message that the data folder's lock cannot serve: what is kept and
 // what is not, the folder, why (the system's words kept) and what to do.
 QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& bundled) {
+    const TextSource text = BundledTexts(bundled);
     const LockProblemWords words = WordsFor(claim);
-    const QString lead = StartupText(bundled, kUserDataLockText);
-    const QString why = StartupText(bundled, words.why);
-    const QString remedy = StartupText(bundled, words.remedy);
+    const QString lead = text(kUserDataLockText);
+    const QString why = text(words.why);
+    const QString remedy = text(words.remedy);
     if (lead.isEmpty() || why.isEmpty() || remedy.isEmpty())
         return QStringLiteral("The data folder cannot be locked: your notes, marks, bookmarks and search history are "
                               "only read, and changes to them in this run are not saved; settings are saved as "
                               "usual. Folder: ") +
                claim.folder + " (" + claim.reason + "). " + QString::fromLatin1(words.englishRemedy);
-    return lead + claim.folder + InBrackets(why + LockErrorWords(claim, bundled)) + remedy;
+    return lead + claim.folder + InBrackets(why + LockErrorWords(claim, text)) + remedy;
+}
+
+// Says, after a refused store of the user's, that the main database is only
+// read in this run because the data folder could not be locked at the start
+// (%1: why, with the system's reason); what to do follows.
+constexpr int kOnlyReadForTheLockText = 495;
+
+// Why a store of the user's was refused in a run that only reads the main
+// database for want of the data folder's lock, and what to do for the next
+// start, as program text; "" in a run that holds the lock, or where the
+// loaded texts lack the words.
+QString OnlyReadForTheLock() {
+    const MainBasState& s = MainBas();
+    if (s.UserDataLockProblem.isEmpty()) return QString();
+    const TextSource text = UiTexts();
+    const LockProblemWords words = WordsFor(s.UserDataLock);
+    const QString lead = text(kOnlyReadForTheLockText), why = text(words.why), remedy = text(words.remedy);
+    if (lead.isEmpty() || why.isEmpty() || remedy.isEmpty()) return QString();
+    return codepage::ToProgramText(lead.arg(why + LockErrorWords(s.UserDataLock, text)) + remedy);
 }
 
 // The bundled main database's path, or "" when the data folder or the file
@@ -480,9 +500,8 @@ void ResetMainBasForTests() { MainBas() = MainBasState(); }
 
 namespace {
 
-// A store of the user's refused by the main database: the system's reason
-// for it, when it told one.
-QString RefusedStoreReason(StoreFault fault) {
+// Whether `fault` is a store of the user's refused by the main database.
+bool RefusedByTheMainDatabase(StoreFault fault) {
     switch (fault) {
     case StoreFault::MarkColor:
     case StoreFault::BookMarkAdd:
@@ -490,9 +509,15 @@ QString RefusedStoreReason(StoreFault fault) {
     case StoreFault::NoteAdd:
     case StoreFault::NoteText:
     case StoreFault::NoteMove:
-    case StoreFault::NoteDelete: break;
-    default: return QString();
+    case StoreFault::NoteDelete: return true;
+    default: return false;
     }
+}
+
+// A store of the user's refused by the main database: the system's reason
+// for it, when it told one.
+QString RefusedStoreReason(StoreFault fault) {
+    if (!RefusedByTheMainDatabase(fault)) return QString();
     dao::Database* db = MainBas().MainDb.get();
     const int error = db ? db->TakeLastSystemError() : 0;
     // A file gone refuses every change, whatever else went wrong: its path follows.
@@ -509,8 +534,12 @@ QString RefusedStoreReason(StoreFault fault) {
 }  // namespace
 
 QString RefusedStoreCause() {
-    const int error = MainBas().MainDb ? MainBas().MainDb->TakeLastSystemError() : 0;
-    return error == 0 ? QString() : codepage::ToProgramText(SayReason(error, UiTexts()).reason);
+    const MainBasState& s = MainBas();
+    const int error = s.MainDb ? s.MainDb->TakeLastSystemError() : 0;
+    if (error != 0) return codepage::ToProgramText(SayReason(error, UiTexts()).reason);
+    // Only read for want of the folder's lock: the lock's reason.
+    if (s.UserDataLockProblem.isEmpty() || !s.UserDataLock.error) return QString();
+    return codepage::ToProgramText(SayReason(s.UserDataLock.error, UiTexts()).reason);
 }
 
 bool ReportStoreFailure(StoreFault fault) {
@@ -518,7 +547,10 @@ bool ReportStoreFailure(StoreFault fault) {
     const bool hourglass = platform::IsHourglassOn();
     platform::SetHourglass(false);
     const QString reason = RefusedStoreReason(fault);
-    platform::MsgBox(UiString(int(fault)) + reason, MainBas().WindowTitle);
+    // Only read for want of the folder's lock: said, yet nothing the user
+    // does in this run lets the store work (the answer stays false).
+    const QString onlyRead = reason.isEmpty() && RefusedByTheMainDatabase(fault) ? OnlyReadForTheLock() : QString();
+    platform::MsgBox(UiString(int(fault)) + reason + onlyRead, MainBas().WindowTitle);
     platform::SetHourglass(hourglass);
     return !reason.isEmpty();
 }
@@ -652,18 +684,23 @@ bool InitData() {
     }
     QString dbPath;
     try {
-        dbPath = CreateUserDatabase(bundledPath);
+        dbPath = CreateUserDatabase(bundledPath, s.UserDataLockProblem.isEmpty());
     } catch (const UserDataFailure& failure) {
         StartupMessage(CantCreateMessage(failure, *bundled));
         EndProgram();
         return false;
     }
+    // No file made in a folder that could not be locked: the bundled file
+    // stands in for it, only read (it holds no rows of the user's).
+    const bool bundledStandsIn = dbPath.isEmpty();
+    if (bundledStandsIn) dbPath = bundledPath;
     // Program tables that could be neither updated nor renewed: the file
     // goes on as it is when its tables load, else the program ends saying so.
     QString goesOnAsItIs, cannotUse;
     UserDbOpening opening;
     try {
-        OpenUserMainDatabase(dbPath, *bundled, opening);
+        if (bundledStandsIn) s.MainDb = dao::OpenDatabase(dbPath, false, true, MainDbConnect());
+        else OpenUserMainDatabase(dbPath, *bundled, opening);
         if (!opening.updateFailure.isEmpty()) {
             goesOnAsItIs = CantUpdateMessage(dbPath, *bundled, opening.updateFailure);
             cannotUse = CantUseMessage(dbPath, *bundled, opening.updateFailure, opening.cause);

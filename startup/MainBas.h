@@ -37,7 +37,8 @@ struct MainBasState {
     // Set when the program's lock on the user's data folder can be neither
     // taken nor cleared (the folder and the reason in English; the claim
     // holds the parts): the program then says so and runs on the user's main
-    // database opened read-only.
+    // database opened read-only, or where there is none yet, on the bundled
+    // one (none is made); a store of the user's refused then says why.
     QString UserDataLockProblem;
     platform::InstanceClaim UserDataLock;
 };
@@ -80,7 +81,8 @@ int LocaleKindOf(qint32 lcid);
 // "vorla.idx" of the data folder at the first start, its program tables
 // brought up to date from it when a new data set is installed (a failure
 // there is said in a message and the program goes on with the file as it
-// was). On failure it shows the message, ends the program (EndProgram) and
+// was). None is made in a folder that could not be locked: the bundled file
+// is then read in its place. On failure it shows the message, ends the program (EndProgram) and
 // returns false; nothing of the user's is touched.
 bool InitData();
 // The shared tables of the main database, the files of the data folder.

@@ -27,10 +27,15 @@ enum class StoreFault {
 
 // Shows the one box of a failed store (MainBas.cpp). True when the box said
 // why the database refused it and what to do about that (a full disk: make
-// room, then try again): the same store may then work once the user has.
+// room, then try again): the same store may then work once the user has. In
+// a run that only reads the main database for want of the data folder's
+// lock, the box says so, why and what to do for the next start (false: no
+// store of this run can work).
 bool ReportStoreFailure(StoreFault fault);
 // Why the main database refused the store just failed, in the system's
 // reason as the interface says it, without what to do about it (for the
-// program's end, where nothing can be tried again); "" when it told none.
+// program's end, where nothing can be tried again), or the reason the data
+// folder could not be locked in a run that only reads it for that; "" when
+// it told none.
 // Program text.
 QString RefusedStoreCause();

@@ -146,7 +146,7 @@ bool IsUserTable(const QString& table) { return kUserTables.contains(table, Qt::
 
 QString UserMainDbPath() { return platform::UserDataFolder() + kMainDbName; }
 
-QString CreateUserDatabase(const QString& bundledPath) {
+QString CreateUserDatabase(const QString& bundledPath, bool makeFile) {
     const QString folder = platform::UserDataFolder();
     if (folder.isEmpty()) {
         const QString problem = platform::UserDataFolderProblem();
@@ -171,6 +171,7 @@ QString CreateUserDatabase(const QString& bundledPath) {
     // links), holds no data of the user's, and none can be made there.
     if (const int error = UnusableName(path)) FailToCreate(path, platform::SystemReason(error));
     if (QFileInfo::exists(path)) return path;
+    if (!makeFile) return QString();
     // Made beside it under another name and renamed: never a half copy under
     // the database's name.
     const QString part = path + ".part";

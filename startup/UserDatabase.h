@@ -9,7 +9,8 @@
 //  - UserTables() is the one list of the tables the user writes; every other
 //    table of the main database is the program's;
 //  - CreateUserDatabase makes the user's file from the bundled one only when
-//    there is none yet, and puts it in place whole or not at all. The copy is
+//    there is none yet (and not in a folder that could not be locked), and
+//    puts it in place whole or not at all. The copy is
 //    the whole file, so the user rows an older bundled file holds (the layout
 //    where the user's rows lived beside the program) are taken over once;
 //    the bundled file is never changed;
@@ -64,10 +65,12 @@ struct UserDataFailure {
 };
 
 // Makes the user's data folder and, when it holds no main database yet, the
-// database as a copy of `bundledPath`. Returns the database's path. Throws
-// UserDataFailure (also for a folder or a loop of links under the
+// database as a copy of `bundledPath`. Returns the database's path; "" where
+// there is none and `makeFile` is false (the folder could not be locked:
+// nothing would keep another program from making it at the same time).
+// Throws UserDataFailure (also for a folder or a loop of links under the
 // database's name, with the system's reason); nothing is left half made then.
-QString CreateUserDatabase(const QString& bundledPath);
+QString CreateUserDatabase(const QString& bundledPath, bool makeFile = true);
 
 // The stamp of `db`; "" when it has none.
 QString ReadStamp(dao::Database& db);

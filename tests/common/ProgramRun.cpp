@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QThread>
@@ -71,14 +72,28 @@ bool ProgramRun::MessageBoxShown() const { return QFile::exists(MessageBoxLog())
 
 namespace {
 QString BoxesShownFile(const ProgramFolder& folder) { return folder.Config() + "../boxes-shown"; }
+QString BoxOkButtonsFile(const ProgramFolder& folder) { return folder.Config() + "../box-ok-buttons"; }
 }  // namespace
 
 void ProgramRun::ShowRealMessageBoxes() {
     SetEnvironment("LUMORA_MSGBOX_LOG", QString());
     SetEnvironment("LUMORA_MSGBOX_SHOWN", fixture::BoxesShownFile(folder_));
+    SetEnvironment("LUMORA_MSGBOX_OK", fixture::BoxOkButtonsFile(folder_));
 }
 
 QString ProgramRun::BoxesShownFile() const { return fixture::BoxesShownFile(folder_); }
+
+QString ProgramRun::BoxOkButtonsFile() const { return fixture::BoxOkButtonsFile(folder_); }
+
+void ProgramRun::LockNothingUnder(const QString& folder) {
+    const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/no_locks_shim.so";
+    const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
+    SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
+    SetEnvironment("NO_LOCKS_UNDER", QFileInfo(folder).canonicalFilePath());
+    // The sanitized programs: the shim comes before the sanitizers' runtime.
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    SetEnvironment("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
+}
 
 QStringList ProgramRun::BoxesShown() const {
     QFile shown(BoxesShownFile());

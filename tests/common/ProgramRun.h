@@ -68,11 +68,19 @@ public:
     bool MessageBoxShown() const;
     // Later runs show real message boxes (on the display of the platform
     // they start on) instead of logging them; each box, once it is up in
-    // its own event loop, adds its text to BoxesShown().
+    // its own event loop, adds its text to BoxesShown(), and before that a
+    // line "WIDTHxHEIGHT X Y" to BoxOkButtonsFile(): its size and the centre
+    // of its OK button in its own client pixels.
     void ShowRealMessageBoxes();
     QStringList BoxesShown() const;
     // The file BoxesShown reads (a drive script may wait for it).
     QString BoxesShownFile() const;
+    QString BoxOkButtonsFile() const;
+    // Later runs on a filesystem whose every lock request on a file under
+    // `folder` fails with ENOLCK, as on a network mount whose lock service is
+    // not running: the real lock calls, the program's and the database
+    // engine's (tests/common/NoLocksShim.cpp, preloaded).
+    void LockNothingUnder(const QString& folder);
     const ProgramFolder& Folder() const { return folder_; }
 
 private:

@@ -32,6 +32,9 @@
 //                             appended to this file by every real message box
 //                             once it is up, in its own event loop (with
 //                             LUMORA_MSGBOX_LOG unset)
+//   LUMORA_MSGBOX_OK          the same, a line "WIDTHxHEIGHT X Y": the box's
+//                             size and the centre of its OK button in its own
+//                             client pixels (where a test clicks it)
 //   LUMORA_TEST_ASIDE_PAUSE   a file made once a name for keeping an unreadable
 //                             user file beside it was chosen, before it is
 //                             taken; the run waits there until the file is
@@ -519,8 +522,14 @@ const bool kHooksSet = [] {
         hooks.atStartMoment = [moment = pause.section(':', 0, 0), marker = pause.section(':', 1)](const char* at) {
             if (moment == QLatin1String(at)) PauseUntilRemoved(marker);
         };
-    if (const QString shown = qEnvironmentVariable("LUMORA_MSGBOX_SHOWN"); !shown.isEmpty())
-        hooks.messageBoxShown = [shown](const QString& text) { AppendLine(shown, QString(text).replace('\n', ' ')); };
+    if (const QString shown = qEnvironmentVariable("LUMORA_MSGBOX_SHOWN"), ok = qEnvironmentVariable("LUMORA_MSGBOX_OK");
+        !shown.isEmpty() || !ok.isEmpty())
+        hooks.messageBoxShown = [shown, ok](const QString& text, const QSize& box, const QPoint& okCentre) {
+            // The place first: a test that sees the text may go on to click.
+            if (!ok.isEmpty())
+                AppendLine(ok, QString("%1x%2 %3 %4").arg(box.width()).arg(box.height()).arg(okCentre.x()).arg(okCentre.y()));
+            if (!shown.isEmpty()) AppendLine(shown, QString(text).replace('\n', ' '));
+        };
     if (const QString marker = qEnvironmentVariable("LUMORA_TEST_ASIDE_PAUSE"); !marker.isEmpty())
         hooks.beforeKeepingAside = [marker] { PauseUntilRemoved(marker); };
     // A blinking caret never lets the picture stand for as long as slow looks

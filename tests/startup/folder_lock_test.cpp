@@ -82,7 +82,8 @@ TEST(FolderLock, OnlyALockHeldByAnotherEndsTheProgramEveryOtherLockErrorIsSaidAn
         EXPECT_TRUE(said[0].contains(run.UserData())) << said[0].toStdString();
         EXPECT_TRUE(said[0].contains(SystemWords(c.error))) << said[0].toStdString();
         EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "a lock file that could not be locked stays";
-        EXPECT_TRUE(QFile::exists(run.UserData() + "vorla.idx")) << "the user's data is made and read";
+        // Nothing would keep another program from making it at the same time.
+        EXPECT_FALSE(QFile::exists(run.UserData() + "vorla.idx")) << "a user's file made in a folder not locked";
     }
 }
 
@@ -281,37 +282,30 @@ QByteArray FileHash(const QString& path) {
                                           : QByteArray();
 }
 
-// Later runs of `run` on a filesystem whose every lock request on a file
-// under `folder` fails with ENOLCK, as on a network mount whose lock service
-// is not running: the real lock calls, the program's and the database
-// engine's (tests/common/NoLocksShim.cpp, preloaded).
-void WithoutLocksUnder(fixture::ProgramRun& run, const QString& folder) {
-    const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/no_locks_shim.so";
-    const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
-    run.SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
-    run.SetEnvironment("NO_LOCKS_UNDER", QFileInfo(folder).canonicalFilePath());
-    // The sanitized programs: the shim comes before the sanitizers' runtime.
-    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-    run.SetEnvironment("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
-}
-
 // The user's data folder, or the whole program folder (the program's data,
 // the settings and the user's data), on a filesystem without locks: the
 // program says so with the system's reason and what to do, in the
 // interface's script, and runs on the user's data read-only: a note the user
-// places is refused and said, the user's file is left as it was, bookmark
-// and all, and the settings are saved.
+// places is refused and said with why and what to do, the user's file is
+// left as it was, bookmark and all, a first start makes none, and the
+// settings are saved; nothing of the toolkit's about locks on standard error.
 TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataReadOnly) {
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
     struct Words {
-        QString readOnly, settingsKept, noLocks, advice, noteRefused;
+        QString readOnly, settingsKept, noLocks, advice, noteRefused, onlyRead, whatToDo;
     };
     const Words simplified{"只读取你的笔记、标记、书签和搜索记录", "设置照常保存", "文件系统不支持锁定",
                            "请启动它的锁定服务，或设置 LUMORA_DATA_DIR 改用本机磁盘上的文件夹",
-                           "笔记没有加入：数据文件无法写入。"};
+                           "笔记没有加入：数据文件无法写入。",
+                           "文件夹无法锁定（文件系统不接受锁定文件的锁定：文件系统不支持锁定），这次运行只读取数据文件。",
+                           "这个文件夹所在的文件系统无法锁定文件（例如没有锁定服务的网络文件夹）：请启动它的锁定服务，"
+                           "或设置 LUMORA_DATA_DIR 改用本机磁盘上的文件夹。"};
     const Words traditional{"只讀取你的筆記、標記、書籤和搜尋記錄", "設定照常儲存", "檔案系統不支援鎖定",
                             "請啟動它的鎖定服務，或設定 LUMORA_DATA_DIR 改用本機磁碟上的資料夾",
-                            "筆記沒有加入：資料檔無法寫入。"};
+                            "筆記沒有加入：資料檔無法寫入。",
+                            "資料夾無法鎖定（檔案系統不接受鎖定檔的鎖定：檔案系統不支援鎖定），這次執行只讀取資料檔。",
+                            "這個資料夾所在的檔案系統無法鎖定檔案（例如沒有鎖定服務的網路資料夾）：請啟動它的鎖定服務，"
+                            "或設定 LUMORA_DATA_DIR 改用本機磁碟上的資料夾。"};
     const struct {
         const char* what;
         QString lcid;
@@ -345,11 +339,13 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         run.SetSetting("Version1", QString::number(fixture::kBuiltKjv));
         run.SetSetting("Code1", "43:3:1");
         const QByteArray before = FileHash(userFile);
-        WithoutLocksUnder(run, c.wholeFolder ? QDir::cleanPath(run.Folder().App() + "..") : run.UserData());
+        run.LockNothingUnder(c.wholeFolder ? QDir::cleanPath(run.Folder().App() + "..") : run.UserData());
         QFile::remove(run.MessageBoxLog());
         QProcess process;
         run.Start(process, "click:12;notbusy;mouse:MainFrm:300,200;notbusy;quit");
         EXPECT_EQ(Finish(process), 0);
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_FALSE(errors.contains("setNativeLocks")) << "the toolkit's own words: " << errors.toStdString();
         const QStringList said = LoggedMessages(run);
         ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
         QString text = said[0].section('\t', 1);
@@ -362,8 +358,12 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         }
         for (const QString& known : {run.UserData(), QString("LUMORA_DATA_DIR")}) text.remove(known);
         EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << "no English words: " << text.toStdString();
-        EXPECT_EQ(said[1].section('\t', 1), c.words.noteRefused) << "the program runs on, read-only";
-        EXPECT_TRUE(QFileInfo::exists(userFile));
+        // The program runs on, read-only, and the refusal says why and what to do.
+        const QString refused = said[1].section('\t', 1);
+        EXPECT_EQ(refused.toStdString(), (c.words.noteRefused + c.words.onlyRead + c.words.whatToDo).toStdString());
+        // None made where none was: nothing would keep another program from making it at the same time.
+        EXPECT_EQ(QFileInfo::exists(userFile), c.laterStart);
+        EXPECT_FALSE(QFileInfo::exists(userFile + ".part"));
         if (c.laterStart) EXPECT_EQ(FileHash(userFile), before) << "the user's file was changed";
         EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "a lock file that could not be locked stays";
         EXPECT_FALSE(run.StoredSetting("CurMarkColor").isEmpty()) << "the settings were saved, as said";
