@@ -509,7 +509,11 @@ QString RefusedStoreReason(StoreFault fault) {
 }  // namespace
 
 QString RefusedStoreCause() {
-    const int error = MainBas().MainDb ? MainBas().MainDb->TakeLastSystemError() : 0;
+    dao::Database* db = MainBas().MainDb.get();
+    const int error = db ? db->TakeLastSystemError() : 0;
+    // A file gone refuses every change, whatever else went wrong.
+    if (db && db->IsOpen() && db->FileGone())
+        return codepage::ToProgramText(SayReason(QString::fromLatin1(dao::kFileGoneReason), UiTexts()).reason);
     return error == 0 ? QString() : codepage::ToProgramText(SayReason(error, UiTexts()).reason);
 }
 
@@ -730,7 +734,7 @@ void TellDisplayUnreachable(const QString& display) {
     QString text = UiString(kDisplayUnreachableText);
     if (text.isEmpty()) text = "The display %1 cannot be reached; the program has ended.";
     const QString name = display.isEmpty() ? QStringLiteral("(none: DISPLAY is not set)") : display;
-    platform::TellOnStandardError(text.arg(name), MainBas().WindowTitle);
+    platform::TellOnStandardError(text.arg(codepage::ToProgramText(name)), MainBas().WindowTitle);
 }
 
 // The main database that no shutdown closed: the program ended before its

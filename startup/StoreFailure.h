@@ -30,7 +30,7 @@ enum class StoreFault {
 // room, then try again): the same store may then work once the user has.
 bool ReportStoreFailure(StoreFault fault);
 // Why the main database refused the store just failed, in the system's
-// reason as the interface says it, without what to do about it (for the
-// program's end, where nothing can be tried again); "" when it told none.
-// Program text.
+// reason as the interface says it, or that its file is gone (removed or
+// moved while open), without what to do about it (for a text that cannot be
+// tried again); "" when it told none. Program text.
 QString RefusedStoreCause();
