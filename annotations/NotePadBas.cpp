@@ -4,6 +4,7 @@
 #include "annotations/NotePadBas.h"
 
 #include "annotations/ColorBas.h"
+#include "annotations/KeptNoteFiles.h"
 #include "annotations/NoteList.h"
 #include "annotations/NoteParts.h"
 #include "annotations/NotePadFrm.h"
@@ -13,7 +14,6 @@
 #include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "platform/MsgBox.h"
-#include "platform/Settings.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 #include "startup/StepLog.h"
@@ -22,8 +22,6 @@
 #include "startup/VersionBas.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <functional>
 #include <optional>
@@ -505,70 +503,53 @@ std::optional<QString> StoredNoteText(const NoteRec& note) {
 
 namespace {
 
-// Said on standard error at an end that cannot wait: the note's text kept
-// in a file (the reason, the file follow), or lost (the reason follows).
+// A note's text the data file refused and the editor does not keep: kept in
+// a file (the reason, the file follow), or lost (the reason follows).
 constexpr int kNoteKeptInFileText = 460;
 constexpr int kNoteLostText = 461;
 
-// The folders a refused text may be kept in, the first that takes it first:
-// the data folder, the settings folder, the home, the temporary folder.
-QStringList KeepingFolders() {
-    const QString home = QDir::homePath();
-    QStringList folders;
-    for (QString folder : {MainBas().UserPath, settings::ConfigFolder(), home == "/" ? QString() : home, GetTempFolder()}) {
-        if (folder.isEmpty()) continue;
-        if (!folder.endsWith('/')) folder += '/';
-        if (!folders.contains(folder)) folders << folder;
-    }
-    return folders;
+// Whether the main database's file is gone (removed or moved while open):
+// no later try can store into it in this run.
+bool DataFileGone() {
+    const dao::Database* db = MainBas().MainDb.get();
+    return db && db->IsOpen() && db->FileGone();
 }
 
-// Writes `text` (UTF-8) into a new file of `folder` named for note `id`,
-// only the user may read it; its path, or "" (nothing left behind) when the
-// folder did not take it whole.
-QString WriteNewFile(const QString& folder, const QString& id, const QString& text) {
-    const QString stem = folder + "lumora-note-" + (id.isEmpty() ? QString("new") : id);
-    for (int copy = 1; copy <= 99; ++copy) {
-        QFile file(copy == 1 ? stem + ".txt" : QString("%1-%2.txt").arg(stem).arg(copy));
-        if (file.exists()) continue;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return QString();
-        const QByteArray bytes = text.toUtf8();
-        const bool whole = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-        if (whole && file.error() == QFileDevice::NoError) return file.fileName();
-        file.remove();
-        return QString();
-    }
-    return QString();
-}
-
-// A text the store refused at the end: kept in the first folder that takes
-// it, and said on one line of standard error with the reason (no advice:
-// nothing can be tried again), or said lost. The exit status tells it too.
-void KeepRefusedTextAtEnd(const QString& text, const QString& id) {
+// A text the store refused, no longer kept in the editor: kept in a file
+// (KeptNoteFiles.h) and said on one line of standard error with the reason
+// (no advice: the editor's text cannot be tried again), or said lost; also
+// in a box where the user closed the editor, the program going on. The exit
+// status tells it too.
+void KeepRefusedText(const QString& text, const QString& id, bool inABox) {
     const QString cause = RefusedStoreCause();
-    QString file;
-    for (const QString& folder : KeepingFolders())
-        if (!(file = WriteNewFile(folder, id, text)).isEmpty()) break;
+    const QString file = KeepNoteTextInAFile(text, id);
     QString line = UiString(file.isEmpty() ? kNoteLostText : kNoteKeptInFileText);
     const bool english = line.isEmpty();
     if (english)
         line = file.isEmpty() ? "The note's text was not stored in the data file%1 and could not be kept in any file: it is lost."
                               : "The note's text was not stored in the data file%1; it is kept in the file %2";
-    const QString because = cause.isEmpty() ? QString() : english ? " (" + cause + ")" : "（" + cause + "）";
+    // Program text: in Palvo the brackets too are held as their GBK bytes.
+    const QString because = cause.isEmpty() ? QString()
+                            : english       ? " (" + cause + ")"
+                                            : codepage::ToProgramText(QStringLiteral("（")) + cause +
+                                        codepage::ToProgramText(QStringLiteral("）"));
     line = file.isEmpty() ? line.arg(because) : line.arg(because, codepage::ToProgramText(file));
     platform::TellOnStandardError(line, MainBas().WindowTitle);
+    if (inABox) platform::MsgBox(line, MainBas().WindowTitle);
     MainBas().NoteTextNotStored = true;
 }
 
-// How a refused store of a note's text is told.
-enum class Telling { InABox, AtTheEnd };
+// Who asks for the store, and so how a refusal is told.
+enum class Asker {
+    TheEditor,  // its own close: a box; the text stays where a later try may store it
+    AQuit,      // a quit the user asks for: as the editor, but a text no try can store is kept now
+    TheEnd,     // an end that cannot wait: the text kept in a file, said on standard error
+};
 
-TextStore StoreNoteText(const QString& text, Telling telling = Telling::InABox) {
+TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
     LogStep("SaveNoteContent " + text);
     const QString content = codepage::ToProgramText(text);
-    const NotePadBasState& n = NotePadBas();
+    NotePadBasState& n = NotePadBas();
     const int index = EditorNoteIndex();
     NoteRec note = n.NotePadNote;
     if (n.NotePadId.isEmpty() && index > 0) note = PaneAt(n.NotePadPane).Notes[index];
@@ -588,26 +569,34 @@ TextStore StoreNoteText(const QString& text, Telling telling = Telling::InABox) 
         if (const int i = FindNoteCopy(r, note, shared)) r.Notes[i].Content = content;
     }
     if (result == RowStore::Stored) return TextStore::Stored;
-    if (telling == Telling::AtTheEnd) {
-        KeepRefusedTextAtEnd(text, note.Id);
-        return TextStore::Refused;
+    // The data file gone, no later try stores the text: the editor keeps it
+    // only until the user was told (and could copy it out).
+    const bool gone = DataFileGone();
+    if (asker != Asker::TheEnd && !(gone && (asker == Asker::AQuit || n.GoneTold))) {
+        if (ReportRowStore(result, StoreFault::NoteText)) {
+            if (gone) n.GoneTold = true;
+            return TextStore::TryAgain;
+        }
+        if (!gone) return TextStore::Refused;
+        // The box could not say what to do about it: the text is kept all the same.
     }
-    return ReportRowStore(result, StoreFault::NoteText) ? TextStore::TryAgain : TextStore::Refused;
+    KeepRefusedText(text, note.Id, asker == Asker::TheEditor);
+    return TextStore::Refused;
+}
+
+TextStore StoreChangedEditorText(Asker asker) {
+    const NotePadBasState& n = NotePadBas();
+    if (n.EditorText == n.EditorOpenedText) return TextStore::Stored;
+    return StoreNoteText(n.EditorText, asker);
 }
 
 }  // namespace
 
-TextStore StoreEditorText() {
-    const NotePadBasState& n = NotePadBas();
-    if (n.EditorText == n.EditorOpenedText) return TextStore::Stored;
-    return StoreNoteText(n.EditorText);
-}
+TextStore StoreEditorText() { return StoreChangedEditorText(Asker::TheEditor); }
 
-TextStore StoreEditorTextAtEnd() {
-    const NotePadBasState& n = NotePadBas();
-    if (n.EditorText == n.EditorOpenedText) return TextStore::Stored;
-    return StoreNoteText(n.EditorText, Telling::AtTheEnd);
-}
+TextStore StoreEditorTextAtQuit() { return StoreChangedEditorText(Asker::AQuit); }
+
+TextStore StoreEditorTextAtEnd() { return StoreChangedEditorText(Asker::TheEnd); }
 
 bool SaveNoteContent(const QString& text) { return StoreNoteText(text) == TextStore::Stored; }
 

@@ -34,6 +34,9 @@ struct NotePadBasState {
     QString EditorText;
     QString EditorOpenedText;
     bool DamageTold = false;  // the user was told that stored notes cannot be read (once a run)
+    // The editor's text was refused for the data file gone, and the user
+    // told to copy it out (from the editor's load on).
+    bool GoneTold = false;
 };
 
 NotePadBasState& NotePadBas();
@@ -76,23 +79,33 @@ std::optional<QString> StoredNoteText(const NoteRec& note);
 // How a store of the editor's text went.
 enum class TextStore {
     Stored,    // stored, or nothing to store
-    TryAgain,  // refused for a cause the user was told how to mend (a full disk): a later try may store it
-    Refused,   // refused for good (the row gone or not to be told apart, the file only read): told
+    TryAgain,  // refused and told (a box); the editor keeps the text for a later try: the cause is one the
+               // user was told how to mend (a full disk), or the data file is gone and the user told to
+               // copy the text out (once)
+    Refused,   // refused for good (the row gone or not to be told apart, the file only read): told; or kept
+               // in a file (KeptNoteFiles.h), said
 };
 // Stores `text` (as the user sees it; line breaks kept, the empty text too)
 // as the text of the note the editor shows: in the table, then in every
 // pane's copy of it. False, after one message, when it could not be stored.
 bool SaveNoteContent(const QString& text);
 // Stores the editor's text into its note only when the user changed it: a
-// note only opened is never written.
+// note only opened is never written. At the editor's own close: a refusal
+// shows one box. Once the user was told that the data file is gone (the
+// store can never work in this run), a later refusal keeps the text in a
+// file instead, said in a box and on standard error as below.
 TextStore StoreEditorText();
+// The same at a quit the user asks for, which a text the disk refused holds
+// (TryAgain); but where the data file is gone the text is kept in a file at
+// once, said on standard error as below (no box), and the quit goes on.
+TextStore StoreEditorTextAtQuit();
 // The same at an end that cannot wait (a quit from outside, the session's
 // end, the display lost): no box, and never Stored's "try again". A refused
-// text is kept in a new file "lumora-note-<identity>.txt" (UTF-8, only the
-// user may read it) in the first folder that takes it whole: the data
-// folder, the settings folder, the home, the temporary folder. One line of
-// standard error gives the system's reason and that file, or says the text
-// is lost where none took it; MainBas().NoteTextNotStored is set.
+// text is kept in a new file "lumora-note-<identity>.txt" (KeptNoteFiles.h).
+// One line of standard error gives the reason (the system's, or the data
+// file gone) in the interface's script and that file, or says the text is
+// lost where no folder took it; MainBas().NoteTextNotStored is set, so the
+// exit status is 1.
 TextStore StoreEditorTextAtEnd();
 
 // A new note at client point (x, y) of the pane: anchored at the nearest

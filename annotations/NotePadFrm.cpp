@@ -295,6 +295,7 @@ void FormLoad() {
     s.DragMode = kNoArea;
     s.Text1->SetShownText(OpenedText());
     NotePadBas().EditorText = NotePadBas().EditorOpenedText = s.Text1->ShownText();
+    NotePadBas().GoneTold = false;
     s.Text1->SetVisible(true);
     s.Text1->SetFocus();
 }
@@ -370,16 +371,36 @@ bool ShowsANote() {
     return n.NotePadPane > 0 && (n.NotePadIndex > 0 || !n.NotePadId.isEmpty());
 }
 
+// What closes the editor.
+enum class Closer { ItsOwnClose, AQuit };
+
 // Stores the editor's text (EditorText). At an end that cannot wait nothing
 // is left for a later try: a refused text is kept elsewhere, or said lost.
-TextStore StoreText() { return QuitCannotWait() ? StoreEditorTextAtEnd() : StoreEditorText(); }
+TextStore StoreText(Closer closer = Closer::ItsOwnClose) {
+    if (QuitCannotWait()) return StoreEditorTextAtEnd();
+    return closer == Closer::AQuit ? StoreEditorTextAtQuit() : StoreEditorText();
+}
 
 // Stores the text while the editor is still there to keep it.
-TextStore StoreBeforeClosing() {
+TextStore StoreBeforeClosing(Closer closer) {
     NotePadBasState& n = NotePadBas();
     if (!ShowsANote() || !S().Text1) return TextStore::Stored;
     n.EditorText = S().Text1->ShownText();
-    return StoreText();
+    return StoreText(closer);
+}
+
+bool LetsGoFor(Closer closer) {
+    // Refused for a cause the user can mend (told how), or by a data file
+    // gone (told to copy the text out), the text stays in the editor, shown
+    // again where a closer hid it, until a later close; what no try can
+    // store, and what an end that cannot wait refuses, is kept elsewhere.
+    if (IsLoaded() && StoreBeforeClosing(closer) == TextStore::TryAgain) {
+        Show();
+        return false;
+    }
+    // Stored, or told why not: the unload neither stores nor tells again.
+    NotePadBas().EditorOpenedText = NotePadBas().EditorText;
+    return true;
 }
 
 void StoreClosedNote() {
@@ -433,18 +454,9 @@ void OpenOnNote(int position, int index) {
     Show();
 }
 
-bool LetsGo() {
-    // Refused for a cause the user can mend (told how), the text stays in the
-    // editor, shown again where a closer hid it, until a later close stores
-    // it; an end that cannot wait keeps it elsewhere instead.
-    if (IsLoaded() && StoreBeforeClosing() == TextStore::TryAgain) {
-        Show();
-        return false;
-    }
-    // Stored, or told why not: the unload neither stores nor tells again.
-    NotePadBas().EditorOpenedText = NotePadBas().EditorText;
-    return true;
-}
+bool LetsGo() { return LetsGoFor(Closer::ItsOwnClose); }
+
+bool LetsQuit() { return LetsGoFor(Closer::AQuit); }
 
 void Unload() {
     if (LetsGo()) Shell().Unload();

@@ -14,7 +14,11 @@
 // manager's close, a quit the user asks for: that quit is abandoned): nothing
 // typed is lost. Only an end that cannot wait (ExitBas.h QuitCannotWait)
 // closes it then, its text kept elsewhere (NotePadBas.h StoreEditorTextAtEnd).
-// Esc closes it as its close box does. It shows and stores
+// A data file gone (removed or moved while open) never takes the text in
+// this run: the editor keeps it after the box that says so (to be copied
+// out), but its next close, or a quit the user asks for at any time, keeps
+// the text in a file (NotePadBas.h StoreEditorText, StoreEditorTextAtQuit)
+// and closes it. Esc closes it as its close box does. It shows and stores
 // the note's text with every character, also those the edition's program
 // text cannot hold.
 //
@@ -45,6 +49,9 @@ void Unload();
 // be, or kept elsewhere at an end that cannot wait); false, the editor shown
 // with its text, when it stays for a later try. True when not loaded.
 bool LetsGo();
+// The same for a quit the user asks for: a text the data file gone refuses
+// is kept in a file at once, and the quit may go on.
+bool LetsQuit();
 // NotePadFrmOpen is -1.
 bool IsLoaded();
 bool IsShown();

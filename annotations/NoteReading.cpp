@@ -5,6 +5,7 @@
 // verse and the character in it.
 #include "annotations/NoteReading.h"
 
+#include "annotations/ColorBas.h"
 #include "panes/WindowBas.h"
 #include "platform/Dao.h"
 #include "startup/BibleBas.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kVerseLayoutStatus = 1;
 constexpr int kUnknownVerse = INT_MAX;
 
 // A verse number, or the piece of a verse, as one paragraph row holds it.

@@ -3,6 +3,7 @@
 #include "mainwindow/MainFrmState.h"
 
 #include "annotations/ColorBas.h"
+#include "annotations/KeptNoteFiles.h"
 #include "mainwindow/AboutFrm.h"
 #include "mainwindow/DIYFrm.h"
 #include "mainwindow/ParaghMaint.h"
@@ -348,6 +349,11 @@ void FormActivate() {
     WindowBas().FirstLoad = 0;
     MainBas().BusyFlag = 0;
     SetHourglass(false);
+    // Note texts an earlier run kept in files: told over the window now up,
+    // once the start has ended.
+    QTimer::singleShot(0, s.form.get(), [] {
+        if (!QuitCannotWait()) TellKeptNoteFiles();
+    });
     platform::RunHook(platform::Hooks().whenIdle);
 }
 

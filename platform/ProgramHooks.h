@@ -35,6 +35,9 @@ struct ProgramHooks {
     // A free name for keeping an unreadable user file beside it was looked
     // at and is about to be taken.
     std::function<void()> beforeKeepingAside;
+    // A note's text the data file refused is written into the file that is
+    // to keep it, which is not yet flushed nor under its own name.
+    std::function<void()> whileKeepingNoteText;
 };
 
 ProgramHooks& Hooks();

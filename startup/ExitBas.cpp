@@ -194,7 +194,7 @@ bool QuitCannotWait() {
            platform::DisplayLost();
 }
 
-bool QuitMayGoOn() { return QuitCannotWait() || !NotePadFrm::IsLoaded() || NotePadFrm::LetsGo(); }
+bool QuitMayGoOn() { return QuitCannotWait() || !NotePadFrm::IsLoaded() || NotePadFrm::LetsQuit(); }
 
 void EndAfterLostDisplay() {
     LogStep("DisplayLost");
@@ -215,7 +215,8 @@ void EndAfterLostDisplay() {
     platform::ReleaseSingleInstance();
     QString text = UiString(kDisplayLostText);
     if (text.isEmpty()) text = "The connection to the display %1 was lost; the program has ended.";
-    platform::TellOnStandardError(text.arg(qEnvironmentVariable("DISPLAY")), MainBas().WindowTitle);
+    platform::TellOnStandardError(text.arg(codepage::ToProgramText(qEnvironmentVariable("DISPLAY"))),
+                                  MainBas().WindowTitle);
 }
 
 void ReleaseDataFolderLock() {

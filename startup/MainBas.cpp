@@ -535,7 +535,11 @@ QString RefusedStoreReason(StoreFault fault) {
 
 QString RefusedStoreCause() {
     const MainBasState& s = MainBas();
-    const int error = s.MainDb ? s.MainDb->TakeLastSystemError() : 0;
+    dao::Database* db = s.MainDb.get();
+    const int error = db ? db->TakeLastSystemError() : 0;
+    // A file gone refuses every change, whatever else went wrong.
+    if (db && db->IsOpen() && db->FileGone())
+        return codepage::ToProgramText(SayReason(QString::fromLatin1(dao::kFileGoneReason), UiTexts()).reason);
     if (error != 0) return codepage::ToProgramText(SayReason(error, UiTexts()).reason);
     // Only read for want of the folder's lock: the lock's reason.
     if (s.UserDataLockProblem.isEmpty() || !s.UserDataLock.error) return QString();
@@ -767,7 +771,7 @@ void TellDisplayUnreachable(const QString& display) {
     QString text = UiString(kDisplayUnreachableText);
     if (text.isEmpty()) text = "The display %1 cannot be reached; the program has ended.";
     const QString name = display.isEmpty() ? QStringLiteral("(none: DISPLAY is not set)") : display;
-    platform::TellOnStandardError(text.arg(name), MainBas().WindowTitle);
+    platform::TellOnStandardError(text.arg(codepage::ToProgramText(name)), MainBas().WindowTitle);
 }
 
 // The main database that no shutdown closed: the program ended before its

@@ -33,9 +33,8 @@ enum class StoreFault {
 // store of this run can work).
 bool ReportStoreFailure(StoreFault fault);
 // Why the main database refused the store just failed, in the system's
-// reason as the interface says it, without what to do about it (for the
-// program's end, where nothing can be tried again), or the reason the data
-// folder could not be locked in a run that only reads it for that; "" when
-// it told none.
-// Program text.
+// reason as the interface says it, or that its file is gone (removed or
+// moved while open), or the reason the data folder could not be locked in a
+// run that only reads it for that, without what to do about it (for a text
+// that cannot be tried again); "" when it told none. Program text.
 QString RefusedStoreCause();

@@ -9,21 +9,22 @@
 // program in order. And the X server ended under the program (bare X) while
 // the disk refuses the text: the text is kept in a file named on standard
 // error, and the program ends with its failure status.
+#include "tests/common/NoteRun.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ScreenRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace notes_full_disk_screen {
 
-const QString kMakeRoom = "请在磁盘上留出空间，然后再试一次。";
+using fixture::KeptInFile;
+using fixture::kPlaceANote;
+using fixture::NoteText;
+using fixture::Shown;
 
-// The notes window opened, a click in the text places a note and opens its editor.
-const char* const kPlaceANote =
-    "click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;press:NotePadFrm:100,60;";
+const QString kMakeRoom = "请在磁盘上留出空间，然后再试一次。";
 
 // The script that runs the program in a mount namespace of its own, its data
 // folder ($0) a 2 MB memory filesystem holding a copy of the user's file ($1).
@@ -71,24 +72,7 @@ protected:
     }
 
     // What the program wrote into the drive's file, without the file's last line break.
-    QString DriveFile(const QString& name) const {
-        QFile file(folder_ + "/" + name);
-        if (!file.open(QIODevice::ReadOnly)) return "<no file>";
-        return QString::fromUtf8(file.readAll()).chopped(1);
-    }
-
-    // The text of the run's only note in a copy of the user's file; "<...>"
-    // when there is not exactly one.
-    static QString NoteText(const QString& path) {
-        if (!QFile::exists(path)) return "<no file>";
-        auto db = dao::OpenDatabase(path, true, true, MainDbConnect());
-        auto rows = db->OpenRecordset("NotePad", dao::dbOpenTable);
-        QStringList texts;
-        for (; !rows->Eof(); rows->MoveNext()) texts << rows->Fields("content").UnicodeText();
-        rows->Close();
-        db->Close();
-        return texts.size() == 1 ? texts[0] : "<" + QString::number(texts.size()) + " notes>";
-    }
+    QString DriveFile(const QString& name) const { return fixture::ActionFile(folder_, name); }
 
     // A run on the built data whose user file, made by a first start, is
     // kept aside to be copied into the memory filesystem; the text to paste
@@ -99,7 +83,7 @@ protected:
         EXPECT_EQ(run_->Run("key:Escape", {"x"}), 0) << "the first start makes the user's file";
         const QString database = run_->File("vorla-before.idx");
         EXPECT_TRUE(QFile::rename(run_->UserData() + "vorla.idx", database));
-        while (typed_.size() < 4300) typed_ += "abcdefghijklmnopqrstuvwxyz";
+        typed_ = fixture::LongText();
         QFile text(folder_ + "/typed");
         EXPECT_TRUE(text.open(QIODevice::WriteOnly) && text.write(typed_.toUtf8()) == typed_.size());
         return QStringList{"unshare"} + unshare_ + QStringList{"sh", "-c", kSmallDisk, run_->UserData(), database, folder_};
@@ -109,16 +93,10 @@ protected:
     QString typed_;
 };
 
-// A text for a failure message: short ones whole, long ones by their length and ends.
-std::string Shown(const QString& text) {
-    if (text.size() <= 40) return "\"" + text.toStdString() + "\"";
-    return QString("%1 characters \"%2...%3\"").arg(text.size()).arg(text.left(12), text.right(12)).toStdString();
-}
-
 TEST_F(NoteOnAFullDiskOnScreen, TheWindowManagersCloseOfTheEditorKeepsTheTextUntilALaterCloseStoresIt) {
     const QStringList wrapper = NewRunOnASmallDisk();
     if (HasFatalFailure()) return;
-    const QString actions = QString(kPlaceANote) +
+    const QString actions = kPlaceANote +
                             "touch:$dir/opened;await:$dir/closed;text:NotePadFrm:$dir/kept-text;touch:$dir/told;"
                             "await:$dir/copied;quit";
     ASSERT_EQ(Drive(true, actions, kDrive, QSize(1280, 900), 240000, {"nologo"}, wrapper), 0) << output_.toStdString();
@@ -144,13 +122,12 @@ paste_in 202x150 "$(cat "$dir/typed")"
 settle
 kill $x_server
 )sh";
-    EXPECT_EQ(Drive(false, QString(kPlaceANote) + "touch:$dir/opened", drive, QSize(1280, 900), 240000, {"nologo"},
+    EXPECT_EQ(Drive(false, kPlaceANote + "touch:$dir/opened", drive, QSize(1280, 900), 240000, {"nologo"},
                     wrapper),
               1);
     EXPECT_FALSE(output_.contains(kMakeRoom)) << "never \"try again\" as the program ends: " << output_.toStdString();
     EXPECT_EQ(fixture::LoggedMessages(*run_).join('|').toStdString(), "") << "no box as the program ends";
-    static const QRegularExpression line("^Lumora 1\\.0: .*?(/[^\\n]*\\.txt)\\s*$", QRegularExpression::MultilineOption);
-    const QString file = line.match(output_).captured(1);
+    const QString file = KeptInFile(output_);
     ASSERT_FALSE(file.isEmpty()) << "a line names the file the text was kept in: " << output_.toStdString();
     EXPECT_FALSE(file.startsWith(run_->UserData())) << "not on the full disk: " << file.toStdString();
     QFile kept(file);

@@ -11,22 +11,27 @@
 // later quit stores it. A quit that cannot wait (a termination, a hang-up,
 // the session's end) keeps the text in a file named on standard error, ends
 // with a failure status, and never says "try again".
-#include "platform/Dao.h"
-#include "startup/Passwords.h"
 #include "tests/common/MainWindowFixture.h"
+#include "tests/common/NoteRun.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace notes_full_disk {
+
+using fixture::KeptInFile;
+using fixture::Keys;
+using fixture::kPlaceANote;
+using fixture::LongText;
+using fixture::NoteText;
+using fixture::Shown;
 
 // The words of the box in the simplified script (the English locale's).
 const QString kTextNotStored = "笔记内容没有保存";
@@ -90,54 +95,13 @@ protected:
         return status;
     }
 
-    // The text of the run's only note in a copy of the user's file; "<none>"
-    // when there is not exactly one.
-    static QString NoteText(const QString& path) {
-        if (!QFile::exists(path)) return "<no file>";
-        auto db = dao::OpenDatabase(path, true, true, MainDbConnect());
-        auto rows = db->OpenRecordset("NotePad", dao::dbOpenTable);
-        QStringList texts;
-        for (; !rows->Eof(); rows->MoveNext()) texts << rows->Fields("content").Text();
-        rows->Close();
-        db->Close();
-        return texts.size() == 1 ? texts[0] : "<" + QString::number(texts.size()) + " notes>";
-    }
-
-    QString Said(const QString& name) const {
-        QFile file(dir_ + "/" + name);
-        if (!file.open(QIODevice::ReadOnly)) return "<no file>";
-        return QString::fromUtf8(file.readAll()).chopped(1);  // the file's last line break
-    }
+    QString Said(const QString& name) const { return fixture::ActionFile(dir_, name); }
 
     std::unique_ptr<fixture::ProgramRun> run_;
     QStringList unshare_;
     QString database_, dir_;
     QString said_;  // the last run's standard error
 };
-
-// A text for a failure message: short ones whole, long ones by their length and ends.
-std::string Shown(const QString& text) {
-    if (text.size() <= 40) return "\"" + text.toStdString() + "\"";
-    return QString("%1 characters \"%2...%3\"").arg(text.size()).arg(text.left(12), text.right(12)).toStdString();
-}
-
-// `text` as the keys a user types.
-QString Keys(const QString& text) {
-    QStringList keys;
-    for (const QChar c : text) keys << c;
-    return keys.join(' ');
-}
-
-// About 4,300 characters, more than a full disk takes.
-QString LongText() {
-    QString typed;
-    while (typed.size() < 4300) typed += "abcdefghijklmnopqrstuvwxyz";
-    return typed;
-}
-
-// The notes window opened, a click in the text places a note and opens its editor.
-const QString kPlaceANote =
-    "click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;press:NotePadFrm:100,60;";
 
 TEST_F(NoteOnAFullDisk, TheTypedTextStaysInTheEditorUntilItIsStored) {
     const QString typed = LongText();
@@ -207,14 +171,6 @@ TEST_F(NoteOnAFullDisk, AQuitTheUserAsksForWaitsForTheNoteTheDiskRefused) {
         EXPECT_TRUE(refused.isEmpty()) << "the refused store left the note as it was: " << Shown(refused);
         EXPECT_TRUE(after == typed) << "once room was made, the next quit stored the text: " << Shown(after);
     }
-}
-
-// The program's line on standard error that names the file the text was
-// kept in (under the edition's title); the file's path, or "".
-QString KeptInFile(const QString& said) {
-    static const QRegularExpression line("^Lumora 1\\.0: .*?(/[^\\n]*\\.txt)\\s*$", QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = line.match(said);
-    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 TEST_F(NoteOnAFullDisk, AQuitThatCannotWaitKeepsTheRefusedTextInAFileItNames) {

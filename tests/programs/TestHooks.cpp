@@ -28,6 +28,10 @@
 //                             start-up logo up, its data loaded), drawing (the
 //                             main window loaded, its panes not drawn), tips
 //                             (the tips window of the start shown)
+//   LUMORA_TEST_KEEP_PAUSE    a file made once a note's text the data file
+//                             refused is written into the file that keeps
+//                             it, before that is flushed and named; the run
+//                             then waits there to be killed
 //   LUMORA_MSGBOX_SHOWN       a line with its text (line breaks as blanks)
 //                             appended to this file by every real message box
 //                             once it is up, in its own event loop (with
@@ -532,6 +536,8 @@ const bool kHooksSet = [] {
         };
     if (const QString marker = qEnvironmentVariable("LUMORA_TEST_ASIDE_PAUSE"); !marker.isEmpty())
         hooks.beforeKeepingAside = [marker] { PauseUntilRemoved(marker); };
+    if (const QString marker = qEnvironmentVariable("LUMORA_TEST_KEEP_PAUSE"); !marker.isEmpty())
+        hooks.whileKeepingNoteText = [marker] { PauseForeverAfterMaking(marker); };
     // A blinking caret never lets the picture stand for as long as slow looks
     // take (a loaded machine, a sanitized build): a run that may wait for the
     // program to settle shows it steady.

@@ -12,7 +12,8 @@ namespace {
 const char* const kPrograms[] = {"Ketrin", "Palvo", "Ketrin2", "Palvo2"};
 const char* const kHookVariables[] = {"LUMORA_TEST_ACTIONS", "LUMORA_TEST_UPDATE_PAUSE", "LUMORA_MSGBOX_LOG",
                                      "LUMORA_TEST_LOCK_ERROR", "LUMORA_TEST_LOCK_PAUSE", "LUMORA_TEST_SETTLE_DIR",
-                                     "LUMORA_TEST_START_PAUSE", "LUMORA_MSGBOX_SHOWN", "LUMORA_TEST_ASIDE_PAUSE"};
+                                     "LUMORA_TEST_START_PAUSE", "LUMORA_MSGBOX_SHOWN", "LUMORA_TEST_ASIDE_PAUSE",
+                                     "LUMORA_TEST_KEEP_PAUSE"};
 
 QByteArray ProgramBytes(const QString& relativePath) {
     QFile file(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/" + relativePath);

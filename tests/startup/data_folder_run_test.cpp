@@ -11,6 +11,7 @@
 // path, why and what the next start does with it; and the next start does
 // that.
 #include "tests/common/MainWindowFixture.h"
+#include "tests/common/NoteRun.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/startup/Unprivileged.h"
 
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -66,31 +66,7 @@ protected:
         return status;
     }
 
-    // The file the program's line on standard error says the refused text
-    // was kept in, or "".
-    QString KeptInFile() const {
-        static const QRegularExpression line("^Lumora 1\\.0: .*?(/[^\\n]*\\.txt)\\s*$",
-                                             QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch m = line.match(errors);
-        return m.hasMatch() ? m.captured(1) : QString();
-    }
-
-    // The boxes of the run, their texts: a logged line without a tab goes
-    // on with the box before it.
-    QStringList Boxes() const {
-        QStringList boxes;
-        for (const QString& line : fixture::LoggedMessages(run)) {
-            if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
-            else boxes.last() += '\n' + line;
-        }
-        return boxes;
-    }
-
-    QString Said(const QString& name) const {
-        QFile file(drive + "/" + name);
-        // The file's last line break is the action's own.
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).chopped(1) : "<no file>";
-    }
+    QString Said(const QString& name) const { return fixture::ActionFile(drive, name); }
 
     fixture::ProgramRun run;
     QString drive;
@@ -98,8 +74,7 @@ protected:
 };
 
 // The notes window opened, a click in the text places a note and opens its editor.
-const QString kPlaceANote = "settle;click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;"
-                            "press:NotePadFrm:100,60;";
+const QString kPlaceANote = "settle;" + fixture::kPlaceANote;
 
 TEST_F(DataFolderGone, AChangeAfterTheDataFolderIsRemovedIsSaidAndTheTypedTextStays) {
     const struct {
@@ -126,7 +101,7 @@ TEST_F(DataFolderGone, AChangeAfterTheDataFolderIsRemovedIsSaidAndTheTypedTextSt
         run.SetSetting("CurMarkColor", "");  // written at every orderly exit
         EXPECT_EQ(RunAndRemoveTheDataFolder(c.actions, c.signal), c.status) << "the program quit in order\n"
                                                                              << errors.toStdString();
-        const QStringList said = Boxes();
+        const QStringList said = fixture::Boxes(run);
         ASSERT_GE(said.size(), 1);
         // What was not stored, why, that the change was not kept and what
         // to do, and the data file on a line of its own.
@@ -135,7 +110,7 @@ TEST_F(DataFolderGone, AChangeAfterTheDataFolderIsRemovedIsSaidAndTheTypedTextSt
             EXPECT_TRUE(box.contains(words)) << words.toStdString() << " in " << box.toStdString();
         if (!c.kept.isEmpty()) EXPECT_EQ(Said("kept"), c.kept) << "the typed text stays in the editor";
         if (c.status == 1) {
-            const QString file = KeptInFile();
+            const QString file = fixture::KeptInFile(errors);
             ASSERT_FALSE(file.isEmpty()) << "a line names the file the text was kept in: " << errors.toStdString();
             QFile kept(file);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << file.toStdString();
@@ -146,17 +121,6 @@ TEST_F(DataFolderGone, AChangeAfterTheDataFolderIsRemovedIsSaidAndTheTypedTextSt
         EXPECT_FALSE(QFileInfo::exists(run.UserData() + "vorla.idx")) << "no new data file made behind the user's back";
         EXPECT_FALSE(run.StoredSetting("CurMarkColor").isEmpty()) << "the settings were kept";
     }
-}
-
-// The boxes a run logged, their texts: a logged line without a tab goes on
-// with the box before it.
-QStringList BoxesOf(const fixture::ProgramRun& run) {
-    QStringList boxes;
-    for (const QString& line : fixture::LoggedMessages(run)) {
-        if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
-        else boxes.last() += '\n' + line;
-    }
-    return boxes;
 }
 
 // Root passes every permission check: run by root, the program runs as
@@ -231,7 +195,7 @@ TEST_F(DataFolderMadeReadOnly, TheLockFileLeftAtTheQuitIsSaidAndTheNextStartTake
         SetMode(0500);
         QFile(drive + "/readonly").open(QIODevice::WriteOnly);
         EXPECT_EQ(fixture::Finish(process, 60000), 0) << "the program quit in order";
-        const QStringList boxes = BoxesOf(run);
+        const QStringList boxes = fixture::Boxes(run);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
         for (const QString& words : {kLockFileLeft, kNextStart, "\n" + lockFile, kNoPermission, kMakeWritable})
             EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
@@ -253,7 +217,7 @@ TEST_F(DataFolderMadeReadOnly, TheLockFileLeftAtTheQuitIsSaidAndTheNextStartTake
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         Start(process, "settle;key:Escape");
         EXPECT_EQ(fixture::Finish(process, 60000), 0);
-        const QStringList boxes = BoxesOf(run);
+        const QStringList boxes = fixture::Boxes(run);
         if (start.said.isEmpty()) {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
             EXPECT_FALSE(QFileInfo::exists(lockFile)) << "taken over and removed at the end";

@@ -1,0 +1,157 @@
+// The files a refused note's text is kept in, and their notice at the next
+// start. A kept file is made as a file of its own beside it and renamed into
+// place once flushed: a session manager's kill at any moment never leaves a
+// text written in part under a name the user is told to open.
+#include "annotations/KeptNoteFiles.h"
+
+#include "platform/CodePage.h"
+#include "platform/MsgBox.h"
+#include "platform/ProgramHooks.h"
+#include "platform/Settings.h"
+#include "startup/MainBas.h"
+#include "startup/Public.h"
+#include "startup/SettingsBas.h"
+#include "startup/TextTables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Names the kept files not yet told; their paths follow, one a line.
+constexpr int kKeptFilesNoticeText = 500;
+// The kept files told, one path a line, while they are there.
+const char* const kToldSetting = "KeptNoteFilesTold";
+const char* const kPrefix = "lumora-note-";
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// `bytes` in a new hidden file of `folder` (only the user may read it),
+// flushed to the disk; its path, or "" (nothing left) when the folder did
+// not take it whole.
+QString WriteBeside(const QString& folder, const QByteArray& bytes) {
+    QByteArray name = Native(folder + "." + kPrefix + "XXXXXX");
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return QString();
+    bool whole = WriteAll(fd, bytes);
+    platform::RunHook(platform::Hooks().whileKeepingNoteText);
+    whole = whole && ::fsync(fd) == 0;
+    whole = ::close(fd) == 0 && whole;
+    if (whole) return QFile::decodeName(name);
+    ::unlink(name.constData());
+    return QString();
+}
+
+// Gives file `from` the name `to` unless a file has that name: 0, or the
+// system's error number (EEXIST for a name taken).
+int RenameUnlessTaken(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    // A filesystem without such a rename: the new name as a second link,
+    // which a taken name refuses, then the first name goes.
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+void FlushFolder(const QString& folder) {
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The part of a kept file's name that names the note: its identity, with
+// anything a file name should not hold (outside damage) as "_".
+QString NoteNamePart(const QString& id) {
+    if (id.isEmpty()) return "new";
+    static const QRegularExpression unsafe("[^0-9A-Za-z_-]");
+    return QString(id).replace(unsafe, "_");
+}
+
+QString KeepIn(const QString& folder, const QString& id, const QByteArray& bytes) {
+    const QString written = WriteBeside(folder, bytes);
+    if (written.isEmpty()) return QString();
+    const QString stem = folder + kPrefix + NoteNamePart(id);
+    for (int copy = 1; copy <= 99; ++copy) {
+        const QString name = copy == 1 ? stem + ".txt" : QString("%1-%2.txt").arg(stem).arg(copy);
+        const int error = RenameUnlessTaken(Native(written), Native(name));
+        if (error == EEXIST) continue;
+        if (error != 0) break;
+        FlushFolder(folder);
+        return name;
+    }
+    ::unlink(Native(written).constData());
+    return QString();
+}
+
+// The user's own kept files in the keeping folders, folder by folder.
+QStringList KeptFiles() {
+    QStringList files;
+    for (const QString& folder : NoteKeepingFolders()) {
+        const QFileInfoList found =
+            QDir(folder).entryInfoList({QString(kPrefix) + "*.txt"}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& file : found)
+            if (file.ownerId() == ::getuid()) files << file.absoluteFilePath();
+    }
+    files.removeDuplicates();
+    return files;
+}
+
+}  // namespace
+
+QStringList NoteKeepingFolders() {
+    const QString home = QDir::homePath();
+    QStringList folders;
+    for (QString folder : {MainBas().UserPath, settings::ConfigFolder(), home == "/" ? QString() : home, GetTempFolder()}) {
+        if (folder.isEmpty()) continue;
+        if (!folder.endsWith('/')) folder += '/';
+        if (!folders.contains(folder)) folders << folder;
+    }
+    return folders;
+}
+
+QString KeepNoteTextInAFile(const QString& text, const QString& id) {
+    const QByteArray bytes = text.toUtf8();
+    for (const QString& folder : NoteKeepingFolders())
+        if (const QString file = KeepIn(folder, id, bytes); !file.isEmpty()) return file;
+    return QString();
+}
+
+void TellKeptNoteFiles() {
+    const QStringList kept = KeptFiles();
+    const QStringList toldBefore = ReadTextSetting(kToldSetting, QString()).split('\n', Qt::SkipEmptyParts);
+    QStringList told, untold;
+    for (const QString& file : kept) (toldBefore.contains(file) ? told : untold) << file;
+    if (!untold.isEmpty()) {
+        QString text = UiString(kKeptFilesNoticeText);
+        if (text.isEmpty())
+            text = "These files hold the text of notes the data file did not store. Open them to take the text back "
+                   "(paste it into a note, say); then you may delete them. This notice shows once.";
+        for (const QString& file : untold) text += "\n" + codepage::ToProgramText(file);
+        platform::MsgBox(text, MainBas().WindowTitle);
+        told << untold;
+    }
+    // Only the files still there are remembered.
+    if (told != toldBefore) WriteSetting(kToldSetting, told.join('\n'));
+}

@@ -1,0 +1,93 @@
+#pragma once
+// What the tests of a note typed in the real program share: the actions that
+// place a note and open its editor, a text to type, what a run said (its
+// boxes, the file its line on standard error names, the files its "text:"
+// actions wrote) and the text of the note a copy of the user's file holds.
+//
+// What callers may rely on:
+//  - kPlaceANote opens the notes window, places a note by a click in the
+//    text of a main window laid out as the tests' (pane 1 at 43:3:1) and
+//    presses its editor's text box, so that "keys:NotePadFrm:" types there;
+//  - Boxes gives one entry per box a run logged, the lines of a box joined;
+//  - KeptInFile finds the line of the edition's title that ends in a file's
+//    path (the refused text kept there), whatever else the output holds.
+#include "platform/Dao.h"
+#include "startup/Passwords.h"
+#include "tests/common/ProgramRun.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace fixture {
+
+// The notes window opened, a click in the text places a note and opens its
+// editor, whose text box is pressed.
+inline const QString kPlaceANote =
+    "click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;press:NotePadFrm:100,60;";
+
+// About 4,300 characters: more than a full 2 MB disk takes into a note.
+inline QString LongText() {
+    QString typed;
+    while (typed.size() < 4300) typed += "abcdefghijklmnopqrstuvwxyz";
+    return typed;
+}
+
+// `text` as the keys a user types ("keys:" of the test actions).
+inline QString Keys(const QString& text) {
+    QStringList keys;
+    for (const QChar c : text) keys << c;
+    return keys.join(' ');
+}
+
+// A text for a failure message: short ones whole, long ones by their length and ends.
+inline std::string Shown(const QString& text) {
+    if (text.size() <= 40) return "\"" + text.toStdString() + "\"";
+    return QString("%1 characters \"%2...%3\"").arg(text.size()).arg(text.left(12), text.right(12)).toStdString();
+}
+
+// The boxes a run logged, their texts: a logged line without a tab goes on
+// with the box before it.
+inline QStringList Boxes(const ProgramRun& run) {
+    QStringList boxes;
+    for (const QString& line : LoggedMessages(run)) {
+        if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
+        else boxes.last() += '\n' + line;
+    }
+    return boxes;
+}
+
+// The file the program's line on standard error (under the title of
+// `release`) says the refused text was kept in, or "".
+inline QString KeptInFile(const QString& said, const QString& release = "1.0") {
+    const QRegularExpression line("^Lumora " + QRegularExpression::escape(release) + ": .*?(/[^\\n]*\\.txt)\\s*$",
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(said);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// What an action of the run wrote into file `name` of `folder` ("text:",
+// one line), without the action's last line break; "<no file>" when none.
+inline QString ActionFile(const QString& folder, const QString& name) {
+    QFile file(folder + "/" + name);
+    if (!file.open(QIODevice::ReadOnly)) return "<no file>";
+    return QString::fromUtf8(file.readAll()).chopped(1);
+}
+
+// The text of the only note in a copy of the user's file, as the user sees
+// it; "<no file>", or "<N notes>" when it holds not exactly one.
+inline QString NoteText(const QString& path) {
+    if (!QFile::exists(path)) return "<no file>";
+    auto db = dao::OpenDatabase(path, true, true, MainDbConnect());
+    auto rows = db->OpenRecordset("NotePad", dao::dbOpenTable);
+    QStringList texts;
+    for (; !rows->Eof(); rows->MoveNext()) texts << rows->Fields("content").UnicodeText();
+    rows->Close();
+    db->Close();
+    return texts.size() == 1 ? texts[0] : "<" + QString::number(texts.size()) + " notes>";
+}
+
+}  // namespace fixture
