@@ -8,10 +8,11 @@
 // written (of the reading layout), the lock file and its own runtime folder
 // removed, one line of its own on standard error, and a plain failure status
 // (1), never a crash; also when the display goes while a box holds the quit
-// before the quit wrote the settings. A display that cannot be reached at
-// the start is said on one line, leaving nothing; a program started with its
-// standard descriptors closed quits in order on a stop. And a test killed
-// mid-run takes its program with it.
+// before the quit wrote the settings; in the editions that hold text as
+// GBK too, and with a typed note the disk refuses kept in a file. A display
+// that cannot be reached at the start is said on one line, leaving nothing;
+// a program started with its standard descriptors closed quits in order on a
+// stop. And a test killed mid-run takes its program with it.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/ScreenRun.h"
@@ -122,19 +123,43 @@ const Moment kMoments[] = {
     {"WhileANoteIsTypedWithWarningsOff", "Ketrin", "", false, "click:12;settle;touch:$dir/ready",
      "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\nxdotool type --delay 30 'TYPED_NOTE'\nsettle\nend_x_server\n",
      true, "*.warning=false", true},
+    // The editions that hold text as GBK, their end told after the
+    // toolkit's exit has begun to end the thread's objects (its warning
+    // turned off), with and without a runtime folder of the session's.
+    {"PalvoWithTheToolkitsWarningsOff", "Palvo", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n",
+     true, "*.warning=false", true},
+    {"PalvoWithItsDefaultWarningsOff", "Palvo", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n",
+     true, "default.warning=false"},
+    {"PalvoWithEveryMessageOff", "Palvo", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n", true,
+     "*=false", true},
+    {"Palvo2WithTheToolkitsWarningsOff", "Palvo2", "", false, "touch:$dir/ready",
+     "wait_for ready\nsettle\nend_x_server\n", true, "*.warning=false"},
+    {"Palvo2WithItsDefaultWarningsOff", "Palvo2", "", false, "touch:$dir/ready",
+     "wait_for ready\nsettle\nend_x_server\n", true, "default.warning=false", true},
+    {"Palvo2WithEveryMessageOff", "Palvo2", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n",
+     true, "*=false"},
 };
 
-// The program's line on the lost display, under the edition's title: the
-// interface text in simplified script (the runs' locale is English), from
-// the texts the data set is built from, its display any.
-QRegularExpression DisplayLostLine(const Moment& m) {
+// An interface text in simplified script (the runs' locale is English),
+// from the texts the data set is built from.
+QString InterfaceText(const char* number) {
     QFile table(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tools/databuilder/sources/main/string.tsv");
-    QString text = "(no interface text 450)";
     if (table.open(QIODevice::ReadOnly))
         for (const QByteArray& line : table.readAll().split('\n'))
-            if (line.startsWith("450\t")) text = QString::fromUtf8(line).section('\t', 2, 2);
-    const QString title = QString(m.edition) == "Ketrin2" ? "Lumora 2.0" : "Lumora 1.0";
-    return QRegularExpression("^" + QRegularExpression::escape(title + ": " + text).replace("%1", ":[0-9]+") + "$");
+            if (line.startsWith(QByteArray(number) + '\t')) return QString::fromUtf8(line).section('\t', 2, 2);
+    return QString("(no interface text %1)").arg(number);
+}
+
+// A line of the program's own under the edition's title, `text` as a
+// pattern (its parts escaped by the caller).
+QRegularExpression OwnLine(const Moment& m, const QString& text) {
+    const QString title = QString(m.edition).endsWith('2') ? "Lumora 2.0" : "Lumora 1.0";
+    return QRegularExpression("^" + QRegularExpression::escape(title + ": ") + text + "$");
+}
+
+// The program's line on the lost display, its display any.
+QRegularExpression DisplayLostLine(const Moment& m) {
+    return OwnLine(m, QRegularExpression::escape(InterfaceText("450")).replace("%1", ":[0-9]+"));
 }
 
 class LostDisplay : public ::testing::TestWithParam<Moment>, protected fixture::ScreenRun {
@@ -152,7 +177,8 @@ protected:
             ASSERT_TRUE(run_->WriteSettingsFile(readings::OneKjvPane().toUtf8()));
         } else {
             ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"},
-                                {"NotPlayLogoAviFlag", m.logo ? "False" : "True"}}));
+                                {"NotPlayLogoAviFlag", m.logo ? "False" : "True"}},
+                               m.edition));
         }
         if (*m.pause) run_->SetEnvironment("LUMORA_TEST_START_PAUSE", QString(m.pause) + ":" + folder_ + "/paused");
         if (*m.rules) run_->SetEnvironment("QT_LOGGING_RULES", m.rules);
@@ -251,6 +277,54 @@ TEST_F(LostDuringTheQuit, TheSettingsTheQuitHadNotWrittenAreWritten) {
     const QStringList said = output_.mid(at).split('\n', Qt::SkipEmptyParts);
     ASSERT_TRUE(at >= 0 && said.size() >= 2) << output_.toStdString();
     EXPECT_TRUE(DisplayLostLine(m).match(said.last()).hasMatch()) << "the program's own line last: " << said.last().toStdString();
+}
+
+// A note typed in an edition that holds text as GBK, its store refused when
+// the X server ends (the data file may grow no more, as on a full disk),
+// the toolkit's warnings off and no runtime folder named: the text is kept
+// in a file that a line of the program's names, before its line on the
+// display; the lock and its runtime folder go.
+class LostWithANoteTheDiskRefuses : public ::testing::Test, protected fixture::ScreenRun {};
+
+TEST_F(LostWithANoteTheDiskRefuses, TheTextIsKeptInAFileALineNames) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    if (QStandardPaths::findExecutable("prlimit").isEmpty()) GTEST_SKIP() << "prlimit is not installed";
+    const Moment m{"NoteRefused", "Palvo", "", false, "", "", true};
+    ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}},
+                       m.edition));
+    run_->ShowRealMessageBoxes();
+    run_->SetEnvironment("QT_LOGGING_RULES", "*.warning=false");
+    run_->SetEnvironment("XDG_RUNTIME_DIR", QString());
+    const QString temporary = run_->File("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    run_->SetEnvironment("TMPDIR", temporary);
+    // Once the note is typed no file of the program's may grow past 3000
+    // bytes: the settings file and the kept text fit, the data file's
+    // journal does not (EFBIG, as SIGXFSZ is ignored).
+    const QString drive = QString(kEndXServer) + "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\n" +
+                          "xdotool type --delay 30 '" + kTypedNote + "'\nsettle\n" +
+                          "prlimit --pid $app --fsize=3000\nend_x_server\n";
+    const auto before = std::signal(SIGXFSZ, SIG_IGN);
+    const int status = Drive(false, "click:12;settle;touch:$dir/ready", drive);
+    std::signal(SIGXFSZ, before);
+    ASSERT_NE(status, -1) << "crashed, or did not end by itself:\n" << output_.toStdString();
+    EXPECT_EQ(status, 1) << "a plain failure status:\n" << output_.toStdString();
+    EXPECT_FALSE(QFile::exists(run_->UserData() + "Lumora.lock")) << "the lock file was left";
+    const QStringList runtimeLeft = QDir(temporary).entryList({"lumora-runtime-*"}, QDir::AllEntries | QDir::Hidden);
+    EXPECT_EQ(runtimeLeft.join(' ').toStdString(), "") << "the run's own runtime folder was left";
+    const qsizetype at = output_.indexOf(kXServerEnds);
+    const QStringList said = output_.mid(at + qsizetype(strlen(kXServerEnds))).split('\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(at >= 0 && said.size() == 2) << "two lines of the program's own:\n" << output_.toStdString();
+    const QRegularExpressionMatch kept =
+        OwnLine(m, QRegularExpression::escape(InterfaceText("460"))
+                       .replace(QRegularExpression::escape("%1"), ".*")
+                       .replace(QRegularExpression::escape("%2"), "(/.*\\.txt)"))
+            .match(said[0]);
+    ASSERT_TRUE(kept.hasMatch()) << "a line names the file the text is kept in: " << said[0].toStdString();
+    QFile file(kept.captured(1));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << kept.captured(1).toStdString();
+    EXPECT_EQ(file.readAll().toStdString(), kTypedNote) << "the file holds the text typed";
+    EXPECT_TRUE(DisplayLostLine(m).match(said[1]).hasMatch()) << "the program's own line last: " << said[1].toStdString();
 }
 
 // Started with standard input, output and error closed, as some launchers
