@@ -9,15 +9,19 @@
 // removed, one line of its own on standard error, and a plain failure status
 // (1), never a crash; also when the display goes while a box holds the quit
 // before the quit wrote the settings; in the editions that hold text as
-// GBK too, and with a typed note the disk refuses kept in a file. A display
-// that cannot be reached at the start is said on one line, leaving nothing;
-// a program started with its standard descriptors closed quits in order on a
-// stop. And a test killed mid-run takes its program with it.
+// GBK too, and with a typed note the disk refuses kept in a file. With a
+// runtime folder named that the toolkit refuses, nothing is left in the
+// temporary folder, at a quit or a lost display, and the session's sound
+// server and bus there are still found. A display that cannot be reached at
+// the start is said on one line, leaving nothing; a program started with its
+// standard descriptors closed quits in order on a stop. And a test killed
+// mid-run takes its program with it.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/ScreenRun.h"
 #include "tests/common/XServer.h"
 #include "tests/readings/ProgramReading.h"
+#include "tests/startup/Unprivileged.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -326,6 +330,150 @@ TEST_F(LostWithANoteTheDiskRefuses, TheTextIsKeptInAFileALineNames) {
     EXPECT_EQ(file.readAll().toStdString(), kTypedNote) << "the file holds the text typed";
     EXPECT_TRUE(DisplayLostLine(m).match(said[1]).hasMatch()) << "the program's own line last: " << said[1].toStdString();
 }
+
+// The runtime folder the session names refused by the toolkit: another
+// user's (as "su" without "-" leaves it), or open to others. The program
+// runs on one of its own instead, so that nothing stays in the temporary
+// folder at a quit (Esc) or on a lost display (no "runtime-<user>" of the
+// toolkit's) and the toolkit says nothing of the refused folder.
+struct RefusedRuntime {
+    const char* name;   // of the test case
+    bool anotherUsers;  // else mode 0755
+    bool displayLost;   // else a quit
+};
+void PrintTo(const RefusedRuntime& r, std::ostream* out) { *out << r.name; }
+
+const RefusedRuntime kRefusedRuntimes[] = {
+    {"AnotherUsersAtAQuit", true, false},
+    {"AnotherUsersOnALostDisplay", true, true},
+    {"OpenToOthersAtAQuit", false, false},
+    {"OpenToOthersOnALostDisplay", false, true},
+};
+
+class RefusedRuntimeFolder : public ::testing::TestWithParam<RefusedRuntime>, protected fixture::ScreenRun {};
+
+TEST_P(RefusedRuntimeFolder, NothingIsLeftInTheTemporaryFolder) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    const RefusedRuntime& r = GetParam();
+    if (r.anotherUsers && (::geteuid() != 0 || !fixture::Nobody()))
+        GTEST_SKIP() << "a folder is given to another user (\"nobody\") by root alone";
+    ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+    const QString temporary = run_->File("tmp");
+    const QString named = run_->File("runtime");
+    ASSERT_TRUE(QDir().mkpath(temporary) && QDir().mkpath(named));
+    const QFile::Permissions owners = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(named, r.anotherUsers ? owners : owners | others));
+    if (r.anotherUsers) ASSERT_TRUE(fixture::GiveTree(named, fixture::Nobody()->pw_uid, fixture::Nobody()->pw_gid));
+    run_->SetEnvironment("TMPDIR", temporary);
+    run_->SetEnvironment("XDG_RUNTIME_DIR", named);
+    const QString drive = r.displayLost ? QString(kEndXServer) + "wait_for ready\nsettle\nend_x_server\n"
+                                        : QString("wait_for ready\nkeyboard_in main\nxdotool key Escape\n");
+    const int status = Drive(false, "touch:$dir/ready", drive);
+    ASSERT_NE(status, -1) << "crashed, or did not end by itself:\n" << output_.toStdString();
+    EXPECT_EQ(status, r.displayLost ? 1 : 0) << output_.toStdString();
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
+    };
+    EXPECT_EQ(entries(temporary).toStdString(), "") << "left in the temporary folder";
+    EXPECT_EQ(entries(named).toStdString(), "") << "put into the refused folder";
+    EXPECT_FALSE(output_.contains("runtime directory")) << "the toolkit's warning:\n" << output_.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RefusedRuntimeFolder, ::testing::ValuesIn(kRefusedRuntimes),
+                         [](const ::testing::TestParamInfo<RefusedRuntime>& info) { return std::string(info.param.name); });
+
+// The session's sound server and bus, whose sockets lie in the runtime
+// folder the session names, as the toolkit refuses it (open to others):
+// the program, on a runtime folder of its own, still finds them there
+// (where the session's variables name neither), and leaves nothing in the
+// temporary folder. Ketrin2's reading plays to the test's sound server; the
+// program's accessibility bridge connects to a bus of the test's own.
+struct SessionSocket {
+    const char* name;  // of the test case
+    bool sound;        // else the bus
+};
+void PrintTo(const SessionSocket& c, std::ostream* out) { *out << c.name; }
+
+class SocketsInARefusedRuntimeFolder : public ::testing::TestWithParam<SessionSocket>, protected fixture::ScreenRun {
+protected:
+    // A bus of the test's own at `socket`, with no services to start; empty
+    // when it answers, else why not.
+    QString StartBus(const QString& socket) {
+        const QString config = run_->File("bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return "cannot write " + config;
+        file.write("<busconfig><type>session</type><listen>unix:path=" + QString(socket).toHtmlEscaped().toUtf8() +
+                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                   "<allow own=\"*\"/></policy></busconfig>\n");
+        file.close();
+        bus_.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address"});
+        if (!bus_.waitForStarted(10000)) return "dbus-daemon did not start: " + bus_.errorString();
+        const QDeadlineTimer deadline(30000);
+        while (!bus_.canReadLine() && bus_.state() == QProcess::Running && !deadline.hasExpired()) bus_.waitForReadyRead(100);
+        if (!bus_.canReadLine()) return "dbus-daemon did not say its address: " + QString::fromLocal8Bit(bus_.readAll());
+        return {};
+    }
+    void TearDown() override {
+        bus_.kill();
+        bus_.waitForFinished(10000);
+    }
+    QProcess bus_;
+};
+
+TEST_P(SocketsInARefusedRuntimeFolder, AreFoundThere) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    const SessionSocket& c = GetParam();
+    QString drive = "wait_for ready\n";
+    if (c.sound) {
+        if (!readings::HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        const QString failure = fixture::StartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        ASSERT_TRUE(NewRun({}, "Ketrin2"));
+        ASSERT_TRUE(readings::WithRecordings(*run_));
+        ASSERT_TRUE(run_->WriteSettingsFile(readings::OneKjvPane().toUtf8()));
+    } else {
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty() || QStandardPaths::findExecutable("busctl").isEmpty())
+            GTEST_SKIP() << "dbus-daemon or busctl is not installed";
+        ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+    }
+    const QString temporary = run_->File("tmp");
+    const QString named = run_->File("runtime");
+    ASSERT_TRUE(QDir().mkpath(temporary) && QDir().mkpath(named));
+    const QFile::Permissions owners = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(named, owners | others));
+    if (c.sound) {
+        // The test's server where a session's would be: its socket linked in.
+        const QString server = qEnvironmentVariable("PULSE_SERVER").mid(int(strlen("unix:")));
+        ASSERT_TRUE(QDir().mkpath(named + "/pulse") && QFile::setPermissions(named + "/pulse", owners));
+        ASSERT_TRUE(QFile::link(server, named + "/pulse/native"));
+        run_->SetEnvironment("PULSE_SERVER", QString());
+        drive += QString("wait_until \"the reading to play\" 30 sh -c 'pactl -s unix:%1 list sink-inputs | "
+                         "grep -q \"Corked: no\"'\n")
+                     .arg(server);
+    } else {
+        const QString failure = StartBus(named + "/bus");
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        run_->SetEnvironment("DBUS_SESSION_BUS_ADDRESS", QString());
+        drive += QString("wait_until \"the program on the bus\" 30 sh -c "
+                         "\"busctl --address='unix:path=%1/bus' list --unique --no-legend | grep -qw $app\"\n")
+                     .arg(named);
+    }
+    run_->SetEnvironment("TMPDIR", temporary);
+    run_->SetEnvironment("XDG_RUNTIME_DIR", named);
+    const int status = Drive(false, c.sound ? "click:20;touch:$dir/ready" : "touch:$dir/ready",
+                             drive + "keyboard_in main\nxdotool key Escape\n");
+    ASSERT_NE(status, -1) << "crashed, or did not end by itself:\n" << output_.toStdString();
+    EXPECT_EQ(status, 0) << output_.toStdString();
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+        << "left in the temporary folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, SocketsInARefusedRuntimeFolder,
+                         ::testing::Values(SessionSocket{"TheSoundServers", true}, SessionSocket{"TheBuses", false}),
+                         [](const ::testing::TestParamInfo<SessionSocket>& info) { return std::string(info.param.name); });
 
 // Started with standard input, output and error closed, as some launchers
 // and session managers start programs: the X connection must not take
