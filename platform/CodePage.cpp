@@ -11,9 +11,7 @@ namespace {
 
 int g_charsPerHanzi = 1;
 
-// One converter per direction, opened on first use and kept: text is converted
-// for every measure and draw, and opening a converter costs far more than the
-// conversion. Per thread, as an iconv converter holds state while it runs.
+// A converter of one direction, open while it lives.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -56,14 +54,45 @@ private:
     iconv_t cd_;
 };
 
-Converter& ToGbk() {
-    thread_local Converter converter("GBK", "UTF-16LE");
+enum Direction { kToGbk, kFromGbk, kDirections };
+constexpr const char* kTo[kDirections] = {"GBK", "UTF-8"};
+constexpr const char* kFrom[kDirections] = {"UTF-16LE", "GBK"};
+
+// Whether this thread's kept converter of a direction has been closed. A
+// plain flag has no end to run, so it is read safely to the thread's last
+// moment: what converts after the converter went (at the thread's end, or
+// on the thread that calls exit: the end of a thread-local object made
+// before it, an exit handler, a static object's end; such as the program's
+// end on a lost display, which tells the user a line) opens its own.
+thread_local bool t_closed[kDirections] = {};
+
+// One converter per direction and thread, opened on first use and kept:
+// text is converted for every measure and draw, and opening a converter
+// costs as much again as converting a line. Per thread, as an iconv
+// converter holds state while it runs.
+class KeptConverter : public Converter {
+public:
+    explicit KeptConverter(Direction d) : Converter(kTo[d], kFrom[d]), direction_(d) {}
+    ~KeptConverter() { t_closed[direction_] = true; }
+    KeptConverter(const KeptConverter&) = delete;
+    KeptConverter& operator=(const KeptConverter&) = delete;
+
+private:
+    Direction direction_;
+};
+
+template <Direction D>
+KeptConverter& Kept() {
+    thread_local KeptConverter converter(D);
     return converter;
 }
 
-Converter& FromGbk() {
-    thread_local Converter converter("UTF-8", "GBK");
-    return converter;
+// Converts through this thread's kept converter; once that has been closed,
+// through one opened for this call alone.
+template <Direction D, typename UnitBytes>
+QByteArray Convert(const QByteArray& in, UnitBytes unitBytes) {
+    if (t_closed[D]) return Converter(kTo[D], kFrom[D]).Run(in, "?", unitBytes);
+    return Kept<D>().Run(in, "?", unitBytes);
 }
 
 }  // namespace
@@ -75,7 +104,7 @@ QByteArray UnicodeToGbk(const QString& unicode) {
     // A character GBK lacks becomes one "?", also when it takes a surrogate
     // pair, as the system's conversion gives it.
     QByteArray utf16(reinterpret_cast<const char*>(unicode.utf16()), unicode.size() * 2);
-    return ToGbk().Run(utf16, "?", [](const char* at, size_t left) -> size_t {
+    return Convert<kToGbk>(utf16, [](const char* at, size_t left) -> size_t {
         const auto unit = [at](int i) {
             return static_cast<char16_t>(static_cast<unsigned char>(at[2 * i]) |
                                          (static_cast<unsigned char>(at[2 * i + 1]) << 8));
@@ -86,7 +115,7 @@ QByteArray UnicodeToGbk(const QString& unicode) {
 }
 
 QString GbkToUnicode(const QByteArray& gbk) {
-    QByteArray utf8 = FromGbk().Run(gbk, "?", [](const char*, size_t) -> size_t { return 1; });
+    QByteArray utf8 = Convert<kFromGbk>(gbk, [](const char*, size_t) -> size_t { return 1; });
     return QString::fromUtf8(utf8);
 }
 

@@ -6,6 +6,8 @@
 //    ANSI program holds code-page text. Measuring and drawing decode the pairs.
 // Text enters the program (databases, files) through ToProgramText and leaves it
 // (screen, clipboard, files, databases) through ToUnicode.
+// The conversions may be called on any thread at any moment, also while the
+// thread or the process ends (its thread-local and static objects going).
 #include <QByteArray>
 #include <QString>
 

@@ -5,9 +5,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,9 +71,11 @@ QString UserKeyedFolderName(const QString& prefix, const QString& key) {
 }
 
 namespace {
-// The folder that stands, made by the one RunsRuntimeFolder there is.
+// The folder that stands, made by the one RunsRuntimeFolder there is, and
+// the session's XDG_RUNTIME_DIR it stands in for (null: unset).
 struct RuntimeFolderState {
     QTemporaryDir* folder = nullptr;
+    std::optional<QByteArray> sessionsFolder;
 };
 
 RuntimeFolderState& RuntimeFolderModule() {
@@ -78,16 +84,61 @@ RuntimeFolderState& RuntimeFolderModule() {
 }
 
 void RemoveRuntimeFolder(QTemporaryDir& folder) {
-    if (qgetenv("XDG_RUNTIME_DIR") == QFile::encodeName(folder.path())) qunsetenv("XDG_RUNTIME_DIR");
+    RuntimeFolderState& s = RuntimeFolderModule();
+    if (qgetenv("XDG_RUNTIME_DIR") == QFile::encodeName(folder.path())) {
+        if (s.sessionsFolder)
+            qputenv("XDG_RUNTIME_DIR", *s.sessionsFolder);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
     folder.remove();
-    RuntimeFolderModule().folder = nullptr;
+    s.folder = nullptr;
+}
+
+// Whether the toolkit takes `folder` as the runtime folder it is named: it
+// takes a real folder (not a link to one) of the effective user's, its mode
+// exactly 0700, and makes one that does not stand yet (as this does, with
+// that mode); anything else it refuses, with warnings, for a folder of its
+// own in the temporary folder that no one removes.
+bool ToolkitTakesRuntimeFolder(const QString& folder) {
+    struct stat info {};
+    return MakePrivateFolder(folder) && ::lstat(Native(folder).constData(), &info) == 0 &&
+           (info.st_mode & 0777) == 0700;
+}
+
+// A D-Bus address's escaping of a path: bytes other than these go as %XX.
+QByteArray DBusEscaped(const QByteArray& path) {
+    QByteArray escaped;
+    for (const char c : path) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/.\\*", c))
+            escaped += c;
+        else
+            escaped += '%' + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+    }
+    return escaped;
+}
+
+// The session's sound server and bus, whose sockets the libraries look for
+// in the runtime folder the session named: found there still, through
+// their own variables (where the session set none), once a folder of the
+// run's own stands in for it. Its programs find them as before, from the
+// variable they get back.
+void KeepFindingSessionSockets(const QString& named) {
+    const QString folder = QDir(named).absolutePath();
+    if (qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH") && QFileInfo(folder + "/pulse").isDir())
+        qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(folder + "/pulse"));
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && QFileInfo::exists(folder + "/bus"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + DBusEscaped(QFile::encodeName(folder + "/bus")));
 }
 }  // namespace
 
 RunsRuntimeFolder::RunsRuntimeFolder(QString pattern) : folder_(std::move(pattern)) {
     // QTemporaryDir makes it readable by the owner alone, as the toolkit wants it.
     if (!folder_.isValid()) return;
-    RuntimeFolderModule().folder = &folder_;
+    RuntimeFolderState& s = RuntimeFolderModule();
+    s.folder = &folder_;
+    s.sessionsFolder.reset();
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) s.sessionsFolder = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder_.path()));
 }
 
@@ -100,9 +151,12 @@ void RemoveRunsRuntimeFolder() {
 }
 
 std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return nullptr;
+    const QString named = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!named.isEmpty() && ToolkitTakesRuntimeFolder(named)) return nullptr;
     auto folder = std::make_unique<RunsRuntimeFolder>(QDir::tempPath() + "/lumora-runtime-XXXXXX");
-    return folder->Made() ? std::move(folder) : nullptr;
+    if (!folder->Made()) return nullptr;
+    if (!named.isEmpty()) KeepFindingSessionSockets(named);
+    return folder;
 }
 
 QString RunsOwnRuntimeFolder() {
@@ -112,7 +166,11 @@ QString RunsOwnRuntimeFolder() {
 
 QProcessEnvironment EnvironmentForChildren() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!RunsOwnRuntimeFolder().isEmpty() && env.value("XDG_RUNTIME_DIR") == RunsOwnRuntimeFolder())
+    const RuntimeFolderState& s = RuntimeFolderModule();
+    if (RunsOwnRuntimeFolder().isEmpty() || env.value("XDG_RUNTIME_DIR") != RunsOwnRuntimeFolder()) return env;
+    if (s.sessionsFolder)
+        env.insert("XDG_RUNTIME_DIR", QFile::decodeName(*s.sessionsFolder));
+    else
         env.remove("XDG_RUNTIME_DIR");
     return env;
 }

@@ -34,12 +34,10 @@ QString MakeFreshPrivateFolder(const QString& prefix, QString* reason = nullptr)
 // "-", 16 hex digits of the key's SHA-256 (the same key gives the same name).
 QString UserKeyedFolderName(const QString& prefix, const QString& key);
 
-// A runtime folder of the run's own for the toolkit, while it stands: made
-// when the session names none (XDG_RUNTIME_DIR unset or empty), where the
-// toolkit would make "/tmp/runtime-<user>" (for a user without a name,
-// "/tmp/runtime-", shared by all such users). A new private folder in the
-// temporary folder, set as XDG_RUNTIME_DIR; removed, with what the toolkit
-// put in it, and the variable unset again when it goes, or before, by
+// A runtime folder of the run's own for the toolkit, while it stands: a new
+// private folder in the temporary folder, set as XDG_RUNTIME_DIR; removed,
+// with what the toolkit put in it, and the variable put back as the session
+// had it (set, empty or unset) when it goes, or before, by
 // RemoveRunsRuntimeFolder (an end of the process at once, where no object
 // goes).
 class RunsRuntimeFolder {
@@ -53,8 +51,21 @@ public:
 private:
     QTemporaryDir folder_;
 };
-// Call before the application object is made; null when the session named
-// a runtime folder (or none could be made: the toolkit's own then).
+// Call before the application object is made. Wherever the toolkit would
+// make "runtime-<user>" in the temporary folder, which no one removes (for a
+// user without a name "runtime-", shared by all such users), a
+// RunsRuntimeFolder instead: when the session names no runtime folder
+// (XDG_RUNTIME_DIR unset or empty) or one the toolkit refuses, which is any
+// but a real folder (not a link) of the effective user's with mode exactly
+// 0700: another user's (as "su" without "-" leaves it), one open to others,
+// a link, a file, one that cannot be made. The toolkit then never looks at
+// the refused folder, nor warns of it; the session's sound server and bus
+// whose sockets lie there are still found, through PULSE_RUNTIME_PATH and
+// DBUS_SESSION_BUS_ADDRESS (where the session set neither). A named folder
+// that does not stand yet is made with mode 0700, as the toolkit would make
+// it, and serves.
+// Null where the session's folder serves (or none could be made: the
+// toolkit's own then).
 std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone();
 // Removes the folder a RunsRuntimeFolder made, as its end does; nothing when none stands.
 void RemoveRunsRuntimeFolder();
@@ -62,7 +73,7 @@ void RemoveRunsRuntimeFolder();
 QString RunsOwnRuntimeFolder();
 // This process's environment for a program it starts: without the run's own
 // runtime folder, which goes when the run ends (the program would be left
-// without its sockets).
+// without its sockets), XDG_RUNTIME_DIR as the session had it.
 QProcessEnvironment EnvironmentForChildren();
 
 }  // namespace platform

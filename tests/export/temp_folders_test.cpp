@@ -2,8 +2,8 @@
 // and lumora-export: where the program's own folder name is taken by another
 // user, one folder of the user's own serves run after run and a later start
 // cleans it up, also after runs that did not; without a runtime folder from
-// the session, the toolkit gets one of the run's own, gone at exit and not
-// handed to the programs the run starts.
+// the session, or with one the toolkit refuses, the toolkit gets one of the
+// run's own, gone at exit and not handed to the programs the run starts.
 #include "platform/PrivateFolder.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/export/OthersFolder.h"
@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace temp_folders_test {
 
@@ -70,14 +72,24 @@ TEST(FallbackFolder, OneFolderOfTheUsersOwnServesRunAfterRunAndALaterStartCleans
     EXPECT_TRUE(QFileInfo::exists(taken)) << "the other's folder stays";
 }
 
-// Without XDG_RUNTIME_DIR the toolkit would make "runtime-<user>" in the
-// temporary folder, left there for good and shared by every user without a
-// name: the run makes a private one of its own, which the viewer it starts
-// does not inherit, and which is gone when the run ends.
-TEST(RuntimeFolder, ARunWithoutOneGetsAPrivateOneOfItsOwnGoneAtExit) {
+// Without XDG_RUNTIME_DIR, or with one the toolkit refuses (open to
+// others), the toolkit would make "runtime-<user>" in the temporary folder,
+// left there for good and shared by every user without a name: the run
+// makes a private one of its own, which the viewer it starts does not
+// inherit (it gets the session's variable as it was), and which is gone
+// when the run ends.
+struct SessionRuntime {
+    const char* name;  // of the test case
+    bool named;        // a folder of mode 0755 named, else the variable empty
+};
+void PrintTo(const SessionRuntime& r, std::ostream* out) { *out << r.name; }
+
+class RuntimeFolder : public ::testing::TestWithParam<SessionRuntime> {};
+
+TEST_P(RuntimeFolder, ARunGetsAPrivateOneOfItsOwnGoneAtExit) {
     fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
     QTemporaryDir temp;
-    const QString tmp = temp.path() + "/tmp", seen = temp.path() + "/seen";
+    const QString tmp = temp.path() + "/tmp", seen = temp.path() + "/seen", named = temp.path() + "/runtime";
     ASSERT_TRUE(QDir().mkpath(tmp) && QDir().mkpath(seen));
     const QString viewer = seen + "/viewer.sh";
     {
@@ -89,7 +101,13 @@ TEST(RuntimeFolder, ARunWithoutOneGetsAPrivateOneOfItsOwnGoneAtExit) {
     }
     ASSERT_TRUE(QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     program.SetEnvironment("TMPDIR", tmp);
-    program.SetEnvironment("XDG_RUNTIME_DIR", "");
+    if (GetParam().named) {
+        ASSERT_TRUE(QDir().mkpath(named));
+        ASSERT_TRUE(QFile::setPermissions(named, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                     QFile::ExeOther));
+    }
+    program.SetEnvironment("XDG_RUNTIME_DIR", GetParam().named ? named : QString(""));
     program.SetEnvironment("LUMORA_TEXT_VIEWER", viewer);
     const QString idle = seen + "/idle", done = seen + "/done";
     QProcess process;
@@ -108,10 +126,15 @@ TEST(RuntimeFolder, ARunWithoutOneGetsAPrivateOneOfItsOwnGoneAtExit) {
     EXPECT_EQ(own.size(), 1) << "a private runtime folder of the run's own while it runs";
     QFile runtime(seen + "/runtime");
     ASSERT_TRUE(runtime.open(QIODevice::ReadOnly)) << "the viewer ran";
-    EXPECT_FALSE(runtime.readAll().contains("lumora-runtime-")) << "the viewer does not inherit the run's own folder";
+    EXPECT_EQ(runtime.readAll().trimmed().toStdString(), GetParam().named ? named.toStdString() : "")
+        << "the viewer gets the session's variable (set, empty or a folder), not the run's own folder";
     for (const QString& folder : own) EXPECT_FALSE(QFileInfo::exists(folder)) << "gone at exit";
     const QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& name : left) EXPECT_FALSE(name.contains("runtime")) << name.toStdString() << " left in TMPDIR";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, RuntimeFolder,
+                         ::testing::Values(SessionRuntime{"NoneNamed", false}, SessionRuntime{"OneOpenToOthers", true}),
+                         [](const ::testing::TestParamInfo<SessionRuntime>& info) { return std::string(info.param.name); });
 
 }  // namespace temp_folders_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 QString ByteChars(std::initializer_list<int> codes) {
@@ -65,6 +67,23 @@ TEST_F(CodePageTest, ManyConversionsInARowStayCorrect) {
     for (int i = 0; i < 20000; ++i) {
         if (codepage::ToUnicode(held) != text || codepage::ToProgramText(text) != held) FAIL() << "round " << i;
     }
+}
+
+// An object of the thread's made before its first conversion ends after the
+// thread's converters have been closed, as the program's end on a lost
+// display runs from one at the toolkit's exit: it converts all the same.
+struct ConvertsAtItsEnd {
+    QString* said;
+    ~ConvertsAtItsEnd() { *said = codepage::ToUnicode(codepage::ToProgramText(QString::fromUtf8("神爱世人"))); }
+};
+
+TEST_F(CodePageTest, ConvertsAfterTheThreadsConvertersHaveGone) {
+    QString said;
+    std::thread([&said] {
+        thread_local ConvertsAtItsEnd atTheEnd{&said};
+        EXPECT_EQ(codepage::ToUnicode(codepage::ToProgramText(QString::fromUtf8("起初"))), QString::fromUtf8("起初"));
+    }).join();
+    EXPECT_EQ(said, QString::fromUtf8("神爱世人"));
 }
 
 }  // namespace

@@ -8,7 +8,11 @@
 // written (of the reading layout), the lock file and its own runtime folder
 // removed, one line of its own on standard error, and a plain failure status
 // (1), never a crash; also when the display goes while a box holds the quit
-// before the quit wrote the settings. A display that cannot be reached at
+// before the quit wrote the settings; in the editions that hold text as
+// GBK too, and with a typed note the disk refuses kept in a file. With a
+// runtime folder named that the toolkit refuses, nothing is left in the
+// temporary folder, at a quit or a lost display, and the session's sound
+// server and bus there are still found. A display that cannot be reached at
 // the start is said on one line, leaving nothing; a program started with its
 // standard descriptors closed quits in order on a stop. And a test killed
 // mid-run takes its program with it.
@@ -17,6 +21,7 @@
 #include "tests/common/ScreenRun.h"
 #include "tests/common/XServer.h"
 #include "tests/readings/ProgramReading.h"
+#include "tests/startup/Unprivileged.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -122,19 +127,43 @@ const Moment kMoments[] = {
     {"WhileANoteIsTypedWithWarningsOff", "Ketrin", "", false, "click:12;settle;touch:$dir/ready",
      "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\nxdotool type --delay 30 'TYPED_NOTE'\nsettle\nend_x_server\n",
      true, "*.warning=false", true},
+    // The editions that hold text as GBK, their end told after the
+    // toolkit's exit has begun to end the thread's objects (its warning
+    // turned off), with and without a runtime folder of the session's.
+    {"PalvoWithTheToolkitsWarningsOff", "Palvo", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n",
+     true, "*.warning=false", true},
+    {"PalvoWithItsDefaultWarningsOff", "Palvo", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n",
+     true, "default.warning=false"},
+    {"PalvoWithEveryMessageOff", "Palvo", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n", true,
+     "*=false", true},
+    {"Palvo2WithTheToolkitsWarningsOff", "Palvo2", "", false, "touch:$dir/ready",
+     "wait_for ready\nsettle\nend_x_server\n", true, "*.warning=false"},
+    {"Palvo2WithItsDefaultWarningsOff", "Palvo2", "", false, "touch:$dir/ready",
+     "wait_for ready\nsettle\nend_x_server\n", true, "default.warning=false", true},
+    {"Palvo2WithEveryMessageOff", "Palvo2", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n",
+     true, "*=false"},
 };
 
-// The program's line on the lost display, under the edition's title: the
-// interface text in simplified script (the runs' locale is English), from
-// the texts the data set is built from, its display any.
-QRegularExpression DisplayLostLine(const Moment& m) {
+// An interface text in simplified script (the runs' locale is English),
+// from the texts the data set is built from.
+QString InterfaceText(const char* number) {
     QFile table(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tools/databuilder/sources/main/string.tsv");
-    QString text = "(no interface text 450)";
     if (table.open(QIODevice::ReadOnly))
         for (const QByteArray& line : table.readAll().split('\n'))
-            if (line.startsWith("450\t")) text = QString::fromUtf8(line).section('\t', 2, 2);
-    const QString title = QString(m.edition) == "Ketrin2" ? "Lumora 2.0" : "Lumora 1.0";
-    return QRegularExpression("^" + QRegularExpression::escape(title + ": " + text).replace("%1", ":[0-9]+") + "$");
+            if (line.startsWith(QByteArray(number) + '\t')) return QString::fromUtf8(line).section('\t', 2, 2);
+    return QString("(no interface text %1)").arg(number);
+}
+
+// A line of the program's own under the edition's title, `text` as a
+// pattern (its parts escaped by the caller).
+QRegularExpression OwnLine(const Moment& m, const QString& text) {
+    const QString title = QString(m.edition).endsWith('2') ? "Lumora 2.0" : "Lumora 1.0";
+    return QRegularExpression("^" + QRegularExpression::escape(title + ": ") + text + "$");
+}
+
+// The program's line on the lost display, its display any.
+QRegularExpression DisplayLostLine(const Moment& m) {
+    return OwnLine(m, QRegularExpression::escape(InterfaceText("450")).replace("%1", ":[0-9]+"));
 }
 
 class LostDisplay : public ::testing::TestWithParam<Moment>, protected fixture::ScreenRun {
@@ -152,7 +181,8 @@ protected:
             ASSERT_TRUE(run_->WriteSettingsFile(readings::OneKjvPane().toUtf8()));
         } else {
             ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"},
-                                {"NotPlayLogoAviFlag", m.logo ? "False" : "True"}}));
+                                {"NotPlayLogoAviFlag", m.logo ? "False" : "True"}},
+                               m.edition));
         }
         if (*m.pause) run_->SetEnvironment("LUMORA_TEST_START_PAUSE", QString(m.pause) + ":" + folder_ + "/paused");
         if (*m.rules) run_->SetEnvironment("QT_LOGGING_RULES", m.rules);
@@ -252,6 +282,198 @@ TEST_F(LostDuringTheQuit, TheSettingsTheQuitHadNotWrittenAreWritten) {
     ASSERT_TRUE(at >= 0 && said.size() >= 2) << output_.toStdString();
     EXPECT_TRUE(DisplayLostLine(m).match(said.last()).hasMatch()) << "the program's own line last: " << said.last().toStdString();
 }
+
+// A note typed in an edition that holds text as GBK, its store refused when
+// the X server ends (the data file may grow no more, as on a full disk),
+// the toolkit's warnings off and no runtime folder named: the text is kept
+// in a file that a line of the program's names, before its line on the
+// display; the lock and its runtime folder go.
+class LostWithANoteTheDiskRefuses : public ::testing::Test, protected fixture::ScreenRun {};
+
+TEST_F(LostWithANoteTheDiskRefuses, TheTextIsKeptInAFileALineNames) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    if (QStandardPaths::findExecutable("prlimit").isEmpty()) GTEST_SKIP() << "prlimit is not installed";
+    const Moment m{"NoteRefused", "Palvo", "", false, "", "", true};
+    ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}},
+                       m.edition));
+    run_->ShowRealMessageBoxes();
+    run_->SetEnvironment("QT_LOGGING_RULES", "*.warning=false");
+    run_->SetEnvironment("XDG_RUNTIME_DIR", QString());
+    const QString temporary = run_->File("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    run_->SetEnvironment("TMPDIR", temporary);
+    // Once the note is typed no file of the program's may grow past 3000
+    // bytes: the settings file and the kept text fit, the data file's
+    // journal does not (EFBIG, as SIGXFSZ is ignored).
+    const QString drive = QString(kEndXServer) + "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\n" +
+                          "xdotool type --delay 30 '" + kTypedNote + "'\nsettle\n" +
+                          "prlimit --pid $app --fsize=3000\nend_x_server\n";
+    const auto before = std::signal(SIGXFSZ, SIG_IGN);
+    const int status = Drive(false, "click:12;settle;touch:$dir/ready", drive);
+    std::signal(SIGXFSZ, before);
+    ASSERT_NE(status, -1) << "crashed, or did not end by itself:\n" << output_.toStdString();
+    EXPECT_EQ(status, 1) << "a plain failure status:\n" << output_.toStdString();
+    EXPECT_FALSE(QFile::exists(run_->UserData() + "Lumora.lock")) << "the lock file was left";
+    const QStringList runtimeLeft = QDir(temporary).entryList({"lumora-runtime-*"}, QDir::AllEntries | QDir::Hidden);
+    EXPECT_EQ(runtimeLeft.join(' ').toStdString(), "") << "the run's own runtime folder was left";
+    const qsizetype at = output_.indexOf(kXServerEnds);
+    const QStringList said = output_.mid(at + qsizetype(strlen(kXServerEnds))).split('\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(at >= 0 && said.size() == 2) << "two lines of the program's own:\n" << output_.toStdString();
+    const QRegularExpressionMatch kept =
+        OwnLine(m, QRegularExpression::escape(InterfaceText("460"))
+                       .replace(QRegularExpression::escape("%1"), ".*")
+                       .replace(QRegularExpression::escape("%2"), "(/.*\\.txt)"))
+            .match(said[0]);
+    ASSERT_TRUE(kept.hasMatch()) << "a line names the file the text is kept in: " << said[0].toStdString();
+    QFile file(kept.captured(1));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << kept.captured(1).toStdString();
+    EXPECT_EQ(file.readAll().toStdString(), kTypedNote) << "the file holds the text typed";
+    EXPECT_TRUE(DisplayLostLine(m).match(said[1]).hasMatch()) << "the program's own line last: " << said[1].toStdString();
+}
+
+// The runtime folder the session names refused by the toolkit: another
+// user's (as "su" without "-" leaves it), or open to others. The program
+// runs on one of its own instead, so that nothing stays in the temporary
+// folder at a quit (Esc) or on a lost display (no "runtime-<user>" of the
+// toolkit's) and the toolkit says nothing of the refused folder.
+struct RefusedRuntime {
+    const char* name;   // of the test case
+    bool anotherUsers;  // else mode 0755
+    bool displayLost;   // else a quit
+};
+void PrintTo(const RefusedRuntime& r, std::ostream* out) { *out << r.name; }
+
+const RefusedRuntime kRefusedRuntimes[] = {
+    {"AnotherUsersAtAQuit", true, false},
+    {"AnotherUsersOnALostDisplay", true, true},
+    {"OpenToOthersAtAQuit", false, false},
+    {"OpenToOthersOnALostDisplay", false, true},
+};
+
+class RefusedRuntimeFolder : public ::testing::TestWithParam<RefusedRuntime>, protected fixture::ScreenRun {};
+
+TEST_P(RefusedRuntimeFolder, NothingIsLeftInTheTemporaryFolder) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    const RefusedRuntime& r = GetParam();
+    if (r.anotherUsers && (::geteuid() != 0 || !fixture::Nobody()))
+        GTEST_SKIP() << "a folder is given to another user (\"nobody\") by root alone";
+    ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+    const QString temporary = run_->File("tmp");
+    const QString named = run_->File("runtime");
+    ASSERT_TRUE(QDir().mkpath(temporary) && QDir().mkpath(named));
+    const QFile::Permissions owners = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(named, r.anotherUsers ? owners : owners | others));
+    if (r.anotherUsers) ASSERT_TRUE(fixture::GiveTree(named, fixture::Nobody()->pw_uid, fixture::Nobody()->pw_gid));
+    run_->SetEnvironment("TMPDIR", temporary);
+    run_->SetEnvironment("XDG_RUNTIME_DIR", named);
+    const QString drive = r.displayLost ? QString(kEndXServer) + "wait_for ready\nsettle\nend_x_server\n"
+                                        : QString("wait_for ready\nkeyboard_in main\nxdotool key Escape\n");
+    const int status = Drive(false, "touch:$dir/ready", drive);
+    ASSERT_NE(status, -1) << "crashed, or did not end by itself:\n" << output_.toStdString();
+    EXPECT_EQ(status, r.displayLost ? 1 : 0) << output_.toStdString();
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
+    };
+    EXPECT_EQ(entries(temporary).toStdString(), "") << "left in the temporary folder";
+    EXPECT_EQ(entries(named).toStdString(), "") << "put into the refused folder";
+    EXPECT_FALSE(output_.contains("runtime directory")) << "the toolkit's warning:\n" << output_.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RefusedRuntimeFolder, ::testing::ValuesIn(kRefusedRuntimes),
+                         [](const ::testing::TestParamInfo<RefusedRuntime>& info) { return std::string(info.param.name); });
+
+// The session's sound server and bus, whose sockets lie in the runtime
+// folder the session names, as the toolkit refuses it (open to others):
+// the program, on a runtime folder of its own, still finds them there
+// (where the session's variables name neither), and leaves nothing in the
+// temporary folder. Ketrin2's reading plays to the test's sound server; the
+// program's accessibility bridge connects to a bus of the test's own.
+struct SessionSocket {
+    const char* name;  // of the test case
+    bool sound;        // else the bus
+};
+void PrintTo(const SessionSocket& c, std::ostream* out) { *out << c.name; }
+
+class SocketsInARefusedRuntimeFolder : public ::testing::TestWithParam<SessionSocket>, protected fixture::ScreenRun {
+protected:
+    // A bus of the test's own at `socket`, with no services to start; empty
+    // when it answers, else why not.
+    QString StartBus(const QString& socket) {
+        const QString config = run_->File("bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return "cannot write " + config;
+        file.write("<busconfig><type>session</type><listen>unix:path=" + QString(socket).toHtmlEscaped().toUtf8() +
+                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                   "<allow own=\"*\"/></policy></busconfig>\n");
+        file.close();
+        bus_.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address"});
+        if (!bus_.waitForStarted(10000)) return "dbus-daemon did not start: " + bus_.errorString();
+        const QDeadlineTimer deadline(30000);
+        while (!bus_.canReadLine() && bus_.state() == QProcess::Running && !deadline.hasExpired()) bus_.waitForReadyRead(100);
+        if (!bus_.canReadLine()) return "dbus-daemon did not say its address: " + QString::fromLocal8Bit(bus_.readAll());
+        return {};
+    }
+    void TearDown() override {
+        bus_.kill();
+        bus_.waitForFinished(10000);
+    }
+    QProcess bus_;
+};
+
+TEST_P(SocketsInARefusedRuntimeFolder, AreFoundThere) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    const SessionSocket& c = GetParam();
+    QString drive = "wait_for ready\n";
+    if (c.sound) {
+        if (!readings::HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        const QString failure = fixture::StartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        ASSERT_TRUE(NewRun({}, "Ketrin2"));
+        ASSERT_TRUE(readings::WithRecordings(*run_));
+        ASSERT_TRUE(run_->WriteSettingsFile(readings::OneKjvPane().toUtf8()));
+    } else {
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty() || QStandardPaths::findExecutable("busctl").isEmpty())
+            GTEST_SKIP() << "dbus-daemon or busctl is not installed";
+        ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+    }
+    const QString temporary = run_->File("tmp");
+    const QString named = run_->File("runtime");
+    ASSERT_TRUE(QDir().mkpath(temporary) && QDir().mkpath(named));
+    const QFile::Permissions owners = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(named, owners | others));
+    if (c.sound) {
+        // The test's server where a session's would be: its socket linked in.
+        const QString server = qEnvironmentVariable("PULSE_SERVER").mid(int(strlen("unix:")));
+        ASSERT_TRUE(QDir().mkpath(named + "/pulse") && QFile::setPermissions(named + "/pulse", owners));
+        ASSERT_TRUE(QFile::link(server, named + "/pulse/native"));
+        run_->SetEnvironment("PULSE_SERVER", QString());
+        drive += QString("wait_until \"the reading to play\" 30 sh -c 'pactl -s unix:%1 list sink-inputs | "
+                         "grep -q \"Corked: no\"'\n")
+                     .arg(server);
+    } else {
+        const QString failure = StartBus(named + "/bus");
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        run_->SetEnvironment("DBUS_SESSION_BUS_ADDRESS", QString());
+        drive += QString("wait_until \"the program on the bus\" 30 sh -c "
+                         "\"busctl --address='unix:path=%1/bus' list --unique --no-legend | grep -qw $app\"\n")
+                     .arg(named);
+    }
+    run_->SetEnvironment("TMPDIR", temporary);
+    run_->SetEnvironment("XDG_RUNTIME_DIR", named);
+    const int status = Drive(false, c.sound ? "click:20;touch:$dir/ready" : "touch:$dir/ready",
+                             drive + "keyboard_in main\nxdotool key Escape\n");
+    ASSERT_NE(status, -1) << "crashed, or did not end by itself:\n" << output_.toStdString();
+    EXPECT_EQ(status, 0) << output_.toStdString();
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+        << "left in the temporary folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, SocketsInARefusedRuntimeFolder,
+                         ::testing::Values(SessionSocket{"TheSoundServers", true}, SessionSocket{"TheBuses", false}),
+                         [](const ::testing::TestParamInfo<SessionSocket>& info) { return std::string(info.param.name); });
 
 // Started with standard input, output and error closed, as some launchers
 // and session managers start programs: the X connection must not take
