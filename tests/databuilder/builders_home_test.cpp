@@ -1,9 +1,12 @@
 // The skin, data and sound builders run as the build runs them, by a user
-// whose home and temporary folders are empty and who has no desktop session:
-// they write their output and nothing else (no settings folder, no sound
-// server's or toolkit's runtime folders in the home or in /tmp).
+// whose home and temporary folders are empty and who has no desktop session,
+// or one whose runtime folder the toolkit refuses (open to others, as a
+// shell after "su" may name it): they write their output and nothing else (no
+// settings folder, no sound server's or toolkit's runtime folders in the home
+// or in /tmp).
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -78,6 +81,26 @@ TEST_F(BuildersHome, TheBuildersWriteOnlyTheirOutput) {
     EXPECT_FALSE(Contents(sound).empty()) << "the recordings were written";
     EXPECT_EQ(Contents(home_.path()), "") << "the sound builder";
     EXPECT_EQ(Contents(temp_.path()), "") << "the sound builder";
+}
+
+// A runtime folder named by the session that the toolkit refuses: the
+// toolkit would make its own in the temporary folder, which no one removes.
+TEST_F(BuildersHome, ARuntimeFolderOpenToOthersLeavesNothingEither) {
+    const QString runtime = output_.filePath("runtime");
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                   QFile::ExeOther));
+    env_.insert("XDG_RUNTIME_DIR", runtime);
+    const QString sources = qEnvironmentVariable("LUMORA_SOURCE_DIR");
+    ASSERT_EQ(RunTool("tools/skingen/skingen", {sources + "/resources/manifest.tsv", output_.filePath("skin")}), 0);
+    EXPECT_EQ(Contents(temp_.path()), "") << "the skin builder";
+    ASSERT_EQ(RunTool("tools/lumora-databuilder",
+                      {"--data", output_.filePath("data"), "--sources", sources + "/tools/databuilder/sources"}),
+              0);
+    EXPECT_EQ(Contents(temp_.path()), "") << "the data builder";
+    EXPECT_EQ(Contents(home_.path()), "");
+    EXPECT_EQ(Contents(runtime), "") << "the folder the toolkit refuses is not used";
 }
 
 }  // namespace
