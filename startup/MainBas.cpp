@@ -490,7 +490,8 @@ QString RefusedStoreReason(StoreFault fault) {
     case StoreFault::NoteAdd:
     case StoreFault::NoteText:
     case StoreFault::NoteMove:
-    case StoreFault::NoteDelete: break;
+    case StoreFault::NoteDelete:
+    case StoreFault::FindHistory: break;
     default: return QString();
     }
     dao::Database* db = MainBas().MainDb.get();

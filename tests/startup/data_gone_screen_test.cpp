@@ -4,7 +4,10 @@
 //  - a plain click on a note's icon moves nothing, so it asks nothing of the
 //    data file and says nothing, and a double-click on it opens the note,
 //    with the data folder removed under the program and with the folder
-//    read-only from the start (the program only reads the data then).
+//    read-only from the start (the program only reads the data then);
+//  - a search run after the data folder was removed shows its results, and
+//    the box saying that the history could not take it names why, what to
+//    do and the data file.
 #include "tests/common/ScreenRun.h"
 #include "tests/startup/Unprivileged.h"
 
@@ -22,6 +25,14 @@ namespace data_gone_screen {
 // The words of the program's boxes in the simplified script (the English
 // locale's), from the interface texts.
 const QString kNoteNotMoved = "笔记没有移动";
+const QString kHistoryNotStored = "这次查找无法存入查找记录";
+const QString kFileGone = "数据文件在程序运行时被删除或移走了";
+const QString kNotKept = "这次的更改没有保存";
+
+// The main window as the program sizes it (client pixels); the drive's
+// functions below name it, the notes window (171x55) and the note editor
+// (202x150) by their sizes too.
+const char* const kMainWindow = "1280x900";
 
 // The Chinese sample's Genesis 1 in one pane; the run's actions open the
 // notes window, then wait for the drive to be done.
@@ -127,5 +138,34 @@ TEST_P(NoteIconOutOfReach, AClickMovesNothingAndADoubleClickOpensTheNote) {
 
 INSTANTIATE_TEST_SUITE_P(Reaches, NoteIconOutOfReach, ::testing::ValuesIn(kReaches),
                          [](const ::testing::TestParamInfo<Reach>& info) { return std::string(info.param.name); });
+
+class DataGoneOnScreen : public ::testing::Test, protected fixture::ScreenRun {
+protected:
+    void SetUp() override {
+        if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    }
+};
+
+// The data folder removed, then a search pasted into the search window and
+// run: the results show, and the one box says that the history did not take
+// the search, why, what to do, and the data file on a line of its own.
+TEST_F(DataGoneOnScreen, ASearchTheHistoryCannotTakeSaysWhyAndNamesTheDataFile) {
+    ASSERT_TRUE(NewRun(kOnePane));
+    const QString drive = QString("wait_for ready\nrm -rf '%1'\n"
+                                  "find=$(sizes | tr ' ' '\\n' | grep -vx 1280x900)\n"
+                                  "paste_in $find 神\nxdotool key Return\ngone $find\nsettle\n"
+                                  "sizes > \"$dir/results\"\ntouch \"$dir/done\"\n")
+                              .arg(run_->UserData());
+    ASSERT_EQ(Drive(false, "click:8;shown:FindFrm;touch:$dir/ready;await:$dir/done;quit", drive), 0)
+        << output_.toStdString();
+    EXPECT_EQ(Text("results"), kMainWindow) << "the search window closed on its results";
+    const QStringList lines = fixture::LoggedMessages(*run_);
+    // A logged box's first line holds its title and a tab; its text's later lines follow.
+    EXPECT_EQ(lines.filter("\t").size(), 1) << "one box: " << lines.join('|').toStdString();
+    const QString box = lines.join('\n');
+    for (const QString& words : {kHistoryNotStored, kFileGone, kNotKept, "\n" + run_->UserData() + "vorla.idx"})
+        EXPECT_TRUE(box.contains(words)) << words.toStdString() << " in " << box.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(run_->UserData() + "vorla.idx")) << "no new data file made behind the user's back";
+}
 
 }  // namespace data_gone_screen
