@@ -7,7 +7,10 @@
 //    read-only from the start (the program only reads the data then);
 //  - a search run after the data folder was removed shows its results, and
 //    the box saying that the history could not take it names why, what to
-//    do and the data file.
+//    do and the data file;
+//  - the home folder renamed under the program (the data folder in it
+//    moved so): the quit says that its lock file is no longer where it made
+//    it, and where it lies now.
 #include "tests/common/ScreenRun.h"
 #include "tests/startup/Unprivileged.h"
 
@@ -28,6 +31,8 @@ const QString kNoteNotMoved = "笔记没有移动";
 const QString kHistoryNotStored = "这次查找无法存入查找记录";
 const QString kFileGone = "数据文件在程序运行时被删除或移走了";
 const QString kNotKept = "这次的更改没有保存";
+const QString kLockMovedAway = "建立的锁定文件已不在原处";
+const QString kLockLiesNow = "现在的位置：";
 
 // The main window as the program sizes it (client pixels); the drive's
 // functions below name it, the notes window (171x55) and the note editor
@@ -166,6 +171,31 @@ TEST_F(DataGoneOnScreen, ASearchTheHistoryCannotTakeSaysWhyAndNamesTheDataFile) 
     for (const QString& words : {kHistoryNotStored, kFileGone, kNotKept, "\n" + run_->UserData() + "vorla.idx"})
         EXPECT_TRUE(box.contains(words)) << words.toStdString() << " in " << box.toStdString();
     EXPECT_FALSE(QFileInfo::exists(run_->UserData() + "vorla.idx")) << "no new data file made behind the user's back";
+}
+
+// The data folder under the home (no data folder named), the home renamed
+// while the program runs, then Esc quits it: its box says that the lock
+// file is no longer where it made it, and where it lies now, where it is
+// left.
+TEST_F(DataGoneOnScreen, TheQuitSaysTheLockFileMovedAwayWithTheRenamedHome) {
+    ASSERT_TRUE(NewRun(kOnePane));
+    ASSERT_TRUE(QDir().mkpath(run_->Folder().Config() + "../home"));
+    // As the system names the file's place now: no link on the way.
+    const QString home = QFileInfo(run_->Folder().Config() + "../home").canonicalFilePath();
+    run_->SetEnvironment("HOME", home);
+    run_->SetEnvironment("LUMORA_DATA_DIR", QString());
+    run_->SetEnvironment("XDG_DATA_HOME", QString());
+    const QString drive = QString("wait_for ready\nsettle\ntest -e '%1/.local/share/Lumora/Lumora.lock' || fail 'the "
+                                  "lock file in the home'\nmv '%1' '%1.renamed'\nkeyboard_in main\nxdotool key Escape\n")
+                              .arg(home);
+    ASSERT_EQ(Drive(false, "touch:$dir/ready", drive), 0) << output_.toStdString();
+    const QString made = home + "/.local/share/Lumora/Lumora.lock";
+    const QString now = home + ".renamed/.local/share/Lumora/Lumora.lock";
+    const QString box = fixture::LoggedMessages(*run_).join('\n');
+    for (const QString& words : {kLockMovedAway, "\n" + made + "\n", kLockLiesNow + "\n" + now})
+        EXPECT_TRUE(box.contains(words)) << words.toStdString() << " in " << box.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(now)) << "left where it lies, as said";
+    EXPECT_FALSE(QFileInfo::exists(made)) << "nothing made again in the old home";
 }
 
 }  // namespace data_gone_screen
