@@ -628,7 +628,11 @@ void MoveNote(int position, int note, float x, float y) {
     if (note < 1 || note > r.NoteCount || note >= int(r.Notes.size())) return;
     const NoteRec before = r.Notes[note];
     const auto anchor = notepad::AnchorOfPoint(position, x, y);
-    if (anchor) {
+    // A click on the icon re-anchors it where it stands: the anchor it has
+    // already asks nothing of the data file (which may take no change).
+    const bool moved = anchor && (anchor->ParaghId != before.ParaghId || anchor->WordId != before.WordId ||
+                                  anchor->X != before.X || anchor->Y != before.Y);
+    if (moved) {
         const RowStore result = StoreIntoNoteRow(before, [&](dao::Recordset& row) {
             row.Edit();
             row.Fields("paraghid") = anchor->ParaghId;

@@ -116,7 +116,9 @@ TextStore StoreEditorTextAtEnd();
 bool AddNote(int position, float x, float y);
 // Anchors note `note` of the pane again at client point (x, y), the icon's new
 // top-left corner, and makes it the pane's current note (no other pane keeps
-// a current note). A refused store leaves it where it was.
+// a current note). A refused store leaves it where it was; an anchor the
+// same as the note's stores nothing, so a click on an icon that did not move
+// it works with a data file that takes no change.
 void MoveNote(int position, int note, float x, float y);
 // Deletes the pane's current note from the table and from every pane showing
 // it (and from the notes list); an editor showing it closes without storing.

@@ -610,12 +610,37 @@ void SetProcessLauncherForTests(ProcessLauncher launcher) { SystemModule().proce
 
 namespace {
 
+// Whether `path` still names the file open as `fd`; Unreachable (errno
+// set) where the path cannot be looked at, such as a folder on it that may
+// not be searched.
+enum class Naming { Named, NotNamed, Unreachable };
+Naming NamingOf(int fd, const QString& path) {
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) != 0) return Naming::Unreachable;
+    if (::lstat(QFile::encodeName(path).constData(), &named) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Naming::NotNamed : Naming::Unreachable;
+    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino ? Naming::Named : Naming::NotNamed;
+}
+
 // Whether `fd` is still the file named `path`: a copy that was ending may
 // have removed the file between our open and our lock.
-bool StillNamed(int fd, const QString& path) {
-    struct stat opened {}, named {};
-    if (::fstat(fd, &opened) != 0 || ::lstat(QFile::encodeName(path).constData(), &named) != 0) return false;
-    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+bool StillNamed(int fd, const QString& path) { return NamingOf(fd, path) == Naming::Named; }
+
+// Whether the file open as `fd` still has a name somewhere (not removed).
+bool StillLinked(int fd) {
+    struct stat opened {};
+    return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0;
+}
+
+// Where the file open as `fd` lies now, as the system tells it; "" where it
+// does not (no /proc), or names no longer that file.
+QString WhereOpenFileLies(int fd) {
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target) return QString();
+    const QString path = QFile::decodeName(QByteArray(target, int(length)));
+    return NamingOf(fd, path) == Naming::Named ? path : QString();
 }
 
 // Who holds the lock, for people reading the file; a full disk only leaves
@@ -687,11 +712,24 @@ bool InstanceLock::TryLock() {
 
 int InstanceLock::Unlock() {
     if (fd_ < 0) return 0;
+    movedAway_ = false;
+    liesNow_.clear();
     // Removed while still locked, never after: once the lock is gone another
     // copy may hold this file, and removing it then would let a third make a
     // new one beside it. A copy that opened it meanwhile finds it gone, once
     // it has the lock or is refused it, and starts over.
-    const int error = ::unlink(QFile::encodeName(path_).constData()) == 0 || errno == ENOENT ? 0 : errno;
+    int error = 0;
+    switch (NamingOf(fd_, path_)) {
+        case Naming::Named:
+            error = ::unlink(QFile::encodeName(path_).constData()) == 0 || errno == ENOENT ? 0 : errno;
+            break;
+        case Naming::Unreachable: error = errno; break;
+        case Naming::NotNamed:
+            // Removed with its folder, or moved away with it: left there, and said.
+            movedAway_ = StillLinked(fd_);
+            if (movedAway_) liesNow_ = WhereOpenFileLies(fd_);
+            break;
+    }
     ::close(fd_);
     fd_ = -1;
     return error;
@@ -809,7 +847,9 @@ LockFileLeft ReleaseSingleInstance() {
     LockFileLeft left;
     if (s.instanceLock && s.instanceLock->IsLocked()) {
         left.error = s.instanceLock->Unlock();
-        if (left.error) left.file = s.instanceLock->Path();
+        left.movedAway = s.instanceLock->MovedAway();
+        left.liesNow = s.instanceLock->LiesNow();
+        if (left.error || left.movedAway) left.file = s.instanceLock->Path();
     }
     s.instanceLock.reset();
     if (s.folderLockFd >= 0) ::close(s.folderLockFd);

@@ -190,8 +190,16 @@ public:
     bool TryLock();
     // Removes the file (where the folder lets it) and lets go of the lock:
     // the system's error number when the file is left behind, else 0 (also
-    // when it was gone already, with its folder).
+    // when it was gone already, with its folder, and when it was moved away
+    // with its folder, which MovedAway() then says). A file that no longer
+    // has the name (its folder moved or renamed, a home renamed) is not
+    // removed, nor the file that may have the name now.
     int Unlock();
+    // After Unlock: the file was no longer under its name but lives on
+    // elsewhere (moved away with its folder); LiesNow() is where, or "" where
+    // the system does not tell.
+    bool MovedAway() const { return movedAway_; }
+    const QString& LiesNow() const { return liesNow_; }
     bool IsLocked() const;
     // After a failed TryLock: whether another holder (not an error) refused it.
     bool HeldElsewhere() const;
@@ -211,6 +219,8 @@ private:
     int error_ = 0;
     bool lockCallFailed_ = false;
     bool leftOver_ = false;
+    bool movedAway_ = false;
+    QString liesNow_;
 };
 // The program's own lock on the user's data folder: the lock file, or where
 // none can be made or locked (a read-only folder) the same lock on the main
@@ -243,9 +253,13 @@ InstanceClaim AcquireSingleInstance();
 // folder became read-only meanwhile: it is left behind, and the next start
 // takes it over (no copy holds its lock), or, in a folder still read-only,
 // says so and reads the user's data only (LeftOverNotRemovable).
+// A lock file moved away with its folder while the program ran (the home
+// renamed) is left where it went: that folder's next start takes it over.
 struct LockFileLeft {
-    QString file;   // "" when none was left behind
-    int error = 0;  // why
+    QString file;   // "" when none was left behind; else where it was made
+    int error = 0;  // why it could not be removed there; 0 when moved away
+    bool movedAway = false;
+    QString liesNow;  // where a file moved away lies now, "" where the system does not tell
 };
 LockFileLeft ReleaseSingleInstance();
 

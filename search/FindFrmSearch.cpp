@@ -11,6 +11,7 @@
 #include "platform/System.h"
 #include "search/FindView.h"
 #include "startup/MainBas.h"
+#include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
@@ -25,7 +26,6 @@ constexpr int kEmptyQueryText = 111;
 constexpr int kNoHitText = 110;
 constexpr int kNoTermText = 180;
 constexpr int kSearchFailedText = 181;
-constexpr int kHistoryUnsavedText = 183;
 
 // A history record may name a version that is not installed: the first one
 // is taken then.
@@ -72,11 +72,15 @@ std::optional<QString> RefusalText(FindStatus status) {
 }
 
 // The results are shown even when the history cannot take the search; the
-// reader is told that it was not stored.
+// reader is told that it was not stored, and why, as every refused store of
+// the user's data is told.
 void ShowResults() {
     FindBasState& f = FindBas();
     f.CurFindRec = SaveFindRecord(f.TypedFindCondition);
-    if (f.CurFindRec == 0) Tell(UiString(kHistoryUnsavedText));
+    if (f.CurFindRec == 0) {
+        if (Frm()) Frm()->SetFormCursor(0);
+        ReportStoreFailure(StoreFault::FindHistory);
+    }
     KeepFindResult();
     ReleaseFindWork();
     SetUpFindView();

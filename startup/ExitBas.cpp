@@ -47,6 +47,11 @@ constexpr int kDisplayLostText = 450;
 // Says that the data folder's lock file could not be removed at the end and
 // what the next start does with it (its path and the reason follow).
 constexpr int kLockFileLeftText = 472;
+// Says that the lock file is no longer where it was made, its folder moved
+// away (its path follows), and that it is left where it went; then, where
+// the system tells, the text before where it lies now.
+constexpr int kLockFileMovedText = 510;
+constexpr int kLockFileLiesNowText = 511;
 
 struct ExitBasState {
     bool exitProgramRan = false;
@@ -145,6 +150,28 @@ void FreeSharedTables() {
     t.RHanziSigns.clear();
 }
 
+// What the end says of a lock file it left behind (ReleaseSingleInstance).
+QString LockFileLeftText(const platform::LockFileLeft& left) {
+    if (left.movedAway) {
+        QString text = UiString(kLockFileMovedText);
+        if (text.isEmpty())
+            text = "As the program ended, the lock file it made in its data folder was no longer there: the folder was "
+                   "moved or renamed while the program ran (a home folder renamed, say). The lock file is left where "
+                   "the folder went; it does no harm: a program started on that folder takes it over. It was made at:";
+        text += "\n" + codepage::ToProgramText(left.file);
+        if (left.liesNow.isEmpty()) return text;
+        QString now = UiString(kLockFileLiesNowText);
+        if (now.isEmpty()) now = "It lies now at:";
+        return text + "\n" + now + "\n" + codepage::ToProgramText(left.liesNow);
+    }
+    QString text = UiString(kLockFileLeftText);
+    if (text.isEmpty())
+        text = "The data folder's lock file could not be removed as the program ended. It does no harm: the next start "
+               "takes it over; while the folder cannot be written, that start only reads your notes, marks, bookmarks "
+               "and search history. Lock file:";
+    return text + "\n" + codepage::ToProgramText(left.file) + SaidReasonInBrackets(platform::SystemReason(left.error));
+}
+
 void CloseMainDatabase() {
     LogStep("CloseMainDb");
     MainBasState& m = MainBas();
@@ -212,7 +239,9 @@ void EndAfterLostDisplay() {
         SaveSettings();
         CloseMainDatabase();
     }
-    platform::ReleaseSingleInstance();
+    // Said as the orderly end says it in a box, before the end's own line.
+    const platform::LockFileLeft left = platform::ReleaseSingleInstance();
+    if (!left.file.isEmpty()) platform::TellOnStandardError(LockFileLeftText(left), MainBas().WindowTitle);
     QString text = UiString(kDisplayLostText);
     if (text.isEmpty()) text = "The connection to the display %1 was lost; the program has ended.";
     platform::TellOnStandardError(text.arg(codepage::ToProgramText(qEnvironmentVariable("DISPLAY"))),
@@ -221,15 +250,7 @@ void EndAfterLostDisplay() {
 
 void ReleaseDataFolderLock() {
     const platform::LockFileLeft left = platform::ReleaseSingleInstance();
-    if (left.file.isEmpty()) return;
-    QString text = UiString(kLockFileLeftText);
-    if (text.isEmpty())
-        text = "The data folder's lock file could not be removed as the program ended. It does no harm: the next start "
-               "takes it over; while the folder cannot be written, that start only reads your notes, marks, bookmarks "
-               "and search history. Lock file:";
-    platform::MsgBox(text + "\n" + codepage::ToProgramText(left.file) +
-                         SaidReasonInBrackets(platform::SystemReason(left.error)),
-                     MainBas().WindowTitle);
+    if (!left.file.isEmpty()) platform::MsgBox(LockFileLeftText(left), MainBas().WindowTitle);
 }
 
 void UnloadSubForms() {

@@ -23,14 +23,16 @@ bool QuitCannotWait();
 // The display gone from under the program (platform/DisplayLoss.h): keeps
 // what needs no window as ExitProgram does (the note being edited, the
 // settings of the reading layout, search results left), closes the main
-// database, lets go of the data folder's lock and says so on one line of
-// standard error. Once ExitProgram has written the settings it only does the
-// last two. The process ends right after it.
+// database, lets go of the data folder's lock (a lock file left behind is
+// said on standard error as ReleaseDataFolderLock says it) and says so on one
+// line of standard error, the last. Once ExitProgram has written the
+// settings it only does the last two. The process ends right after it.
 void EndAfterLostDisplay();
 // Lets go of the data folder's lock (ExitProgram's last step, once the main
 // database is closed); a lock file that cannot be removed (the folder made
 // read-only meanwhile) is said, with its path, why and what the next start
-// does with it.
+// does with it; one no longer where it was made (its folder moved away, a
+// home renamed) is said with where it was made and where it lies now.
 void ReleaseDataFolderLock();
 // Unloads every loaded pop-up, the note editor first (its unload stores the note).
 void UnloadSubForms();

@@ -509,7 +509,8 @@ bool RefusedByTheMainDatabase(StoreFault fault) {
     case StoreFault::NoteAdd:
     case StoreFault::NoteText:
     case StoreFault::NoteMove:
-    case StoreFault::NoteDelete: return true;
+    case StoreFault::NoteDelete:
+    case StoreFault::FindHistory: return true;
     default: return false;
     }
 }

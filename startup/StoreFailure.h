@@ -18,6 +18,7 @@ enum class StoreFault {
     NoteMove = 203,        // a note's new anchor
     NoteDelete = 204,      // a note deleted
     NoteNotToldApart = 215,  // a note's row shares its identity and place with another row
+    FindHistory = 183,     // a search run, in the search history
     // Not a refused store: stored rows found damaged, kept as they are.
     MarkRowDamaged = 216,    // a colour mark row (colour or layout no number)
     NoteRowsDamaged = 217,   // notes that cannot be read (a row or a page of the table)

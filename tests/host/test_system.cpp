@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -556,6 +557,37 @@ TEST_F(SystemTest, DragFormMovesTheWindowByHandUntilRelease) {
     send(QEvent::MouseMove, start + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(form.pos(), QPoint(125, 135)) << "the move ended with the button";
     EXPECT_TRUE(seen.contains("form move"));
+}
+
+// The data folder moved away (renamed, as with its home) while its lock is
+// held: the end removes nothing under the old name (a lock file another copy
+// has made there since stays) and gives where its own was made and where it
+// lies now, left there for that folder's next start.
+TEST_F(SystemTest, ALockFileMovedAwayWithItsFolderIsLeftWhereItWentAndSaid) {
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "a new lock file under the old name" : "nothing under the old name");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath("data"), moved = dir.filePath("moved");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        SetUserDataFolderForTests(folder);
+        ASSERT_EQ(AcquireSingleInstance().kind, InstanceClaim::Taken);
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        if (another) {
+            ASSERT_TRUE(QDir().mkdir(folder));
+            QFile other(folder + "/Lumora.lock");
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        }
+        const LockFileLeft left = ReleaseSingleInstance();
+        SetUserDataFolderForTests(std::nullopt);
+        EXPECT_EQ(left.file.toStdString(), (folder + "/Lumora.lock").toStdString()) << "where it was made";
+        EXPECT_TRUE(left.movedAway);
+        EXPECT_EQ(left.error, 0);
+        EXPECT_EQ(left.liesNow.toStdString(), (QFileInfo(moved).canonicalFilePath() + "/Lumora.lock").toStdString())
+            << "where it lies now";
+        EXPECT_TRUE(QFile::exists(moved + "/Lumora.lock")) << "left where it went";
+        EXPECT_EQ(QFile::exists(folder + "/Lumora.lock"), another) << "another copy's file under the old name stays";
+    }
 }
 
 }  // namespace

@@ -53,4 +53,30 @@ inline QStringList AsNobody() {
             "--clear-groups"};
 }
 
+// The wrapper (the program's path and arguments follow it) that runs a
+// program as a user whom file modes bind, for a test whose files all lie
+// under `top`. Run by root: as "nobody", once everything under `top` is
+// given to that user (what the test made up to the start too); run by
+// another user: as that user, with no wrapper. Empty with `refused` saying
+// why where root cannot so run it (a test then skips).
+inline QStringList AsAUserModesBind(const QString& top, QString* refused) {
+    refused->clear();
+    if (::geteuid() != 0) return {};
+    const QStringList asNobody = AsNobody();
+    if (asNobody.isEmpty()) {
+        *refused = "needs setpriv and the user \"nobody\" to run as a user modes bind";
+        return {};
+    }
+    if (!FoldersAboveSearchable(top)) {
+        *refused = "the test's folder lies in a folder \"nobody\" cannot pass through (TMPDIR)";
+        return {};
+    }
+    const passwd* nobody = Nobody();
+    // The user change clears the parent's death signal: set again after it.
+    return QStringList{"sh", "-c",
+                       QString("chown -R -P -h %1:%2 \"$0\" && exec \"$@\"").arg(nobody->pw_uid).arg(nobody->pw_gid),
+                       top} +
+           asNobody + QStringList{"--pdeathsig", "KILL"};
+}
+
 }  // namespace fixture

@@ -9,10 +9,12 @@
 // removed, one line of its own on standard error, and a plain failure status
 // (1), never a crash; also when the display goes while a box holds the quit
 // before the quit wrote the settings; in the editions that hold text as
-// GBK too, and with a typed note the disk refuses kept in a file. With a
-// runtime folder named that the toolkit refuses, nothing is left in the
-// temporary folder, at a quit or a lost display, and the session's sound
-// server and bus there are still found. A display that cannot be reached at
+// GBK too, and with a typed note the disk refuses kept in a file. A lock
+// file the end cannot remove (the data folder made read-only, the home
+// renamed under the program) is said before that line. With a runtime
+// folder named that the toolkit refuses, nothing is left in the temporary
+// folder, at a quit or a lost display, and the session's sound server and
+// bus there are still found. A display that cannot be reached at
 // the start is said on one line, leaving nothing; a program started with its
 // standard descriptors closed quits in order on a stop. And a test killed
 // mid-run takes its program with it.
@@ -26,6 +28,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -36,6 +39,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -671,5 +675,70 @@ TEST_F(ATestKilledMidRun, TakesItsProgramWithIt) {
     ASSERT_FALSE(Runs(program)) << "the program runs on after its test was killed";
     EXPECT_TRUE(QFile::exists(said[1])) << "the program lived on after its test was killed, to find its X server gone";
 }
+
+// The X server ends while the data folder's lock file cannot be removed:
+// the folder made read-only meanwhile (run as a user whom modes bind), or
+// the home that holds it renamed under the program (no data folder named).
+// The end says so on standard error as the orderly end says it in a box,
+// naming the file, before its own line on the display, and ends as before.
+struct LockLeft {
+    const char* name;  // of the test case
+    bool homeRenamed;  // else the data folder made read-only
+};
+void PrintTo(const LockLeft& l, std::ostream* out) { *out << l.name; }
+
+const LockLeft kLocksLeft[] = {{"TheDataFolderMadeReadOnly", false}, {"TheHomeRenamed", true}};
+
+class LockLeftAtTheEnd : public ::testing::TestWithParam<LockLeft>, protected fixture::ScreenRun {};
+
+TEST_P(LockLeftAtTheEnd, TheEndSaysItOnStandardError) {
+    if (const QString refused = Refused(false); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    const Moment m{"LockLeft", "Ketrin", "", false, "", "", true};
+    ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
+    windowManagerEndsWithTheServer_ = true;
+    // As the system names a file's place now: no link on the way.
+    const QString top = QFileInfo(run_->Folder().Config() + "..").canonicalFilePath();
+    const QString home = top + "/home";
+    ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(top + "/tmp"));
+    run_->SetEnvironment("HOME", home);
+    run_->SetEnvironment("TMPDIR", top + "/tmp");
+    run_->SetEnvironment("XDG_RUNTIME_DIR", QString());
+    QStringList asUser;
+    QString lockFile, liesNow, step, said;
+    if (GetParam().homeRenamed) {
+        run_->SetEnvironment("LUMORA_DATA_DIR", QString());
+        run_->SetEnvironment("XDG_DATA_HOME", QString());
+        lockFile = home + "/.local/share/Lumora/Lumora.lock";
+        liesNow = home + ".renamed/.local/share/Lumora/Lumora.lock";
+        step = QString("mv '%1' '%1.renamed'\n").arg(home);
+        said = "建立的锁定文件已不在原处";
+    } else {
+        QString refused;
+        asUser = fixture::AsAUserModesBind(top, &refused);
+        if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        ASSERT_TRUE(QDir().mkpath(folder_ + "/settle"));  // the drive's, made by the test
+        lockFile = liesNow = run_->UserData() + "Lumora.lock";
+        step = QString("chmod 0500 '%1'\n").arg(run_->UserData());
+        said = "程序结束时无法删除文件夹中的锁定文件";
+    }
+    const QString drive = QString(kEndXServer) + "wait_for ready\nsettle\ntest -e '" + lockFile +
+                          "' || fail 'the lock file'\n" + step + "end_x_server\n";
+    const int status = Drive(false, "touch:$dir/ready", drive, QSize(1280, 900), 180000, {"nologo"}, asUser);
+    ::chmod(QFile::encodeName(run_->UserData()).constData(), 0700);
+    EXPECT_EQ(status, 1) << "a plain failure status:\n" << output_.toStdString();
+    const QStringList lines = output_.mid(output_.indexOf(kXServerEnds)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << output_.toStdString();
+    const QString text = lines.mid(1, lines.size() - 2).join('\n');
+    EXPECT_TRUE(text.startsWith("Lumora 1.0: ")) << "said under the program's title: " << text.toStdString();
+    for (const QString& words : {said, "\n" + lockFile})
+        EXPECT_TRUE(text.contains(words)) << words.toStdString() << " in what was said:\n" << text.toStdString();
+    if (GetParam().homeRenamed) EXPECT_TRUE(text.contains("\n" + liesNow)) << "where it lies now: " << text.toStdString();
+    EXPECT_TRUE(DisplayLostLine(m).match(lines.last()).hasMatch())
+        << "the program's own line on the display last: " << lines.last().toStdString();
+    EXPECT_TRUE(QFile::exists(liesNow)) << "left, as said";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LockLeftAtTheEnd, ::testing::ValuesIn(kLocksLeft),
+                         [](const ::testing::TestParamInfo<LockLeft>& info) { return std::string(info.param.name); });
 
 }  // namespace lost_display
