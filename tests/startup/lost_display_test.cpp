@@ -43,9 +43,14 @@ namespace lost_display {
 // after it is read from there on.
 const char* const kXServerEnds = "drive: the X server ends now";
 
-// Ends the X server and waits until it no longer answers.
+// Ends the X server and waits until it no longer answers. A window manager
+// the run has must still run then: it may end with the server, never before.
 const char* const kEndXServer = R"sh(
 end_x_server() {
+  if [ "$window_manager" = yes ]; then
+    wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# //p')
+    [ -n "$wm" ] && xwininfo -id "$wm" >/dev/null 2>&1 || fail "the window manager to run until the X server ends"
+  fi
   echo "drive: the X server ends now" >&2
   kill $x_server
   clock; start=$now
@@ -142,7 +147,7 @@ protected:
     void SetUp() override {
         const Moment& m = GetParam();
         if (const QString refused = Refused(m.windowManager); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
-        windowManagerEndsWithTheServer_ = true;
+        windowManagerEndsWithTheServer_ = m.windowManager;
         if (QString(m.edition) == "Ketrin2") {
             if (!readings::HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
             const QString failure = fixture::StartSoundServer();
@@ -333,16 +338,16 @@ TEST_P(UnreachableDisplay, TheProgramSaysSoOnOneLineAndLeavesNothing) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     fixture::ProgramRun run;
     ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+    // A display of the test's own: one that another test's server may take
+    // over as soon as this one has ended would have the program reach it.
+    const fixture::DisplayClaim claim;
+    ASSERT_TRUE(claim.Failure().isEmpty()) << claim.Failure().toStdString();
     QString display;
-    if (GetParam().display == Unreachable::NoServer) display = ":4093";
-    // A display of its own, high: one that servers picking the lowest free
-    // number take over as soon as this one has ended would have the program
-    // reach another test's server.
+    if (GetParam().display != Unreachable::Unset) display = claim.Display();
     std::optional<fixture::XServer> x;
     if (GetParam().display == Unreachable::EndedServer || GetParam().display == Unreachable::EndsAsTheApplicationIsMade) {
-        x.emplace("640x480x24", ":" + QString::number(4000 + ::getpid() % 90));
+        x.emplace("640x480x24", claim.Display());
         ASSERT_TRUE(x->Failure().isEmpty()) << x->Failure().toStdString();
-        display = x->Display();
     }
     const bool endsLater = GetParam().display == Unreachable::EndsAsTheApplicationIsMade;
     if (!endsLater) x.reset();
