@@ -215,7 +215,7 @@ void EndAfterLostDisplay() {
     platform::ReleaseSingleInstance();
     QString text = UiString(kDisplayLostText);
     if (text.isEmpty()) text = "The connection to the display %1 was lost; the program has ended.";
-    platform::TellOnStandardError(text.arg(qEnvironmentVariable("DISPLAY")), MainBas().WindowTitle);
+    platform::TellOnStandardError(text.arg(platform::XDisplayOpened()), MainBas().WindowTitle);
 }
 
 void ReleaseDataFolderLock() {

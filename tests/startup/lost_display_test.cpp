@@ -3,15 +3,16 @@
 // virtual server do: before the main window is up, with it up, with a note
 // being typed in the note editor, with search results shown, with a message
 // box up, and in Ketrin2 while a reading plays; also with the toolkit's
-// messages turned off (QT_LOGGING_RULES) and in a session without a runtime
-// folder. The program ends in order: the typed note stored, the settings
-// written (of the reading layout), the lock file and its own runtime folder
-// removed, one line of its own on standard error, and a plain failure status
-// (1), never a crash; also when the display goes while a box holds the quit
-// before the quit wrote the settings. A display that cannot be reached at
-// the start is said on one line, leaving nothing; a program started with its
-// standard descriptors closed quits in order on a stop. And a test killed
-// mid-run takes its program with it.
+// messages turned off (QT_LOGGING_RULES), in a session without a runtime
+// folder and started with "-display". The program ends in order: the typed
+// note stored, the settings written (of the reading layout), the lock file
+// and its own runtime folder removed, one line of its own on standard error
+// (naming the display it opened), and a plain failure status (1), never a
+// crash; also when the display goes while a box holds the quit before the
+// quit wrote the settings. A display that cannot be reached at the start is
+// said on one line, leaving nothing; a program started with its standard
+// descriptors closed quits in order on a stop. And a test killed mid-run
+// takes its program with it.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/ScreenRun.h"
@@ -75,6 +76,7 @@ struct Moment {
     const char* rules = "";          // QT_LOGGING_RULES: the toolkit's messages a user turned off
     bool noRuntimeFolder = false;    // started without XDG_RUNTIME_DIR (after su, from cron, over ssh)
     bool windowManager = false;      // run under evilwm, which ends with the X server
+    bool displayOption = false;      // started with "-display NAME", DISPLAY unset
 };
 void PrintTo(const Moment& m, std::ostream* out) { *out << m.name; }
 
@@ -127,19 +129,23 @@ const Moment kMoments[] = {
     {"WhileANoteIsTypedWithWarningsOff", "Ketrin", "", false, "click:12;settle;touch:$dir/ready",
      "wait_for ready\nclick_at main 300 200\nkeyboard_in 202x150\nxdotool type --delay 30 'TYPED_NOTE'\nsettle\nend_x_server\n",
      true, "*.warning=false", true},
+    // The line names the display the program opened, not $DISPLAY.
+    {"StartedWithADisplayOption", "Ketrin", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n", true,
+     "", false, false, true},
 };
 
 // The program's line on the lost display, under the edition's title: the
 // interface text in simplified script (the runs' locale is English), from
-// the texts the data set is built from, its display any.
-QRegularExpression DisplayLostLine(const Moment& m) {
+// the texts the data set is built from, naming `display` (any one where empty).
+QRegularExpression DisplayLostLine(const Moment& m, const QString& display = {}) {
     QFile table(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tools/databuilder/sources/main/string.tsv");
     QString text = "(no interface text 450)";
     if (table.open(QIODevice::ReadOnly))
         for (const QByteArray& line : table.readAll().split('\n'))
             if (line.startsWith("450\t")) text = QString::fromUtf8(line).section('\t', 2, 2);
     const QString title = QString(m.edition) == "Ketrin2" ? "Lumora 2.0" : "Lumora 1.0";
-    return QRegularExpression("^" + QRegularExpression::escape(title + ": " + text).replace("%1", ":[0-9]+") + "$");
+    const QString named = display.isEmpty() ? QString(":[0-9]+") : QRegularExpression::escape(display);
+    return QRegularExpression("^" + QRegularExpression::escape(title + ": " + text).replace("\\%1", named) + "$");
 }
 
 class LostDisplay : public ::testing::TestWithParam<Moment>, protected fixture::ScreenRun {
@@ -200,7 +206,15 @@ TEST_P(LostDisplay, TheProgramEndsInOrder) {
     const QStringList args = m.logo ? QStringList() : QStringList{"nologo"};
     const QString drive = QString("boxes='%1'\n").arg(run_->BoxesShownFile()) + kEndXServer +
                           QString(m.drive).replace("TYPED_NOTE", kTypedNote);
-    const int status = Drive(m.windowManager, m.actions, drive, QSize(1280, 900), 180000, args);
+    // The display the run's server has, given as the option, the variable unset.
+    const QString displayFile = folder_ + "/display";
+    const QStringList wrapper =
+        m.displayOption ? QStringList{"sh", "-c",
+                                      QString("echo \"$DISPLAY\" > '%1'; d=$DISPLAY; unset DISPLAY; "
+                                              "exec \"$0\" -display \"$d\" \"$@\"")
+                                          .arg(displayFile)}
+                        : QStringList();
+    const int status = Drive(m.windowManager, m.actions, drive, QSize(1280, 900), 180000, args, wrapper);
     const std::string output = output_.toStdString();
     ASSERT_NE(status, -1) << "the run did not end by itself:\n"
                           << output << fixture::LoggedMessages(*run_).join('\n').toStdString();
@@ -216,8 +230,15 @@ TEST_P(LostDisplay, TheProgramEndsInOrder) {
         EXPECT_EQ(StoredNoteTexts().join('|').toStdString(), kTypedNote) << "the typed note was not stored";
     const QStringList said = SaidAfterTheEnd();
     ASSERT_EQ(said.size(), 1) << "one line of the program's own: " << said.join('\n').toStdString();
-    EXPECT_TRUE(DisplayLostLine(m).match(said[0]).hasMatch())
-        << "the program's own line, under its title: " << said[0].toStdString();
+    QString display;
+    if (m.displayOption) {
+        QFile named(displayFile);
+        ASSERT_TRUE(named.open(QIODevice::ReadOnly)) << "the run wrote no display";
+        display = QString::fromLocal8Bit(named.readAll()).trimmed();
+    }
+    EXPECT_TRUE(DisplayLostLine(m, display).match(said[0]).hasMatch())
+        << "the program's own line, under its title, naming " << (display.isEmpty() ? "a display" : display.toStdString())
+        << ": " << said[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, LostDisplay, ::testing::ValuesIn(kMoments),
