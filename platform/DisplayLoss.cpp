@@ -6,8 +6,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 #include <fcntl.h>
@@ -271,6 +273,37 @@ int OnXlibBrokenWhileStarting(Display*) {
     EndTheStart(s, {StartFailure::DisplayUnreachable, s.display, {}});
 }
 
+// The toolkit's own setup of its connection (its screens, their colour
+// spaces) reads replies it never checks: a server gone meanwhile makes it
+// fault there. Where the look finds the server gone, that is a display that
+// cannot be reached; any other fault goes on to the handler there was.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS};
+struct sigaction previousFaultActions[std::size(kFaults)];
+
+void OnFaultWhileStarting(int signal) {
+    StartState& s = Starting();
+    if (s.watching && s.lock.try_lock()) {
+        if (LookFindsServerGone(s)) EndTheStart(s, {StartFailure::DisplayUnreachable, s.display, {}});
+        s.lock.unlock();
+    }
+    // Back to the handler there was: the faulting instruction runs again.
+    for (std::size_t i = 0; i < std::size(kFaults); ++i)
+        if (kFaults[i] == signal) ::sigaction(signal, &previousFaultActions[i], nullptr);
+}
+
+void TakeFaults(bool take) {
+    for (std::size_t i = 0; i < std::size(kFaults); ++i) {
+        if (!take) {
+            ::sigaction(kFaults[i], &previousFaultActions[i], nullptr);
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = OnFaultWhileStarting;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(kFaults[i], &action, &previousFaultActions[i]);
+    }
+}
+
 // Xlib's exit(1) on the toolkit's display, its handler in place and its
 // warning kept back by the user's logging rules: the thread's objects go
 // before the exit handlers, this one with the run's own runtime folder.
@@ -301,6 +334,7 @@ EndWhenToolkitCannotStart::EndWhenToolkitCannotStart(int argc, char** argv, std:
     s.tell = std::move(tell);
     s.previous = qInstallMessageHandler(OnMessageWhileStarting);
     s.previousXlibHandler = XSetIOErrorHandler(OnXlibBrokenWhileStarting);
+    if (s.look) TakeFaults(true);
     static thread_local RemoveTheRuntimeFolderAtAnExitWhileStarting atExit;
     (void)atExit;
 }
@@ -312,6 +346,7 @@ EndWhenToolkitCannotStart::~EndWhenToolkitCannotStart() {
     // The toolkit's own handler, once it has opened its display, stays.
     const XIOErrorHandler current = XSetIOErrorHandler(s.previousXlibHandler);
     if (current != OnXlibBrokenWhileStarting) XSetIOErrorHandler(current);
+    if (s.look) TakeFaults(false);
     std::vector<HeldMessage> held;
     {
         const std::lock_guard<std::mutex> hold(s.lock);

@@ -45,7 +45,9 @@
 //    it makes its platform (its fatal message, which no logging rule turns
 //    off; Xlib's end on a broken connection before the toolkit has put its
 //    own handler in place; the toolkit's warning on a broken connection
-//    where X is the only platform), `tell` runs instead with why: the
+//    where X is the only platform; a fault (SIGSEGV, SIGBUS) in the
+//    toolkit's setup once the look finds its server gone: any other fault
+//    goes on to the handler there was), `tell` runs instead with why: the
 //    display cannot be reached (X among the platforms tried, its server
 //    ended or never there), its server refused the connection (with the
 //    server's reason), or else the toolkit's own reason (its platform's

@@ -1,14 +1,15 @@
 // The real program's start on its window system as users meet it: as the
 // first client of an X server just started (a kiosk's xinit, xvfb-run, a
-// test run), many times in a row on one core shared with a busy program; and
-// where the toolkit cannot start: its platform plugin missing (a broken
-// install), a Wayland session without an X display, an X server that refuses
-// the connection for want of its cookie; a list of platforms whose first
-// cannot start and whose second can. The program starts where the toolkit
-// can; where it cannot, the program says why on one line of its own under
-// its title (the toolkit's own words where the display is not the reason),
-// ends with a plain failure status (1), never a crash or a core file, and
-// leaves nothing (no lock, no runtime folder of its own).
+// test run), many times in a row on one core shared with a busy program; an
+// X server that ends while the toolkit sets up its connection; and where the
+// toolkit cannot start: its platform plugin missing (a broken install), a
+// Wayland session without an X display, an X server that refuses the
+// connection for want of its cookie; a list of platforms whose first cannot
+// start and whose second can. The program starts where the toolkit can;
+// where it cannot, the program says why on one line of its own under its
+// title (the toolkit's own words where the display is not the reason), ends
+// with a plain failure status (1), never a crash or a core file, and leaves
+// nothing (no lock, no runtime folder of its own).
 #include "tests/common/ProgramRun.h"
 #include "tests/common/XServer.h"
 
@@ -138,6 +139,88 @@ TEST(AFreshXServer, TakesTheProgramAsItsFirstClientEveryTime) {
                            .arg(QString::fromLocal8Bit(program.readAll()).trimmed());
     }
     EXPECT_EQ(refused.join('\n').toStdString(), "") << "starts that did not come up";
+}
+
+// The inodes of the connections X server `display` (":N") has accepted and
+// that are open now, as the system lists them (its abstract socket's name);
+// nullopt when the list cannot be read.
+std::optional<QStringList> ServerConnections(const QString& display) {
+    QFile list("/proc/net/unix");
+    if (!list.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray name = "@/tmp/.X11-unix/X" + display.mid(1).toLatin1();
+    QStringList inodes;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // Num RefCount Protocol Flags Type St Inode Path; St 03: connected.
+        if (fields.size() == 8 && fields[7] == name && fields[5] == "03") inodes << QString::fromLatin1(fields[6]);
+    }
+    return inodes;
+}
+
+// The X server ends while the toolkit sets up its connection, the program
+// having found it there: at a spread of moments from the toolkit's
+// connection on (the server slowed by a busy program on its core, so that
+// the setup spans them). The program says on its one line that the display
+// cannot be reached (or was lost, where the toolkit had finished its setup),
+// ends with status 1 and leaves no runtime folder and no lock;
+// neither Xlib's line nor the toolkit's warning shows, nor its fault in
+// setting up its screens.
+TEST(AnXServerEndingAsTheToolkitSetsUp, IsSaidOnOneLineAndLeavesNothing) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (QStandardPaths::findExecutable("taskset").isEmpty()) GTEST_SKIP() << "taskset is not installed";
+    if (!ServerConnections(":0")) GTEST_SKIP() << "the system's list of local sockets cannot be read";
+    const int cpu = OneProcessor();
+    if (cpu < 0) GTEST_SKIP() << "the system tells no processor this test may run on";
+    const BusyCore busy(cpu);
+    ASSERT_TRUE(busy.Failure().isEmpty()) << busy.Failure().toStdString();
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+    run.SetEnvironment("XDG_RUNTIME_DIR", QString());
+    // Moments: how many looks at the server's connections pass after the
+    // toolkit's connection came before the server ends.
+    const int kMoments[] = {0, 15, 30, 60, 120, 240, 0, 15, 30, 60, 120, 240};
+    QStringList wrong;
+    for (const int moment : kMoments) {
+        QTemporaryDir work;  // the program's working and temporary folder
+        ASSERT_TRUE(work.isValid());
+        run.SetEnvironment("TMPDIR", work.path());
+        std::optional<fixture::XServer> x(std::in_place, "640x480x24");
+        ASSERT_TRUE(x->Failure().isEmpty()) << x->Failure().toStdString();
+        const QString display = x->Display();
+        if (const QString pinned = PinTo(x->ProcessId(), cpu); !pinned.isEmpty())
+            GTEST_SKIP() << "the system refuses to put the X server on one processor: " << pinned.toStdString();
+        if (::setpriority(PRIO_PROCESS, id_t(x->ProcessId()), 15) != 0)
+            GTEST_SKIP() << "the system refuses a lower priority for the X server: " << std::strerror(errno);
+        run.SetEnvironment("DISPLAY", display);
+        QProcess program;
+        program.setWorkingDirectory(work.path());
+        run.Start(program, "quit", {"nologo"}, "xcb");
+        // The first connection is the program's look at the display; the
+        // next one, the toolkit's.
+        QStringList seen;
+        int after = -1;
+        const QDeadlineTimer deadline(240000);
+        while (after < moment && program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            for (const QString& inode : ServerConnections(display).value_or(QStringList()))
+                if (!seen.contains(inode)) seen << inode;
+            if (seen.size() >= 2) ++after;
+        }
+        x.reset();  // ended, and waited for
+        const int status = program.state() != QProcess::NotRunning ? fixture::Finish(program, 240000)
+                           : program.exitStatus() == QProcess::NormalExit ? program.exitCode()
+                                                                          : -1;
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        const QString left =
+            QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
+        const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
+        // The line that the display cannot be reached, or, where the toolkit
+        // had made its platform before it met the end, that it was lost.
+        if (status != 1 || said.size() != 1 || !said[0].startsWith("Lumora 1.0: ") || !said[0].contains(display) ||
+            !left.isEmpty() || QFile::exists(run.UserData() + "Lumora.lock"))
+            wrong << QString("at moment %1: status %2, left \"%3\", said: %4").arg(moment).arg(status).arg(left, errors);
+    }
+    EXPECT_EQ(wrong.join('\n').toStdString(), "")
+        << "ends not said on the program's one line (status -1: a crash), or leaving something";
 }
 
 // A start where the toolkit cannot start as named, or can only on a later platform.
