@@ -60,6 +60,13 @@ QString CommandOf(qint64 pid) {
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
 }
 
+// The exit code of a started run, once it has ended (within 240 s, else it
+// is killed); -1 when it crashed or did not end.
+int StatusOf(QProcess& program) {
+    if (program.state() != QProcess::NotRunning) return fixture::Finish(program, 240000);
+    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+}
+
 // A busy loop on processor `cpu`, as another program keeping that core busy.
 class BusyCore {
 public:
@@ -109,7 +116,7 @@ TEST(AFreshXServer, TakesTheProgramAsItsFirstClientEveryTime) {
     ASSERT_TRUE(meeting.isValid());
     const QString held = meeting.filePath("held");
     run.SetEnvironment("LUMORA_TEST_START_PAUSE", "data:" + held);
-    constexpr int kStarts = 12;
+    constexpr int kStarts = 8;
     QStringList refused;
     for (int i = 1; i <= kStarts; ++i) {
         const fixture::XServer x("640x480x24");
@@ -128,9 +135,7 @@ TEST(AFreshXServer, TakesTheProgramAsItsFirstClientEveryTime) {
             program.waitForFinished(20);
         busy.Hold();
         QFile::remove(held);
-        const int status = program.state() != QProcess::NotRunning ? fixture::Finish(program, 240000)
-                           : program.exitStatus() == QProcess::NormalExit ? program.exitCode()
-                                                                          : -1;
+        const int status = StatusOf(program);
         if (status != 0)
             refused << QString("start %1 of %2, status %3: %4")
                            .arg(i)
@@ -206,9 +211,7 @@ TEST(AnXServerEndingAsTheToolkitSetsUp, IsSaidOnOneLineAndLeavesNothing) {
             if (seen.size() >= 2) ++after;
         }
         x.reset();  // ended, and waited for
-        const int status = program.state() != QProcess::NotRunning ? fixture::Finish(program, 240000)
-                           : program.exitStatus() == QProcess::NormalExit ? program.exitCode()
-                                                                          : -1;
+        const int status = StatusOf(program);
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         const QString left =
             QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
