@@ -23,21 +23,39 @@
 //  - DisplayLost() tells whether that has begun: no message box shows from
 //    then on (platform/MsgBox.h);
 //  - on a platform other than X (offscreen, Wayland) it watches nothing;
-//  - UnreachableXDisplay, called before the application object is made
-//    with the program's arguments, gives the display the toolkit would open
-//    ("-display NAME", else $DISPLAY; "" when none is named) when the
-//    toolkit will try the X platform first ("-platform", else
-//    $QT_QPA_PLATFORM, names "xcb"; with neither, outside a Wayland
-//    session) and no X server answers there; nullopt otherwise;
-//  - an EndWhenDisplayUnreachable made with the program's arguments just
-//    before the application object, and gone once it is made, covers the
-//    X server ending between that look and the toolkit's connection: where
-//    the toolkit would end the process for want of its platform (a fatal
-//    message: those no logging rule turns off), `unreachable` runs with the
-//    display's name instead, and the process ends at once with status 1,
-//    the run's own runtime folder removed. What the toolkit says meanwhile
-//    is held back, and said as its end goes where no such end came. Where
-//    the toolkit will not try X first it does nothing.
+//  - XDisplayOpened() is the display that watch's connection opened (the
+//    name Xlib took: "-display NAME" among the arguments, else $DISPLAY);
+//  - an EndWhenToolkitCannotStart made with the program's arguments before
+//    the application object, and gone once it is made, covers the toolkit's
+//    start on its platform. It reads the platforms the toolkit will try as
+//    the toolkit does ("-platform NAME", else a non-empty $QT_QPA_PLATFORM,
+//    a ";" list of names, each with ":" options, in any case; else "xcb",
+//    after "wayland" where WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is
+//    "wayland"), and the display the X platform would open ("-display
+//    NAME", else $DISPLAY). Where X comes first it looks at that display
+//    as it is made, and keeps the look's connection open until it goes, so
+//    that the toolkit's connection never meets the reset of a server whose
+//    first client has just left. FailedAlready() says whether that look
+//    already shows the start cannot be had (X the only platform, and its
+//    server not answering, or refusing the connection: then the server's
+//    reason, which libxcb would write to standard error, is taken from
+//    there instead); the caller then says it and ends, nothing made yet.
+//    Otherwise, while it lives: what the toolkit says is held back, and
+//    said again as it goes; where the toolkit would end the process while
+//    it makes its platform (its fatal message, which no logging rule turns
+//    off; Xlib's end on a broken connection before the toolkit has put its
+//    own handler in place; the toolkit's warning on a broken connection
+//    where X is the only platform; a fault (SIGSEGV, SIGBUS) in the
+//    toolkit's setup once the look finds its server gone: any other fault
+//    goes on to the handler there was), `tell` runs instead with why: the
+//    display cannot be reached (X among the platforms tried, its server
+//    ended or never there), its server refused the connection (with the
+//    server's reason), or else the toolkit's own reason (its platform's
+//    warnings and its fatal text, on one line; what else it said is said
+//    first). The process then ends at once with status 1, the run's own
+//    runtime folder removed. Where the toolkit's handler on a broken
+//    connection is in place and the user's logging rules keep its warning
+//    back, Xlib's own line and exit(1) remain, the runtime folder removed.
 #include <QString>
 
 #include <functional>
@@ -55,14 +73,25 @@ public:
 
 bool DisplayLost();
 
-std::optional<QString> UnreachableXDisplay(int argc, char** argv);
+QString XDisplayOpened();
 
-class EndWhenDisplayUnreachable {
+// Why the toolkit cannot start on its platform.
+struct StartFailure {
+    enum Kind { DisplayUnreachable, ServerRefused, ToolkitFailed } kind;
+    QString display;  // the X display named ("" where none is)
+    QString reason;   // the server's words (ServerRefused) or the toolkit's (ToolkitFailed)
+};
+
+class EndWhenToolkitCannotStart {
 public:
-    EndWhenDisplayUnreachable(int argc, char** argv, std::function<void(const QString& display)> unreachable);
-    ~EndWhenDisplayUnreachable();
-    EndWhenDisplayUnreachable(const EndWhenDisplayUnreachable&) = delete;
-    EndWhenDisplayUnreachable& operator=(const EndWhenDisplayUnreachable&) = delete;
+    EndWhenToolkitCannotStart(int argc, char** argv, std::function<void(const StartFailure&)> tell);
+    ~EndWhenToolkitCannotStart();
+    EndWhenToolkitCannotStart(const EndWhenToolkitCannotStart&) = delete;
+    EndWhenToolkitCannotStart& operator=(const EndWhenToolkitCannotStart&) = delete;
+    const std::optional<StartFailure>& FailedAlready() const { return failedAlready_; }
+
+private:
+    std::optional<StartFailure> failedAlready_;
 };
 
 }  // namespace platform

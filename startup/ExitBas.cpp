@@ -244,7 +244,7 @@ void EndAfterLostDisplay() {
     if (!left.file.isEmpty()) platform::TellOnStandardError(LockFileLeftText(left), MainBas().WindowTitle);
     QString text = UiString(kDisplayLostText);
     if (text.isEmpty()) text = "The connection to the display %1 was lost; the program has ended.";
-    platform::TellOnStandardError(text.arg(codepage::ToProgramText(qEnvironmentVariable("DISPLAY"))),
+    platform::TellOnStandardError(text.arg(codepage::ToProgramText(platform::XDisplayOpened())),
                                   MainBas().WindowTitle);
 }
 

@@ -55,6 +55,10 @@ QString ProgramFolder() {
 constexpr int kUserDataLockText = 251;
 // Says that display %1 cannot be reached, so the program has ended.
 constexpr int kDisplayUnreachableText = 451;
+// Says that the X server of display %1 refused the connection (its reason %2).
+constexpr int kServerRefusedText = 480;
+// Says that the toolkit could not start (its own words %1).
+constexpr int kToolkitFailedText = 481;
 
 void StartupMessage(const QString& text) {
     platform::MsgBox(codepage::ToProgramText(text), MainBas().WindowTitle);
@@ -765,14 +769,29 @@ void QuitFromOutside() {
     if (MainBas().MainLoopRunning) QCoreApplication::quit();
 }
 
-// The display the toolkit would open cannot be reached: said on one line
-// (before the main database is open, in English) instead of the toolkit's
-// abort.
-void TellDisplayUnreachable(const QString& display) {
-    QString text = UiString(kDisplayUnreachableText);
-    if (text.isEmpty()) text = "The display %1 cannot be reached; the program has ended.";
-    const QString name = display.isEmpty() ? QStringLiteral("(none: DISPLAY is not set)") : display;
-    platform::TellOnStandardError(text.arg(codepage::ToProgramText(name)), MainBas().WindowTitle);
+// The toolkit cannot start on its platform: said on one line (before the
+// main database is open, in English) instead of the toolkit's abort.
+void TellStartFailure(const platform::StartFailure& why) {
+    const QString display = why.display.isEmpty() ? QStringLiteral("(none: DISPLAY is not set)") : why.display;
+    QString text;
+    switch (why.kind) {
+        case platform::StartFailure::DisplayUnreachable:
+            text = UiString(kDisplayUnreachableText);
+            if (text.isEmpty()) text = "The display %1 cannot be reached; the program has ended.";
+            text = text.arg(codepage::ToProgramText(display));
+            break;
+        case platform::StartFailure::ServerRefused:
+            text = UiString(kServerRefusedText);
+            if (text.isEmpty()) text = "The X server of the display %1 refused the connection (%2); the program has ended.";
+            text = text.arg(codepage::ToProgramText(display), codepage::ToProgramText(why.reason));
+            break;
+        case platform::StartFailure::ToolkitFailed:
+            text = UiString(kToolkitFailedText);
+            if (text.isEmpty()) text = "The toolkit could not start, and the program has ended. The toolkit says: %1";
+            text = text.arg(codepage::ToProgramText(why.reason));
+            break;
+    }
+    platform::TellOnStandardError(text, MainBas().WindowTitle);
 }
 
 // The main database that no shutdown closed: the program ended before its
@@ -799,17 +818,19 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     // that any command line at all skips the logo.
     ReadCommandLine(argc, argv);
     FixRelease(release);
-    if (const std::optional<QString> display = platform::UnreachableXDisplay(argc, argv)) {
-        TellDisplayUnreachable(*display);
+    // Its look at the X display stays open until the toolkit has its own
+    // connection: the server never resets between the two.
+    auto startWatch = std::make_optional<platform::EndWhenToolkitCannotStart>(argc, argv, TellStartFailure);
+    if (const std::optional<platform::StartFailure>& failed = startWatch->FailedAlready()) {
+        TellStartFailure(*failed);
         return 1;  // nothing made yet
     }
     platform::RunStartHook("application");
     if (platform::QuitAskedFromOutside()) return 0;  // nothing made yet
     // Made before the toolkit looks for one, gone after it.
     const auto runtimeFolder = platform::PrivateRuntimeFolderWhenNone();
-    auto endWhenUnreachable = std::make_optional<platform::EndWhenDisplayUnreachable>(argc, argv, TellDisplayUnreachable);
     QApplication app(argc, argv);
-    endWhenUnreachable.reset();
+    startWatch.reset();
     platform::TakeQuitsFromOutside(QuitFromOutside);
     const platform::EndWhenDisplayLost endWhenDisplayLost(EndAfterLostDisplay);
     const platform::InstanceClaim claim = platform::AcquireSingleInstance();

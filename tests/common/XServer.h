@@ -14,15 +14,24 @@
 //    socket), and keeps no lock file, so it leaves nothing in /tmp;
 //  - ProcessId() is the server's process (a test may end it itself, as a
 //    session that ends ends its X server);
+//  - `options` go to the server as they are (such as "-auth FILE");
 //  - it ends with the object, and with the test process should that die.
+//
+// A DisplayClaim is a high display number (":N") of the test's own among
+// this project's tests while it lives, whether or not a server runs there:
+// servers picking their own number never reach it, and no other test takes
+// it (held as an abstract socket's name, which one process alone can bind
+// and which goes with it). A test that needs a display whose server has
+// ended, or where none runs, takes one.
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace fixture {
 
 class XServer {
 public:
-    explicit XServer(const QString& screen, const QString& display = {});
+    explicit XServer(const QString& screen, const QString& display = {}, const QStringList& options = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -32,9 +41,25 @@ public:
     qint64 ProcessId() const { return server_.processId(); }
 
 private:
-    QString Start(const QString& screen, const QString& display);
+    QString Start(const QString& screen, const QString& display, const QStringList& options);
 
     QProcess server_;
+    QString display_;
+    QString failure_;
+};
+
+class DisplayClaim {
+public:
+    DisplayClaim();
+    ~DisplayClaim();
+    DisplayClaim(const DisplayClaim&) = delete;
+    DisplayClaim& operator=(const DisplayClaim&) = delete;
+    // ":N", or empty (with Failure() saying why) when none could be had.
+    QString Display() const { return display_; }
+    QString Failure() const { return failure_; }
+
+private:
+    int socket_ = -1;
     QString display_;
     QString failure_;
 };

@@ -3,21 +3,22 @@
 // virtual server do: before the main window is up, with it up, with a note
 // being typed in the note editor, with search results shown, with a message
 // box up, and in Ketrin2 while a reading plays; also with the toolkit's
-// messages turned off (QT_LOGGING_RULES) and in a session without a runtime
-// folder. The program ends in order: the typed note stored, the settings
-// written (of the reading layout), the lock file and its own runtime folder
-// removed, one line of its own on standard error, and a plain failure status
-// (1), never a crash; also when the display goes while a box holds the quit
-// before the quit wrote the settings; in the editions that hold text as
-// GBK too, and with a typed note the disk refuses kept in a file. A lock
-// file the end cannot remove (the data folder made read-only, the home
-// renamed under the program) is said before that line. With a runtime
-// folder named that the toolkit refuses, nothing is left in the temporary
-// folder, at a quit or a lost display, and the session's sound server and
-// bus there are still found. A display that cannot be reached at
-// the start is said on one line, leaving nothing; a program started with its
-// standard descriptors closed quits in order on a stop. And a test killed
-// mid-run takes its program with it.
+// messages turned off (QT_LOGGING_RULES), in a session without a runtime
+// folder and started with "-display". The program ends in order: the typed
+// note stored, the settings written (of the reading layout), the lock file
+// and its own runtime folder removed, one line of its own on standard error
+// (naming the display it opened), and a plain failure status (1), never a
+// crash; also when the display goes while a box holds the quit before the
+// quit wrote the settings; in the editions that hold text as GBK too, and
+// with a typed note the disk refuses kept in a file. A lock file the end
+// cannot remove (the data folder made read-only, the home renamed under the
+// program) is said before that line. With a runtime folder named that the
+// toolkit refuses, nothing is left in the temporary folder, at a quit or a
+// lost display, and the session's sound server and bus there are still
+// found. A display that cannot be reached at the start is said on one line,
+// leaving nothing; a program started with its standard descriptors closed
+// quits in order on a stop. And a test killed mid-run takes its program
+// with it.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/ScreenRun.h"
@@ -52,9 +53,14 @@ namespace lost_display {
 // after it is read from there on.
 const char* const kXServerEnds = "drive: the X server ends now";
 
-// Ends the X server and waits until it no longer answers.
+// Ends the X server and waits until it no longer answers. A window manager
+// the run has must still run then: it may end with the server, never before.
 const char* const kEndXServer = R"sh(
 end_x_server() {
+  if [ "$window_manager" = yes ]; then
+    wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# //p')
+    [ -n "$wm" ] && xwininfo -id "$wm" >/dev/null 2>&1 || fail "the window manager to run until the X server ends"
+  fi
   echo "drive: the X server ends now" >&2
   kill $x_server
   clock; start=$now
@@ -79,6 +85,7 @@ struct Moment {
     const char* rules = "";          // QT_LOGGING_RULES: the toolkit's messages a user turned off
     bool noRuntimeFolder = false;    // started without XDG_RUNTIME_DIR (after su, from cron, over ssh)
     bool windowManager = false;      // run under evilwm, which ends with the X server
+    bool displayOption = false;      // started with "-display NAME", DISPLAY unset
 };
 void PrintTo(const Moment& m, std::ostream* out) { *out << m.name; }
 
@@ -146,6 +153,9 @@ const Moment kMoments[] = {
      "wait_for ready\nsettle\nend_x_server\n", true, "default.warning=false", true},
     {"Palvo2WithEveryMessageOff", "Palvo2", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n",
      true, "*=false"},
+    // The line names the display the program opened, not $DISPLAY.
+    {"StartedWithADisplayOption", "Ketrin", "", false, "touch:$dir/ready", "wait_for ready\nsettle\nend_x_server\n", true,
+     "", false, false, true},
 };
 
 // An interface text in simplified script (the runs' locale is English),
@@ -165,9 +175,10 @@ QRegularExpression OwnLine(const Moment& m, const QString& text) {
     return QRegularExpression("^" + QRegularExpression::escape(title + ": ") + text + "$");
 }
 
-// The program's line on the lost display, its display any.
-QRegularExpression DisplayLostLine(const Moment& m) {
-    return OwnLine(m, QRegularExpression::escape(InterfaceText("450")).replace("%1", ":[0-9]+"));
+// The program's line on the lost display, naming `display` (any one where empty).
+QRegularExpression DisplayLostLine(const Moment& m, const QString& display = {}) {
+    const QString named = display.isEmpty() ? QString(":[0-9]+") : QRegularExpression::escape(display);
+    return OwnLine(m, QRegularExpression::escape(InterfaceText("450")).replace("%1", named));
 }
 
 class LostDisplay : public ::testing::TestWithParam<Moment>, protected fixture::ScreenRun {
@@ -175,7 +186,7 @@ protected:
     void SetUp() override {
         const Moment& m = GetParam();
         if (const QString refused = Refused(m.windowManager); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
-        windowManagerEndsWithTheServer_ = true;
+        windowManagerEndsWithTheServer_ = m.windowManager;
         if (QString(m.edition) == "Ketrin2") {
             if (!readings::HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
             const QString failure = fixture::StartSoundServer();
@@ -229,7 +240,15 @@ TEST_P(LostDisplay, TheProgramEndsInOrder) {
     const QStringList args = m.logo ? QStringList() : QStringList{"nologo"};
     const QString drive = QString("boxes='%1'\n").arg(run_->BoxesShownFile()) + kEndXServer +
                           QString(m.drive).replace("TYPED_NOTE", kTypedNote);
-    const int status = Drive(m.windowManager, m.actions, drive, QSize(1280, 900), 180000, args);
+    // The display the run's server has, given as the option, the variable unset.
+    const QString displayFile = folder_ + "/display";
+    const QStringList wrapper =
+        m.displayOption ? QStringList{"sh", "-c",
+                                      QString("echo \"$DISPLAY\" > '%1'; d=$DISPLAY; unset DISPLAY; "
+                                              "exec \"$0\" -display \"$d\" \"$@\"")
+                                          .arg(displayFile)}
+                        : QStringList();
+    const int status = Drive(m.windowManager, m.actions, drive, QSize(1280, 900), 180000, args, wrapper);
     const std::string output = output_.toStdString();
     ASSERT_NE(status, -1) << "the run did not end by itself:\n"
                           << output << fixture::LoggedMessages(*run_).join('\n').toStdString();
@@ -245,8 +264,15 @@ TEST_P(LostDisplay, TheProgramEndsInOrder) {
         EXPECT_EQ(StoredNoteTexts().join('|').toStdString(), kTypedNote) << "the typed note was not stored";
     const QStringList said = SaidAfterTheEnd();
     ASSERT_EQ(said.size(), 1) << "one line of the program's own: " << said.join('\n').toStdString();
-    EXPECT_TRUE(DisplayLostLine(m).match(said[0]).hasMatch())
-        << "the program's own line, under its title: " << said[0].toStdString();
+    QString display;
+    if (m.displayOption) {
+        QFile named(displayFile);
+        ASSERT_TRUE(named.open(QIODevice::ReadOnly)) << "the run wrote no display";
+        display = QString::fromLocal8Bit(named.readAll()).trimmed();
+    }
+    EXPECT_TRUE(DisplayLostLine(m, display).match(said[0]).hasMatch())
+        << "the program's own line, under its title, naming " << (display.isEmpty() ? "a display" : display.toStdString())
+        << ": " << said[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, LostDisplay, ::testing::ValuesIn(kMoments),
@@ -559,16 +585,16 @@ TEST_P(UnreachableDisplay, TheProgramSaysSoOnOneLineAndLeavesNothing) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     fixture::ProgramRun run;
     ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+    // A display of the test's own: one that another test's server may take
+    // over as soon as this one has ended would have the program reach it.
+    const fixture::DisplayClaim claim;
+    ASSERT_TRUE(claim.Failure().isEmpty()) << claim.Failure().toStdString();
     QString display;
-    if (GetParam().display == Unreachable::NoServer) display = ":4093";
-    // A display of its own, high: one that servers picking the lowest free
-    // number take over as soon as this one has ended would have the program
-    // reach another test's server.
+    if (GetParam().display != Unreachable::Unset) display = claim.Display();
     std::optional<fixture::XServer> x;
     if (GetParam().display == Unreachable::EndedServer || GetParam().display == Unreachable::EndsAsTheApplicationIsMade) {
-        x.emplace("640x480x24", ":" + QString::number(4000 + ::getpid() % 90));
+        x.emplace("640x480x24", claim.Display());
         ASSERT_TRUE(x->Failure().isEmpty()) << x->Failure().toStdString();
-        display = x->Display();
     }
     const bool endsLater = GetParam().display == Unreachable::EndsAsTheApplicationIsMade;
     if (!endsLater) x.reset();
