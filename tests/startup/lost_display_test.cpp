@@ -178,7 +178,7 @@ QRegularExpression OwnLine(const Moment& m, const QString& text) {
 // The program's line on the lost display, naming `display` (any one where empty).
 QRegularExpression DisplayLostLine(const Moment& m, const QString& display = {}) {
     const QString named = display.isEmpty() ? QString(":[0-9]+") : QRegularExpression::escape(display);
-    return OwnLine(m, QRegularExpression::escape(InterfaceText("450")).replace("%1", named));
+    return OwnLine(m, QRegularExpression::escape(InterfaceText("450")).replace("\\%1", named));
 }
 
 class LostDisplay : public ::testing::TestWithParam<Moment>, protected fixture::ScreenRun {
