@@ -9,7 +9,8 @@
 // text kept in a file it names, the next the notes window, the last quits).
 // The text is kept whole in a new file only the user may read, that file
 // and the reason named on standard error, and the status is 1. With the file
-// moved back before the quit, the quit stores the text as usual.
+// moved back before the quit, the quit stores the text as usual. With the
+// home renamed, the lock file went with it: the end says so, last.
 #include "tests/common/NoteRun.h"
 #include "tests/common/ScreenRun.h"
 
@@ -45,12 +46,13 @@ struct Loss {
     const char* lose;
     const char* restore;
     bool stores;  // the file is back before the quit: the quit stores the text
+    bool lockMoved = false;  // the lock file went with the folder: the end says so in a box of its own, the last
 };
 const Loss kLosses[] = {
     {"FolderRemovedThenRestoredFromABackup", "rm -rf \"$data\"", "mkdir -p \"$data\" && cp \"$backup\" \"$data/vorla.idx\"",
      false},
     {"FileMoved", "mv \"$data/vorla.idx\" \"$data/vorla-moved.idx\"", "", false},
-    {"HomeRenamed", "mv \"$home\" \"$home-renamed\"", "", false},
+    {"HomeRenamed", "mv \"$home\" \"$home-renamed\"", "", false, true},
     {"FileMovedAndBack", "mv \"$data/vorla.idx\" \"$data/vorla-moved.idx\"",
      "mv \"$data/vorla-moved.idx\" \"$data/vorla.idx\"", true},
 };
@@ -174,7 +176,10 @@ TEST_P(DataFileGoneQuit, TheQuitEndsTheProgramAndKeepsTheTextInAFileItNames) {
         return;
     }
     EXPECT_EQ(status, 1) << "the status says the text was not stored\n" << output_.toStdString();
-    EXPECT_EQ(boxes.size(), c.way.boxes) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes.size(), c.way.boxes + (c.loss.lockMoved ? 1 : 0)) << boxes.join('|').toStdString();
+    if (c.loss.lockMoved && !boxes.isEmpty())
+        EXPECT_TRUE(boxes.last().contains("锁定文件已不在原处") && boxes.last().endsWith("Lumora.lock"))
+            << "the lock file moved away with the home is said: " << boxes.last().toStdString();
     ASSERT_FALSE(file.isEmpty()) << "a line names the file the text was kept in: " << output_.toStdString();
     EXPECT_TRUE(output_.contains(kKeptLine + file)) << "the line says why: " << output_.toStdString();
     if (c.way.boxes == 2) EXPECT_TRUE(boxes[1].contains(kKeptInFile + file)) << boxes[1].toStdString();
