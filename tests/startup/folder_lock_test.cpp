@@ -340,6 +340,12 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         run.SetSetting("Code1", "43:3:1");
         const QByteArray before = FileHash(userFile);
         run.LockNothingUnder(c.wholeFolder ? QDir::cleanPath(run.Folder().App() + "..") : run.UserData());
+        // The temporary folder there too: nothing the program writes may take a lock the toolkit's way.
+        const QString temporary = QDir::cleanPath(run.Folder().App() + "../tmp");
+        if (c.wholeFolder) {
+            ASSERT_TRUE(QDir().mkpath(temporary));
+            run.SetEnvironment("TMPDIR", temporary);
+        }
         QFile::remove(run.MessageBoxLog());
         QProcess process;
         run.Start(process, "click:12;notbusy;mouse:MainFrm:300,200;notbusy;quit");
@@ -367,6 +373,7 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         if (c.laterStart) EXPECT_EQ(FileHash(userFile), before) << "the user's file was changed";
         EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "a lock file that could not be locked stays";
         EXPECT_FALSE(run.StoredSetting("CurMarkColor").isEmpty()) << "the settings were saved, as said";
+        if (c.wholeFolder) EXPECT_TRUE(QDir(temporary).isEmpty()) << "the program left its temporary files";
     }
 }
 
