@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace data_file_gone_quit {
 
 // The words in the simplified script (the English locale's): the box at the
@@ -143,11 +141,6 @@ protected:
     QString home_, backup_;
 };
 
-int Mode(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
 TEST_P(DataFileGoneQuit, TheQuitEndsTheProgramAndKeepsTheTextInAFileItNames) {
     const Case& c = GetParam();
     const QString data = QDir::cleanPath(run_->UserData());
@@ -182,7 +175,7 @@ TEST_P(DataFileGoneQuit, TheQuitEndsTheProgramAndKeepsTheTextInAFileItNames) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << file.toStdString();
     const QString text = QString::fromUtf8(kept.readAll());
     EXPECT_TRUE(text == kTyped) << "the file holds the text whole: " << fixture::Shown(text);
-    EXPECT_EQ(Mode(file), 0600) << "only the user may read it";
+    EXPECT_EQ(fixture::FileMode(file), 0600) << "only the user may read it";
 }
 
 INSTANTIATE_TEST_SUITE_P(LossesAndWays, DataFileGoneQuit, ::testing::ValuesIn(Cases()),
