@@ -25,10 +25,12 @@
 namespace data_file_gone_quit {
 
 // The words in the simplified script (the English locale's): the box at the
-// editor's close and the reason, and the line or box of the kept file.
+// editor's close and the reason, the line or box of the kept file, and the
+// end's box of a lock file that went with the home.
 const QString kTextNotStored = "笔记内容没有保存";
 const QString kFileGone = "数据文件在程序运行时被删除或移走了";
 const QString kKeptInFile = "已另存到文件：";
+const QString kLockMovedAway = "建立的锁定文件已不在原处";
 const QString kKeptLine = "笔记内容没有保存到数据文件（" + kFileGone + "），" + kKeptInFile;
 
 const char* const kEditor = "202x150";
@@ -43,12 +45,14 @@ struct Loss {
     const char* lose;
     const char* restore;
     bool stores;  // the file is back before the quit: the quit stores the text
+    // The data folder's lock file went with it: the end says so in a box of its own, the last.
+    bool lockMoved = false;
 };
 const Loss kLosses[] = {
     {"FolderRemovedThenRestoredFromABackup", "rm -rf \"$data\"", "mkdir -p \"$data\" && cp \"$backup\" \"$data/vorla.idx\"",
      false},
     {"FileMoved", "mv \"$data/vorla.idx\" \"$data/vorla-moved.idx\"", "", false},
-    {"HomeRenamed", "mv \"$home\" \"$home-renamed\"", "", false},
+    {"HomeRenamed", "mv \"$home\" \"$home-renamed\"", "", false, true},
     {"FileMovedAndBack", "mv \"$data/vorla.idx\" \"$data/vorla-moved.idx\"",
      "mv \"$data/vorla-moved.idx\" \"$data/vorla.idx\"", true},
 };
@@ -167,7 +171,8 @@ TEST_P(DataFileGoneQuit, TheQuitEndsTheProgramAndKeepsTheTextInAFileItNames) {
         return;
     }
     EXPECT_EQ(status, 1) << "the status says the text was not stored\n" << output_.toStdString();
-    EXPECT_EQ(boxes.size(), c.way.boxes) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes.size(), c.way.boxes + (c.loss.lockMoved ? 1 : 0)) << boxes.join('|').toStdString();
+    if (c.loss.lockMoved) EXPECT_TRUE(boxes.last().contains(kLockMovedAway)) << boxes.last().toStdString();
     ASSERT_FALSE(file.isEmpty()) << "a line names the file the text was kept in: " << output_.toStdString();
     EXPECT_TRUE(output_.contains(kKeptLine + file)) << "the line says why: " << output_.toStdString();
     if (c.way.boxes == 2) EXPECT_TRUE(boxes[1].contains(kKeptInFile + file)) << boxes[1].toStdString();
