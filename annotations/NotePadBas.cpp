@@ -207,12 +207,18 @@ bool SeekNoteRow(dao::Database& db, dao::Recordset& table, const NoteRec& n) {
 // How a write into one note's row went.
 enum class RowStore { Stored, Refused, NotToldApart };
 
+// What the box of a write that failed says (`refused`: what was not stored).
+StoreRefusal SayRowStore(RowStore result, StoreFault refused) {
+    return SayStoreFailure(result == RowStore::NotToldApart ? StoreFault::NoteNotToldApart : refused);
+}
+
 // Tells the user of a write that failed; true when the box said why and
 // what to do about it, so that the same write may work later.
 bool ReportRowStore(RowStore result, StoreFault refused) {
-    if (result == RowStore::Refused) return ReportStoreFailure(refused);
-    if (result == RowStore::NotToldApart) ReportStoreFailure(StoreFault::NoteNotToldApart);
-    return false;
+    if (result == RowStore::Stored) return false;
+    const StoreRefusal refusal = SayRowStore(result, refused);
+    ShowStoreFailure(refusal.words);
+    return refusal.mendable;
 }
 
 // Runs `write` (an edit or a deletion) on the row of note `n` in one
@@ -515,13 +521,12 @@ bool DataFileGone() {
     return db && db->IsOpen() && db->FileGone();
 }
 
-// A text the store refused, no longer kept in the editor: kept in a file
-// (KeptNoteFiles.h) and said on one line of standard error with the reason
-// (no advice: the editor's text cannot be tried again), or said lost; also
-// in a box where the user closed the editor, the program going on. The exit
+// A text the store refused (for `cause`, "" for none known), no longer kept
+// in the editor: kept in a file (KeptNoteFiles.h), or lost where no folder
+// took it. Said on one line of standard error with the cause (no advice: the
+// editor's text cannot be tried again), which it gives for a box; the exit
 // status tells it too.
-void KeepRefusedText(const QString& text, const QString& id, bool inABox) {
-    const QString cause = RefusedStoreCause();
+QString KeepRefusedText(const QString& text, const QString& id, const QString& cause) {
     const QString file = KeepNoteTextInAFile(text, id);
     QString line = UiString(file.isEmpty() ? kNoteLostText : kNoteKeptInFileText);
     const bool english = line.isEmpty();
@@ -535,15 +540,15 @@ void KeepRefusedText(const QString& text, const QString& id, bool inABox) {
                                         codepage::ToProgramText(QStringLiteral("）"));
     line = file.isEmpty() ? line.arg(because) : line.arg(because, codepage::ToProgramText(file));
     platform::TellOnStandardError(line, MainBas().WindowTitle);
-    if (inABox) platform::MsgBox(line, MainBas().WindowTitle);
     MainBas().NoteTextNotStored = true;
+    return line;
 }
 
 // Who asks for the store, and so how a refusal is told.
 enum class Asker {
     TheEditor,  // its own close: a box; the text stays where a later try may store it
-    AQuit,      // a quit the user asks for: as the editor, but a text no try can store is kept now
-    TheEnd,     // an end that cannot wait: the text kept in a file, said on standard error
+    AQuit,      // a quit the user asks for: as the editor, but a data file gone is said on standard error alone
+    TheEnd,     // an end that cannot wait: no box
 };
 
 TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
@@ -553,8 +558,9 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
     const int index = EditorNoteIndex();
     NoteRec note = n.NotePadNote;
     if (n.NotePadId.isEmpty() && index > 0) note = PaneAt(n.NotePadPane).Notes[index];
-    // A note never stored: nothing to store into.
-    if (note.Id.isEmpty()) return index == 0 ? TextStore::Stored : TextStore::Refused;
+    // The editor shows no note: nothing to store into. (A note never stored
+    // has no row to take its text: refused below.)
+    if (note.Id.isEmpty() && index == 0) return TextStore::Stored;
     bool shared = true;
     const RowStore result =
         StoreIntoNoteRow(note, [&](dao::Recordset& row) {
@@ -570,17 +576,24 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
     }
     if (result == RowStore::Stored) return TextStore::Stored;
     // The data file gone, no later try stores the text: the editor keeps it
-    // only until the user was told (and could copy it out).
+    // only until the user was told (and could copy it out); an end that
+    // cannot wait, and a quit, tell it in no box.
     const bool gone = DataFileGone();
-    if (asker != Asker::TheEnd && !(gone && (asker == Asker::AQuit || n.GoneTold))) {
-        if (ReportRowStore(result, StoreFault::NoteText)) {
-            if (gone) n.GoneTold = true;
-            return TextStore::TryAgain;
-        }
-        if (!gone) return TextStore::Refused;
-        // The box could not say what to do about it: the text is kept all the same.
+    if (asker == Asker::TheEnd || (gone && (asker == Asker::AQuit || n.GoneTold))) {
+        const QString line = KeepRefusedText(text, note.Id, RefusedStoreCause());
+        if (asker == Asker::TheEditor) ShowStoreFailure(line);
+        return TextStore::Refused;
     }
-    KeepRefusedText(text, note.Id, asker == Asker::TheEditor);
+    const StoreRefusal refusal = SayRowStore(result, StoreFault::NoteText);
+    if (refusal.mendable) {
+        ShowStoreFailure(refusal.words);
+        if (gone) n.GoneTold = true;
+        return TextStore::TryAgain;
+    }
+    // No try in this run can store it (the file only read, rows not to be
+    // told apart, a reason the box cannot say what to do about): kept in a
+    // file now, which the one box names after the refusal.
+    ShowStoreFailure(refusal.words + "\n" + KeepRefusedText(text, note.Id, refusal.cause));
     return TextStore::Refused;
 }
 

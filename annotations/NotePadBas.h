@@ -82,18 +82,21 @@ enum class TextStore {
     TryAgain,  // refused and told (a box); the editor keeps the text for a later try: the cause is one the
                // user was told how to mend (a full disk), or the data file is gone and the user told to
                // copy the text out (once)
-    Refused,   // refused for good (the row gone or not to be told apart, the file only read): told; or kept
-               // in a file (KeptNoteFiles.h), said
+    Refused,   // refused for good (the row gone or not to be told apart, the file only read, the data file
+               // gone, no reason to act on): the text kept in a file (KeptNoteFiles.h), said
 };
 // Stores `text` (as the user sees it; line breaks kept, the empty text too)
 // as the text of the note the editor shows: in the table, then in every
-// pane's copy of it. False, after one message, when it could not be stored.
+// pane's copy of it. False, after one message, when it could not be stored;
+// a refusal no later try mends keeps the text in a file as below.
 bool SaveNoteContent(const QString& text);
 // Stores the editor's text into its note only when the user changed it: a
 // note only opened is never written. At the editor's own close: a refusal
-// shows one box. Once the user was told that the data file is gone (the
-// store can never work in this run), a later refusal keeps the text in a
-// file instead, said in a box and on standard error as below.
+// shows one box. A refusal that no later try in this run can mend (TryAgain
+// aside) keeps the text in a file as below at once: that box says why the
+// text was not stored, then the line that names the file. Once the user was
+// told that the data file is gone, a later refusal keeps the text so too,
+// its line alone in the box.
 TextStore StoreEditorText();
 // The same at a quit the user asks for, which a text the disk refused holds
 // (TryAgain); but where the data file is gone the text is kept in a file at
@@ -102,10 +105,10 @@ TextStore StoreEditorTextAtQuit();
 // The same at an end that cannot wait (a quit from outside, the session's
 // end, the display lost): no box, and never Stored's "try again". A refused
 // text is kept in a new file "lumora-note-<identity>.txt" (KeptNoteFiles.h).
-// One line of standard error gives the reason (the system's, or the data
-// file gone) in the interface's script and that file, or says the text is
-// lost where no folder took it; MainBas().NoteTextNotStored is set, so the
-// exit status is 1.
+// Whoever asked, a kept text is said on one line of standard error: the
+// reason (the system's, the data folder's lock, or the data file gone) in the
+// interface's script and that file, or that the text is lost where no folder
+// took it; MainBas().NoteTextNotStored is set, so the exit status is 1.
 TextStore StoreEditorTextAtEnd();
 
 // A new note at client point (x, y) of the pane: anchored at the nearest

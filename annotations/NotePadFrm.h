@@ -18,7 +18,10 @@
 // this run: the editor keeps it after the box that says so (to be copied
 // out), but its next close, or a quit the user asks for at any time, keeps
 // the text in a file (NotePadBas.h StoreEditorText, StoreEditorTextAtQuit)
-// and closes it. Esc closes it as its close box does. It shows and stores
+// and closes it. A text refused for any other cause no try mends (the data
+// file only read, rows not to be told apart) is kept in a file at once,
+// whatever closes it, the refusal's box naming the file. Esc closes it as
+// its close box does. It shows and stores
 // the note's text with every character, also those the edition's program
 // text cannot hold.
 //
@@ -50,7 +53,7 @@ void Unload();
 // with its text, when it stays for a later try. True when not loaded.
 bool LetsGo();
 // The same for a quit the user asks for: a text the data file gone refuses
-// is kept in a file at once, and the quit may go on.
+// is kept in a file at once (no box), and the quit may go on.
 bool LetsQuit();
 // NotePadFrmOpen is -1.
 bool IsLoaded();

@@ -11,9 +11,9 @@ void ExitProgram();
 // user asked for (the main window's close, its exit button, Esc) first has
 // the note editor store its text; refused for a cause the user can mend
 // (told in its box), the editor stays shown with its text and the quit is
-// abandoned (false): nothing else was closed. Refused for a data file gone,
-// which no try mends, the text is kept in a file it names (exit status 1)
-// and the quit goes on (NotePadFrm.h LetsQuit).
+// abandoned (false): nothing else was closed. Refused for a cause no try
+// mends (a data file gone, or only read), the text is kept in a file it
+// names (exit status 1) and the quit goes on (NotePadFrm.h LetsQuit).
 bool QuitMayGoOn();
 // Whether the program is ending without waiting for the user: a quit from
 // outside (a signal, the session's end), its display lost, or the orderly

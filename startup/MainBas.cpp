@@ -519,12 +519,17 @@ bool RefusedByTheMainDatabase(StoreFault fault) {
     }
 }
 
-// A store of the user's refused by the main database: the system's reason
-// for it, when it told one.
-QString RefusedStoreReason(StoreFault fault) {
-    if (!RefusedByTheMainDatabase(fault)) return QString();
+// The system's error number behind the main database's last failed call
+// (taken: the next call gives 0); 0 when it told none.
+int TakeMainDbError() {
     dao::Database* db = MainBas().MainDb.get();
-    const int error = db ? db->TakeLastSystemError() : 0;
+    return db ? db->TakeLastSystemError() : 0;
+}
+
+// A store of the user's refused by the main database (the system's `error`
+// behind it): the system's reason for it and what to do, when it told one.
+QString RefusedStoreReason(int error) {
+    dao::Database* db = MainBas().MainDb.get();
     // A file gone refuses every change, whatever else went wrong: its path follows.
     if (db && db->FileGone()) {
         const SaidReason said = SayReason(QString::fromLatin1(dao::kFileGoneReason), UiTexts());
@@ -536,12 +541,11 @@ QString RefusedStoreReason(StoreFault fault) {
     return said.advice.isEmpty() ? QString() : codepage::ToProgramText(said.reason + QStringLiteral("：") + said.advice);
 }
 
-}  // namespace
-
-QString RefusedStoreCause() {
+// Why the main database refused a store (the system's `error` behind it),
+// without what to do.
+QString RefusedStoreCauseOf(int error) {
     const MainBasState& s = MainBas();
     dao::Database* db = s.MainDb.get();
-    const int error = db ? db->TakeLastSystemError() : 0;
     // A file gone refuses every change, whatever else went wrong.
     if (db && db->IsOpen() && db->FileGone())
         return codepage::ToProgramText(SayReason(QString::fromLatin1(dao::kFileGoneReason), UiTexts()).reason);
@@ -551,17 +555,37 @@ QString RefusedStoreCause() {
     return codepage::ToProgramText(SayReason(s.UserDataLock.error, UiTexts()).reason);
 }
 
-bool ReportStoreFailure(StoreFault fault) {
+}  // namespace
+
+QString RefusedStoreCause() { return RefusedStoreCauseOf(TakeMainDbError()); }
+
+StoreRefusal SayStoreFailure(StoreFault fault) {
+    StoreRefusal refusal;
+    refusal.words = UiString(int(fault));
+    if (!RefusedByTheMainDatabase(fault)) return refusal;
+    // One error number for the reason and the cause: it is taken once.
+    const int error = TakeMainDbError();
+    const QString reason = RefusedStoreReason(error);
+    // Only read for want of the folder's lock: said, yet nothing the user
+    // does in this run lets the store work (not mendable).
+    refusal.words += reason.isEmpty() ? OnlyReadForTheLock() : reason;
+    refusal.mendable = !reason.isEmpty();
+    refusal.cause = RefusedStoreCauseOf(error);
+    return refusal;
+}
+
+void ShowStoreFailure(const QString& words) {
     // The box is modal: no hourglass over it; the busy span goes on after it.
     const bool hourglass = platform::IsHourglassOn();
     platform::SetHourglass(false);
-    const QString reason = RefusedStoreReason(fault);
-    // Only read for want of the folder's lock: said, yet nothing the user
-    // does in this run lets the store work (the answer stays false).
-    const QString onlyRead = reason.isEmpty() && RefusedByTheMainDatabase(fault) ? OnlyReadForTheLock() : QString();
-    platform::MsgBox(UiString(int(fault)) + reason + onlyRead, MainBas().WindowTitle);
+    platform::MsgBox(words, MainBas().WindowTitle);
     platform::SetHourglass(hourglass);
-    return !reason.isEmpty();
+}
+
+bool ReportStoreFailure(StoreFault fault) {
+    const StoreRefusal refusal = SayStoreFailure(fault);
+    ShowStoreFailure(refusal.words);
+    return refusal.mendable;
 }
 
 int LocaleKindOf(qint32 lcid) {

@@ -26,12 +26,26 @@ enum class StoreFault {
     ParaghInUse = 250,     // a paragraph command or its restore: another program reads the version
 };
 
-// Shows the one box of a failed store (MainBas.cpp). True when the box said
-// why the database refused it and what to do about that (a full disk: make
-// room, then try again): the same store may then work once the user has. In
-// a run that only reads the main database for want of the data folder's
-// lock, the box says so, why and what to do for the next start (false: no
-// store of this run can work).
+// What the one box of a failed store says (MainBas.cpp), read once from the
+// main database (its system error is taken).
+struct StoreRefusal {
+    // The interface text of what was not stored; then, where the database
+    // refused it, why and what to do about that. In a run that only reads
+    // the main database for want of the data folder's lock, that it is only
+    // read, why and what to do for the next start. Program text.
+    QString words;
+    // The words say why the database refused it and what to do about that (a
+    // full disk: make room, then try again): the same store may then work
+    // once the user has. False where no store of this run can work.
+    bool mendable = false;
+    // Why, without what to do, as RefusedStoreCause gives it.
+    QString cause;
+};
+StoreRefusal SayStoreFailure(StoreFault fault);
+// Shows a box of a failed store with `words` (no hourglass over it).
+void ShowStoreFailure(const QString& words);
+// Shows the one box of a failed store (SayStoreFailure, ShowStoreFailure);
+// true when it may work later (StoreRefusal::mendable).
 bool ReportStoreFailure(StoreFault fault);
 // Why the main database refused the store just failed, in the system's
 // reason as the interface says it, or that its file is gone (removed or

@@ -10,7 +10,8 @@
 //    presses its editor's text box, so that "keys:NotePadFrm:" types there;
 //  - Boxes gives one entry per box a run logged, the lines of a box joined;
 //  - KeptInFile finds the line of the edition's title that ends in a file's
-//    path (the refused text kept there), whatever else the output holds.
+//    path (the refused text kept there), whatever else the output holds;
+//    FileMode gives such a file's permission bits (-1: no file).
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
 #include "tests/common/ProgramRun.h"
@@ -21,6 +22,8 @@
 #include <QStringList>
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace fixture {
 
@@ -67,6 +70,12 @@ inline QString KeptInFile(const QString& said, const QString& release = "1.0") {
                                   QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = line.match(said);
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The permission bits of `path` (0600: only its owner reads and writes it); -1 when there is no file.
+inline int FileMode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 // What an action of the run wrote into file `name` of `folder` ("text:",

@@ -1,5 +1,6 @@
 #include "tests/common/ProgramRun.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QFile>
@@ -182,6 +183,12 @@ QStringList LoggedMessages(const ProgramRun& run) {
     QFile log(run.MessageBoxLog());
     if (!log.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QByteArray FileDigest(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
 }
 
 QString RunSql(const QString& path, const QString& sql) {

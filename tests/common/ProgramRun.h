@@ -110,6 +110,8 @@ bool WaitForFile(const QString& path, int ms = kWaitMs);
 int Finish(QProcess& process, int ms = kWaitMs);
 // The message boxes a run showed, one entry each, in order.
 QStringList LoggedMessages(const ProgramRun& run);
+// A digest of the file's bytes (SHA-256); empty when it cannot be read.
+QByteArray FileDigest(const QString& path);
 // Runs `sql` on the data file `path` as any other SQLite program would
 // (no password, no data layer); "" or the error.
 QString RunSql(const QString& path, const QString& sql);

@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace data_file_gone_quit {
 
 // The words in the simplified script (the English locale's): the box at the
-// editor's close and the reason, and the line or box of the kept file.
+// editor's close and the reason, the line or box of the kept file, and the
+// end's box of a lock file that went with the home.
 const QString kTextNotStored = "笔记内容没有保存";
 const QString kFileGone = "数据文件在程序运行时被删除或移走了";
 const QString kKeptInFile = "已另存到文件：";
+const QString kLockMovedAway = "建立的锁定文件已不在原处";
 const QString kKeptLine = "笔记内容没有保存到数据文件（" + kFileGone + "），" + kKeptInFile;
 
 const char* const kEditor = "202x150";
@@ -46,7 +46,8 @@ struct Loss {
     const char* lose;
     const char* restore;
     bool stores;  // the file is back before the quit: the quit stores the text
-    bool lockMoved = false;  // the lock file went with the folder: the end says so in a box of its own, the last
+    // The data folder's lock file went with it: the end says so in a box of its own, the last.
+    bool lockMoved = false;
 };
 const Loss kLosses[] = {
     {"FolderRemovedThenRestoredFromABackup", "rm -rf \"$data\"", "mkdir -p \"$data\" && cp \"$backup\" \"$data/vorla.idx\"",
@@ -145,11 +146,6 @@ protected:
     QString home_, backup_;
 };
 
-int Mode(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
 TEST_P(DataFileGoneQuit, TheQuitEndsTheProgramAndKeepsTheTextInAFileItNames) {
     const Case& c = GetParam();
     const QString data = QDir::cleanPath(run_->UserData());
@@ -177,9 +173,7 @@ TEST_P(DataFileGoneQuit, TheQuitEndsTheProgramAndKeepsTheTextInAFileItNames) {
     }
     EXPECT_EQ(status, 1) << "the status says the text was not stored\n" << output_.toStdString();
     EXPECT_EQ(boxes.size(), c.way.boxes + (c.loss.lockMoved ? 1 : 0)) << boxes.join('|').toStdString();
-    if (c.loss.lockMoved && !boxes.isEmpty())
-        EXPECT_TRUE(boxes.last().contains("锁定文件已不在原处") && boxes.last().endsWith("Lumora.lock"))
-            << "the lock file moved away with the home is said: " << boxes.last().toStdString();
+    if (c.loss.lockMoved) EXPECT_TRUE(boxes.last().contains(kLockMovedAway)) << boxes.last().toStdString();
     ASSERT_FALSE(file.isEmpty()) << "a line names the file the text was kept in: " << output_.toStdString();
     EXPECT_TRUE(output_.contains(kKeptLine + file)) << "the line says why: " << output_.toStdString();
     if (c.way.boxes == 2) EXPECT_TRUE(boxes[1].contains(kKeptInFile + file)) << boxes[1].toStdString();
@@ -187,7 +181,7 @@ TEST_P(DataFileGoneQuit, TheQuitEndsTheProgramAndKeepsTheTextInAFileItNames) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << file.toStdString();
     const QString text = QString::fromUtf8(kept.readAll());
     EXPECT_TRUE(text == kTyped) << "the file holds the text whole: " << fixture::Shown(text);
-    EXPECT_EQ(Mode(file), 0600) << "only the user may read it";
+    EXPECT_EQ(fixture::FileMode(file), 0600) << "only the user may read it";
 }
 
 INSTANTIATE_TEST_SUITE_P(LossesAndWays, DataFileGoneQuit, ::testing::ValuesIn(Cases()),

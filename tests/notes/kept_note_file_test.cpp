@@ -21,7 +21,6 @@
 #include <memory>
 #include <ostream>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kept_note_file {
@@ -105,11 +104,6 @@ protected:
     void SetUp() override { Prepare(GetParam().name); }
 };
 
-int Mode(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
 QString Content(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : "<no file>";
@@ -140,7 +134,7 @@ TEST_P(KeptNoteFile, IsNewWholeAndTheUsersAndTheNextStartTellsItOnce) {
     EXPECT_NE(kept, older) << "a new file";
     EXPECT_EQ(Content(older), "older") << "the older kept file as it was";
     EXPECT_EQ(Content(kept), "Hi") << "the text whole";
-    EXPECT_EQ(Mode(kept), 0600) << "only the user may read it";
+    EXPECT_EQ(fixture::FileMode(kept), 0600) << "only the user may read it";
 
     // The data file back: the next start tells the new kept file (the older
     // one was told), and a note typed is stored as usual.

@@ -9,6 +9,7 @@
 #include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -140,16 +141,19 @@ TEST_F(NotesStore, StoresTheDatabaseRefusesAreToldAndChangeNothing) {
     SetEditorNote(2, 2);
     EXPECT_FALSE(SaveNoteContent("new text"));
 
+    // A text refused for good is kept in a file, which its message names on a second line.
     const std::vector<int> told = [] {
         std::vector<int> numbers;
         for (const auto& m : Messages()) {
             for (StoreFault f : {StoreFault::NoteAdd, StoreFault::NoteMove, StoreFault::NoteDelete, StoreFault::NoteText})
-                if (m.text == UiString(int(f))) numbers.push_back(int(f));
+                if (m.text.section('\n', 0, 0) == UiString(int(f))) numbers.push_back(int(f));
         }
         return numbers;
     }();
     EXPECT_EQ(told, (std::vector<int>{200, 203, 204, 202})) << "one message each, in its own words";
     for (int text : {200, 202, 203, 204}) EXPECT_FALSE(UiString(text).isEmpty()) << text;
+    ASSERT_EQ(Messages().size(), 4u);
+    EXPECT_TRUE(Messages()[3].text.contains("it is kept in the file ")) << Messages()[3].text.toStdString();
 
     ReopenMainDb(false);
     const auto after = StoredNotes();
@@ -158,17 +162,26 @@ TEST_F(NotesStore, StoresTheDatabaseRefusesAreToldAndChangeNothing) {
     EXPECT_EQ(after.at("000002").Content, "");
 }
 
-TEST_F(NotesStore, TheTextOfANoteWhoseRowIsGoneIsToldNotLost) {
+// The one message says that the text was not stored, then the file it is kept in.
+TEST_F(NotesStore, TheTextOfANoteWhoseRowIsGoneIsToldAndKeptInAFile) {
     InsertNote("000001", 2, 5);
     Load(1, kKjv, 0);
     SetEditorNote(1, 1);
     auto rs = MainBas().MainDb->OpenRecordset("NotePad", dao::dbOpenTable);
     rs->Delete();
     rs->Close();
-    EXPECT_FALSE(SaveNoteContent("typed"));
+    EXPECT_FALSE(SaveNoteContent("typed\nwhole"));
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text, UiString(int(StoreFault::NoteText)));
-    EXPECT_EQ(PaneAt(1).Notes[1].Content, "typed") << "kept in the pane";
+    const QStringList lines = Messages()[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 2) << Messages()[0].text.toStdString();
+    EXPECT_EQ(lines[0], UiString(int(StoreFault::NoteText)));
+    const QString kept = lines[1].section("it is kept in the file ", 1);
+    ASSERT_FALSE(kept.isEmpty()) << lines[1].toStdString();
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << kept.toStdString();
+    EXPECT_EQ(file.readAll(), "typed\nwhole");
+    EXPECT_TRUE(MainBas().NoteTextNotStored) << "the exit status says it";
+    EXPECT_EQ(PaneAt(1).Notes[1].Content, "typed\nwhole") << "kept in the pane";
 }
 
 TEST_F(NotesStore, ANoteWhoseAnchorIsGoneStaysStoredAndIsDrawnNowhere) {

@@ -15,7 +15,6 @@
 
 #include "platform/FileLock.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -276,12 +275,6 @@ TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
 
 // ---- A filesystem without locks ---------------------------------------------------------
 
-QByteArray FileHash(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                          : QByteArray();
-}
-
 // The user's data folder, or the whole program folder (the program's data,
 // the settings and the user's data), on a filesystem without locks: the
 // program says so with the system's reason and what to do, in the
@@ -338,7 +331,7 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         run.SetSetting("DisplayMode", "1");
         run.SetSetting("Version1", QString::number(fixture::kBuiltKjv));
         run.SetSetting("Code1", "43:3:1");
-        const QByteArray before = FileHash(userFile);
+        const QByteArray before = fixture::FileDigest(userFile);
         run.LockNothingUnder(c.wholeFolder ? QDir::cleanPath(run.Folder().App() + "..") : run.UserData());
         // The temporary folder there too: nothing the program writes may take a lock the toolkit's way.
         const QString temporary = QDir::cleanPath(run.Folder().App() + "../tmp");
@@ -370,7 +363,7 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         // None made where none was: nothing would keep another program from making it at the same time.
         EXPECT_EQ(QFileInfo::exists(userFile), c.laterStart);
         EXPECT_FALSE(QFileInfo::exists(userFile + ".part"));
-        if (c.laterStart) EXPECT_EQ(FileHash(userFile), before) << "the user's file was changed";
+        if (c.laterStart) EXPECT_EQ(fixture::FileDigest(userFile), before) << "the user's file was changed";
         EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "a lock file that could not be locked stays";
         EXPECT_FALSE(run.StoredSetting("CurMarkColor").isEmpty()) << "the settings were saved, as said";
         if (c.wholeFolder) EXPECT_TRUE(QDir(temporary).isEmpty()) << "the program left its temporary files";
@@ -484,7 +477,7 @@ TEST(FullFilesystem, ARenewalWithoutRoomForTheCopyLeavesTheFileAndSaysToMakeRoom
     EXPECT_TRUE(text.contains("Make the data folder writable and leave room on the disk")) << text.toStdString();
     EXPECT_FALSE(text.contains("vorla.idx.part")) << "a name the user never sees";
     ASSERT_TRUE(QFile::exists(after));
-    EXPECT_EQ(FileHash(after), FileHash(database)) << "the file is unchanged";
+    EXPECT_EQ(fixture::FileDigest(after), fixture::FileDigest(database)) << "the file is unchanged";
 }
 
 }  // namespace

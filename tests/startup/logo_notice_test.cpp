@@ -68,12 +68,6 @@ answer() {
 }
 )sh";
 
-QByteArray FileHash(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                          : QByteArray();
-}
-
 class NoticeOverTheLogo : public ::testing::TestWithParam<fixture::Screen>, protected fixture::ScreenRun {
 protected:
     void SetUp() override {
@@ -133,7 +127,7 @@ TEST_P(NoticeOverTheLogo, TheMainWindowFollowsANoticeThatLetsTheProgramGoOnAndOn
     for (const Case& c : kCases) {
         SCOPED_TRACE(Named(c));
         ASSERT_TRUE(Prepare(c));
-        const QByteArray before = FileHash(userFile_);
+        const QByteArray before = fixture::FileDigest(userFile_);
         const bool ends = c.notice == Notice::FolderNotMade;
         const int status = Drive(GetParam().windowManager, kPlaceANoteAndQuit,
                                 DriveScript(c, run_->BoxOkButtonsFile()), QSize(1280, 900), 180000, {});
@@ -155,11 +149,11 @@ TEST_P(NoticeOverTheLogo, TheMainWindowFollowsANoticeThatLetsTheProgramGoOnAndOn
         case Notice::ReadOnlyFile:
             EXPECT_TRUE(boxes[0].contains("无法写入，程序只读取它")) << boxes[0].toStdString();
             EXPECT_TRUE(boxes[1].startsWith("笔记没有加入：数据文件无法写入。")) << boxes[1].toStdString();
-            EXPECT_EQ(FileHash(userFile_), before) << "the file only read was changed";
+            EXPECT_EQ(fixture::FileDigest(userFile_), before) << "the file only read was changed";
             break;
         case Notice::DamagedFile:
             EXPECT_TRUE(boxes[0].contains(userFile_ + ".unreadable")) << boxes[0].toStdString();
-            EXPECT_EQ(FileHash(userFile_ + ".unreadable"),
+            EXPECT_EQ(fixture::FileDigest(userFile_ + ".unreadable"),
                       QCryptographicHash::hash(QByteArray(8192, 'x'), QCryptographicHash::Sha256))
                 << "the unreadable file kept as it was";
             EXPECT_EQ(StoredNoteCount(), 1) << "the note placed in the new file";
