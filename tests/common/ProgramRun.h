@@ -112,6 +112,9 @@ int Finish(QProcess& process, int ms = kWaitMs);
 QStringList LoggedMessages(const ProgramRun& run);
 // A digest of the file's bytes (SHA-256); empty when it cannot be read.
 QByteArray FileDigest(const QString& path);
+// The names of everything in `folder` (hidden ones too), space-separated;
+// "" for an empty folder: what a run left there.
+QString EntriesIn(const QString& folder);
 // Runs `sql` on the data file `path` as any other SQLite program would
 // (no password, no data layer); "" or the error.
 QString RunSql(const QString& path, const QString& sql);

@@ -36,6 +36,15 @@ wait_until() {
   done
 }
 wait_for() { wait_until "the file $1" 60 test -e "$dir/$1"; }
+# Waits for the program to end of itself, for $1 seconds at most; "$2"
+# says at what, in the failure.
+ends_within() {
+  clock; start=$now
+  while running; do
+    clock; [ $((now - start)) -ge $1 ] && fail "the program to end$2 (waited $1 s)"
+    sleep 0.1
+  done
+}
 settle_count=0
 settle() {
   settle_count=$((settle_count+1))

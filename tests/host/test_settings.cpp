@@ -1,6 +1,7 @@
 // The settings store keeps every value as the text it was given, across a
 // reopening of the store, and a key never written reads as its default.
 #include "platform/Settings.h"
+#include "tests/common/FileBytes.h"
 #include "tests/common/FileModeMask.h"
 
 #include <QDir>
@@ -135,22 +136,12 @@ TEST_F(SettingsStoreTest, ASaveAfterAFailedOneIsJudgedByItself) {
     EXPECT_TRUE(settings::FlushSettings()) << "nothing left to save";
 }
 
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
 // What the store reads of a file, through a name of its own: the store keeps
 // what it read of a file name for the whole process.
 QString ReadThroughCopy(const QString& path, const QString& key) {
     QTemporaryDir copy;
     const QString named = copy.filePath("copy.ini");
-    if (!WriteFile(named, Contents(path))) return "<no copy>";
+    if (!fixture::WriteFileBytes(named, fixture::FileBytes(path))) return "<no copy>";
     return QSettings(named, QSettings::IniFormat).value(key, "<none>").toString();
 }
 
@@ -197,7 +188,7 @@ TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkIsWrittenWhereTheLinkLeads) {
                       0);
         const QString real = top.filePath(c.links.isEmpty() ? "config/Lumora.ini" : "real/Lumora.ini");
         if (c.there) {
-            ASSERT_TRUE(WriteFile(real, before));
+            ASSERT_TRUE(fixture::WriteFileBytes(real, before));
             ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0604), 0);
         }
         settings::SetConfigFolderForTests(top.filePath("config"));
@@ -207,9 +198,9 @@ TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkIsWrittenWhereTheLinkLeads) {
         settings::SetConfigFolderForTests(dir_.path());
         for (const QString& link : c.links)
             EXPECT_TRUE(IsLink(top.filePath(link.section('=', 0, 0)))) << "the link stays: " << link.toStdString();
-        EXPECT_EQ(ReadThroughCopy(real, "Lumora 1.0/DisplayMode").toStdString(), "2") << Contents(real).toStdString();
+        EXPECT_EQ(ReadThroughCopy(real, "Lumora 1.0/DisplayMode").toStdString(), "2") << fixture::FileBytes(real).toStdString();
         EXPECT_EQ(ReadThroughCopy(real, "mine/note").toStdString(), c.there ? "kept" : "<none>")
-            << Contents(real).toStdString();
+            << fixture::FileBytes(real).toStdString();
         EXPECT_EQ(ModeOf(real), c.mode);
         EXPECT_EQ(QDir(QFileInfo(real).path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
                   "Lumora.ini")
@@ -227,13 +218,13 @@ TEST_F(SettingsStoreTest, AFolderGoneUnderTheRunIsNotMadeAnew) {
     settings::SaveSetting("Lumora", "1.0", "DisplayMode", "1");
     ASSERT_TRUE(settings::FlushSettings()) << "a folder never there is made";
     ASSERT_EQ(settings::GetSetting("Lumora", "1.0", "Code1", "<none>"), "<none>");
-    const QByteArray was = Contents(folder + "/Lumora.ini");
+    const QByteArray was = fixture::FileBytes(folder + "/Lumora.ini");
     ASSERT_TRUE(QDir().rename(dir_.filePath("home"), moved));
     settings::SaveSetting("Lumora", "1.0", "DisplayMode", "2");
     EXPECT_FALSE(settings::FlushSettings());
     EXPECT_EQ(settings::LastWriteError(), ENOENT);
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath("home"))) << "not made anew";
-    EXPECT_EQ(Contents(moved + "/config/Lumora.ini"), was);
+    EXPECT_EQ(fixture::FileBytes(moved + "/config/Lumora.ini"), was);
     settings::SetConfigFolderForTests(dir_.path());
 }
 
@@ -242,7 +233,7 @@ TEST_F(SettingsStoreTest, AFolderGoneUnderTheRunIsNotMadeAnew) {
 // the run's changes, not the changes alone.
 TEST_F(SettingsStoreTest, AFileGoneUnderTheRunIsWrittenWhole) {
     const QString file = dir_.filePath("Lumora.ini");
-    ASSERT_TRUE(WriteFile(file, "[Lumora%201.0]\nDisplayMode=1\nCode1=43:3:16\n[mine]\nnote=kept\n"));
+    ASSERT_TRUE(fixture::WriteFileBytes(file, "[Lumora%201.0]\nDisplayMode=1\nCode1=43:3:16\n[mine]\nnote=kept\n"));
     settings::SetConfigFolderForTests(dir_.path());
     ASSERT_EQ(settings::GetSetting("Lumora", "1.0", "DisplayMode", "<none>"), "1");
     ASSERT_TRUE(QFile::remove(file));

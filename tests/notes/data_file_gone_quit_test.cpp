@@ -116,11 +116,7 @@ settle
 has_window EDITOR || fail "the editor to stay open with its text after the refusal"
 RESTORE
 QUIT
-clock; start=$now
-while running; do
-  clock; [ $((now - start)) -ge 60 ] && fail "the program to end at the quit (waited 60 s)"
-  sleep 0.1
-done
+ends_within 60 ' at the quit'
 )sh";
 
 class DataFileGoneQuit : public ::testing::TestWithParam<Case>, protected fixture::ScreenRun {

@@ -99,11 +99,7 @@ xdotool key Return
 xdotool type --delay 30 'to the last line'
 settle
 CLOSE
-clock; start=$now
-while running; do
-  clock; [ $((now - start)) -ge 60 ] && fail "the program to end (waited 60 s)"
-  sleep 0.1
-done
+ends_within 60
 )sh";
 
 // Outside damage to the data file at `path`: its only note's row twice, of one

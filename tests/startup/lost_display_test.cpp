@@ -402,11 +402,8 @@ TEST_P(RefusedRuntimeFolder, NothingIsLeftInTheTemporaryFolder) {
     const int status = Drive(false, "touch:$dir/ready", drive);
     ASSERT_NE(status, -1) << "crashed, or did not end by itself:\n" << output_.toStdString();
     EXPECT_EQ(status, r.displayLost ? 1 : 0) << output_.toStdString();
-    const auto entries = [](const QString& folder) {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
-    };
-    EXPECT_EQ(entries(temporary).toStdString(), "") << "left in the temporary folder";
-    EXPECT_EQ(entries(named).toStdString(), "") << "put into the refused folder";
+    EXPECT_EQ(fixture::EntriesIn(temporary).toStdString(), "") << "left in the temporary folder";
+    EXPECT_EQ(fixture::EntriesIn(named).toStdString(), "") << "put into the refused folder";
     EXPECT_FALSE(output_.contains("runtime directory")) << "the toolkit's warning:\n" << output_.toStdString();
 }
 
@@ -626,10 +623,7 @@ TEST_P(UnreachableDisplay, TheProgramSaysSoOnOneLineAndLeavesNothing) {
     EXPECT_TRUE(said[0].contains(display.isEmpty() ? QString("DISPLAY") : display))
         << "the line names the display: " << said[0].toStdString();
     EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
-    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                  .join(' ')
-                  .toStdString(),
-              "")
+    EXPECT_EQ(fixture::EntriesIn(work.path()).toStdString(), "")
         << "left in its working and temporary folder (a core file, its runtime folder)";
 }
 

@@ -7,6 +7,7 @@
 // new file (every key it held, the user's own too) or left as it was, with
 // the system's reason and what to do said in the box; links stay links;
 // nothing is left beside the file, nor any folder made anew.
+#include "tests/common/FileBytes.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
@@ -47,16 +48,6 @@ const QString kChangeAndQuit = "press:MainFrm:39,226;settle;key:Escape";
 // list, a comment.
 const QByteArray kUsersOwn = "; mine\n[mine]\nnote=" + QByteArray(10000, 'x') + "\nfonts=a, b, c\n";
 
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
 // What the settings store reads in the file `path`, key by key (each file
 // read under a name of its own: the store keeps what it read of a name for
 // the whole process).
@@ -65,7 +56,7 @@ QMap<QString, QVariant> StoreRead(const QString& path) {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QString("read%1.ini").arg(copies++));
     QMap<QString, QVariant> values;
-    if (!WriteFile(copy, Contents(path))) return values;
+    if (!fixture::WriteFileBytes(copy, fixture::FileBytes(path))) return values;
     const QSettings store(copy, QSettings::IniFormat);
     for (const QString& key : store.allKeys()) values.insert(key, store.value(key));
     return values;
@@ -103,7 +94,7 @@ protected:
         run->UseUserDataFolder(Top(*run) + "/data/");
         EXPECT_EQ(run->Run("key:Escape"), 0) << "the first run";
         const QString file = run->Folder().Config() + "Lumora.ini";
-        EXPECT_TRUE(WriteFile(file, Contents(file) + kUsersOwn));
+        EXPECT_TRUE(fixture::WriteFileBytes(file, fixture::FileBytes(file) + kUsersOwn));
         EXPECT_GT(StoreRead(file).size(), 100) << "the first run wrote the settings";
         QFile::remove(run->MessageBoxLog());
         return run;
@@ -154,7 +145,7 @@ TEST_F(SettingsFileRun, ASmallTmpLeavesTheSettingsWholeAndAFullDiskIsSaidAsSuch)
         const QString top = Top(*run), before = top + "/before.ini", after = top + "/after.ini";
         ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", before));
         const QByteArray system = "[MCI]\nwavaudio=mciwave.drv\n";
-        ASSERT_TRUE(WriteFile(top + "/system-before.ini", system));
+        ASSERT_TRUE(fixture::WriteFileBytes(top + "/system-before.ini", system));
         const QString folder = c.where == kRoomyDisk       ? top + "/roomy"
                                : c.where == kNearlyFullDisk ? top + "/small"
                                                             : "/tmp/lumora-settings";
@@ -189,10 +180,10 @@ TEST_F(SettingsFileRun, ASmallTmpLeavesTheSettingsWholeAndAFullDiskIsSaidAsSuch)
 
         const QMap<QString, QVariant> was = StoreRead(before);
         const QStringList boxes = Boxes(*run);
-        const QStringList beside = QString::fromUtf8(Contents(top + "/beside")).split('\n', Qt::SkipEmptyParts);
+        const QStringList beside = QString::fromUtf8(fixture::FileBytes(top + "/beside")).split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(beside.filter("Lumora.ini").join(' ').toStdString(), "Lumora.ini") << "nothing left beside the file";
         EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/wavaudio").toString().toStdString(), "mciwave.drv")
-            << "system.ini whole: " << Contents(top + "/system-after.ini").toStdString();
+            << "system.ini whole: " << fixture::FileBytes(top + "/system-after.ini").toStdString();
         if (c.kept) {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
             ExpectWhole(was, StoreRead(after), {{"Lumora 1.0/DisplayMode", "2"}});
@@ -200,9 +191,9 @@ TEST_F(SettingsFileRun, ASmallTmpLeavesTheSettingsWholeAndAFullDiskIsSaidAsSuch)
                       "mciqtz.drv");
             continue;
         }
-        EXPECT_TRUE(Contents(after) == Contents(before)) << "the file stays as it was: " << StoreRead(after).size()
-                                                         << " keys of " << was.size() << ", " << Contents(after).size()
-                                                         << " bytes of " << Contents(before).size();
+        EXPECT_TRUE(fixture::FileBytes(after) == fixture::FileBytes(before)) << "the file stays as it was: " << StoreRead(after).size()
+                                                         << " keys of " << was.size() << ", " << fixture::FileBytes(after).size()
+                                                         << " bytes of " << fixture::FileBytes(before).size();
         EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
         if (boxes.size() != 1) continue;
         for (const QString& words : {kNotKept, kMakeRoom, folder + "/Lumora.ini", kDiskFull})
@@ -221,7 +212,7 @@ TEST_F(SettingsFileRun, LinkedSettingsFilesAreWrittenWhereTheLinksLead) {
     const QString top = Top(*run), config = run->Folder().Config();
     ASSERT_TRUE(QDir().mkpath(top + "/dotfiles/links"));
     const QByteArray system = "[MCI]\nwavaudio=mciwave.drv\n";
-    ASSERT_TRUE(WriteFile(top + "/dotfiles/system.ini", system));
+    ASSERT_TRUE(fixture::WriteFileBytes(top + "/dotfiles/system.ini", system));
     ASSERT_TRUE(QFile::rename(config + "Lumora.ini", top + "/dotfiles/Lumora.ini"));
     ASSERT_TRUE(QFile::remove(config + "system.ini")) << "the first run's";
     const QMap<QString, QVariant> was = StoreRead(top + "/dotfiles/Lumora.ini");
@@ -269,7 +260,7 @@ TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid)
     const QString folder = home + "/.config/Lumora";
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", folder + "/Lumora.ini"));
-    const QByteArray before = Contents(folder + "/Lumora.ini");
+    const QByteArray before = fixture::FileBytes(folder + "/Lumora.ini");
     run->SetEnvironment("HOME", home);
     run->SetEnvironment("LUMORA_CONFIG_DIR", QString());
     run->SetEnvironment("XDG_CONFIG_HOME", QString());
@@ -280,12 +271,12 @@ TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid)
     run->Start(process, "settle;touch:" + idle + ";await:" + moved + ";" + kChangeAndQuit);
     ASSERT_TRUE(fixture::WaitForFile(idle, kRunMs)) << "the program came up";
     ASSERT_TRUE(QDir().rename(home, renamed));
-    ASSERT_TRUE(WriteFile(moved, ""));
+    ASSERT_TRUE(fixture::WriteFileBytes(moved, ""));
     ASSERT_EQ(fixture::Finish(process, kRunMs), 0);
 
     EXPECT_FALSE(QFileInfo::exists(home)) << "the old home path made again: "
                                           << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
-    EXPECT_TRUE(Contents(renamed + "/.config/Lumora/Lumora.ini") == before) << "the settings stay as they were";
+    EXPECT_TRUE(fixture::FileBytes(renamed + "/.config/Lumora/Lumora.ini") == before) << "the settings stay as they were";
     const QStringList boxes = Boxes(*run);
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
     for (const QString& words : {kNotKept, folder + "/Lumora.ini", kFolderMissing, kFolderMissingAdvice})
@@ -309,7 +300,7 @@ void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& 
     run.SetEnvironment("SAVE_WATCH_PAUSED", paused);
 }
 
-QStringList Lines(const QString& path) { return QString::fromUtf8(Contents(path)).split('\n', Qt::SkipEmptyParts); }
+QStringList Lines(const QString& path) { return QString::fromUtf8(fixture::FileBytes(path)).split('\n', Qt::SkipEmptyParts); }
 
 // A run killed in the middle of its save, as its new file is flushed to
 // disk: the settings file is left as it was and nothing beside it; and the
@@ -320,8 +311,8 @@ TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile
     if (HasFatalFailure()) return;
     const QString top = Top(*run), config = run->Folder().Config();
     const QString paused = top + "/paused", log = top + "/saves";
-    ASSERT_TRUE(WriteFile(config + "system.ini", "[MCI]\nmp3audio=mciqtz.drv\n")) << "standing: not written";
-    const QByteArray before = Contents(config + "Lumora.ini");
+    ASSERT_TRUE(fixture::WriteFileBytes(config + "system.ini", "[MCI]\nmp3audio=mciqtz.drv\n")) << "standing: not written";
+    const QByteArray before = fixture::FileBytes(config + "Lumora.ini");
     WatchSaves(*run, config, log, paused);
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -333,7 +324,7 @@ TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile
     EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden).filter("Lumora.ini").join(' ').toStdString(),
               "Lumora.ini")
         << "nothing left beside the file";
-    EXPECT_TRUE(Contents(config + "Lumora.ini") == before) << "the file stays as it was";
+    EXPECT_TRUE(fixture::FileBytes(config + "Lumora.ini") == before) << "the file stays as it was";
     EXPECT_FALSE(Lines(log).contains("umask 0")) << "the umask set to nothing: " << Lines(log).join('|').toStdString();
 }
 

@@ -5,6 +5,7 @@
 // naming the file. A folder variable whose bytes are no UTF-8 text is said,
 // never replaced by a folder of another name. A relative folder variable lies
 // in the current folder, and the root is never the data folder.
+#include "tests/common/FileBytes.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/startup/Unprivileged.h"
 
@@ -32,11 +33,6 @@ QStringList AtTheRoot() {
     for (const char* name : {"/.config", "/Lumora.ini", "/system.ini", "/.local", "/Lumora.lock", "/vorla.idx"})
         if (QFileInfo::exists(name)) found << name;
     return found;
-}
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Root passes every permission check, and a run without HOME as the test's
@@ -83,7 +79,7 @@ protected:
     // text before it (a message of several lines).
     QStringList Said() const {
         QStringList texts;
-        for (const QString& line : QString::fromUtf8(Contents(run.MessageBoxLog())).split('\n', Qt::SkipEmptyParts)) {
+        for (const QString& line : QString::fromUtf8(fixture::FileBytes(run.MessageBoxLog())).split('\n', Qt::SkipEmptyParts)) {
             if (line.contains('\t') || texts.isEmpty()) texts << line.section('\t', 1);
             else texts.last() += '\n' + line;
         }
@@ -129,7 +125,7 @@ TEST_F(CleanRun, TheSettingsFolderFollowsTheDataFoldersRuleAndIsNeverTheRoot) {
         const QStringList said = Said();
         if (c.said.isEmpty()) {
             EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
-            EXPECT_TRUE(Contents(c.settingsFile).contains("DisplayMode=")) << "the settings were kept";
+            EXPECT_TRUE(fixture::FileBytes(c.settingsFile).contains("DisplayMode=")) << "the settings were kept";
             EXPECT_TRUE(QFileInfo::exists(Home() + "/.local/share/Lumora/vorla.idx")) << "the data beside them";
         } else {
             ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
@@ -186,7 +182,7 @@ TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
         const QStringList said = Said();
         if (c.block == kNone) {
             EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
-            EXPECT_TRUE(Contents(file).contains("DisplayMode=")) << "the run's settings were kept";
+            EXPECT_TRUE(fixture::FileBytes(file).contains("DisplayMode=")) << "the run's settings were kept";
             continue;
         }
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
@@ -202,7 +198,7 @@ TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
         if (c.block == kReadOnlyFolder) EXPECT_EQ(why, QStringList({folder})) << said[0].toStdString();
         if (c.block == kFolderInItsPlace) EXPECT_EQ(why, QStringList()) << "the permissions tell nothing";
         if (c.block == kFolderInItsPlace) EXPECT_TRUE(QFileInfo(file).isDir());
-        else EXPECT_EQ(Contents(file), c.text) << "left as it was";
+        else EXPECT_EQ(fixture::FileBytes(file), c.text) << "left as it was";
     }
 }
 
@@ -217,7 +213,7 @@ TEST_F(CleanRun, RelativeFolderVariablesLieInTheCurrentFolderAndTheRootIsNoDataF
     EXPECT_EQ(Run({"HOME=" + Home(), "LUMORA_DATA_DIR=" + data, "LUMORA_CONFIG_DIR=relcfg"}, {"env", "-C", work}), 0);
     EXPECT_TRUE(Said().isEmpty()) << Said().join('|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(work + "/" + data + "/vorla.idx")) << "the data lies in the current folder";
-    EXPECT_TRUE(Contents(work + "/relcfg/Lumora.ini").contains("DisplayMode=")) << "and the settings too";
+    EXPECT_TRUE(fixture::FileBytes(work + "/relcfg/Lumora.ini").contains("DisplayMode=")) << "and the settings too";
     EXPECT_FALSE(QFileInfo::exists("/" + data.section('/', 0, 0))) << "nothing made at the root";
 
     ForgetSaid();

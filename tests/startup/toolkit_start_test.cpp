@@ -213,8 +213,7 @@ TEST(AnXServerEndingAsTheToolkitSetsUp, IsSaidOnOneLineAndLeavesNothing) {
         x.reset();  // ended, and waited for
         const int status = StatusOf(program);
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-        const QString left =
-            QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
+        const QString left = fixture::EntriesIn(work.path());
         const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
         // The line that the display cannot be reached, or, where the toolkit
         // had made its platform before it met the end, that it was lost.
@@ -324,10 +323,7 @@ TEST_P(ToolkitStart, StartsOrSaysWhyOnOneLineAndLeavesNothing) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << errors.toStdString();
     ASSERT_EQ(status, c.status) << errors.toStdString();
     EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "the lock file was left";
-    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                  .join(' ')
-                  .toStdString(),
-              "")
+    EXPECT_EQ(fixture::EntriesIn(work.path()).toStdString(), "")
         << "left in its working and temporary folder (a core file, its runtime folder)";
     if (c.status == 0) return;
     const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
