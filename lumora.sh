@@ -3,8 +3,8 @@
 #   ./lumora.sh run    install what is missing, build the editions, their data and the
 #                      command-line tools (lumora-export, lumora-find), start Ketrin
 #   ./lumora.sh test   install what is missing, build everything (tests and tools too),
-#                      run every test; the same build and tests again under
-#                      ASan + UBSan (build-asan/)
+#                      then the same again under ASan + UBSan (build-asan/); then
+#                      run every test of build/, then every test of build-asan/
 set -euo pipefail
 cd "$(dirname "$0")"
 

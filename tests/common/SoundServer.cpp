@@ -82,6 +82,7 @@ public:
         qputenv("GST_REGISTRY", QFile::encodeName(folder_.filePath("gstreamer-registry.bin")));
         return {};
     }
+    qint64 ProcessId() const { return server_.state() == QProcess::Running ? server_.processId() : 0; }
     bool Hold(bool held) {
         if (server_.state() != QProcess::Running) return false;
         return ::kill(pid_t(server_.processId()), held ? SIGSTOP : SIGCONT) == 0;
@@ -148,6 +149,8 @@ QString StartFreshSoundServer() {
 }
 
 bool HoldSoundServer(bool held) { return Server() && Server()->Hold(held); }
+
+qint64 SoundServerProcessId() { return Server() ? Server()->ProcessId() : 0; }
 
 OutputRecording::OutputRecording() {
     // A short latency: what the output plays comes within some milliseconds.

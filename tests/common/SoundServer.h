@@ -16,7 +16,8 @@
 //  - kSoundServerMonitor names the source that records what its null output
 //    plays (parec -d ...); HoldSoundServer stops the running server in its
 //    tracks (as a sound output that hangs) or lets it go on; false when no
-//    server runs;
+//    server runs; SoundServerProcessId is the running server's process (0
+//    when none runs);
 //  - StartFreshSoundServer stops a server this process runs and starts a
 //    new one, as a sound server that has just started (at an address of
 //    its own, which programs started later are given);
@@ -40,6 +41,7 @@ QString RestartSoundServer();
 
 inline constexpr char kSoundServerMonitor[] = "lumora_null.monitor";
 bool HoldSoundServer(bool held);
+qint64 SoundServerProcessId();
 
 class OutputRecording {
 public:

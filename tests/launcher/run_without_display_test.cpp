@@ -41,7 +41,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -581,11 +580,11 @@ TEST_F(Launcher, AStopWhileAnEarlierRunsScreenIsRemovedNeverReachesTheProcessIts
 // it comes: the stop meets the start wherever it happens to be (its screen
 // folder made, the server's cookie being made, the server being started),
 // and each time the whole start ends, nothing of it is left, and the stop is
-// never lost: the run ends.
+// never lost: the run ends. Whether the program had come up (and quit in
+// order) or not, each run's status must say which (CtrlCAfterTheNoDisplayWord).
 TEST_F(Launcher, CtrlCJustAfterTheNoDisplayWordEndsTheWholeStartAndLeavesNothing) {
     const QDeadlineTimer deadline(kStopsAfterTheWordMs);
-    int runs = 0, quitInOrder = 0;
-    for (; runs < kStopsAfterTheWord && !deadline.hasExpired() && !HasFailure(); ++runs) {
+    for (int runs = 0; runs < kStopsAfterTheWord && !deadline.hasExpired() && !HasFailure(); ++runs) {
         // Spread over the 10 ms by the run's number; every other run in a
         // shell without a runtime folder, where the program makes its own.
         const int afterUs = (runs * 1009) % 10001;
@@ -593,13 +592,11 @@ TEST_F(Launcher, CtrlCJustAfterTheNoDisplayWordEndsTheWholeStartAndLeavesNothing
         SCOPED_TRACE("run " + std::to_string(runs + 1) + ", Ctrl+C " + std::to_string(afterUs) +
                      " us after the word" + (runtimeFolder ? "" : ", without a runtime folder"));
         bool stopped = false;
-        if (CtrlCAfterTheNoDisplayWord({.runtimeFolder = runtimeFolder, .readAsItComes = true},
-                                       [afterUs] { QThread::usleep(afterUs); }, stopped))
-            ++quitInOrder;
+        CtrlCAfterTheNoDisplayWord({.runtimeFolder = runtimeFolder, .readAsItComes = true},
+                                   [afterUs] { QThread::usleep(afterUs); }, stopped);
         if (!stopped) return;
         ExpectNothingLeft();
     }
-    std::printf("%d runs stopped just after the word; the program quit in order in %d\n", runs, quitInOrder);
 }
 
 // Ctrl+C at moments from the run's word that there is no display to well
@@ -608,22 +605,36 @@ TEST_F(Launcher, CtrlCJustAfterTheNoDisplayWordEndsTheWholeStartAndLeavesNothing
 // programs say after it is lost, and nothing else is. Whatever the stop meets
 // (the server's start, the program's, the program running), the whole start
 // ends, nothing of it is left, and the run returns only once its X server is
-// gone: its process, its lock and its socket.
-constexpr int kStopsThroughATeeMs[] = {0, 100, 300, 700, 1200, 2000};
+// gone: its process, its lock and its socket. A stop that comes once the
+// program runs quits it in order: the tee's end loses no quit request. (What
+// a stop a given time after the word meets depends on the machine's load.)
+struct TeeStop {
+    int afterMs;     // after the word
+    bool programUp;  // and, before that, the program runs
+};
+constexpr TeeStop kStopsThroughATee[] = {{0, false},   {100, false},  {300, false}, {700, false},
+                                         {1200, false}, {2000, false}, {0, true}};
 
 TEST_F(Launcher, CtrlCThatAlsoEndsTheTeeOfItsOutputLeavesNothingAndTheRunReturnsOnceTheServerIsGone) {
-    int quitInOrder = 0;
-    for (const int afterMs : kStopsThroughATeeMs) {
-        SCOPED_TRACE("Ctrl+C " + std::to_string(afterMs) + " ms after the word");
+    for (const TeeStop& stop : kStopsThroughATee) {
+        SCOPED_TRACE("Ctrl+C " + std::to_string(stop.afterMs) + " ms after the word" +
+                     (stop.programUp ? " once the program runs" : ""));
         bool stopped = false;
-        if (CtrlCAfterTheNoDisplayWord({.readAsItComes = true, .throughTee = true},
-                                       [afterMs] { QThread::msleep(afterMs); }, stopped))
-            ++quitInOrder;
+        const bool quitInOrder = CtrlCAfterTheNoDisplayWord(
+            {.readAsItComes = true, .throughTee = true},
+            [&] {
+                if (stop.programUp)
+                    EXPECT_TRUE(WaitFor("the program on the virtual server, or the run's end", [&] {
+                        return QFile::exists(Mark("started")) || run_.waitForFinished(100);
+                    }));
+                QThread::msleep(stop.afterMs);
+            },
+            stopped);
         if (!stopped) return;
+        if (stop.programUp) EXPECT_TRUE(quitInOrder) << "the program ran at the stop, and did not quit in order";
         ExpectNothingLeft();
         if (HasFailure()) break;
     }
-    std::printf("the program quit in order in %d of the runs stopped through a tee\n", quitInOrder);
 }
 
 // The run returns only once its X server is gone, however long the server

@@ -10,8 +10,10 @@
 #include "startup/MainBas.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/SoundServer.h"
+#include "tests/startup/StartupFixture.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -49,6 +51,20 @@ protected:
 
     // A pane of the first version at Genesis 1.
     void StartFirstVersion() { StartKjv("1:1:1", {{"Version1", "1"}}); }
+
+    // The window unloaded, its settings file removed and every module as a
+    // new process has it: the next start is a first start with the settings
+    // it is given, on the same program and user's data folders. For a test
+    // that starts the window again: a program loads it once (its unload
+    // closes the data files a start opens once, such as the phonetic
+    // database), and the settings the unload wrote (the top line of a pane
+    // of another layout) are not the next start's.
+    void ResetForAnotherStart() {
+        fixture::UnloadMainWindow();
+        QFile::remove(data_->Config() + "Lumora.ini");
+        fixture::ResetProgramState(data_->Config());
+        MainBas().ReleaseVersion = "2.0";
+    }
 
     // The program folder of the copy (with its "sound/").
     static QString AppDir() { return qEnvironmentVariable("LUMORA_APP_DIR"); }

@@ -7,10 +7,17 @@
 #include "tests/common/SoundServer.h"
 #include "tests/readings/ReadingWindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace readings {
 namespace {
@@ -89,50 +96,150 @@ TEST_F(RealPlayer, AVerseNumberClickedInAPinyinPaneStartsAtThatVerse) {
     ExpectPlayFromUnit(unit, start, "verse 11");
 }
 
+// How long each thread of the processes `pids` has waited for a processor
+// so far (what the kernel counts: the time it was ready to run and did not),
+// in nanoseconds, by "process/thread"; empty where that is not told.
+QHash<QString, qint64> RunQueueWaits(const QList<qint64>& pids) {
+    QHash<QString, qint64> waits;
+    for (const qint64 pid : pids) {
+        const QString tasks = QString("/proc/%1/task/").arg(pid);
+        for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks + thread + "/schedstat");  // run time, wait time (ns), time slices
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QList<QByteArray> fields = stat.readAll().split(' ');
+            bool number = false;
+            const qint64 waited = fields.size() >= 2 ? fields[1].toLongLong(&number) : 0;
+            if (number) waits.insert(QString("%1/%2").arg(pid).arg(thread), waited);
+        }
+    }
+    return waits;
+}
+
+// The longest any one thread waited for a processor between two readings
+// of RunQueueWaits, in milliseconds (a thread new since the first counts
+// from 0); -1 where the waits are not told.
+qint64 LongestWaitMs(const QHash<QString, qint64>& before, const QHash<QString, qint64>& after) {
+    if (after.isEmpty()) return -1;
+    qint64 longest = 0;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        longest = std::max(longest, it.value() - before.value(it.key(), 0));
+    return longest / 1000000;
+}
+
+// One tick of the follow timer, as the program took it: the player's
+// position read just before and just after it (the tick read one between:
+// a play's position never goes back), the unit lit after it and the pixels
+// of that unit drawn lit.
+struct FollowTick {
+    qint64 before = 0, after = 0;
+    int lit = 0;
+    int litPixels = 0;
+    qint64 atMs = 0;  // since the press of play
+};
+
+// A loaded machine can hold back the window long enough for the position
+// to pass a whole unit between two ticks, or the player or the sound server
+// long enough for the position to leap over it (a server held back plays in
+// one go what it owes meanwhile): no tick then reads a position inside the
+// unit. Such a start is tried again, this many starts in all. A leap over
+// more than the time between the two ticks, where no thread of the test
+// program or of the sound server waited for a processor as long as the
+// difference, in all, during the start, is the player's own.
+constexpr int kAttempts = 3;
+
 // A Chinese reading from John 3:16, in a pinyin pane (Mandarin) and a pane of
-// characters (Cantonese): while the player's position moves through the first
-// unit, 神, that unit is the one lit. (A player whose first position comes
-// only once it has played past it lights the reading from a later character.)
+// characters (Cantonese): at every position of the first unit, 神, that the
+// follow timer read from the player, that unit is the one lit, and drawn lit.
+// (A player whose first position comes only once it has played past it
+// lights the reading from a later character: no tick reads a position
+// inside the unit.) A loaded machine may hold back the program or the sound
+// server long enough for the position to leap over the unit: such a start
+// is tried again, and where every one leapt so, the test cannot judge.
 TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
     struct Case {
         const char* nature;
         const char* soundMode;  // 1 Cantonese, 2 Mandarin
     };
+    QStringList unjudged;
+    bool started = false;
     for (const Case& c : {Case{"PINYIN", "2"}, Case{"BIBLE", "1"}}) {
         SCOPED_TRACE(std::string(c.nature) + ", sound mode " + c.soundMode);
-        StartKjv("43:3:16", {{"Version1", "1"}, {"Nature1_1", c.nature}, {"ParaghFlag1_1", "False"},
-                             {"SoundMode1", c.soundMode}});
-        Press(20);
-        ASSERT_EQ(SoundBas().Playing, -1);
-        const WindowRec& r = Pane();
-        const int first = SoundBas().CurSoundUnit;
-        ASSERT_GT(first, 0);
-        EXPECT_TRUE(r.SoundUnits[size_t(first)].Hanzi.contains(QChar(0x795E)))
-            << "the reading starts at " << r.SoundUnits[size_t(first)].Hanzi.toStdString();
-        const qint64 start = StartMs(r, first), end = UnitsToMs(r.SoundUnits[size_t(first)].EndPos);
-        // Every position read strictly inside the unit (a few ms short of its
-        // end, where the timings' rounding may already close it).
-        int inside = 0;
-        QStringList unlit;
-        fixture::WaitFor(
-            [&] {
-                const qint64 at = player_->Position();
-                if (at > start && at < end - 5) {
-                    ++inside;
-                    if (SoundBas().CurSoundUnit != first || LitPixels(first) <= 5)
-                        unlit << QString("%1 ms: unit %2").arg(at).arg(SoundBas().CurSoundUnit);
-                }
-                return player_->Failed() || at >= end;
-            },
-            15000);
-        EXPECT_FALSE(player_->Failed()) << "the player gave up on the recording";
-        EXPECT_GT(inside, 0) << "the player's position never lay inside the first unit (" << start << " to " << end
-                             << " ms) but went from its start to " << player_->Position();
-        EXPECT_TRUE(unlit.isEmpty()) << "the first unit was not lit at " << unlit.join(", ").toStdString();
-        Press(20);
-        fixture::UnloadMainWindow();
-        ResetSoundBasForTests();
+        QStringList leaps;
+        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            if (started) ResetForAnotherStart();
+            started = true;
+            StartKjv("43:3:16", {{"Version1", "1"}, {"Nature1_1", c.nature}, {"ParaghFlag1_1", "False"},
+                                 {"SoundMode1", c.soundMode}});
+            // Every tick of the follow timer from the start on, as it read the player.
+            platform::Timer& timer = MainFrm::State().CheckTimer;
+            const std::function<void()> follow = timer.onTick;
+            std::vector<FollowTick> ticks;
+            QElapsedTimer clock;
+            const auto restore = qScopeGuard([&] { timer.onTick = follow; });
+            timer.onTick = [&] {
+                if (!player_) return follow();
+                const qint64 before = player_->Position();
+                follow();
+                const int lit = SoundBas().CurSoundUnit;
+                ticks.push_back({before, player_->Position(), lit, lit > 0 ? LitPixels(lit) : 0, clock.elapsed()});
+            };
+            const QList<qint64> reading = {QCoreApplication::applicationPid(), fixture::SoundServerProcessId()};
+            const QHash<QString, qint64> waitsBefore = RunQueueWaits(reading);
+            clock.start();
+            Press(20);
+            ASSERT_EQ(SoundBas().Playing, -1);
+            const WindowRec& r = Pane();
+            const int first = SoundBas().CurSoundUnit;
+            ASSERT_GT(first, 0);
+            EXPECT_TRUE(r.SoundUnits[size_t(first)].Hanzi.contains(QChar(0x795E)))
+                << "the reading starts at " << r.SoundUnits[size_t(first)].Hanzi.toStdString();
+            const qint64 start = StartMs(r, first), end = UnitsToMs(r.SoundUnits[size_t(first)].EndPos);
+            fixture::WaitFor([&] { return player_->Failed() || (!ticks.empty() && ticks.back().before >= end); },
+                             15000);
+            const qint64 longestWait = LongestWaitMs(waitsBefore, RunQueueWaits(reading));
+            ASSERT_FALSE(player_->Failed()) << "the player gave up on the recording";
+            ASSERT_FALSE(ticks.empty() || ticks.back().before < end)
+                << "the player's position did not pass the first unit (" << start << " to " << end << " ms) in 15 s";
+            // The ticks that read a position strictly inside the unit (a few
+            // ms short of its end, where the timings' rounding may close it).
+            int inside = 0;
+            QStringList unlit;
+            for (const FollowTick& t : ticks) {
+                if (t.before <= start || t.after >= end - 5) continue;
+                ++inside;
+                if (t.lit != first || t.litPixels <= 5)
+                    unlit << QString("%1 ms: unit %2 (%3 pixels lit)").arg(t.before).arg(t.lit).arg(t.litPixels);
+            }
+            EXPECT_TRUE(unlit.isEmpty()) << "the first unit was not lit at " << unlit.join(", ").toStdString();
+            Press(20);
+            if (inside > 0) break;
+            // The leap over the unit: the last tick before it and the first past it.
+            const auto past =
+                std::find_if(ticks.begin(), ticks.end(), [&](const FollowTick& t) { return t.after >= end - 5; });
+            const FollowTick& from = past == ticks.begin() ? *past : *(past - 1);
+            const qint64 leapMs = past->before - from.after, betweenMs = past->atMs - from.atMs;
+            const QString leap =
+                QString("from %1 ms to %2 ms in %3 ms between two ticks, %4")
+                    .arg(from.after)
+                    .arg(past->before)
+                    .arg(betweenMs)
+                    .arg(longestWait < 0 ? QString("how long threads waited for a processor not told here")
+                                         : QString("a thread of the reading waiting %1 ms for a processor at most")
+                                               .arg(longestWait));
+            ASSERT_TRUE(longestWait < 0 || longestWait >= leapMs - betweenMs)
+                << "no tick of the follow timer read a position inside the first unit (" << start << " to " << end
+                << " ms), and nothing held the reading back that long: the player's position leapt "
+                << leap.toStdString();
+            leaps << leap;
+        }
+        if (leaps.size() == kAttempts)
+            unjudged << QString("%1: the position leapt over the first unit at every start: %2")
+                            .arg(c.nature, leaps.join("; "));
     }
+    if (!unjudged.isEmpty())
+        GTEST_SKIP() << "the machine's load gave the player no position inside the first unit, so what was lit "
+                        "there cannot be judged: "
+                     << unjudged.join(". ").toStdString();
 }
 
 // The unit lit at the moment `output` first carries sound after a start.

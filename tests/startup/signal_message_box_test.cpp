@@ -8,6 +8,7 @@
 #include "tests/common/ProgramRun.h"
 #include "tests/common/XServer.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,17 @@ bool BeforeItEnded(const std::function<bool()>& done, QProcess& process) {
     while (!done() && process.state() != QProcess::NotRunning && clock.elapsed() < kWaitMs)
         process.waitForFinished(50);
     return done();
+}
+
+// What has been written into the pipe whose reading end is `fd`, without
+// waiting for more.
+QByteArray WrittenSoFar(int fd) {
+    QByteArray written;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return written;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) written.append(buffer, n);
+    return written;
 }
 
 class SignalWhileABoxShows : public ::testing::Test {
@@ -172,8 +185,14 @@ TEST_F(SignalWhileABoxShows, AStandardErrorWhoseReaderHasGoneNeverEndsTheProgram
         Start(run, process, "key:Escape", ends[1]);
         ::close(ends[1]);
         const bool boxUp = BoxUp(run, process);
+        // Where no box came up, what the program has said tells why.
+        const QByteArray said = boxUp ? QByteArray() : WrittenSoFar(ends[0]);
         ::close(ends[0]);  // the reader is gone
-        ASSERT_TRUE(boxUp) << "no box came up";
+        const std::string how = process.state() != QProcess::NotRunning        ? "still runs"
+                                : process.exitStatus() == QProcess::CrashExit ? "was killed"
+                                                                              : "ended with status " +
+                                                                                    std::to_string(process.exitCode());
+        ASSERT_TRUE(boxUp) << "no box came up; the program " << how << ", having said: " << said.toStdString();
         ASSERT_TRUE(run.BoxesShown()[0].contains(plain + "/data/")) << run.BoxesShown()[0].toStdString();
         EXPECT_FALSE(QDir(temp.path()).entryList({"lumora-runtime-*"}, QDir::Dirs | QDir::Hidden).isEmpty())
             << "the program made no runtime folder of its own";
