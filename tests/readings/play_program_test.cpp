@@ -478,61 +478,123 @@ TEST(PlayProgram, NothingIsHeardWhileTheBoxSaysTheReadingPlaysNoSound) {
     EXPECT_EQ(program.BoxesShown().size(), 1) << program.BoxesShown().join('|').toStdString();
 }
 
+// What one start of a reading showed: the centre of the light at the press
+// and when the reading was first heard, and how long the first unit and the
+// reading had sounded, at most, when that second look was taken.
+struct FirstHearing {
+    QPointF atPress, whenHeard;
+    qint64 unitMs = 0, heardMs = 0;
+    bool InTime() const { return heardMs < unitMs; }
+};
+
+// The first byte at or after `onset` that begins `quietMs` without sound
+// (the gap after a unit), or -1 where the recording has none yet.
+qint64 FirstQuietAfter(const fixture::OutputRecording& output, qint64 onset, int quietMs) {
+    const QByteArray recorded = output.Recorded(onset);
+    const auto* samples = reinterpret_cast<const qint16*>(recorded.constData());
+    const qsizetype count = recorded.size() / 2, needed = fixture::OutputRecording::BytesFor(quietMs) / 2;
+    qsizetype quiet = 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        quiet = fixture::OutputRecording::Loud(samples[k]) ? 0 : quiet + 1;
+        if (quiet == needed) return onset - onset % 2 + (k + 1 - needed) * 2;
+    }
+    return -1;
+}
+
+// Starts Ketrin2 on a fresh sound server at John 3:16 in a pane of
+// characters, the server held for `heldMs` from just after the press, and
+// looks at the window at the press and as soon as the reading is heard.
+void HearFirstPlay(int heldMs, FirstHearing* seen) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    ASSERT_TRUE(WithRecordings(program));
+    ASSERT_TRUE(program.WriteSettingsFile(OnePane("43:3:16", false, true).toUtf8()));
+    const QString screen = program.OffscreenScreen(1200, 800);
+    ASSERT_FALSE(screen.isEmpty());
+    const QString pressed = program.File("pressed.png"), heard = program.File("heard.png");
+    const Steps steps(program);
+    const QString failure = fixture::StartFreshSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    QProcess run;
+    // Held once the program is up and idle, just before the press.
+    const QString ready = program.File("ready");
+    const QString hold = heldMs > 0 ? "touch:" + ready + ";" + steps.Await("held") + ";" : QString();
+    program.Start(run,
+                  hold + "click:20;grab:" + pressed + ";" + steps.Await("heard") + ";grab:" + heard +
+                      ";click:20;key:Escape",
+                  {"nologo"}, screen);
+    if (heldMs > 0) {
+        ASSERT_TRUE(WaitForFile(ready, 60000)) << "the program did not come to the press";
+        ASSERT_TRUE(fixture::HoldSoundServer(true));
+        steps.Go("held");
+        QElapsedTimer since;
+        since.start();
+        ASSERT_TRUE(WaitForFile(pressed, 60000)) << "the press was not made";
+        // The server held as long as the case asks (the wait is the point).
+        while (since.elapsed() < heldMs) QThread::msleep(20);
+        EXPECT_TRUE(fixture::HoldSoundServer(false));
+    }
+    const qint64 onset = output.WaitForSoundAfter(0, 20000);
+    steps.Go("heard");
+    // The look was taken before its file came: what had been recorded by
+    // then bounds what had been heard at the look.
+    const bool looked = onset >= 0 && WaitForFile(heard, 30000);
+    output.SoundAfter(output.Bytes());
+    const qint64 recordedByThen = output.Bytes();
+    EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    ASSERT_GE(onset, 0) << "the reading was not heard";
+    ASSERT_TRUE(looked) << "the window was not looked at once the reading was heard";
+    qint64 unitEnd = FirstQuietAfter(output, onset, 30);
+    if (unitEnd < 0 && output.WaitForQuiet(30, 10000)) unitEnd = FirstQuietAfter(output, onset, 30);
+    ASSERT_GE(unitEnd, 0) << "the first unit did not end in a pause";
+    seen->atPress = LitCentre(QImage(pressed));
+    seen->whenHeard = LitCentre(QImage(heard));
+    seen->unitMs = fixture::OutputRecording::MsFor(unitEnd - onset);
+    seen->heardMs = fixture::OutputRecording::MsFor(recordedByThen - onset);
+}
+
 // On a sound server that has just started, the output plays the first
 // stream it is given late; a server that stops answering for a while just
 // after the press (held in its tracks for 2 s) plays it later still: a
 // Chinese reading from John 3:16 shows the same lit character (神) when its
 // first sound is heard as when play was pressed; the light waits for the
-// sound instead of running on meanwhile.
+// sound instead of running on meanwhile. Judged where the look came while
+// the first character was still being heard: a loaded machine may take the
+// look only later, when the light has rightly moved on; such a start is
+// tried again, and where every one looked late, the test cannot judge.
 TEST(PlayProgram, OnAFreshSoundServerTheFirstCharacterIsLitWhenItIsHeard) {
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
     struct Case {
         const char* what;
         int heldMs;  // the server held from just after the press
     };
+    constexpr int kAttempts = 3;
+    QStringList unjudged;
     for (const Case c : {Case{"as it starts", 0}, Case{"held for 2 s after the press", 2000}}) {
         SCOPED_TRACE(c.what);
-        fixture::ProgramRun program({}, "Ketrin2");
-        if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
-        ASSERT_TRUE(WithRecordings(program));
-        ASSERT_TRUE(program.WriteSettingsFile(OnePane("43:3:16", false, true).toUtf8()));
-        const QString screen = program.OffscreenScreen(1200, 800);
-        ASSERT_FALSE(screen.isEmpty());
-        const QString pressed = program.File("pressed.png"), heard = program.File("heard.png");
-        const Steps steps(program);
-        const QString failure = fixture::StartFreshSoundServer();
-        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-        fixture::OutputRecording output;
-        ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
-        QProcess run;
-        // Held once the program is up and idle, just before the press.
-        const QString ready = program.File("ready");
-        const QString hold = c.heldMs > 0 ? "touch:" + ready + ";" + steps.Await("held") + ";" : QString();
-        program.Start(run,
-                      hold + "click:20;grab:" + pressed + ";" + steps.Await("heard") + ";grab:" + heard +
-                          ";click:20;key:Escape",
-                      {"nologo"}, screen);
-        if (c.heldMs > 0) {
-            ASSERT_TRUE(WaitForFile(ready, 60000)) << "the program did not come to the press";
-            ASSERT_TRUE(fixture::HoldSoundServer(true));
-            steps.Go("held");
-            QElapsedTimer since;
-            since.start();
-            ASSERT_TRUE(WaitForFile(pressed, 60000)) << "the press was not made";
-            // The server held as long as the case asks (the wait is the point).
-            while (since.elapsed() < c.heldMs) QThread::msleep(20);
-            EXPECT_TRUE(fixture::HoldSoundServer(false));
+        FirstHearing seen;
+        QStringList late;
+        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            seen = {};
+            ASSERT_NO_FATAL_FAILURE(HearFirstPlay(c.heldMs, &seen));
+        if (seen.InTime()) break;
+            late << QString("%1 of %2 ms").arg(seen.heardMs).arg(seen.unitMs);
         }
-        const bool sounded = output.WaitForSoundAfter(0, 20000) >= 0;
-        steps.Go("heard");
-        EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
-        ASSERT_TRUE(sounded) << "the reading was not heard";
-        const QPointF first = LitCentre(QImage(pressed)), whenHeard = LitCentre(QImage(heard));
-        ASSERT_GE(first.x(), 0) << "no character was lit at the press";
-        ASSERT_GE(whenHeard.x(), 0) << "no character was lit when the reading was first heard";
-        EXPECT_LT(QLineF(first, whenHeard).length(), 3)
-            << "when first heard, the light was at (" << whenHeard.x() << ", " << whenHeard.y()
-            << ") instead of on the first character at (" << first.x() << ", " << first.y() << ")";
+        if (!seen.InTime()) {
+            unjudged << QString("%1 (looked at after %2)").arg(c.what, late.join(", "));
+            continue;
+        }
+        ASSERT_GE(seen.atPress.x(), 0) << "no character was lit at the press";
+        ASSERT_GE(seen.whenHeard.x(), 0) << "no character was lit when the reading was first heard";
+        EXPECT_LT(QLineF(seen.atPress, seen.whenHeard).length(), 3)
+            << "when first heard (" << seen.heardMs << " ms into the first character's " << seen.unitMs
+            << " ms), the light was at (" << seen.whenHeard.x() << ", " << seen.whenHeard.y()
+            << ") instead of on the first character at (" << seen.atPress.x() << ", " << seen.atPress.y() << ")";
     }
+    if (!unjudged.isEmpty())
+        GTEST_SKIP() << "the machine was too loaded to look at the window while the first character was heard: "
+                     << unjudged.join("; ").toStdString();
 }
 
 // A reading of Genesis 1 whose sound server stops answering for 2 s while
