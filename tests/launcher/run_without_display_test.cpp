@@ -202,7 +202,24 @@ QList<pid_t> Running(const QList<pid_t>& pids, const QString& name) {
     return found;
 }
 
-QList<pid_t> Servers(const QList<pid_t>& pids) { return Running(pids, "Xvfb"); }
+// The parent of process `pid`, or 0 where it has gone.
+pid_t ParentOf(pid_t pid) {
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const QString stat = ReadText("/proc/" + QString::number(pid) + "/stat");
+    const QStringList fields = stat.mid(stat.lastIndexOf(')') + 1).split(' ', Qt::SkipEmptyParts);
+    return fields.size() >= 2 ? pid_t(fields[1].toInt()) : 0;
+}
+
+// The X servers among `pids`. A server forks to run its keymap compiler:
+// until the child runs that, it shows the server's own command line, and is
+// no server of its own.
+QList<pid_t> Servers(const QList<pid_t>& pids) {
+    const QList<pid_t> named = Running(pids, "Xvfb");
+    QList<pid_t> servers;
+    for (const pid_t pid : named)
+        if (!named.contains(ParentOf(pid))) servers.append(pid);
+    return servers;
+}
 
 // The X servers' lock files and sockets that no running server holds: a
 // lock whose process is gone, a socket no one listens on.
