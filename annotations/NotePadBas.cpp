@@ -207,18 +207,15 @@ bool SeekNoteRow(dao::Database& db, dao::Recordset& table, const NoteRec& n) {
 // How a write into one note's row went.
 enum class RowStore { Stored, Refused, NotToldApart };
 
-// What the box of a write that failed says (`refused`: what was not stored).
-StoreRefusal SayRowStore(RowStore result, StoreFault refused) {
-    return SayStoreFailure(result == RowStore::NotToldApart ? StoreFault::NoteNotToldApart : refused);
+// What a write that failed is told as (`refused`: what was not stored).
+StoreFault RowFault(RowStore result, StoreFault refused) {
+    return result == RowStore::NotToldApart ? StoreFault::NoteNotToldApart : refused;
 }
 
 // Tells the user of a write that failed; true when the box said why and
 // what to do about it, so that the same write may work later.
 bool ReportRowStore(RowStore result, StoreFault refused) {
-    if (result == RowStore::Stored) return false;
-    const StoreRefusal refusal = SayRowStore(result, refused);
-    ShowStoreFailure(refusal.words);
-    return refusal.mendable;
+    return result != RowStore::Stored && ReportStoreFailure(RowFault(result, refused));
 }
 
 // Runs `write` (an edit or a deletion) on the row of note `n` in one
@@ -584,7 +581,7 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
         if (asker == Asker::TheEditor) ShowStoreFailure(line);
         return TextStore::Refused;
     }
-    const StoreRefusal refusal = SayRowStore(result, StoreFault::NoteText);
+    const StoreRefusal refusal = SayStoreFailure(RowFault(result, StoreFault::NoteText));
     if (refusal.mendable) {
         ShowStoreFailure(refusal.words);
         if (gone) n.GoneTold = true;
