@@ -150,9 +150,9 @@ namespace {
 // subshell of its own so that its `fail` ends the drive alone; under a window
 // manager the drive starts once it manages the main window. The script ends
 // with both (the drive's own waits have deadlines); the exit is the program's.
-// The program is killed with the script, which ends with the test: a test
+// The program is killed with the script, which ends with the test; a test
 // killed (a test runner's time limit) leaves no program to find its X server
-// gone.
+// gone, as the server's keeper ends the script's whole session first.
 QString Script(const QString& folder, qint64 xServer, bool windowManager, const QString& drive, bool closed) {
     return QString(R"sh(dir='%1'
 x_server=%2
@@ -207,7 +207,7 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
     QFile::remove(folder_ + "/managed");
     for (const QString& name : QDir(folder_ + "/settle").entryList(QDir::Files))
         QFile::remove(folder_ + "/settle/" + name);
-    const XServer x(screen_);
+    XServer x(screen_);
     if (!x.Failure().isEmpty()) {
         output_ = x.Failure();
         return -1;
@@ -239,6 +239,9 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
                     QStringList{"sh", "-c", Script(folder_, x.ProcessId(), windowManager, drive, descriptorsClosed_), "sh"} +
                         wrapper,
                     actions, args, "xcb");
+    // The program and the drive end before the X server does, also should
+    // the test die: the server is asked to end only once they are gone.
+    x.Outlives(program.processId());
     const bool ended = program.waitForFinished(deadlineMs);
     if (!ended) {
         if (program.processId() > 0) ::kill(-pid_t(program.processId()), SIGKILL);

@@ -24,8 +24,9 @@
 //  - Run ends when the program and the drive have both ended; it gives the
 //    program's exit status (-1 when it crashed or the run did not end in
 //    time); the X server and window manager end with the run;
-//  - should the test process die, the program is killed with the run's
-//    script, never left to run on without its X server;
+//  - should the test process die, the program and the drive are killed,
+//    and gone, before the X server is asked to end (XServer::Outlives): the
+//    program never runs on to find its X server gone;
 //  - under a window manager, a run whose window manager ended before the
 //    run did gives NoWindowManager() the reason too; one that ran
 //    throughout and managed the main window says so on standard error (a

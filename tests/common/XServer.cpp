@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <csignal>
 #include <cstring>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -18,7 +17,66 @@ namespace fixture {
 
 namespace {
 constexpr int kStartMs = 60000;  // a loaded machine starts it in seconds
+
+// The server's keeper, the test's own child and the server's parent. The
+// test tells it on a pipe (its standard input) the process groups that the
+// server outlives, a line each, and "end" when it is done with the server;
+// the pipe closing without "end" means the test died. Either way the keeper
+// ends the server only once no process of those groups runs (killed, should
+// one still run) and, where the test died, once the test process has gone
+// too: by then the kernel has sent every child of the test its death signal,
+// so a program the test started itself (killed with it) runs no more code
+// either. A program on the display never finds its server gone first,
+// whatever the scheduler runs first; two death signals sent at once would
+// leave that to chance. The server ends with the keeper too, should that be
+// killed. The keeper's first line names the server's process, before the
+// server can say its display.
+const char* const kKeeper = R"sh(
+( echo "server $BASHPID"; exec setpriv --pdeathsig TERM "$@" <&- ) &
+server=$!
+test=$PPID
+# Whether process $1 runs, or a process of group $1 with -g: one that has
+# ended lingers as a zombie until its parent takes its status, and runs no
+# more code.
+runs() {
+  local stat fields
+  if [[ $1 == -g ]]; then
+    for stat in /proc/[0-9]*/stat; do
+      read -r stat 2>/dev/null <"$stat" || continue
+      fields=(${stat##*) })
+      [[ ${fields[2]-} == "$2" && ${fields[0]-} != [ZX]* ]] && return 0
+    done
+    return 1
+  fi
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat=${stat##*) }
+  [[ $stat != [ZX]* ]]
 }
+# Waits, 30 s at most, while `runs "$@"` holds.
+while_runs() {
+  local tenths
+  for ((tenths = 0; tenths < 300; ++tenths)); do runs "$@" || return 0; sleep 0.1; done
+}
+groups=() ended=""
+while :; do
+  read -r -t 0.2 line
+  status=$?
+  if ((status == 0)); then
+    [[ $line == end ]] && ended=yes
+    [[ $line =~ ^[0-9]+$ ]] && groups+=("$line")
+    continue
+  fi
+  ((status > 128)) || break  # the pipe closed; else no line came for a while
+  runs "$server" || { wait "$server"; exit; }
+done
+[[ -n $ended ]] || while_runs "$test"
+for group in "${groups[@]}"; do kill -KILL -- "-$group" 2>/dev/null; done
+for group in "${groups[@]}"; do while_runs -g "$group"; done
+kill -TERM "$server" 2>/dev/null
+wait "$server"
+)sh";
+
+}  // namespace
 
 XServer::XServer(const QString& screen, const QString& display, const QStringList& options) {
     failure_ = Start(screen, display, options);
@@ -29,15 +87,24 @@ QString XServer::Start(const QString& screen, const QString& display, const QStr
     if (xvfb.isEmpty()) return "Xvfb (package xvfb, of the install step's packages) is not installed";
     // The server writes its display number to standard output once it answers.
     server_.setProcessChannelMode(QProcess::SeparateChannels);
-    server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // Should the test die before it closes the keeper's pipe, the keeper
+    // still sees the pipe close: the test holds its only writing end.
     QStringList arguments = {"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0", screen};
     arguments += options;
     if (!display.isEmpty()) arguments.prepend(display);
-    server_.start(xvfb, arguments);
-    if (!server_.waitForStarted(kStartMs)) return "Xvfb did not start: " + server_.errorString();
+    server_.start("bash", QStringList{"-c", kKeeper, "keeper", xvfb} + arguments);
+    if (!server_.waitForStarted(kStartMs)) return "Xvfb's keeper (bash) did not start: " + server_.errorString();
     const QDeadlineTimer deadline(kStartMs);
     QByteArray said;
-    while (!said.contains('\n')) {
+    QByteArray named;
+    while (named.isEmpty()) {
+        while (said.contains('\n')) {
+            const QByteArray line = said.left(said.indexOf('\n')).trimmed();
+            said.remove(0, said.indexOf('\n') + 1);
+            if (line.startsWith("server ")) serverId_ = line.mid(7).toLongLong();
+            else named = line;
+        }
+        if (!named.isEmpty()) break;
         if (server_.state() == QProcess::NotRunning || deadline.hasExpired())
             return QString("waited %1 s for Xvfb to name its display; it said: ").arg(kStartMs / 1000) +
                    QString::fromLocal8Bit(server_.readAllStandardError());
@@ -45,16 +112,25 @@ QString XServer::Start(const QString& screen, const QString& display, const QStr
         said += server_.readAllStandardOutput();
     }
     bool number = false;
-    const int named = said.trimmed().toInt(&number);
-    if (!number) return "Xvfb named no display: " + QString::fromLocal8Bit(said);
-    display_ = ":" + QString::number(named);
+    const int displayNumber = named.toInt(&number);
+    if (!number) return "Xvfb named no display: " + QString::fromLocal8Bit(named);
+    display_ = ":" + QString::number(displayNumber);
     return {};
+}
+
+void XServer::Outlives(qint64 processGroup) {
+    if (processGroup > 0) server_.write(QByteArray::number(processGroup) + '\n');
+    server_.waitForBytesWritten(10000);
 }
 
 XServer::~XServer() {
     if (server_.state() == QProcess::NotRunning) return;
-    server_.terminate();
+    // The keeper ends the server (after any group it outlives) and then itself.
+    server_.write("end\n");
+    server_.waitForBytesWritten(10000);
+    server_.closeWriteChannel();
     if (!server_.waitForFinished(30000)) {
+        if (serverId_ > 0) ::kill(pid_t(serverId_), SIGKILL);
         server_.kill();
         server_.waitForFinished(30000);
     }

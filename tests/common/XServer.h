@@ -14,8 +14,15 @@
 //    socket), and keeps no lock file, so it leaves nothing in /tmp;
 //  - ProcessId() is the server's process (a test may end it itself, as a
 //    session that ends ends its X server);
+//  - given Outlives(group), the server ends after every process of that
+//    process group: at the object's end and should the test process die,
+//    the group's processes still running are killed and gone before the
+//    server is asked to end, so none of them ever finds it gone first;
 //  - `options` go to the server as they are (such as "-auth FILE");
-//  - it ends with the object, and with the test process should that die.
+//  - it ends with the object, and with the test process should that die:
+//    then only once that process has gone, so that a program the test
+//    started itself, with a death signal tied to the test (ProgramRun),
+//    never finds the server gone first.
 //
 // A DisplayClaim is a high display number (":N") of the test's own among
 // this project's tests while it lives, whether or not a server runs there:
@@ -38,12 +45,15 @@ public:
 
     QString Display() const { return display_; }
     QString Failure() const { return failure_; }
-    qint64 ProcessId() const { return server_.processId(); }
+    qint64 ProcessId() const { return serverId_; }
+    // Ends the server only after process group `processGroup` (see above).
+    void Outlives(qint64 processGroup);
 
 private:
     QString Start(const QString& screen, const QString& display, const QStringList& options);
 
-    QProcess server_;
+    QProcess server_;  // the server's keeper, whose child the server is
+    qint64 serverId_ = 0;
     QString display_;
     QString failure_;
 };
