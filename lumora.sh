@@ -151,6 +151,33 @@ outside_entries() {
   done | sort
 }
 
+# What ctest said of the entries of build folder $1 (kept in
+# tests-output.txt): the longest five with their times, and for an entry
+# that ran out of time, the test it was in (a shard runs several, one after
+# another: the last GoogleTest started in its output).
+entries_summary() {
+  awk -v build="$1" '
+    / Test +#[0-9]+: / {
+      name = $0; sub(/.* Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+      if (match($0, /[0-9.]+ sec$/)) { secs = substr($0, RSTART); sub(/ sec$/, "", secs); times[name] = secs + 0 }
+      current = ($0 ~ /\*\*\*Timeout/) ? name : ""
+      if (current != "") timedOut[current] = "(no test had started)"
+      next
+    }
+    current != "" && /^\[ RUN      \] / { test = $0; sub(/^\[ RUN      \] /, "", test); timedOut[current] = test }
+    END {
+      n = 0
+      for (name in times) order[++n] = name
+      for (i = 2; i <= n; ++i) for (j = i; j > 1 && times[order[j]] > times[order[j - 1]]; --j) {
+        t = order[j]; order[j] = order[j - 1]; order[j - 1] = t
+      }
+      line = ""
+      for (i = 1; i <= n && i <= 5; ++i) line = line sprintf("%s%s %.0f s", i > 1 ? ", " : "", order[i], times[order[i]])
+      if (line != "") print "Longest entries of " build "/: " line
+      for (name in timedOut) print "Ran out of time in " build "/: " name ", in the test " timedOut[name] >"/dev/stderr"
+    }' "$1/tests-output.txt"
+}
+
 # Every test cleans up what it makes, also when it fails: the tests run with a
 # temporary folder and a home folder of their own, and anything left in them
 # fails the run, as does anything new in shared memory or among the X
@@ -167,8 +194,9 @@ run_tests() {
   local gst
   gst=$(mktemp -d) || return 1
   (cd "$1" && HOME="$home" TMPDIR="$temp" GST_REGISTRY="$gst/registry.bin" \
-     ctest --output-on-failure -j"$(nproc)" --timeout 600) || rc=$?
+     ctest --output-on-failure -j"$(nproc)" --timeout 600) | tee "$1/tests-output.txt" || rc=$?
   rm -rf "$gst"
+  entries_summary "$1"
   if [ -n "$(ls -A "$temp")" ]; then
     echo "The tests of $1 left these in their temporary folder:" >&2
     find "$temp" -mindepth 1 -maxdepth 3 >&2
