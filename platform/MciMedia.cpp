@@ -556,8 +556,9 @@ private:
         const qint64 positionMs = fromMs_ + MsOfByte(progress.playedBytes);
         std::optional<qint64> heardMs;
         if (progress.serverHeardBytes) heardMs = fromMs_ + MsOfByte(*progress.serverHeardBytes);
+        const qint64 handedMs = fromMs_ + MsOfByte(progress.handedBytes);
         Publish({generation_, true, positionMs, progress.ended, failure, steps_, progress.beats,
-                 PlayedPlace{positionMs, fromMs_, heardMs, progress.serverPlays, fromMs_ + MsOfByte(progress.handedBytes)}});
+                 PlayedPlace{positionMs, fromMs_, heardMs, progress.serverPlays, handedMs}});
         if (progress.ended || progress.failed) timer_.stop();  // the window's thread stops it
     }
 

@@ -499,7 +499,8 @@ TEST_P(SocketsInARefusedRuntimeFolder, AreFoundThere) {
         ASSERT_TRUE(readings::WithRecordings(*run_));
         ASSERT_TRUE(run_->WriteSettingsFile(readings::OneKjvPane().toUtf8()));
     } else {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty() || QStandardPaths::findExecutable("dbus-send").isEmpty())
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty() ||
+            QStandardPaths::findExecutable("dbus-send").isEmpty())
             GTEST_SKIP() << "dbus-daemon or dbus-send is not installed";
         ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
     }
