@@ -24,6 +24,7 @@ PACKAGES=(
   util-linux mount  # unshare, mount: test runs of the programs with a folder of their own in place of /tmp; setpriv: a test's program ends with it
   evilwm xdotool x11-utils  # a small window manager, its driver and xprop/xwininfo: windows used from outside, in the tests
   xclip  # the clipboard a test pastes from: a character off the keyboard is pasted, not typed
+  dbus-daemon  # a session bus of a test's own (dbus-send asks it who is on it)
   # Recorded readings: spoken and encoded at build time, decoded by Qt Multimedia and
   # played through the sound server's own client library.
   espeak-ng libespeak-ng-dev lame qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -181,6 +181,8 @@ struct Report {
     quint64 steps = 0;
     // The beats of the output's own thread (SoundOutput::Progress).
     quint64 outputBeats = 0;
+    // What the position stands on, once the output plays.
+    std::optional<PlayedPlace> played;
 };
 
 class Worker;
@@ -540,7 +542,8 @@ private:
         if (!output_->Start(sound_, from)) return Stop(Failure::NoDevice);
         state_ = State::Playing;
         ++steps_;
-        Publish({generation_, true, fromMs_, false, Failure::None, steps_});
+        Publish({generation_, true, fromMs_, false, Failure::None, steps_, 0,
+                 PlayedPlace{fromMs_, fromMs_, std::nullopt, false, fromMs_}});
     }
 
     void Follow() {
@@ -550,8 +553,12 @@ private:
             ++steps_;
         }
         const Failure failure = progress.failed ? Failure::Output : Failure::None;
-        Publish({generation_, true, fromMs_ + MsOfByte(progress.playedBytes), progress.ended, failure, steps_,
-                 progress.beats});
+        const qint64 positionMs = fromMs_ + MsOfByte(progress.playedBytes);
+        std::optional<qint64> heardMs;
+        if (progress.serverHeardBytes) heardMs = fromMs_ + MsOfByte(*progress.serverHeardBytes);
+        const qint64 handedMs = fromMs_ + MsOfByte(progress.handedBytes);
+        Publish({generation_, true, positionMs, progress.ended, failure, steps_, progress.beats,
+                 PlayedPlace{positionMs, fromMs_, heardMs, progress.serverPlays, handedMs}});
         if (progress.ended || progress.failed) timer_.stop();  // the window's thread stops it
     }
 
@@ -712,6 +719,12 @@ public:
         if (state_ != State::Playing) return position_;
         const Report report = Latest();
         return report.started ? report.positionMs : position_;
+    }
+    std::optional<PlayedPlace> Played() const override {
+        if (state_ != State::Playing) return std::nullopt;
+        const Report report = Latest();
+        if (!report.started) return PlayedPlace{position_, position_, std::nullopt, false, position_};
+        return report.played;
     }
     bool EndOfMedia() const override { return state_ == State::Playing && Latest().ended; }
     bool Failed() const override {

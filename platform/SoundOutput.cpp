@@ -1,5 +1,7 @@
 #include "platform/SoundOutput.h"
 
+#include "platform/Mci.h"
+
 #include <QCoreApplication>
 
 #include <pulse/context.h>
@@ -126,7 +128,7 @@ public:
         streamWanted_ = true;
         drained_ = failed_ = false;
         timing_ = {};
-        heard_ = 0;
+        heard_ = serverHeard_ = 0;
         beat_ = pa_context_rttime_new(context_, pa_rtclock_now() + kBeatUs, &Beat, this);
         Pump();
         return true;
@@ -152,6 +154,12 @@ public:
         const qint64 handed = at_ - from_;
         heard_ = std::max(heard_, std::clamp<qint64>(HeardNow(), 0, handed));
         progress.playedBytes = heard_;
+        progress.handedBytes = handed;
+        if (timing_.known) {
+            serverHeard_ = std::max(serverHeard_, timing_.readBytes - timing_.latencyBytes);
+            progress.serverHeardBytes = serverHeard_;
+            progress.serverPlays = timing_.playing;
+        }
         if (drained_) {
             progress.ended = true;
             progress.playedBytes = handed;
@@ -297,7 +305,7 @@ private:
         if (!timing_.known) return 0;
         const qint64 since = std::max<qint64>(NowMs() - timing_.atMs, 0);
         const qint64 heardAtWord = timing_.readBytes - timing_.latencyBytes;
-        if (timing_.playing) return heardAtWord + BytesFor(std::min(since, kReachMs));
+        if (timing_.playing) return heardAtWord + BytesFor(std::min(since, kPlayedReachMs));
         return std::min(heardAtWord + BytesFor(since), timing_.readBytes);
     }
     qint64 BytesFor(qint64 ms) const { return qint64(pa_usec_to_bytes(pa_usec_t(ms) * 1000, &spec_)); }
@@ -337,9 +345,6 @@ private:
     static constexpr pa_usec_t kBeatUs = 10000;
     // A connection that has not come up in this time is made anew.
     static constexpr qint64 kConnectMs = 5000;
-    // How far the clock moves the heard place on past the server's last
-    // word (it is asked again every few milliseconds).
-    static constexpr qint64 kReachMs = 20;
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
@@ -362,6 +367,7 @@ private:
     } timing_;
     bool drained_ = false, failed_ = false;
     qint64 heard_ = 0;  // the most told so far: it never goes back
+    qint64 serverHeard_ = 0;  // the most the server's words told as heard, as Poll saw them
     struct ServerState {
         pa_context_state_t context;
         pa_stream_state_t stream;

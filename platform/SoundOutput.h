@@ -33,9 +33,10 @@
 //    more, and plays on once Poll is called after the sound grew;
 //  - Poll hands the server what it asks for and tells how much of the
 //    sound since the start has been heard: the server's read place
-//    less its device's latency, moved on by the clock for some milliseconds
+//    less its device's latency, moved on by the clock for kPlayedReachMs
 //    at most past the server's last word on it (so it stands while the
-//    server stalls), never back, never past what was handed to the server;
+//    server stalls), never back, never past what was handed to the server
+//    (that last word and what was handed are told with it);
 //    and whether the sound has been played to its end (its decoding
 //    finished, every byte handed, and the server's word that it played
 //    them), or failed (the connection or the stream failed); and the
@@ -45,6 +46,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -89,6 +91,13 @@ public:
 
     struct Progress {
         qint64 playedBytes = 0;  // of the sound, since the start
+        // The server's words on the play, which playedBytes stands on:
+        // the furthest they put its played place (its read place less its
+        // device's latency, at least 0), none before the first; whether it
+        // played on at the last.
+        std::optional<qint64> serverHeardBytes;
+        bool serverPlays = false;
+        qint64 handedBytes = 0;  // to the server, since the start
         bool ended = false;
         bool failed = false;  // the connection or the stream failed
         // The server's steps with the play so far, counted across starts:

@@ -8,10 +8,7 @@
 #include "tests/readings/ReadingWindow.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QHash>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -96,65 +93,51 @@ TEST_F(RealPlayer, AVerseNumberClickedInAPinyinPaneStartsAtThatVerse) {
     ExpectPlayFromUnit(unit, start, "verse 11");
 }
 
-// How long each thread of the processes `pids` has waited for a processor
-// so far (what the kernel counts: the time it was ready to run and did not),
-// in nanoseconds, by "process/thread"; empty where that is not told.
-QHash<QString, qint64> RunQueueWaits(const QList<qint64>& pids) {
-    QHash<QString, qint64> waits;
-    for (const qint64 pid : pids) {
-        const QString tasks = QString("/proc/%1/task/").arg(pid);
-        for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile stat(tasks + thread + "/schedstat");  // run time, wait time (ns), time slices
-            if (!stat.open(QIODevice::ReadOnly)) continue;
-            const QList<QByteArray> fields = stat.readAll().split(' ');
-            bool number = false;
-            const qint64 waited = fields.size() >= 2 ? fields[1].toLongLong(&number) : 0;
-            if (number) waits.insert(QString("%1/%2").arg(pid).arg(thread), waited);
-        }
-    }
-    return waits;
-}
-
-// The longest any one thread waited for a processor between two readings
-// of RunQueueWaits, in milliseconds (a thread new since the first counts
-// from 0); -1 where the waits are not told.
-qint64 LongestWaitMs(const QHash<QString, qint64>& before, const QHash<QString, qint64>& after) {
-    if (after.isEmpty()) return -1;
-    qint64 longest = 0;
-    for (auto it = after.begin(); it != after.end(); ++it)
-        longest = std::max(longest, it.value() - before.value(it.key(), 0));
-    return longest / 1000000;
-}
-
 // One tick of the follow timer, as the program took it: the player's
-// position read just before and just after it (the tick read one between:
-// a play's position never goes back), the unit lit after it and the pixels
-// of that unit drawn lit.
+// position with what it stood on, read just before and just after it (the
+// tick read one between: a play's position never goes back), the unit lit
+// after it and the pixels of that unit drawn lit.
 struct FollowTick {
-    qint64 before = 0, after = 0;
+    platform::PlayedPlace before, after;
     int lit = 0;
     int litPixels = 0;
     qint64 atMs = 0;  // since the press of play
 };
 
-// A loaded machine can hold back the window long enough for the position
-// to pass a whole unit between two ticks, or the player or the sound server
-// long enough for the position to leap over it (a server held back plays in
-// one go what it owes meanwhile): no tick then reads a position inside the
-// unit. Such a start is tried again, this many starts in all. A leap over
-// more than the time between the two ticks, where no thread of the test
-// program or of the sound server waited for a processor as long as the
-// difference, in all, during the start, is the player's own.
-constexpr int kAttempts = 3;
+// Why the player's position `p` is not what the sound server had played
+// by its own words: ahead of it or behind it (a light that follows such a
+// position is not the sound's). Empty where it is.
+QString NotWhatTheServerPlayed(const platform::PlayedPlace& p) {
+    constexpr qint64 kRoundingMs = 1;  // the player's milliseconds are whole
+    if (!p.heardMs) {
+        if (p.positionMs == p.fromMs) return {};
+        return QString("%1 ms, where the server had said nothing of the play begun at %2 ms")
+            .arg(p.positionMs)
+            .arg(p.fromMs);
+    }
+    const qint64 most = std::min(p.serverPlays ? *p.heardMs + platform::kPlayedReachMs + kRoundingMs : p.handedMs,
+                                 p.handedMs);
+    if (p.positionMs >= *p.heardMs && p.positionMs <= most) return {};
+    return QString("%1 ms, where the server had played to %2 ms (%3) and been handed %4 ms")
+        .arg(p.positionMs)
+        .arg(*p.heardMs)
+        .arg(p.serverPlays ? "playing on" : "not playing")
+        .arg(p.handedMs);
+}
 
 // A Chinese reading from John 3:16, in a pinyin pane (Mandarin) and a pane of
-// characters (Cantonese): at every position of the first unit, 神, that the
-// follow timer read from the player, that unit is the one lit, and drawn lit.
-// (A player whose first position comes only once it has played past it
-// lights the reading from a later character: no tick reads a position
-// inside the unit.) A loaded machine may hold back the program or the sound
-// server long enough for the position to leap over the unit: such a start
-// is tried again, and where every one leapt so, the test cannot judge.
+// characters (Cantonese): at every tick of the follow timer, the position it
+// read from the player is what the sound server had played by its own words,
+// and at every such position inside the first unit, 神, that unit is the one
+// lit, and drawn lit. (A player whose first position comes only once it has
+// played past the unit, or that runs ahead of the sound, lights the reading
+// from a later character.) Both hold whatever holds back the program or the
+// server; but a loaded machine may leave no tick while the server plays the
+// unit (it plays in one go what it owes once it runs again), so a start whose
+// ticks all lie outside the unit is tried again, and where every one did, what
+// is lit inside it cannot be judged and the test says so.
+constexpr int kAttempts = 3;
+
 TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
     struct Case {
         const char* nature;
@@ -177,14 +160,13 @@ TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
             QElapsedTimer clock;
             const auto restore = qScopeGuard([&] { timer.onTick = follow; });
             timer.onTick = [&] {
-                if (!player_) return follow();
-                const qint64 before = player_->Position();
+                const std::optional<platform::PlayedPlace> before = player_ ? player_->Played() : std::nullopt;
                 follow();
+                const std::optional<platform::PlayedPlace> after = player_ ? player_->Played() : std::nullopt;
+                if (!before || !after) return;
                 const int lit = SoundBas().CurSoundUnit;
-                ticks.push_back({before, player_->Position(), lit, lit > 0 ? LitPixels(lit) : 0, clock.elapsed()});
+                ticks.push_back({*before, *after, lit, lit > 0 ? LitPixels(lit) : 0, clock.elapsed()});
             };
-            const QList<qint64> reading = {QCoreApplication::applicationPid(), fixture::SoundServerProcessId()};
-            const QHash<QString, qint64> waitsBefore = RunQueueWaits(reading);
             clock.start();
             Press(20);
             ASSERT_EQ(SoundBas().Playing, -1);
@@ -194,51 +176,58 @@ TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
             EXPECT_TRUE(r.SoundUnits[size_t(first)].Hanzi.contains(QChar(0x795E)))
                 << "the reading starts at " << r.SoundUnits[size_t(first)].Hanzi.toStdString();
             const qint64 start = StartMs(r, first), end = UnitsToMs(r.SoundUnits[size_t(first)].EndPos);
-            fixture::WaitFor([&] { return player_->Failed() || (!ticks.empty() && ticks.back().before >= end); },
-                             15000);
-            const qint64 longestWait = LongestWaitMs(waitsBefore, RunQueueWaits(reading));
+            fixture::WaitFor(
+                [&] { return player_->Failed() || (!ticks.empty() && ticks.back().before.positionMs >= end); },
+                15000);
             ASSERT_FALSE(player_->Failed()) << "the player gave up on the recording";
-            ASSERT_FALSE(ticks.empty() || ticks.back().before < end)
+            ASSERT_FALSE(ticks.empty() || ticks.back().before.positionMs < end)
                 << "the player's position did not pass the first unit (" << start << " to " << end << " ms) in 15 s";
+            QStringList unfounded;
+            for (const FollowTick& t : ticks)
+                for (const platform::PlayedPlace& p : {t.before, t.after})
+                    if (const QString why = NotWhatTheServerPlayed(p); !why.isEmpty())
+                        unfounded << QString("%1 ms after the press: %2").arg(t.atMs).arg(why);
+            unfounded.removeDuplicates();
+            EXPECT_TRUE(unfounded.isEmpty()) << "the player's position was not what the sound server had played: "
+                                             << unfounded.mid(0, 5).join("; ").toStdString();
             // The ticks that read a position strictly inside the unit (a few
             // ms short of its end, where the timings' rounding may close it).
             int inside = 0;
             QStringList unlit;
             for (const FollowTick& t : ticks) {
-                if (t.before <= start || t.after >= end - 5) continue;
+                if (t.before.positionMs <= start || t.after.positionMs >= end - 5) continue;
                 ++inside;
                 if (t.lit != first || t.litPixels <= 5)
-                    unlit << QString("%1 ms: unit %2 (%3 pixels lit)").arg(t.before).arg(t.lit).arg(t.litPixels);
+                    unlit << QString("%1 ms: unit %2 (%3 pixels lit)")
+                                 .arg(t.before.positionMs)
+                                 .arg(t.lit)
+                                 .arg(t.litPixels);
             }
             EXPECT_TRUE(unlit.isEmpty()) << "the first unit was not lit at " << unlit.join(", ").toStdString();
             Press(20);
             if (inside > 0) break;
             // The leap over the unit: the last tick before it and the first past it.
-            const auto past =
-                std::find_if(ticks.begin(), ticks.end(), [&](const FollowTick& t) { return t.after >= end - 5; });
+            const auto past = std::find_if(ticks.begin(), ticks.end(),
+                                           [&](const FollowTick& t) { return t.after.positionMs >= end - 5; });
             const FollowTick& from = past == ticks.begin() ? *past : *(past - 1);
-            const qint64 leapMs = past->before - from.after, betweenMs = past->atMs - from.atMs;
-            const QString leap =
-                QString("from %1 ms to %2 ms in %3 ms between two ticks, %4")
-                    .arg(from.after)
-                    .arg(past->before)
-                    .arg(betweenMs)
-                    .arg(longestWait < 0 ? QString("how long threads waited for a processor not told here")
-                                         : QString("a thread of the reading waiting %1 ms for a processor at most")
-                                               .arg(longestWait));
-            ASSERT_TRUE(longestWait < 0 || longestWait >= leapMs - betweenMs)
-                << "no tick of the follow timer read a position inside the first unit (" << start << " to " << end
-                << " ms), and nothing held the reading back that long: the player's position leapt "
-                << leap.toStdString();
-            leaps << leap;
+            const auto heard = [](const platform::PlayedPlace& p) {
+                return p.heardMs ? QString("%1 ms").arg(*p.heardMs) : QString("nothing");
+            };
+            leaps << QString("the position went from %1 ms to %2 ms, the server's words from %3 to %4, between "
+                             "two ticks %5 ms apart")
+                         .arg(from.after.positionMs)
+                         .arg(past->before.positionMs)
+                         .arg(heard(from.after), heard(past->before))
+                         .arg(past->atMs - from.atMs);
         }
         if (leaps.size() == kAttempts)
-            unjudged << QString("%1: the position leapt over the first unit at every start: %2")
+            unjudged << QString("%1: no tick read a position inside the first unit, at any start: %2")
                             .arg(c.nature, leaps.join("; "));
     }
     if (!unjudged.isEmpty())
-        GTEST_SKIP() << "the machine's load gave the player no position inside the first unit, so what was lit "
-                        "there cannot be judged: "
+        GTEST_SKIP() << "no tick of the follow timer came while the sound server played the first unit (a loaded "
+                        "machine holds back the program, or the server, which then plays in one go what it owes), "
+                        "so what was lit there cannot be judged: "
                      << unjudged.join(". ").toStdString();
 }
 

@@ -415,7 +415,11 @@ INSTANTIATE_TEST_SUITE_P(Folders, RefusedRuntimeFolder, ::testing::ValuesIn(kRef
 // the program, on a runtime folder of its own, still finds them there
 // (where the session's variables name neither), and leaves nothing in the
 // temporary folder. Ketrin2's reading plays to the test's sound server; the
-// program's accessibility bridge connects to a bus of the test's own.
+// program's accessibility bridge connects to a bus of the test's own as the
+// program starts, before its window is ready, where the toolkit joins a
+// session bus at all: it does not where AT_SPI_BUS_ADDRESS names the
+// accessibility bus (the program is started without it), and where it joins
+// none even when the bus is named plainly, the test cannot judge.
 struct SessionSocket {
     const char* name;  // of the test case
     bool sound;        // else the bus
@@ -442,11 +446,45 @@ protected:
         if (!bus_.canReadLine()) return "dbus-daemon did not say its address: " + QString::fromLocal8Bit(bus_.readAll());
         return {};
     }
+    // The drive's step, once the program's window is ready, that marks
+    // (with the file "on-bus") whether the program is on the bus at `socket`:
+    // one of the bus's connections is the program's process.
+    static QString OnTheBus(const QString& socket) {
+        return QString("ask() { DBUS_SESSION_BUS_ADDRESS='unix:path=%1' dbus-send --session --print-reply "
+                       "--dest=org.freedesktop.DBus "
+                       "/org/freedesktop/DBus org.freedesktop.DBus.\"$@\"; }\n"
+                       "for name in $(ask ListNames | sed -n 's/^ *string \"\\(:[^\"]*\\)\"$/\\1/p'); do\n"
+                       "  ask GetConnectionUnixProcessID string:\"$name\" | grep -qx \" *uint32 $app\" && "
+                       "touch \"$dir/on-bus\"\n"
+                       "done\n")
+            .arg(socket);
+    }
+    bool WasOnTheBus() const { return QFile::exists(folder_ + "/on-bus"); }
+    // Whether the toolkit joins the bus at `socket` where the session names
+    // it plainly, with a runtime folder it takes: a run of its own.
+    bool JoinsABusNamedPlainly(const QString& socket) {
+        refusedRun_ = std::move(run_);  // its folder holds the bus
+        if (!NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}))
+            return false;
+        const QString temporary = run_->File("tmp"), runtime = run_->File("runtime");
+        if (!QDir().mkpath(temporary) || !QDir().mkpath(runtime) ||
+            !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        run_->SetEnvironment("TMPDIR", temporary);
+        run_->SetEnvironment("XDG_RUNTIME_DIR", runtime);
+        run_->SetEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);
+        run_->SetEnvironment("AT_SPI_BUS_ADDRESS", QString());
+        const int status = Drive(false, "touch:$dir/ready",
+                                 "wait_for ready\n" + OnTheBus(socket) + "keyboard_in main\nxdotool key Escape\n");
+        EXPECT_EQ(status, 0) << "the run with the bus named plainly:\n" << output_.toStdString();
+        return WasOnTheBus();
+    }
     void TearDown() override {
         bus_.kill();
         bus_.waitForFinished(10000);
     }
     QProcess bus_;
+    std::unique_ptr<fixture::ProgramRun> refusedRun_;
 };
 
 TEST_P(SocketsInARefusedRuntimeFolder, AreFoundThere) {
@@ -461,8 +499,9 @@ TEST_P(SocketsInARefusedRuntimeFolder, AreFoundThere) {
         ASSERT_TRUE(readings::WithRecordings(*run_));
         ASSERT_TRUE(run_->WriteSettingsFile(readings::OneKjvPane().toUtf8()));
     } else {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty() || QStandardPaths::findExecutable("busctl").isEmpty())
-            GTEST_SKIP() << "dbus-daemon or busctl is not installed";
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty() ||
+            QStandardPaths::findExecutable("dbus-send").isEmpty())
+            GTEST_SKIP() << "dbus-daemon or dbus-send is not installed";
         ASSERT_TRUE(NewRun({{"DisplayMode", "1"}, {"Version1", "1"}, {"Code1", "1:1:1"}, {"NotPlayLogoAviFlag", "True"}}));
     }
     const QString temporary = run_->File("tmp");
@@ -484,9 +523,9 @@ TEST_P(SocketsInARefusedRuntimeFolder, AreFoundThere) {
         const QString failure = StartBus(named + "/bus");
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         run_->SetEnvironment("DBUS_SESSION_BUS_ADDRESS", QString());
-        drive += QString("wait_until \"the program on the bus\" 30 sh -c "
-                         "\"busctl --address='unix:path=%1/bus' list --unique --no-legend | grep -qw $app\"\n")
-                     .arg(named);
+        // With it the bridge would go straight to the accessibility bus, never to the session's.
+        run_->SetEnvironment("AT_SPI_BUS_ADDRESS", QString());
+        drive += OnTheBus(named + "/bus");
     }
     run_->SetEnvironment("TMPDIR", temporary);
     run_->SetEnvironment("XDG_RUNTIME_DIR", named);
@@ -496,6 +535,12 @@ TEST_P(SocketsInARefusedRuntimeFolder, AreFoundThere) {
     EXPECT_EQ(status, 0) << output_.toStdString();
     EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
         << "left in the temporary folder";
+    if (c.sound || WasOnTheBus()) return;
+    if (!JoinsABusNamedPlainly(named + "/bus"))
+        GTEST_SKIP() << "the toolkit joins no session bus here, not even one the session names plainly (its "
+                        "accessibility bridge is what joins one), so whether the bus in the refused folder is found "
+                        "cannot be seen";
+    ADD_FAILURE() << "the program was not on the bus in the refused folder, though it joins one named plainly";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sockets, SocketsInARefusedRuntimeFolder,
