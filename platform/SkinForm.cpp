@@ -32,6 +32,15 @@ std::vector<QPointer<SkinForm>>& StackedToolWindows() {
     return stacked;
 }
 
+// The modal box the user has to answer (a message box, the font dialog)
+// stands over every window of the program: one the program raises or shows
+// goes under it, or a window manager that does not keep a dialog above the
+// others would let it bury the box and take the clicks meant for its OK.
+void KeepModalWindowOnTop() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) modal->raise();
+}
+
 void PutOnTopOfStack(SkinForm* form) {
     auto& stacked = StackedToolWindows();
     std::erase_if(stacked, [form](const QPointer<SkinForm>& f) { return f.isNull() || f == form; });
@@ -211,6 +220,7 @@ void SkinForm::Show() {
     if (appears && HasOwnSize()) move(OnMainWindowsScreen(pos(), size()));
     show();
     if (appears && owner_) PutOnTopOfStack(this);  // a window mapped anew stands on top
+    if (appears) KeepModalWindowOnTop();
 }
 
 void SkinForm::Hide() { hide(); }
@@ -325,6 +335,7 @@ void SkinForm::BringToFront() {
     raise();
     if (owner_) PutOnTopOfStack(this);
     else if (!splash_) RaiseToolWindowsOf(this);
+    KeepModalWindowOnTop();
     activateWindow();
 }
 
@@ -355,6 +366,7 @@ void SkinForm::RaiseToolWindowsOf(QWidget* ownerWindow) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget && widget->isWindow() && widget->isVisible()) widget->raise();
     }
+    KeepModalWindowOnTop();
 }
 
 void SkinForm::resizeEvent(QResizeEvent* event) {

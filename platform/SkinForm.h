@@ -166,6 +166,8 @@ public:
     // it, in the order they had: a window manager may ignore that a tool
     // window belongs to the main window (and with none, nothing keeps it above).
     // The main window's activation raises its shown tool windows so too.
+    // A modal box that shows (a message box) stays above every window raised
+    // so, and above a window that shows anew.
     void BringToFront();
     // The shown tool windows, the top one first, as the program last stacked
     // them (a window comes on top when it shows or is brought to the front).
