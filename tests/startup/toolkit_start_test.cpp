@@ -234,7 +234,8 @@ struct Start {
     enum Setup { Plain, PluginsMissing, WrongCookie, NoCookieFile } setup;
     int status;              // 0: the program came up (its actions quit it)
     const char* said;        // in the program's line (its last); "DISPLAY" the display it names
-    bool toolkitWordsFirst;  // the toolkit's other words said before it
+    const char* saidFirst;   // nullptr: that line alone; else in the toolkit's words said before it
+    const char* form = "%1";  // of DISPLAY, from the server's ":N" (%1)
 };
 void PrintTo(const Start& s, std::ostream* out) { *out << s.name; }
 
@@ -242,19 +243,36 @@ const Start kStarts[] = {
     // A broken install: the toolkit finds no platform plugin where its
     // qt.conf beside the program points, with an X server answering.
     {"ThePlatformPluginMissing", Start::Answering, "xcb", "", Start::PluginsMissing, 1,
-     "Could not find the Qt platform plugin \"xcb\"", false},
+     "Could not find the Qt platform plugin \"xcb\"", nullptr},
     {"ThePlatformPluginMissingWithPluginDebugging", Start::Answering, "xcb", "QT_DEBUG_PLUGINS=1",
-     Start::PluginsMissing, 1, "Could not find the Qt platform plugin \"xcb\"", true},
+     Start::PluginsMissing, 1, "Could not find the Qt platform plugin \"xcb\"", ""},
     // The toolkit tries each in turn: without a display it starts offscreen.
-    {"AListOfPlatformsWithoutADisplay", Start::NoServer, "xcb;offscreen", "", Start::Plain, 0, "", false},
-    // The toolkit tries Wayland first (no plugin for it here), then X.
+    {"AListOfPlatformsWithoutADisplay", Start::NoServer, "xcb;offscreen", "", Start::Plain, 0, "", nullptr},
+    // The toolkit tries Wayland first (no plugin for it here), then X: its
+    // word on Wayland is said before the program's line on the display.
     {"AWaylandSessionWithoutADisplay", Start::NoServer, nullptr, "XDG_SESSION_TYPE=wayland", Start::Plain, 1,
-     "DISPLAY", false},
+     "DISPLAY", "\"wayland\""},
     {"AWaylandDisplayWithoutAnXDisplay", Start::NoServer, nullptr, "WAYLAND_DISPLAY=wayland-0", Start::Plain, 1,
-     "DISPLAY", false},
+     "DISPLAY", "\"wayland\""},
+    {"AWaylandAttemptThenNoXDisplay", Start::NoServer, "wayland;xcb", "", Start::Plain, 1, "DISPLAY", "\"wayland\""},
     // The server started with a cookie: the program's is another, or it has none.
-    {"AWrongCookie", Start::WithCookie, "xcb", "", Start::WrongCookie, 1, "Invalid MIT-MAGIC-COOKIE-1 key", false},
-    {"NoCookie", Start::WithCookie, "xcb", "", Start::NoCookieFile, 1, "Authorization required", false},
+    {"AWrongCookie", Start::WithCookie, "xcb", "", Start::WrongCookie, 1, "Invalid MIT-MAGIC-COOKIE-1 key", nullptr},
+    {"NoCookie", Start::WithCookie, "xcb", "", Start::NoCookieFile, 1, "Authorization required", nullptr},
+    // The user makes the toolkit's warnings, or its criticals, end it: its
+    // warning of the display it cannot reach ends the start.
+    {"FatalWarningsWithoutADisplay", Start::NoServer, "xcb;offscreen", "QT_FATAL_WARNINGS=1", Start::Plain, 1,
+     "DISPLAY", nullptr},
+    {"FatalWarningsAtAWaylandAttempt", Start::NoServer, "wayland;xcb", "QT_FATAL_WARNINGS=1", Start::Plain, 1,
+     "DISPLAY", "\"wayland\""},
+    {"FatalCriticalsWithoutADisplay", Start::NoServer, "xcb;offscreen", "QT_FATAL_CRITICALS=1", Start::Plain, 0, "",
+     nullptr},
+    // A screen the server lacks (it has screen 0 alone), in each form of the name.
+    {"AScreenTheServerLacks", Start::Answering, "xcb", "", Start::Plain, 1, "DISPLAY", nullptr, "%1.5"},
+    {"AScreenTheServerLacksOverItsSocket", Start::Answering, "xcb", "", Start::Plain, 1, "DISPLAY", nullptr,
+     "unix%1.1"},
+    {"AScreenTheServerLacksAmongPlatforms", Start::Answering, "xcb;offscreen", "", Start::Plain, 0, "", nullptr,
+     "%1.5"},
+    {"AScreenTheServerHas", Start::Answering, "xcb", "", Start::Plain, 0, "", nullptr, "%1.0"},
 };
 
 // An X authority file whose one entry gives `cookie` (16 bytes) for display
@@ -295,7 +313,7 @@ TEST_P(ToolkitStart, StartsOrSaysWhyOnOneLineAndLeavesNothing) {
     }
     if (x) {
         ASSERT_TRUE(x->Failure().isEmpty()) << x->Failure().toStdString();
-        display = x->Display();
+        display = QString(c.form).arg(x->Display());
     }
     if (c.setup == Start::WrongCookie) {
         ASSERT_TRUE(WriteAuthority(keys.filePath("user"), display.mid(1), QByteArray(16, '\x3c')));
@@ -328,10 +346,16 @@ TEST_P(ToolkitStart, StartsOrSaysWhyOnOneLineAndLeavesNothing) {
     if (c.status == 0) return;
     const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(said.isEmpty());
-    if (c.toolkitWordsFirst)
-        EXPECT_GT(said.size(), 1) << "the toolkit's words before the program's line: " << errors.toStdString();
-    else
+    if (c.saidFirst) {
+        const QString before = said.mid(0, said.size() - 1).join('\n');
+        EXPECT_TRUE(said.size() > 1 && before.contains(c.saidFirst))
+            << "the toolkit's words before the program's line: " << errors.toStdString();
+        if (QString(c.said) == "DISPLAY")
+            EXPECT_FALSE(before.contains("qt.qpa.xcb") || before.contains("\"xcb\""))
+                << "the program's line is what it says of X: " << errors.toStdString();
+    } else {
         ASSERT_EQ(said.size(), 1) << "one line of the program's own: " << errors.toStdString();
+    }
     const QString line = said.last();
     EXPECT_TRUE(line.startsWith("Lumora 1.0: ")) << line.toStdString();
     const QString expected = QString(c.said) == "DISPLAY" ? (display.isEmpty() ? QString("DISPLAY") : display)
@@ -345,5 +369,62 @@ TEST_P(ToolkitStart, StartsOrSaysWhyOnOneLineAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, ToolkitStart, ::testing::ValuesIn(kStarts),
                          [](const ::testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
+
+// The display named more than once on the command line ("-display", or
+// "--display" as the toolkit also takes it): the toolkit opens the last one
+// named, with a server there or not, and the program goes by that one too.
+struct Named {
+    const char* name;     // of the test case
+    const char* options;  // the two options, the server's display first or last
+    bool serverLast;      // the server's display named last, else the display with no server
+};
+void PrintTo(const Named& n, std::ostream* out) { *out << n.name; }
+
+const Named kNamed[] = {
+    {"TheServerNamedFirst", "-display -display", false},
+    {"TheServerNamedLast", "-display -display", true},
+    {"TheServerNamedFirstThenTheLongOption", "-display --display", false},
+    {"TheServerNamedLastByTheLongOption", "-display --display", true},
+};
+
+class DisplayNamedTwice : public ::testing::TestWithParam<Named> {};
+
+TEST_P(DisplayNamedTwice, TheLastOneNamedIsTheOneOpened) {
+    const Named& n = GetParam();
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    QTemporaryDir work;  // the program's working and temporary folder
+    ASSERT_TRUE(work.isValid());
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+    const fixture::DisplayClaim claim;  // a display where no server runs
+    ASSERT_TRUE(claim.Failure().isEmpty()) << claim.Failure().toStdString();
+    const fixture::XServer x("640x480x24");
+    ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+    const QStringList options = QString(n.options).split(' ');
+    const QString first = n.serverLast ? claim.Display() : x.Display();
+    const QString last = n.serverLast ? x.Display() : claim.Display();
+    run.SetEnvironment("DISPLAY", QString());
+    run.SetEnvironment("XDG_RUNTIME_DIR", QString());
+    run.SetEnvironment("TMPDIR", work.path());
+    QProcess process;
+    process.setWorkingDirectory(work.path());
+    run.Start(process, "quit", {"nologo", options[0], first, options[1], last}, "xcb");
+    const int status = fixture::Finish(process, 120000);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << errors.toStdString();
+    EXPECT_EQ(fixture::EntriesIn(work.path()).toStdString(), "") << "left in its working and temporary folder";
+    if (n.serverLast) {
+        EXPECT_EQ(status, 0) << "the program came up on " << last.toStdString() << ": " << errors.toStdString();
+        return;
+    }
+    EXPECT_EQ(status, 1) << errors.toStdString();
+    const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(said.size(), 1) << "one line of the program's own: " << errors.toStdString();
+    EXPECT_TRUE(said[0].startsWith("Lumora 1.0: ") && said[0].contains(last + " cannot be reached"))
+        << "the line says the display named last cannot be reached: " << said[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, DisplayNamedTwice, ::testing::ValuesIn(kNamed),
+                         [](const ::testing::TestParamInfo<Named>& info) { return std::string(info.param.name); });
 
 }  // namespace toolkit_start
