@@ -4,12 +4,14 @@
 // X server that ends while the toolkit sets up its connection; and where the
 // toolkit cannot start: its platform plugin missing (a broken install), a
 // Wayland session without an X display, an X server that refuses the
-// connection for want of its cookie; a list of platforms whose first cannot
-// start and whose second can. The program starts where the toolkit can;
-// where it cannot, the program says why on one line of its own under its
-// title (the toolkit's own words where the display is not the reason), ends
-// with a plain failure status (1), never a crash or a core file, and leaves
-// nothing (no lock, no runtime folder of its own).
+// connection for want of its cookie, a screen the server lacks, the
+// toolkit's warnings made fatal by the user; a list of platforms whose first
+// cannot start and whose second can; the display named twice. The program
+// starts where the toolkit can; where it cannot, the program says why on one
+// line of its own under its title (the toolkit's own words where the display
+// is not the reason; its words on another platform it tried said before),
+// ends with a plain failure status (1), never a crash or a core file, and
+// leaves nothing (no lock, no runtime folder of its own).
 #include "tests/common/ProgramRun.h"
 #include "tests/common/XServer.h"
 
@@ -258,8 +260,9 @@ const Start kStarts[] = {
     // The server started with a cookie: the program's is another, or it has none.
     {"AWrongCookie", Start::WithCookie, "xcb", "", Start::WrongCookie, 1, "Invalid MIT-MAGIC-COOKIE-1 key", nullptr},
     {"NoCookie", Start::WithCookie, "xcb", "", Start::NoCookieFile, 1, "Authorization required", nullptr},
-    // The user makes the toolkit's warnings, or its criticals, end it: its
-    // warning of the display it cannot reach ends the start.
+    // The user makes the toolkit's warnings end it: its warning of the
+    // display it cannot reach ends the start (at Wayland's word, where that
+    // comes first). Its criticals made fatal leave its warnings be.
     {"FatalWarningsWithoutADisplay", Start::NoServer, "xcb;offscreen", "QT_FATAL_WARNINGS=1", Start::Plain, 1,
      "DISPLAY", nullptr},
     {"FatalWarningsAtAWaylandAttempt", Start::NoServer, "wayland;xcb", "QT_FATAL_WARNINGS=1", Start::Plain, 1,
