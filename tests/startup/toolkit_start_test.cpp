@@ -375,19 +375,22 @@ INSTANTIATE_TEST_SUITE_P(Starts, ToolkitStart, ::testing::ValuesIn(kStarts),
 
 // The display named more than once on the command line ("-display", or
 // "--display" as the toolkit also takes it): the toolkit opens the last one
-// named, with a server there or not, and the program goes by that one too.
+// named, once its own options have taken their values ("-qwindowtitle
+// -display" is a title), with a server there or not, and the program goes
+// by that one too.
 struct Named {
-    const char* name;     // of the test case
-    const char* options;  // the two options, the server's display first or last
-    bool serverLast;      // the server's display named last, else the display with no server
+    const char* name;  // of the test case
+    const char* args;  // after "nologo": SERVER the display with a server, NONE the one without
+    bool opensServer;  // the toolkit opens SERVER, else NONE
 };
 void PrintTo(const Named& n, std::ostream* out) { *out << n.name; }
 
 const Named kNamed[] = {
-    {"TheServerNamedFirst", "-display -display", false},
-    {"TheServerNamedLast", "-display -display", true},
-    {"TheServerNamedFirstThenTheLongOption", "-display --display", false},
-    {"TheServerNamedLastByTheLongOption", "-display --display", true},
+    {"TheServerNamedFirst", "-display SERVER -display NONE", false},
+    {"TheServerNamedLast", "-display NONE -display SERVER", true},
+    {"TheServerNamedFirstThenTheLongOption", "-display SERVER --display NONE", false},
+    {"TheServerNamedLastByTheLongOption", "-display NONE --display SERVER", true},
+    {"AnOptionOfTheToolkitsTakingTheFirst", "-qwindowtitle -display -display SERVER", true},
 };
 
 class DisplayNamedTwice : public ::testing::TestWithParam<Named> {};
@@ -403,28 +406,28 @@ TEST_P(DisplayNamedTwice, TheLastOneNamedIsTheOneOpened) {
     ASSERT_TRUE(claim.Failure().isEmpty()) << claim.Failure().toStdString();
     const fixture::XServer x("640x480x24");
     ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
-    const QStringList options = QString(n.options).split(' ');
-    const QString first = n.serverLast ? claim.Display() : x.Display();
-    const QString last = n.serverLast ? x.Display() : claim.Display();
+    QStringList args = {"nologo"};
+    for (const QString& arg : QString(n.args).split(' '))
+        args << (arg == "SERVER" ? x.Display() : arg == "NONE" ? claim.Display() : arg);
     run.SetEnvironment("DISPLAY", QString());
     run.SetEnvironment("XDG_RUNTIME_DIR", QString());
     run.SetEnvironment("TMPDIR", work.path());
     QProcess process;
     process.setWorkingDirectory(work.path());
-    run.Start(process, "quit", {"nologo", options[0], first, options[1], last}, "xcb");
+    run.Start(process, "quit", args, "xcb");
     const int status = fixture::Finish(process, 120000);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << errors.toStdString();
     EXPECT_EQ(fixture::EntriesIn(work.path()).toStdString(), "") << "left in its working and temporary folder";
-    if (n.serverLast) {
-        EXPECT_EQ(status, 0) << "the program came up on " << last.toStdString() << ": " << errors.toStdString();
+    if (n.opensServer) {
+        EXPECT_EQ(status, 0) << "the program came up on " << x.Display().toStdString() << ": " << errors.toStdString();
         return;
     }
     EXPECT_EQ(status, 1) << errors.toStdString();
     const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(said.size(), 1) << "one line of the program's own: " << errors.toStdString();
-    EXPECT_TRUE(said[0].startsWith("Lumora 1.0: ") && said[0].contains(last + " cannot be reached"))
-        << "the line says the display named last cannot be reached: " << said[0].toStdString();
+    EXPECT_TRUE(said[0].startsWith("Lumora 1.0: ") && said[0].contains(claim.Display() + " cannot be reached"))
+        << "the line says the display opened cannot be reached: " << said[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, DisplayNamedTwice, ::testing::ValuesIn(kNamed),
