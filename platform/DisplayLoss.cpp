@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -90,34 +91,75 @@ int OnXlibConnectionBroken(Display* display) {
     return previous ? previous(display) : 0;
 }
 
-// The display the X platform would open: "-display NAME" among the
-// arguments, else $DISPLAY ("" when neither names one).
-QString XDisplayName(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
-            return QString::fromLocal8Bit(argv[i + 1]);
-    return qEnvironmentVariable("DISPLAY");
+// The X platform among the toolkit's.
+constexpr char kXPlatform[] = "xcb";
+
+// What the toolkit reads from the arguments, as it reads them: first its own
+// options, each taking the next argument as its value whatever it is (of
+// "-platform NAME" the last; "-geometry", "-title" and "-icon" only while the
+// platform named so far begins with X's); then, in what is left, the X
+// platform's ("-display NAME", the last; "-name" and "-visual" take a
+// value, the last argument none). Any may begin with "--".
+struct ToolkitOptions {
+    QByteArray platform;  // the platforms it will try, as named
+    QByteArray display;   // the X display named ("" where none is: $DISPLAY)
+};
+
+bool IsOption(const char* argument, const char* name) {
+    if (argument[0] == '-' && argument[1] == '-') ++argument;
+    return std::strcmp(argument, name) == 0;
 }
 
-// The platforms the toolkit will try, in order, read as it reads them: the
-// last "-platform NAME" among the arguments, else $QT_QPA_PLATFORM when not
-// empty, else its default, "xcb", after "wayland" in a Wayland session.
-// Entries ";"-separated (empty ones skipped), each a name, in any case,
-// before its ":" options.
-QStringList ToolkitPlatforms(int argc, char** argv) {
-    QByteArray named = "xcb";
+bool IsOneOf(const char* argument, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (IsOption(argument, name)) return true;
+    return false;
+}
+
+ToolkitOptions ReadToolkitOptions(int argc, char** argv, const QByteArray& platform) {
+    ToolkitOptions read{platform, {}};
+    std::vector<const char*> left;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (!argument) continue;
+        if (argument[0] != '-') {
+            left.push_back(argument);
+        } else if (IsOption(argument, "-platform")) {
+            if (++i < argc) read.platform = argv[i];
+        } else if (IsOneOf(argument, {"-platformpluginpath", "-platformtheme", "-qwindowgeometry", "-qwindowtitle",
+                                      "-qwindowicon"}) ||
+                   (read.platform.startsWith(kXPlatform) && IsOneOf(argument, {"-geometry", "-title", "-icon"}))) {
+            ++i;
+        } else {
+            left.push_back(argument);
+        }
+    }
+    for (std::size_t i = 0; i + 1 < left.size(); ++i) {
+        if (IsOption(left[i], "-display")) read.display = left[i + 1];
+        if (IsOneOf(left[i], {"-display", "-name", "-visual"})) ++i;
+    }
+    return read;
+}
+
+// The platforms the toolkit will try where the arguments name none:
+// $QT_QPA_PLATFORM when not empty, else its default, "xcb", after "wayland"
+// in a Wayland session.
+QByteArray PlatformsOfTheEnvironment() {
+    QByteArray named = kXPlatform;
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
         named = "wayland;xcb";
     if (const QByteArray chosen = qgetenv("QT_QPA_PLATFORM"); !chosen.isEmpty()) named = chosen;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) named = argv[++i];
+    return named;
+}
+
+// Their names, in order: entries ";"-separated (empty ones skipped), each a
+// name, in any case, before its ":" options.
+QStringList PlatformsNamed(const QByteArray& named) {
     QStringList platforms;
     for (const QByteArray& entry : named.split(';'))
         if (!entry.isEmpty()) platforms << QString::fromLocal8Bit(entry.split(':').first()).toLower();
     return platforms;
 }
-
-constexpr char kXPlatform[] = "xcb";
 
 // A connection to an X display as the toolkit makes it, or why there is none.
 struct XLook {
@@ -155,8 +197,15 @@ XLook LookAt(const QString& display) {
     XLook look;
     const QByteArray name = display.toLocal8Bit();
     xcb_connection_t* connection = nullptr;
+    int screen = 0;
     const QByteArray said = StandardErrorOf(
-        [&] { connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr); });
+        [&] { connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen); });
+    // Xlib, whose display the toolkit opens, takes none of a screen the
+    // server lacks: that display cannot be reached.
+    if (xcb_connection_has_error(connection) == 0 && screen >= xcb_setup_roots_length(xcb_get_setup(connection))) {
+        xcb_disconnect(connection);
+        return look;
+    }
     if (xcb_connection_has_error(connection) == 0) {
         look.connection = connection;
         // Not the server's refusal: another thread's words, said as they were.
@@ -191,6 +240,11 @@ struct StartState {
     std::function<void(const StartFailure&)> tell;
     std::mutex lock;
     std::vector<HeldMessage> held;
+    // The toolkit's warnings, and its criticals, yet to come up to the one
+    // at which the user's QT_FATAL_WARNINGS, QT_FATAL_CRITICALS have it end
+    // the process (0: none does).
+    int warningsToFatal = 0;
+    int criticalsToFatal = 0;
 };
 
 StartState& Starting() {
@@ -203,6 +257,43 @@ bool LookFindsServerGone(StartState& s) {
     if (!s.look) return false;
     if (xcb_connection_has_error(s.look) == 0) std::free(xcb_poll_for_event(s.look));
     return xcb_connection_has_error(s.look) != 0;
+}
+
+// The number QT_FATAL_WARNINGS or QT_FATAL_CRITICALS holds as the toolkit
+// reads it: "" none, any text that is no number 1.
+int FatalCount(const char* variable) {
+    const QByteArray value = qgetenv(variable);
+    if (value.isEmpty()) return 0;
+    bool number = false;
+    const int count = value.toInt(&number, 0);
+    return number ? count : 1;
+}
+
+// Whether the toolkit ends the process at this message of its own, as the
+// user's settings have it. The toolkit counts from the process's start: the
+// program says nothing through it before the watch (the caller holds the lock).
+bool MadeFatal(StartState& s, QtMsgType type) {
+    int* count = type == QtWarningMsg ? &s.warningsToFatal : type == QtCriticalMsg ? &s.criticalsToFatal : nullptr;
+    return count && *count > 0 && (*count)-- == 1;
+}
+
+// Whether `m` is among the toolkit's words on its X platform: its platform
+// words, but for those on another platform it tried (the plugin loader's
+// naming it, that platform's own).
+bool OfTheXAttempt(const StartState& s, const HeldMessage& m) {
+    if (!m.category.startsWith("qt.qpa")) return false;
+    for (const QString& platform : s.platforms) {
+        if (platform == kXPlatform) continue;
+        if (m.category.startsWith("qt.qpa." + platform.toLocal8Bit())) return false;
+        if (m.category == "qt.qpa.plugin" && m.text.contains('"' + platform + '"')) return false;
+    }
+    return true;
+}
+
+// Whether `m` is part of why the start ends (said in the caller's line).
+bool PartOfWhy(const StartState& s, const StartFailure& why, const HeldMessage& m) {
+    if (why.kind != StartFailure::ToolkitFailed) return OfTheXAttempt(s, m);
+    return m.type != QtDebugMsg && m.type != QtInfoMsg && m.category.startsWith("qt.qpa");
 }
 
 // Why the toolkit's platform was not made, once it says it cannot be: where
@@ -220,11 +311,13 @@ StartFailure WhyTheToolkitFailed(StartState& s, const QString& fatalText) {
             else return {StartFailure::DisplayUnreachable, s.display, {}};
         }
     }
+    StartFailure why{StartFailure::ToolkitFailed, s.display, {}};
     QStringList words;
     for (const HeldMessage& m : s.held)
-        if (m.type != QtDebugMsg && m.type != QtInfoMsg && m.category.startsWith("qt.qpa")) words << m.text;
+        if (PartOfWhy(s, why, m)) words << m.text;
     words << fatalText;
-    return {StartFailure::ToolkitFailed, s.display, words.join("; ").simplified()};
+    why.reason = words.join("; ").simplified();
+    return why;
 }
 
 // Says a held message again through `handler` (the toolkit's default where none).
@@ -239,12 +332,13 @@ void SayAgain(QtMessageHandler handler, const HeldMessage& m) {
 }
 
 // The start ends here: what the toolkit said that is not part of why is
-// said as it would have been, then the caller's line, and the process ends
-// at once (the caller holds the lock).
-[[noreturn]] void EndTheStart(StartState& s, const StartFailure& why) {
-    if (why.kind == StartFailure::ToolkitFailed)
-        for (const HeldMessage& m : s.held)
-            if (m.type == QtDebugMsg || m.type == QtInfoMsg || !m.category.startsWith("qt.qpa")) SayAgain(s.previous, m);
+// said as it would have been (`ending` too, a message the user's settings
+// made fatal, where it is not in the line), then the caller's line, and the
+// process ends at once (the caller holds the lock).
+[[noreturn]] void EndTheStart(StartState& s, const StartFailure& why, const HeldMessage* ending = nullptr) {
+    for (const HeldMessage& m : s.held)
+        if (!PartOfWhy(s, why, m)) SayAgain(s.previous, m);
+    if (ending && why.kind != StartFailure::ToolkitFailed && !PartOfWhy(s, why, *ending)) SayAgain(s.previous, *ending);
     if (s.tell) s.tell(why);
     RemoveRunsRuntimeFolder();
     std::fflush(nullptr);
@@ -254,15 +348,18 @@ void SayAgain(QtMessageHandler handler, const HeldMessage& m) {
 bool XOnly(const StartState& s) { return s.platforms == QStringList{kXPlatform}; }
 
 // The toolkit's fatal message while it makes its platform: it could make
-// none. Its warning of a broken connection where X is its only platform:
-// Xlib's end follows (its I/O error handler). Its other words wait until
-// the object is made.
+// none; a message the user's settings make fatal ends it as well. Its
+// warning of a broken connection where X is its only platform: Xlib's end
+// follows (its I/O error handler). Its other words wait until the object is
+// made.
 void OnMessageWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     StartState& s = Starting();
     const std::lock_guard<std::mutex> hold(s.lock);
+    const HeldMessage message{type, QByteArray(context.category ? context.category : "default"), text};
     if (type == QtFatalMsg) EndTheStart(s, WhyTheToolkitFailed(s, text));
+    if (MadeFatal(s, type)) EndTheStart(s, WhyTheToolkitFailed(s, text), &message);
     if (XOnly(s) && LookFindsServerGone(s)) EndTheStart(s, {StartFailure::DisplayUnreachable, s.display, {}});
-    s.held.push_back({type, QByteArray(context.category ? context.category : "default"), text});
+    s.held.push_back(message);
 }
 
 // Xlib's end on the toolkit's display, met before the toolkit has put its
@@ -318,8 +415,9 @@ struct RemoveTheRuntimeFolderAtAnExitWhileStarting {
 EndWhenToolkitCannotStart::EndWhenToolkitCannotStart(int argc, char** argv, std::function<void(const StartFailure&)> tell) {
     StartState& s = Starting();
     if (s.watching) return;
-    s.platforms = ToolkitPlatforms(argc, argv);
-    s.display = XDisplayName(argc, argv);
+    const ToolkitOptions options = ReadToolkitOptions(argc, argv, PlatformsOfTheEnvironment());
+    s.platforms = PlatformsNamed(options.platform);
+    s.display = options.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : QString::fromLocal8Bit(options.display);
     if (!s.platforms.isEmpty() && s.platforms.first() == kXPlatform) {
         const XLook look = LookAt(s.display);
         s.look = look.connection;
@@ -332,6 +430,8 @@ EndWhenToolkitCannotStart::EndWhenToolkitCannotStart(int argc, char** argv, std:
     }
     s.watching = true;
     s.tell = std::move(tell);
+    s.warningsToFatal = FatalCount("QT_FATAL_WARNINGS");
+    s.criticalsToFatal = FatalCount("QT_FATAL_CRITICALS");
     s.previous = qInstallMessageHandler(OnMessageWhileStarting);
     s.previousXlibHandler = XSetIOErrorHandler(OnXlibBrokenWhileStarting);
     if (s.look) TakeFaults(true);

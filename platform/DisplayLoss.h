@@ -28,34 +28,40 @@
 //  - an EndWhenToolkitCannotStart made with the program's arguments before
 //    the application object, and gone once it is made, covers the toolkit's
 //    start on its platform. It reads the platforms the toolkit will try as
-//    the toolkit does ("-platform NAME", else a non-empty $QT_QPA_PLATFORM,
-//    a ";" list of names, each with ":" options, in any case; else "xcb",
-//    after "wayland" where WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is
-//    "wayland"), and the display the X platform would open ("-display
-//    NAME", else $DISPLAY). Where X comes first it looks at that display
-//    as it is made, and keeps the look's connection open until it goes, so
-//    that the toolkit's connection never meets the reset of a server whose
-//    first client has just left. FailedAlready() says whether that look
-//    already shows the start cannot be had (X the only platform, and its
-//    server not answering, or refusing the connection: then the server's
-//    reason, which libxcb would write to standard error, is taken from
-//    there instead); the caller then says it and ends, nothing made yet.
-//    Otherwise, while it lives: what the toolkit says is held back, and
-//    said again as it goes; where the toolkit would end the process while
-//    it makes its platform (its fatal message, which no logging rule turns
-//    off; Xlib's end on a broken connection before the toolkit has put its
-//    own handler in place; the toolkit's warning on a broken connection
-//    where X is the only platform; a fault (SIGSEGV, SIGBUS) in the
-//    toolkit's setup once the look finds its server gone: any other fault
-//    goes on to the handler there was), `tell` runs instead with why: the
-//    display cannot be reached (X among the platforms tried, its server
-//    ended or never there), its server refused the connection (with the
-//    server's reason), or else the toolkit's own reason (its platform's
-//    warnings and its fatal text, on one line; what else it said is said
-//    first). The process then ends at once with status 1, the run's own
-//    runtime folder removed. Where the toolkit's handler on a broken
-//    connection is in place and the user's logging rules keep its warning
-//    back, Xlib's own line and exit(1) remain, the runtime folder removed.
+//    the toolkit does ("-platform NAME", else a non-empty $QT_QPA_PLATFORM, a
+//    ";" list of names, each with ":" options, in any case; else "xcb", after
+//    "wayland" where WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is
+//    "wayland"), and the display the X platform would open (the last
+//    "-display NAME" among the arguments the toolkit leaves it, else
+//    $DISPLAY; the toolkit's own options take their values first). Where X
+//    comes first it looks at that display as it is made, and keeps the look's
+//    connection open until it goes, so that the toolkit's connection never
+//    meets the reset of a server whose first client has just left.
+//    FailedAlready() says whether that look already shows the start cannot be
+//    had (X the only platform, and its server not answering or lacking the
+//    screen named, or refusing the connection: then the server's reason,
+//    which libxcb would write to standard error, is taken from there
+//    instead); the caller then says it and ends, nothing made yet. Otherwise,
+//    while it lives: what the toolkit says is held back, and said again as it
+//    goes; where the toolkit would end the process while it makes its
+//    platform (its fatal message, which no logging rule turns off; a warning
+//    or critical that the user's QT_FATAL_WARNINGS or QT_FATAL_CRITICALS make
+//    fatal, counted from the watch's start; Xlib's end on a broken connection
+//    before the toolkit has put its own handler in place; the toolkit's
+//    warning on a broken connection where X is the only platform; a fault
+//    (SIGSEGV, SIGBUS) in the toolkit's setup once the look finds its server
+//    gone: any other fault goes on to the handler there was), `tell` runs
+//    instead with why: the display cannot be reached (X among the platforms
+//    tried, its server ended, never there or lacking the screen named), its server refused the
+//    connection (with the server's reason), or else the toolkit's own reason
+//    (its platform's warnings and its fatal text, or the message made fatal,
+//    on one line). What else the toolkit said is said first, as it would have
+//    been: for the display or its server, all but its words on X (those on
+//    another platform it tried, such as Wayland, among them). The process
+//    then ends at once with status 1, the run's own runtime folder removed.
+//    Where the toolkit's handler on a broken connection is in place and the
+//    user's logging rules keep its warning back, Xlib's own line and exit(1)
+//    remain, the runtime folder removed.
 #include <QString>
 
 #include <functional>

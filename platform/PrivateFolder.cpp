@@ -95,17 +95,6 @@ void RemoveRuntimeFolder(QTemporaryDir& folder) {
     s.folder = nullptr;
 }
 
-// Whether the toolkit takes `folder` as the runtime folder it is named: it
-// takes a real folder (not a link to one) of the effective user's, its mode
-// exactly 0700, and makes one that does not stand yet (as this does, with
-// that mode); anything else it refuses, with warnings, for a folder of its
-// own in the temporary folder that no one removes.
-bool ToolkitTakesRuntimeFolder(const QString& folder) {
-    struct stat info {};
-    return MakePrivateFolder(folder) && ::lstat(Native(folder).constData(), &info) == 0 &&
-           (info.st_mode & 0777) == 0700;
-}
-
 // A D-Bus address's escaping of a path: bytes other than these go as %XX.
 QByteArray DBusEscaped(const QByteArray& path) {
     QByteArray escaped;

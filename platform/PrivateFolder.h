@@ -8,11 +8,15 @@
 //    one), owned by the user the program runs as, and open to nobody else;
 //  - MakePrivateFolder creates the folder exclusively, never takes over one
 //    made by someone else, and never follows a link planted in its place.
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -33,6 +37,25 @@ QString MakeFreshPrivateFolder(const QString& prefix, QString* reason = nullptr)
 // A name for a folder of this user tied to `key`: prefix, "-", the user's id,
 // "-", 16 hex digits of the key's SHA-256 (the same key gives the same name).
 QString UserKeyedFolderName(const QString& prefix, const QString& key);
+
+// Whether the toolkit takes `folder` as the runtime folder it is named: it
+// takes a real folder (not a link to one) of the effective user's whose
+// permission bits are exactly 0700 (set-ID and sticky bits it does not look
+// at), and makes one that does not stand yet (as this does, with that mode);
+// anything else it refuses, with warnings, for a folder of its own in the
+// temporary folder that no one removes. Inline: the build tools that draw the
+// skin this library is built with decide by it too.
+inline bool ToolkitTakesRuntimeFolder(const QString& folder) {
+    QString named = folder;
+    // "link/" would take the folder the link leads to.
+    while (named.size() > 1 && named.endsWith('/')) named.chop(1);
+    const QByteArray path = QFile::encodeName(named);
+    // The umask may have taken the owner's own rights.
+    if (::mkdir(path.constData(), 0700) == 0) return ::chmod(path.constData(), 0700) == 0;
+    struct stat info {};
+    return errno == EEXIST && ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+}
 
 // A runtime folder of the run's own for the toolkit, while it stands: a new
 // private folder in the temporary folder, set as XDG_RUNTIME_DIR; removed,

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -101,6 +102,24 @@ TEST_F(BuildersHome, ARuntimeFolderOpenToOthersLeavesNothingEither) {
     EXPECT_EQ(Contents(temp_.path()), "") << "the data builder";
     EXPECT_EQ(Contents(home_.path()), "");
     EXPECT_EQ(Contents(runtime), "") << "the folder the toolkit refuses is not used";
+}
+
+// A runtime folder named by the session that does not stand yet: the
+// toolkit makes it, readable by the user alone, and takes it, as for any
+// program of the session; the skin builder takes it so too, and leaves nothing in
+// the temporary folder.
+TEST_F(BuildersHome, ARuntimeFolderNotMadeYetIsMadeAsTheToolkitMakesIt) {
+    const QString runtime = output_.filePath("runtime");
+    env_.insert("XDG_RUNTIME_DIR", runtime);
+    const QString sources = qEnvironmentVariable("LUMORA_SOURCE_DIR");
+    ASSERT_EQ(RunTool("tools/skingen/skingen", {sources + "/resources/manifest.tsv", output_.filePath("skin")}), 0);
+    EXPECT_EQ(Contents(temp_.path()), "") << "the skin builder";
+    EXPECT_EQ(Contents(home_.path()), "") << "the skin builder";
+    const QFileInfo made(runtime);
+    EXPECT_TRUE(made.isDir() && !made.isSymLink()) << "the session's runtime folder was made";
+    EXPECT_EQ(made.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        << "readable by the user alone";
 }
 
 }  // namespace

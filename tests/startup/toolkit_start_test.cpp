@@ -4,12 +4,14 @@
 // X server that ends while the toolkit sets up its connection; and where the
 // toolkit cannot start: its platform plugin missing (a broken install), a
 // Wayland session without an X display, an X server that refuses the
-// connection for want of its cookie; a list of platforms whose first cannot
-// start and whose second can. The program starts where the toolkit can;
-// where it cannot, the program says why on one line of its own under its
-// title (the toolkit's own words where the display is not the reason), ends
-// with a plain failure status (1), never a crash or a core file, and leaves
-// nothing (no lock, no runtime folder of its own).
+// connection for want of its cookie, a screen the server lacks, the
+// toolkit's warnings made fatal by the user; a list of platforms whose first
+// cannot start and whose second can; the display named twice. The program
+// starts where the toolkit can; where it cannot, the program says why on one
+// line of its own under its title (the toolkit's own words where the display
+// is not the reason; its words on another platform it tried said before),
+// ends with a plain failure status (1), never a crash or a core file, and
+// leaves nothing (no lock, no runtime folder of its own).
 #include "tests/common/ProgramRun.h"
 #include "tests/common/XServer.h"
 
@@ -234,7 +236,8 @@ struct Start {
     enum Setup { Plain, PluginsMissing, WrongCookie, NoCookieFile } setup;
     int status;              // 0: the program came up (its actions quit it)
     const char* said;        // in the program's line (its last); "DISPLAY" the display it names
-    bool toolkitWordsFirst;  // the toolkit's other words said before it
+    const char* saidFirst;   // nullptr: that line alone; else in the toolkit's words said before it
+    const char* form = "%1";  // of DISPLAY, from the server's ":N" (%1)
 };
 void PrintTo(const Start& s, std::ostream* out) { *out << s.name; }
 
@@ -242,19 +245,37 @@ const Start kStarts[] = {
     // A broken install: the toolkit finds no platform plugin where its
     // qt.conf beside the program points, with an X server answering.
     {"ThePlatformPluginMissing", Start::Answering, "xcb", "", Start::PluginsMissing, 1,
-     "Could not find the Qt platform plugin \"xcb\"", false},
+     "Could not find the Qt platform plugin \"xcb\"", nullptr},
     {"ThePlatformPluginMissingWithPluginDebugging", Start::Answering, "xcb", "QT_DEBUG_PLUGINS=1",
-     Start::PluginsMissing, 1, "Could not find the Qt platform plugin \"xcb\"", true},
+     Start::PluginsMissing, 1, "Could not find the Qt platform plugin \"xcb\"", ""},
     // The toolkit tries each in turn: without a display it starts offscreen.
-    {"AListOfPlatformsWithoutADisplay", Start::NoServer, "xcb;offscreen", "", Start::Plain, 0, "", false},
-    // The toolkit tries Wayland first (no plugin for it here), then X.
+    {"AListOfPlatformsWithoutADisplay", Start::NoServer, "xcb;offscreen", "", Start::Plain, 0, "", nullptr},
+    // The toolkit tries Wayland first (no plugin for it here), then X: its
+    // word on Wayland is said before the program's line on the display.
     {"AWaylandSessionWithoutADisplay", Start::NoServer, nullptr, "XDG_SESSION_TYPE=wayland", Start::Plain, 1,
-     "DISPLAY", false},
+     "DISPLAY", "\"wayland\""},
     {"AWaylandDisplayWithoutAnXDisplay", Start::NoServer, nullptr, "WAYLAND_DISPLAY=wayland-0", Start::Plain, 1,
-     "DISPLAY", false},
+     "DISPLAY", "\"wayland\""},
+    {"AWaylandAttemptThenNoXDisplay", Start::NoServer, "wayland;xcb", "", Start::Plain, 1, "DISPLAY", "\"wayland\""},
     // The server started with a cookie: the program's is another, or it has none.
-    {"AWrongCookie", Start::WithCookie, "xcb", "", Start::WrongCookie, 1, "Invalid MIT-MAGIC-COOKIE-1 key", false},
-    {"NoCookie", Start::WithCookie, "xcb", "", Start::NoCookieFile, 1, "Authorization required", false},
+    {"AWrongCookie", Start::WithCookie, "xcb", "", Start::WrongCookie, 1, "Invalid MIT-MAGIC-COOKIE-1 key", nullptr},
+    {"NoCookie", Start::WithCookie, "xcb", "", Start::NoCookieFile, 1, "Authorization required", nullptr},
+    // The user makes the toolkit's warnings end it: its warning of the
+    // display it cannot reach ends the start (at Wayland's word, where that
+    // comes first). Its criticals made fatal leave its warnings be.
+    {"FatalWarningsWithoutADisplay", Start::NoServer, "xcb;offscreen", "QT_FATAL_WARNINGS=1", Start::Plain, 1,
+     "DISPLAY", nullptr},
+    {"FatalWarningsAtAWaylandAttempt", Start::NoServer, "wayland;xcb", "QT_FATAL_WARNINGS=1", Start::Plain, 1,
+     "DISPLAY", "\"wayland\""},
+    {"FatalCriticalsWithoutADisplay", Start::NoServer, "xcb;offscreen", "QT_FATAL_CRITICALS=1", Start::Plain, 0, "",
+     nullptr},
+    // A screen the server lacks (it has screen 0 alone), in each form of the name.
+    {"AScreenTheServerLacks", Start::Answering, "xcb", "", Start::Plain, 1, "DISPLAY", nullptr, "%1.5"},
+    {"AScreenTheServerLacksOverItsSocket", Start::Answering, "xcb", "", Start::Plain, 1, "DISPLAY", nullptr,
+     "unix%1.1"},
+    {"AScreenTheServerLacksAmongPlatforms", Start::Answering, "xcb;offscreen", "", Start::Plain, 0, "", nullptr,
+     "%1.5"},
+    {"AScreenTheServerHas", Start::Answering, "xcb", "", Start::Plain, 0, "", nullptr, "%1.0"},
 };
 
 // An X authority file whose one entry gives `cookie` (16 bytes) for display
@@ -295,7 +316,7 @@ TEST_P(ToolkitStart, StartsOrSaysWhyOnOneLineAndLeavesNothing) {
     }
     if (x) {
         ASSERT_TRUE(x->Failure().isEmpty()) << x->Failure().toStdString();
-        display = x->Display();
+        display = QString(c.form).arg(x->Display());
     }
     if (c.setup == Start::WrongCookie) {
         ASSERT_TRUE(WriteAuthority(keys.filePath("user"), display.mid(1), QByteArray(16, '\x3c')));
@@ -328,10 +349,16 @@ TEST_P(ToolkitStart, StartsOrSaysWhyOnOneLineAndLeavesNothing) {
     if (c.status == 0) return;
     const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(said.isEmpty());
-    if (c.toolkitWordsFirst)
-        EXPECT_GT(said.size(), 1) << "the toolkit's words before the program's line: " << errors.toStdString();
-    else
+    if (c.saidFirst) {
+        const QString before = said.mid(0, said.size() - 1).join('\n');
+        EXPECT_TRUE(said.size() > 1 && before.contains(c.saidFirst))
+            << "the toolkit's words before the program's line: " << errors.toStdString();
+        if (QString(c.said) == "DISPLAY")
+            EXPECT_FALSE(before.contains("qt.qpa.xcb") || before.contains("\"xcb\""))
+                << "the program's line is what it says of X: " << errors.toStdString();
+    } else {
         ASSERT_EQ(said.size(), 1) << "one line of the program's own: " << errors.toStdString();
+    }
     const QString line = said.last();
     EXPECT_TRUE(line.startsWith("Lumora 1.0: ")) << line.toStdString();
     const QString expected = QString(c.said) == "DISPLAY" ? (display.isEmpty() ? QString("DISPLAY") : display)
@@ -345,5 +372,65 @@ TEST_P(ToolkitStart, StartsOrSaysWhyOnOneLineAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, ToolkitStart, ::testing::ValuesIn(kStarts),
                          [](const ::testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
+
+// The display named more than once on the command line ("-display", or
+// "--display" as the toolkit also takes it): the toolkit opens the last one
+// named, once its own options have taken their values ("-qwindowtitle
+// -display" is a title), with a server there or not, and the program goes
+// by that one too.
+struct Named {
+    const char* name;  // of the test case
+    const char* args;  // after "nologo": SERVER the display with a server, NONE the one without
+    bool opensServer;  // the toolkit opens SERVER, else NONE
+};
+void PrintTo(const Named& n, std::ostream* out) { *out << n.name; }
+
+const Named kNamed[] = {
+    {"TheServerNamedFirst", "-display SERVER -display NONE", false},
+    {"TheServerNamedLast", "-display NONE -display SERVER", true},
+    {"TheServerNamedFirstThenTheLongOption", "-display SERVER --display NONE", false},
+    {"TheServerNamedLastByTheLongOption", "-display NONE --display SERVER", true},
+    {"AnOptionOfTheToolkitsTakingTheFirst", "-qwindowtitle -display -display SERVER", true},
+};
+
+class DisplayNamedTwice : public ::testing::TestWithParam<Named> {};
+
+TEST_P(DisplayNamedTwice, TheLastOneNamedIsTheOneOpened) {
+    const Named& n = GetParam();
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    QTemporaryDir work;  // the program's working and temporary folder
+    ASSERT_TRUE(work.isValid());
+    fixture::ProgramRun run;
+    ASSERT_TRUE(run.WriteSettingsFile(fixture::kQuietStart));
+    const fixture::DisplayClaim claim;  // a display where no server runs
+    ASSERT_TRUE(claim.Failure().isEmpty()) << claim.Failure().toStdString();
+    const fixture::XServer x("640x480x24");
+    ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+    QStringList args = {"nologo"};
+    for (const QString& arg : QString(n.args).split(' '))
+        args << (arg == "SERVER" ? x.Display() : arg == "NONE" ? claim.Display() : arg);
+    run.SetEnvironment("DISPLAY", QString());
+    run.SetEnvironment("XDG_RUNTIME_DIR", QString());
+    run.SetEnvironment("TMPDIR", work.path());
+    QProcess process;
+    process.setWorkingDirectory(work.path());
+    run.Start(process, "quit", args, "xcb");
+    const int status = fixture::Finish(process, 120000);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << errors.toStdString();
+    EXPECT_EQ(fixture::EntriesIn(work.path()).toStdString(), "") << "left in its working and temporary folder";
+    if (n.opensServer) {
+        EXPECT_EQ(status, 0) << "the program came up on " << x.Display().toStdString() << ": " << errors.toStdString();
+        return;
+    }
+    EXPECT_EQ(status, 1) << errors.toStdString();
+    const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(said.size(), 1) << "one line of the program's own: " << errors.toStdString();
+    EXPECT_TRUE(said[0].startsWith("Lumora 1.0: ") && said[0].contains(claim.Display() + " cannot be reached"))
+        << "the line says the display opened cannot be reached: " << said[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, DisplayNamedTwice, ::testing::ValuesIn(kNamed),
+                         [](const ::testing::TestParamInfo<Named>& info) { return std::string(info.param.name); });
 
 }  // namespace toolkit_start
