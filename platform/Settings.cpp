@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSettings>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
+#include <algorithm>
 #include <memory>
 
 namespace settings {
@@ -163,12 +166,47 @@ int WriteChecked(int fd, const QByteArray& bytes) {
     return back == bytes ? 0 : EIO;
 }
 
+// The new file of a save has a hidden name beside `name` that says whose it
+// is: ".Lumora.ini.lumora-save-" and 8 letters or digits. One that a writer
+// killed in the middle left is cleared at the next save.
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kTemporaryLetters = 8;
+QByteArray TemporaryPrefix(const QByteArray& name) { return '.' + name + ".lumora-save-"; }
+
 // A name beside `name` that no file is likely to have.
 QByteArray TemporaryName(const QByteArray& name) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray temporary = name + '.';
-    for (int i = 0; i < 8; ++i) temporary += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+    QByteArray temporary = TemporaryPrefix(name);
+    for (int i = 0; i < kTemporaryLetters; ++i)
+        temporary += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
     return temporary;
+}
+
+bool IsTemporaryName(const QByteArray& entry, const QByteArray& name) {
+    const QByteArray prefix = TemporaryPrefix(name);
+    if (entry.size() != prefix.size() + kTemporaryLetters || !entry.startsWith(prefix)) return false;
+    return std::all_of(entry.begin() + prefix.size(), entry.end(),
+                       [](char c) { return std::strchr(kLetters, c) != nullptr && c != '\0'; });
+}
+
+// Removes the files an earlier save of `name` in the folder `dir` left,
+// killed in the middle: this user's plain files under the writer's own
+// names, nothing else.
+void RemoveLeftovers(int dir, const QByteArray& name) {
+    const int listed = ::dup(dir);
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const QByteArray found(entry->d_name);
+        if (!IsTemporaryName(found, name)) continue;
+        struct stat info {};
+        if (::fstatat(dir, found.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) ::unlinkat(dir, found.constData(), 0);
+    }
+    ::closedir(entries);
 }
 
 // Gives the unnamed file `fd` a name of its own in the folder `dir`, into
@@ -222,9 +260,10 @@ NewFile MakeNewFile(int dir, const QByteArray& name, mode_t mode, bool unnamed) 
 }
 
 // Replaces `name` in the folder `dir` with `bytes`: a new file written,
-// flushed and checked, named beside it and renamed over it, the folder then
-// flushed too; the existing file's mode (and owner, where the system lets
-// it) kept. 0, or the system's error of the step that failed, the file then
+// flushed and checked, named beside it and renamed over it, what killed
+// saves left beside it removed, the folder then flushed too; the existing
+// file's mode (and owner, where the system lets it) kept. 0 once the file is
+// replaced, or the system's error of the step that failed, the file then
 // left as it was and nothing left beside it.
 int ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, bool unnamed) {
     struct stat was {};
@@ -245,8 +284,12 @@ int ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, bool unn
     if (::close(made.fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::renameat(dir, made.temporary.constData(), dir, name.constData()) != 0) error = errno;
     if (error != 0 && !made.temporary.isEmpty()) ::unlinkat(dir, made.temporary.constData(), 0);
-    if (error == 0 && ::fsync(dir) != 0 && errno != EINVAL) error = errno;
-    return error;
+    if (error != 0) return error;
+    RemoveLeftovers(dir, name);
+    // The file is replaced now: a folder that will not be flushed leaves the
+    // rename to the system's own write-back, and the save has not failed.
+    ::fsync(dir);
+    return 0;
 }
 
 // Replaces the file `path` names (through its symbolic links) with `bytes`,

@@ -7,9 +7,13 @@
 //    holds at the save and the values set, every other key it holds kept as
 //    it is (keys this program does not know, string lists, comments); a new
 //    file beside it (in its own folder, never the temporary folder), written,
-//    flushed to disk and read back, then renamed over it, the folder flushed;
-//    unnamed until it is complete where the filesystem allows, so that a
-//    writer killed in the middle leaves nothing beside it;
+//    flushed to disk and read back, then renamed over it, the folder flushed
+//    (a flush of the folder that fails after the rename is no failed save:
+//    the file is replaced); unnamed until it is complete where the
+//    filesystem allows, so that a writer killed in the middle leaves nothing
+//    beside it; named, it is hidden and says whose it is
+//    (".Lumora.ini.lumora-save-" and 8 letters or digits), and what a
+//    killed writer left under such a name is removed at the next save;
 //  - a save that fails at any step (a full disk, no permission, a folder
 //    gone) leaves the file as it was, and the system's error is kept
 //    (LastWriteError);

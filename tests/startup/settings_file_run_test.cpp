@@ -287,8 +287,10 @@ TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid)
 // Later runs of `run` watched as they save into `folder`
 // (tests/common/SaveWatchShim.cpp, preloaded): what they flush and rename
 // there, and their umask calls, logged into `log`; with `paused`, a run
-// stops for good where it flushes a new file there, once `paused` is made.
-void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& log, const QString& paused = {}) {
+// stops for good where it flushes a new file there (or where it renames one
+// there, with `pauseAt` "rename"), once `paused` is made.
+void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& log, const QString& paused = {},
+                const QString& pauseAt = {}) {
     const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/save_watch_shim.so";
     const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
     run.SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
@@ -298,6 +300,7 @@ void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& 
     run.SetEnvironment("SAVE_WATCH_UNDER", QFileInfo(folder).canonicalFilePath());
     run.SetEnvironment("SAVE_WATCH_LOG", log);
     run.SetEnvironment("SAVE_WATCH_PAUSED", paused);
+    run.SetEnvironment("SAVE_WATCH_PAUSE_AT", pauseAt);
 }
 
 QStringList Lines(const QString& path) { return QString::fromUtf8(fixture::FileBytes(path)).split('\n', Qt::SkipEmptyParts); }
@@ -326,6 +329,79 @@ TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile
         << "nothing left beside the file";
     EXPECT_TRUE(fixture::FileBytes(config + "Lumora.ini") == before) << "the file stays as it was";
     EXPECT_FALSE(Lines(log).contains("umask 0")) << "the umask set to nothing: " << Lines(log).join('|').toStdString();
+}
+
+// The files beside the settings file in `folder`, hidden ones too, sorted.
+QStringList Beside(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter("Lumora.ini");
+    names.removeAll("Lumora.ini");
+    return names;
+}
+
+// A run killed once its new file has a name beside the settings file: held
+// where it renames that file over the settings, or, on a filesystem without
+// unnamed files (a FUSE mount), where it flushes it. What it leaves is
+// hidden and named after the file; the next run's save clears it, and the
+// user's own files beside the settings stay.
+TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
+    const struct {
+        const char* what;
+        const char* pauseAt;
+        bool noUnnamed;
+    } cases[] = {
+        {"killed at the rename", "rename", false},
+        {"no unnamed files, killed at the flush", "flush", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = NewRun(false);
+        if (HasFatalFailure()) return;
+        const QString top = Top(*run), config = run->Folder().Config();
+        const QString paused = top + "/paused", log = top + "/saves";
+        // Names the program cannot tell from the user's own (an older build's leftover too).
+        QStringList usersOwn{"Lumora.ini.bak", ".Lumora.ini.swp", "Lumora.ini.14cg3UBl"};
+        usersOwn.sort();
+        for (const QString& name : usersOwn) ASSERT_TRUE(fixture::WriteFileBytes(config + name, "mine"));
+        const QByteArray before = fixture::FileBytes(config + "Lumora.ini");
+        WatchSaves(*run, config, log, paused, c.pauseAt);
+        run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", c.noUnnamed ? "1" : "");
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->Start(process, kChangeAndQuit);
+        ASSERT_TRUE(fixture::WaitForFile(paused, kRunMs)) << "the save came to the step";
+        process.kill();
+        ASSERT_TRUE(process.waitForFinished(fixture::kWaitMs));
+
+        QStringList left = Beside(config);
+        for (const QString& name : usersOwn) left.removeAll(name);
+        ASSERT_EQ(left.size(), 1) << "the killed save's new file: " << Beside(config).join(' ').toStdString();
+        EXPECT_TRUE(left[0].startsWith(".Lumora.ini.")) << "hidden, named after the file: " << left[0].toStdString();
+        EXPECT_TRUE(fixture::FileBytes(config + "Lumora.ini") == before) << "the file stays as it was";
+
+        // The next run, neither held nor refused, saves and clears it.
+        run->SetEnvironment("SAVE_WATCH_PAUSED", QString());
+        run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", QString());
+        ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+        EXPECT_EQ(Beside(config).join(' ').toStdString(), usersOwn.join(' ').toStdString());
+        EXPECT_EQ(StoreRead(config + "Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
+        for (const QString& name : usersOwn) EXPECT_EQ(fixture::FileBytes(config + name), "mine");
+    }
+}
+
+// The folder's flush failing after the rename: the file was replaced, and
+// the run does not say the settings were not kept.
+TEST_F(SettingsFileRun, AFolderFlushThatFailsAfterTheRenameIsNoFailedSave) {
+    auto run = NewRun(false);
+    if (HasFatalFailure()) return;
+    const QString top = Top(*run), config = QFileInfo(run->Folder().Config()).canonicalFilePath();
+    const QString log = top + "/saves";
+    WatchSaves(*run, config, log);
+    run->SetEnvironment("SAVE_WATCH_FOLDER_FLUSH_FAILS", "1");
+    ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+    ASSERT_TRUE(Lines(log).contains("folder " + config)) << "the folder's flush was tried: "
+                                                         << Lines(log).join('|').toStdString();
+    EXPECT_EQ(StoreRead(config + "/Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
+    EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
 }
 
 // A save that ends: its new file flushed to disk before it is renamed over
