@@ -44,6 +44,7 @@ struct SettingsStoreState {
     bool changedSinceFlush = false;
     bool lost = false;  // a store left with changes that did not reach its file
     int writeError = 0;  // why the last save that failed did not reach it
+    WriteRefusal refusal;  // where it was refused
     // The folders of settings files this run found or made: one that is gone
     // at a save (renamed or removed under the run) is not made anew.
     QSet<QString> foldersSeen;
@@ -63,6 +64,32 @@ QString WithSlash(QString folder) {
 }
 
 QString FolderOf(const QString& file) { return QFileInfo(file).absolutePath(); }
+
+// A step of a save that failed: the system's error, and the file or folder
+// (where the links lead) that refused it; with `reading`, reading the file.
+struct Failure {
+    int error = 0;
+    QByteArray place;
+    bool reading = false;
+};
+
+// `path` as the user finds it: the part of it that is there with its links
+// and ".." resolved, the rest as it stands.
+QString ShownPlace(const QByteArray& path) {
+    QByteArray there = path, rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(there.constData(), resolved)) {
+            QByteArray shown(resolved);
+            if (!rest.isEmpty()) shown += (shown.endsWith('/') ? QByteArray() : QByteArray("/")) + rest;
+            return QFile::decodeName(shown);
+        }
+        const qsizetype slash = there.lastIndexOf('/');
+        if (slash <= 0) return QFile::decodeName(path);
+        rest = there.mid(slash + 1) + (rest.isEmpty() ? QByteArray() : '/' + rest);
+        there.truncate(slash);
+    }
+}
 
 // The whole file at `path` into `bytes`: 0, or the system's error (ENOENT
 // when it is not there).
@@ -265,15 +292,17 @@ NewFile MakeNewFile(int dir, const QByteArray& name, mode_t mode, bool unnamed) 
 // file's mode (and owner, where the system lets it) kept. 0 once the file is
 // replaced, or the system's error of the step that failed, the file then
 // left as it was and nothing left beside it.
-int ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, bool unnamed) {
+Failure ReplaceIn(int dir, const QByteArray& folder, const QByteArray& name, const QByteArray& bytes,
+                  bool unnamed) {
+    const QByteArray file = folder + '/' + name;
     struct stat was {};
     const bool exists = ::fstatat(dir, name.constData(), &was, 0) == 0;
-    if (!exists && errno != ENOENT) return errno;
-    if (exists && S_ISDIR(was.st_mode)) return EISDIR;
+    if (!exists && errno != ENOENT) return {errno, file};
+    if (exists && S_ISDIR(was.st_mode)) return {EISDIR, file};
     // A file kept read-only is not replaced.
-    if (exists && ::faccessat(dir, name.constData(), W_OK, 0) != 0) return errno;
+    if (exists && ::faccessat(dir, name.constData(), W_OK, 0) != 0) return {errno, file};
     NewFile made = MakeNewFile(dir, name, exists ? 0600 : 0666, unnamed);
-    if (made.fd < 0) return made.error;
+    if (made.fd < 0) return {made.error, folder};
     int error = 0;
     if (exists) {
         if (was.st_uid != ::geteuid() || was.st_gid != ::getegid()) (void)::fchown(made.fd, was.st_uid, was.st_gid);
@@ -284,52 +313,71 @@ int ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, bool unn
     if (::close(made.fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::renameat(dir, made.temporary.constData(), dir, name.constData()) != 0) error = errno;
     if (error != 0 && !made.temporary.isEmpty()) ::unlinkat(dir, made.temporary.constData(), 0);
-    if (error != 0) return error;
+    if (error != 0) return {error, folder};
     RemoveLeftovers(dir, name);
     // The file is replaced now: a folder that will not be flushed leaves the
     // rename to the system's own write-back, and the save has not failed.
     ::fsync(dir);
-    return 0;
+    return {};
+}
+
+// The file `path` names, through its symbolic links: the path of the file
+// they lead to, or the system's error of a link that cannot be followed.
+Failure Followed(const QString& path, QByteArray& file) {
+    file = QFile::encodeName(path);
+    if (const int error = FollowLinks(file)) return {error, file};
+    return {};
 }
 
 // Replaces the file `path` names (through its symbolic links) with `bytes`,
-// whole; 0, or the system's error, the file then left as it was.
-int ReplaceFile(const QString& path, const QByteArray& bytes) {
-    QByteArray file = QFile::encodeName(path);
-    if (const int error = FollowLinks(file)) return error;
+// whole; none, or the failed step, the file then left as it was.
+Failure ReplaceFile(const QString& path, const QByteArray& bytes) {
+    QByteArray file;
+    if (Failure failed = Followed(path, file); failed.error) return failed;
     const qsizetype slash = file.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
     const QByteArray name = file.mid(slash + 1);
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return errno;
-    int error = ReplaceIn(dir, name, bytes, true);
-    if (error == kUnnamedUnlinkable) error = ReplaceIn(dir, name, bytes, false);
+    if (dir < 0) return {errno, folder};
+    Failure failed = ReplaceIn(dir, folder, name, bytes, true);
+    if (failed.error == kUnnamedUnlinkable) failed = ReplaceIn(dir, folder, name, bytes, false);
     ::close(dir);
-    return error;
+    return failed;
 }
 
 // Sets `values` in the INI file `path`, keeping every other entry it holds:
-// 0, or the system's error, the file then left as it was. A file that is
+// none, or the failed step, the file then left as it was. A file that is
 // not there is written from `gone` (what it held when last read).
-int SetInFile(SettingsStoreState& s, const QString& path, const QHash<QString, QString>& values,
-              const QByteArray& gone = QByteArray()) {
-    if (const int error = FolderToWriteIn(s, FolderOf(path))) return error;
+Failure SetInFile(SettingsStoreState& s, const QString& path, const QHash<QString, QString>& values,
+                  const QByteArray& gone = QByteArray()) {
+    if (const int error = FolderToWriteIn(s, FolderOf(path))) {
+        // A folder that cannot be made names no place of its own: the
+        // caller finds the one above it that refuses.
+        return {error, error == ENOENT ? QFile::encodeName(FolderOf(path)) : QByteArray()};
+    }
     QByteArray text;
     const int error = ReadWhole(path, text);
     if (error == ENOENT) text = gone;
-    else if (error != 0) return error;
+    else if (error != 0) {
+        // Every key the file holds is kept: one that cannot be read is not replaced.
+        QByteArray file;
+        Followed(path, file);
+        return {error, file, true};
+    }
     const QByteArray bytes = ini_text::WithValues(text, values);
-    if (error == 0 && bytes == text) return 0;  // every value stands
+    if (error == 0 && bytes == text) return {};  // every value stands
     return ReplaceFile(path, bytes);
 }
 
 // Writes the open store's changes; false when they did not reach the file,
-// the system's error of the failed step kept. Changes that did not reach
-// the file are tried again at the next save.
+// the system's error of the failed step and its place kept. Changes that
+// did not reach the file are tried again at the next save.
 bool SyncStore(SettingsStoreState& s) {
     if (!s.store || s.unsaved.isEmpty()) return true;
-    s.writeError = SetInFile(s, s.storePath, s.values, s.known);
-    if (s.writeError != 0) return false;
+    const Failure failed = SetInFile(s, s.storePath, s.values, s.known);
+    s.writeError = failed.error;
+    s.refusal = {failed.place.isEmpty() ? QString() : ShownPlace(failed.place), failed.reading};
+    if (failed.error != 0) return false;
     ReadWhole(s.storePath, s.known);
     s.store->sync();  // the store reads what the file holds now
     s.unsaved.clear();
@@ -436,6 +484,8 @@ bool FlushSettings() {
 
 int LastWriteError() { return SettingsStoreModule().writeError; }
 
+WriteRefusal LastWriteRefusal() { return SettingsStoreModule().refusal; }
+
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& iniPath) {
     // A relative path would land wherever the program was started from.
@@ -449,7 +499,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         if (ini.status() == QSettings::NoError && standing.isValid() && standing.toString() == value) return true;
     }
     // Written whole as the settings are, so that a full disk leaves it as it was.
-    return SetInFile(SettingsStoreModule(), iniPath, {{entry, value}}) == 0;
+    return SetInFile(SettingsStoreModule(), iniPath, {{entry, value}}).error == 0;
 }
 
 }  // namespace settings

@@ -64,6 +64,18 @@ bool FlushSettings();
 // place, ENOENT for a folder gone under the run, EACCES ...); 0 when none is
 // known. Set by a save that fails, cleared by one that reaches the file.
 int LastWriteError();
+// Where the last save that failed was refused: the file or folder, where the
+// settings file's links lead (the part that is there resolved), that lacks
+// the permission or is not there; "" where the failure names no place of its
+// own (a full disk, a folder that could not be made). With `reading`, what
+// was refused was reading the file: a file that cannot be read is not
+// replaced, since every key it holds is kept. Set and cleared with
+// LastWriteError.
+struct WriteRefusal {
+    QString place;
+    bool reading = false;
+};
+WriteRefusal LastWriteRefusal();
 
 // Writes key=value into [section] of an INI file (stand-in for
 // WritePrivateProfileString), as the settings file is written. Returns false

@@ -11,6 +11,7 @@
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/startup/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,10 @@ const QString kDiskFull = "磁盘已满";
 const QString kMakeWritable = "请让设置文件和它所在的文件夹可以写入";
 const QString kFolderMissing = "文件夹不存在";
 const QString kFolderMissingAdvice = "请创建这个文件夹，或者改用一个存在的文件夹。";
+const QString kNoWritePermission = "没有写入权限";
+const QString kNoReadPermission = "没有读取权限";
+const QString kMakeReadable = "chmod u+r";
+const QString kChmodWritable = "chmod u+w";
 
 // How long a run may take on a heavily loaded machine.
 constexpr int kRunMs = 120000;
@@ -282,6 +287,72 @@ TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid)
     for (const QString& words : {kNotKept, folder + "/Lumora.ini", kFolderMissing, kFolderMissingAdvice})
         EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
     EXPECT_FALSE(boxes[0].contains(kMakeWritable)) << "advice for another cause: " << boxes[0].toStdString();
+}
+
+// Settings that cannot be kept where the file is a link into a read-only
+// folder (the file itself writable), a link into a folder that is not
+// there, or a file the user may write but not read (run as a user whom
+// modes bind): the box names the place that refuses, where the links lead,
+// on a line of its own, and what it lacks.
+TEST_F(SettingsFileRun, TheBoxNamesThePlaceThatRefusesAndWhatItLacks) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    enum Setup { kLinkIntoAReadOnlyFolder, kLinkIntoAMissingFolder, kWritableButUnreadable };
+    const struct {
+        const char* what;
+        Setup setup;
+        QStringList words;     // in the box
+        QStringList notWords;  // advice for another cause
+    } cases[] = {
+        {"a link into a read-only folder", kLinkIntoAReadOnlyFolder, {kNoWritePermission}, {kNoReadPermission}},
+        {"a link into a folder not there", kLinkIntoAMissingFolder, {kFolderMissing, kFolderMissingAdvice}, {}},
+        {"a file that may be written but not read (mode 200)", kWritableButUnreadable,
+         {kNoReadPermission, kMakeReadable}, {kChmodWritable, kNoWritePermission}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = NewRun(true);
+        if (HasFatalFailure()) return;
+        const QString top = Top(*run), file = run->Folder().Config() + "Lumora.ini";
+        const QString dotfiles = top + "/dotfiles", missing = top + "/missing";
+        QString place = file, restricted = file;
+        mode_t mode = 0200;
+        if (c.setup == kLinkIntoAReadOnlyFolder) {
+            ASSERT_TRUE(QDir().mkpath(dotfiles));
+            ASSERT_TRUE(QFile::rename(file, dotfiles + "/Lumora.ini"));
+            ASSERT_EQ(::symlink("../dotfiles/Lumora.ini", QFile::encodeName(file).constData()), 0);
+            place = restricted = dotfiles;
+            mode = 0500;
+        } else if (c.setup == kLinkIntoAMissingFolder) {
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_EQ(::symlink("../missing/Lumora.ini", QFile::encodeName(file).constData()), 0);
+            place = missing;
+            restricted.clear();
+        }
+        const QByteArray before = fixture::FileBytes(c.setup == kLinkIntoAReadOnlyFolder ? dotfiles + "/Lumora.ini" : file);
+        QString refused;
+        const QStringList wrapper = fixture::AsAUserModesBind(top, &refused);
+        if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        if (!restricted.isEmpty()) ASSERT_EQ(::chmod(QFile::encodeName(restricted).constData(), mode), 0);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->StartUnder(process, wrapper, kChangeAndQuit, {"nologo"}, "offscreen");
+        const int status = fixture::Finish(process, kRunMs);
+        if (!restricted.isEmpty()) ::chmod(QFile::encodeName(restricted).constData(), 0700);
+        ASSERT_EQ(status, 0);
+
+        const QStringList boxes = Boxes(*run);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        EXPECT_TRUE(boxes[0].split('\n').contains(place)) << "the place on a line: " << boxes[0].toStdString();
+        for (const QString& words : c.words)
+            EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
+        for (const QString& words : c.notWords)
+            EXPECT_FALSE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
+        if (c.setup != kLinkIntoAMissingFolder)
+            EXPECT_TRUE(fixture::FileBytes(c.setup == kLinkIntoAReadOnlyFolder ? dotfiles + "/Lumora.ini" : file) ==
+                        before)
+                << "the file stays as it was";
+        EXPECT_FALSE(QFileInfo::exists(missing)) << "no folder made where the link leads";
+    }
 }
 
 // Later runs of `run` watched as they save into `folder`
