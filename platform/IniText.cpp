@@ -163,11 +163,8 @@ struct Edit {
     QByteArray bytes;
 };
 
-QByteArray EntryLine(const QString& keyInSection, const QString& value) {
-    return EscapedKey(keyInSection) + '=' + EscapedValue(value);
-}
-
-}  // namespace
+// The store's own spellings of a key within a section, of a section name
+// and of a text value.
 
 QByteArray EscapedKey(const QString& key) {
     QByteArray out;
@@ -243,6 +240,12 @@ QByteArray EscapedValue(const QString& value) {
     if (needsQuotes || (!out.isEmpty() && (out.front() == ' ' || out.back() == ' '))) out = '"' + out + '"';
     return out;
 }
+
+QByteArray EntryLine(const QString& keyInSection, const QString& value) {
+    return EscapedKey(keyInSection) + '=' + EscapedValue(value);
+}
+
+}  // namespace
 
 QByteArray WithValues(const QByteArray& text, const QHash<QString, QString>& values) {
     QMap<QString, QString> wanted;  // by the store's name of the key
