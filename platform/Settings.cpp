@@ -2,6 +2,7 @@
 
 #include "platform/IniText.h"
 #include "platform/System.h"
+#include "platform/WholeFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -161,23 +162,11 @@ int FollowLinks(QByteArray& path) {
     }
 }
 
-// Writes all of `bytes` to `fd`; 0, or the system's error.
-int WriteAll(int fd, const QByteArray& bytes) {
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
-        done += n;
-    }
-    return 0;
-}
-
 // Writes `bytes` to the new file `fd`, flushes it to disk and reads it
 // back: 0 when it holds them all, else the system's error (EIO for a file
 // that does not hold what was written).
 int WriteChecked(int fd, const QByteArray& bytes) {
-    if (const int error = WriteAll(fd, bytes)) return error;
+    if (const int error = platform::WriteAll(fd, bytes)) return error;
     if (::fsync(fd) != 0) return errno;
     struct stat info {};
     if (::fstat(fd, &info) != 0) return errno;
