@@ -126,6 +126,13 @@ void WatchRename(int dir, const char* to) {
     if (Under(path)) Log("rename " + path);
 }
 
+// The system's open `name` (openat or openat64), unless it is refused.
+int OpenAt(const char* name, int dir, const char* path, int flags, mode_t mode) {
+    if (!WatchOpen(dir, path, flags)) return -1;
+    const auto real = Real<int (*)(int, const char*, int, ...)>(name);
+    return real(dir, path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -171,9 +178,7 @@ int openat(int dir, const char* path, int flags, ...) {
     va_start(rest, flags);
     const mode_t mode = va_arg(rest, mode_t);
     va_end(rest);
-    if (!WatchOpen(dir, path, flags)) return -1;
-    static const auto real = Real<int (*)(int, const char*, int, ...)>("openat");
-    return real(dir, path, flags, mode);
+    return OpenAt("openat", dir, path, flags, mode);
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
@@ -181,9 +186,7 @@ int openat64(int dir, const char* path, int flags, ...) {
     va_start(rest, flags);
     const mode_t mode = va_arg(rest, mode_t);
     va_end(rest);
-    if (!WatchOpen(dir, path, flags)) return -1;
-    static const auto real = Real<int (*)(int, const char*, int, ...)>("openat64");
-    return real(dir, path, flags, mode);
+    return OpenAt("openat64", dir, path, flags, mode);
 }
 
 mode_t umask(mode_t mask) noexcept {

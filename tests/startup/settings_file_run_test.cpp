@@ -374,6 +374,17 @@ void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& 
     run.SetEnvironment("SAVE_WATCH_PAUSE_AT", pauseAt);
 }
 
+// A run of the user's change and quit, watched with `paused` (WatchSaves),
+// killed (SIGKILL) where the watch stops it; false when it never came there.
+bool KilledWhereItStops(fixture::ProgramRun& run, const QString& paused) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.Start(process, kChangeAndQuit);
+    const bool stopped = fixture::WaitForFile(paused, kRunMs);
+    process.kill();
+    return process.waitForFinished(fixture::kWaitMs) && stopped;
+}
+
 QStringList Lines(const QString& path) { return QString::fromUtf8(fixture::FileBytes(path)).split('\n', Qt::SkipEmptyParts); }
 
 // A run killed in the middle of its save, as its new file is flushed to
@@ -388,12 +399,7 @@ TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile
     ASSERT_TRUE(fixture::WriteFileBytes(config + "system.ini", "[MCI]\nmp3audio=mciqtz.drv\n")) << "standing: not written";
     const QByteArray before = fixture::FileBytes(config + "Lumora.ini");
     WatchSaves(*run, config, log, paused);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run->Start(process, kChangeAndQuit);
-    ASSERT_TRUE(fixture::WaitForFile(paused, kRunMs)) << "the save came to flushing its new file";
-    process.kill();
-    ASSERT_TRUE(process.waitForFinished(fixture::kWaitMs));
+    ASSERT_TRUE(KilledWhereItStops(*run, paused)) << "the save came to flushing its new file";
 
     EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden).filter("Lumora.ini").join(' ').toStdString(),
               "Lumora.ini")
@@ -436,12 +442,7 @@ TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
         const QByteArray before = fixture::FileBytes(config + "Lumora.ini");
         WatchSaves(*run, config, log, paused, c.pauseAt);
         run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", c.noUnnamed ? "1" : "");
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run->Start(process, kChangeAndQuit);
-        ASSERT_TRUE(fixture::WaitForFile(paused, kRunMs)) << "the save came to the step";
-        process.kill();
-        ASSERT_TRUE(process.waitForFinished(fixture::kWaitMs));
+        ASSERT_TRUE(KilledWhereItStops(*run, paused)) << "the save came to the step";
 
         QStringList left = Beside(config);
         for (const QString& name : usersOwn) left.removeAll(name);
