@@ -278,9 +278,9 @@ NewFile MakeNewFile(int dir, const QByteArray& name, mode_t mode, bool unnamed) 
 // Replaces `name` in the folder `dir` with `bytes`: a new file written,
 // flushed and checked, named beside it and renamed over it, what killed
 // saves left beside it removed, the folder then flushed too; the existing
-// file's mode (and owner, where the system lets it) kept. 0 once the file is
-// replaced, or the system's error of the step that failed, the file then
-// left as it was and nothing left beside it.
+// file's mode (and owner, where the system lets it) kept. None once the
+// file is replaced, or the step that failed, the file then left as it was
+// and nothing left beside it.
 Failure ReplaceIn(int dir, const QByteArray& folder, const QByteArray& name, const QByteArray& bytes,
                   bool unnamed) {
     const QByteArray file = folder + '/' + name;
