@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramHooks.h"
 #include "platform/Settings.h"
+#include "platform/WholeFiles.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
 #include "startup/SettingsBas.h"
@@ -35,17 +36,6 @@ const char* const kPrefix = "lumora-note-";
 
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
 // `bytes` in a new hidden file of `folder` (only the user may read it),
 // flushed to the disk; its path, or "" (nothing left) when the folder did
 // not take it whole.
@@ -53,32 +43,13 @@ QString WriteBeside(const QString& folder, const QByteArray& bytes) {
     QByteArray name = Native(folder + "." + kPrefix + "XXXXXX");
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return QString();
-    bool whole = WriteAll(fd, bytes);
+    bool whole = platform::WriteAll(fd, bytes) == 0;
     platform::RunHook(platform::Hooks().whileKeepingNoteText);
     whole = whole && ::fsync(fd) == 0;
     whole = ::close(fd) == 0 && whole;
     if (whole) return QFile::decodeName(name);
     ::unlink(name.constData());
     return QString();
-}
-
-// Gives file `from` the name `to` unless a file has that name: 0, or the
-// system's error number (EEXIST for a name taken).
-int RenameUnlessTaken(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-    // A filesystem without such a rename: the new name as a second link,
-    // which a taken name refuses, then the first name goes.
-    if (::link(from.constData(), to.constData()) != 0) return errno;
-    ::unlink(from.constData());
-    return 0;
-}
-
-void FlushFolder(const QString& folder) {
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // The part of a kept file's name that names the note: its identity, with
@@ -95,10 +66,10 @@ QString KeepIn(const QString& folder, const QString& id, const QByteArray& bytes
     const QString stem = folder + kPrefix + NoteNamePart(id);
     for (int copy = 1; copy <= 99; ++copy) {
         const QString name = copy == 1 ? stem + ".txt" : QString("%1-%2.txt").arg(stem).arg(copy);
-        const int error = RenameUnlessTaken(Native(written), Native(name));
+        const int error = platform::RenameNoReplace(Native(written), Native(name));
         if (error == EEXIST) continue;
         if (error != 0) break;
-        FlushFolder(folder);
+        platform::FlushFolder(folder);
         return name;
     }
     ::unlink(Native(written).constData());

@@ -34,7 +34,9 @@ struct IniLine {
     qsizetype start = 0;
     qsizetype length = 0;
     qsizetype equals = -1;  // where its first "=" outside quotes stands, or -1
-    bool open = false;  // it ran to the end of the text inside quotes or after a lone "\"
+    // It ran to the end of the text inside quotes, after a lone "\" or after
+    // a "\" that took the text's last line break into it.
+    bool open = false;
 };
 
 // The next line from `pos`, as the store reads one: blank lines and ";"
@@ -43,7 +45,7 @@ struct IniLine {
 // False at the end of the text.
 bool NextIniLine(const QByteArray& data, qsizetype& pos, IniLine& line) {
     const qsizetype size = data.size();
-    bool inQuotes = false, lone = false;
+    bool inQuotes = false, continued = false;
     line.equals = -1;
     qsizetype start = pos;
     while (start < size && (IniTraits(data[start]) & kIniSpace)) ++start;
@@ -65,7 +67,7 @@ bool NextIniLine(const QByteArray& data, qsizetype& pos, IniLine& line) {
             }
         } else if (ch == '\\') {
             if (i >= size) {
-                lone = true;
+                continued = true;
                 continue;
             }
             const char next = data[i++];
@@ -73,6 +75,8 @@ bool NextIniLine(const QByteArray& data, qsizetype& pos, IniLine& line) {
                 const char after = data[i];
                 if ((next == '\n' && after == '\r') || (next == '\r' && after == '\n')) ++i;
             }
+            // The text's last line break taken in: a break written after it would be too.
+            if (i == size && (next == '\n' || next == '\r')) continued = true;
         } else if (ch == '"') {
             inQuotes = !inQuotes;
         } else if (i == start + 1) {  // ';' opening a line: a comment
@@ -87,7 +91,7 @@ bool NextIniLine(const QByteArray& data, qsizetype& pos, IniLine& line) {
     pos = i;
     line.start = start;
     line.length = i - start;
-    line.open = i == size && (inQuotes || lone);
+    line.open = i == size && (inQuotes || continued);
     return line.length > 0;
 }
 
@@ -144,10 +148,13 @@ QString SectionPrefix(const QByteArray& header) {
 // A key as the store names it: no "/" at either end, none doubled.
 QString NormalizedKey(const QString& key) { return key.split('/', Qt::SkipEmptyParts).join('/'); }
 
-// The end of the physical line `line` lies on: a ";" comment after it runs to the line break.
-qsizetype PhysicalLineEnd(const QByteArray& text, const IniLine& line) {
+// Where the physical line `line` lies on ends, its line break too (a ";"
+// comment after it runs to the break): text put there starts a line of its
+// own, never one a "\" before the break would join to it.
+qsizetype AfterPhysicalLine(const QByteArray& text, const IniLine& line) {
     qsizetype end = line.start + line.length;
     while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    if (end < text.size()) end += text.mid(end, 2) == "\r\n" ? 2 : 1;
     return end;
 }
 
@@ -156,11 +163,8 @@ struct Edit {
     QByteArray bytes;
 };
 
-QByteArray EntryLine(const QString& keyInSection, const QString& value) {
-    return EscapedKey(keyInSection) + '=' + EscapedValue(value);
-}
-
-}  // namespace
+// The store's own spellings of a key within a section, of a section name
+// and of a text value.
 
 QByteArray EscapedKey(const QString& key) {
     QByteArray out;
@@ -237,6 +241,12 @@ QByteArray EscapedValue(const QString& value) {
     return out;
 }
 
+QByteArray EntryLine(const QString& keyInSection, const QString& value) {
+    return EscapedKey(keyInSection) + '=' + EscapedValue(value);
+}
+
+}  // namespace
+
 QByteArray WithValues(const QByteArray& text, const QHash<QString, QString>& values) {
     QMap<QString, QString> wanted;  // by the store's name of the key
     for (auto value = values.cbegin(); value != values.cend(); ++value) wanted[NormalizedKey(value.key())] = *value;
@@ -264,7 +274,7 @@ QByteArray WithValues(const QByteArray& text, const QHash<QString, QString>& val
                 standing.insert(key);
             }
         }
-        sectionEnd[section] = PhysicalLineEnd(text, line);
+        sectionEnd[section] = AfterPhysicalLine(text, line);
     }
 
     // The keys the text does not hold, by section (the part before the
@@ -289,7 +299,8 @@ QByteArray WithValues(const QByteArray& text, const QHash<QString, QString>& val
             if (prefix.isEmpty()) headGeneral = entries + '\n';
             else headSections += header + '\n' + entries + "\n\n";
         } else if (end != sectionEnd.constEnd()) {
-            edits.append({*end, *end, '\n' + entries + (*end == text.size() ? "\n" : "")});
+            const bool broken = *end > 0 && (text[*end - 1] == '\n' || text[*end - 1] == '\r');
+            edits.append({*end, *end, (broken ? QByteArray() : "\n") + entries + '\n'});
         } else {
             tail += '\n' + header + '\n' + entries + '\n';
         }

@@ -15,9 +15,7 @@
 //    occurrence, a section the text does not hold at the end of the text;
 //  - the store reads the result back to exactly the values given, and every
 //    other key to what it read from `text` (string lists, typed values,
-//    comments and lines it cannot read stay as they were);
-//  - EscapedValue / EscapedSection / EscapedKey are the store's own
-//    spellings of a text value, a section name and a key within a section.
+//    comments and lines it cannot read stay as they were).
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -25,9 +23,5 @@
 namespace ini_text {
 
 QByteArray WithValues(const QByteArray& text, const QHash<QString, QString>& values);
-
-QByteArray EscapedValue(const QString& value);
-QByteArray EscapedSection(const QString& section);
-QByteArray EscapedKey(const QString& key);
 
 }  // namespace ini_text

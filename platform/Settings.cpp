@@ -2,6 +2,7 @@
 
 #include "platform/IniText.h"
 #include "platform/System.h"
+#include "platform/WholeFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QSettings>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
+#include <algorithm>
 #include <memory>
 
 namespace settings {
@@ -41,6 +45,7 @@ struct SettingsStoreState {
     bool changedSinceFlush = false;
     bool lost = false;  // a store left with changes that did not reach its file
     int writeError = 0;  // why the last save that failed did not reach it
+    WriteRefusal refusal;  // where it was refused
     // The folders of settings files this run found or made: one that is gone
     // at a save (renamed or removed under the run) is not made anew.
     QSet<QString> foldersSeen;
@@ -60,6 +65,32 @@ QString WithSlash(QString folder) {
 }
 
 QString FolderOf(const QString& file) { return QFileInfo(file).absolutePath(); }
+
+// A step of a save that failed: the system's error, and the file or folder
+// (where the links lead) that refused it; with `reading`, reading the file.
+struct Failure {
+    int error = 0;
+    QByteArray place;
+    bool reading = false;
+};
+
+// `path` as the user finds it: the part of it that is there with its links
+// and ".." resolved, the rest as it stands.
+QString ShownPlace(const QByteArray& path) {
+    QByteArray there = path, rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(there.constData(), resolved)) {
+            QByteArray shown(resolved);
+            if (!rest.isEmpty()) shown += (shown.endsWith('/') ? QByteArray() : QByteArray("/")) + rest;
+            return QFile::decodeName(shown);
+        }
+        const qsizetype slash = there.lastIndexOf('/');
+        if (slash <= 0) return QFile::decodeName(path);
+        rest = there.mid(slash + 1) + (rest.isEmpty() ? QByteArray() : '/' + rest);
+        there.truncate(slash);
+    }
+}
 
 // The whole file at `path` into `bytes`: 0, or the system's error (ENOENT
 // when it is not there).
@@ -131,23 +162,11 @@ int FollowLinks(QByteArray& path) {
     }
 }
 
-// Writes all of `bytes` to `fd`; 0, or the system's error.
-int WriteAll(int fd, const QByteArray& bytes) {
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
-        done += n;
-    }
-    return 0;
-}
-
 // Writes `bytes` to the new file `fd`, flushes it to disk and reads it
 // back: 0 when it holds them all, else the system's error (EIO for a file
 // that does not hold what was written).
 int WriteChecked(int fd, const QByteArray& bytes) {
-    if (const int error = WriteAll(fd, bytes)) return error;
+    if (const int error = platform::WriteAll(fd, bytes)) return error;
     if (::fsync(fd) != 0) return errno;
     struct stat info {};
     if (::fstat(fd, &info) != 0) return errno;
@@ -163,12 +182,47 @@ int WriteChecked(int fd, const QByteArray& bytes) {
     return back == bytes ? 0 : EIO;
 }
 
+// The new file of a save has a hidden name beside `name` that says whose it
+// is: ".Lumora.ini.lumora-save-" and 8 letters or digits. One that a writer
+// killed in the middle left is cleared at the next save.
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kTemporaryLetters = 8;
+QByteArray TemporaryPrefix(const QByteArray& name) { return '.' + name + ".lumora-save-"; }
+
 // A name beside `name` that no file is likely to have.
 QByteArray TemporaryName(const QByteArray& name) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray temporary = name + '.';
-    for (int i = 0; i < 8; ++i) temporary += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+    QByteArray temporary = TemporaryPrefix(name);
+    for (int i = 0; i < kTemporaryLetters; ++i)
+        temporary += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
     return temporary;
+}
+
+bool IsTemporaryName(const QByteArray& entry, const QByteArray& name) {
+    const QByteArray prefix = TemporaryPrefix(name);
+    if (entry.size() != prefix.size() + kTemporaryLetters || !entry.startsWith(prefix)) return false;
+    return std::all_of(entry.begin() + prefix.size(), entry.end(),
+                       [](char c) { return std::strchr(kLetters, c) != nullptr && c != '\0'; });
+}
+
+// Removes the files an earlier save of `name` in the folder `dir` left,
+// killed in the middle: this user's plain files under the writer's own
+// names, nothing else.
+void RemoveLeftovers(int dir, const QByteArray& name) {
+    const int listed = ::dup(dir);
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const QByteArray found(entry->d_name);
+        if (!IsTemporaryName(found, name)) continue;
+        struct stat info {};
+        if (::fstatat(dir, found.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) ::unlinkat(dir, found.constData(), 0);
+    }
+    ::closedir(entries);
 }
 
 // Gives the unnamed file `fd` a name of its own in the folder `dir`, into
@@ -222,19 +276,22 @@ NewFile MakeNewFile(int dir, const QByteArray& name, mode_t mode, bool unnamed) 
 }
 
 // Replaces `name` in the folder `dir` with `bytes`: a new file written,
-// flushed and checked, named beside it and renamed over it, the folder then
-// flushed too; the existing file's mode (and owner, where the system lets
-// it) kept. 0, or the system's error of the step that failed, the file then
-// left as it was and nothing left beside it.
-int ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, bool unnamed) {
+// flushed and checked, named beside it and renamed over it, what killed
+// saves left beside it removed, the folder then flushed too; the existing
+// file's mode (and owner, where the system lets it) kept. None once the
+// file is replaced, or the step that failed, the file then left as it was
+// and nothing left beside it.
+Failure ReplaceIn(int dir, const QByteArray& folder, const QByteArray& name, const QByteArray& bytes,
+                  bool unnamed) {
+    const QByteArray file = folder + '/' + name;
     struct stat was {};
     const bool exists = ::fstatat(dir, name.constData(), &was, 0) == 0;
-    if (!exists && errno != ENOENT) return errno;
-    if (exists && S_ISDIR(was.st_mode)) return EISDIR;
+    if (!exists && errno != ENOENT) return {errno, file};
+    if (exists && S_ISDIR(was.st_mode)) return {EISDIR, file};
     // A file kept read-only is not replaced.
-    if (exists && ::faccessat(dir, name.constData(), W_OK, 0) != 0) return errno;
+    if (exists && ::faccessat(dir, name.constData(), W_OK, 0) != 0) return {errno, file};
     NewFile made = MakeNewFile(dir, name, exists ? 0600 : 0666, unnamed);
-    if (made.fd < 0) return made.error;
+    if (made.fd < 0) return {made.error, folder};
     int error = 0;
     if (exists) {
         if (was.st_uid != ::geteuid() || was.st_gid != ::getegid()) (void)::fchown(made.fd, was.st_uid, was.st_gid);
@@ -245,48 +302,71 @@ int ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, bool unn
     if (::close(made.fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::renameat(dir, made.temporary.constData(), dir, name.constData()) != 0) error = errno;
     if (error != 0 && !made.temporary.isEmpty()) ::unlinkat(dir, made.temporary.constData(), 0);
-    if (error == 0 && ::fsync(dir) != 0 && errno != EINVAL) error = errno;
-    return error;
+    if (error != 0) return {error, folder};
+    RemoveLeftovers(dir, name);
+    // The file is replaced now: a folder that will not be flushed leaves the
+    // rename to the system's own write-back, and the save has not failed.
+    ::fsync(dir);
+    return {};
+}
+
+// The file `path` names, through its symbolic links: the path of the file
+// they lead to, or the system's error of a link that cannot be followed.
+Failure Followed(const QString& path, QByteArray& file) {
+    file = QFile::encodeName(path);
+    if (const int error = FollowLinks(file)) return {error, file};
+    return {};
 }
 
 // Replaces the file `path` names (through its symbolic links) with `bytes`,
-// whole; 0, or the system's error, the file then left as it was.
-int ReplaceFile(const QString& path, const QByteArray& bytes) {
-    QByteArray file = QFile::encodeName(path);
-    if (const int error = FollowLinks(file)) return error;
+// whole; none, or the failed step, the file then left as it was.
+Failure ReplaceFile(const QString& path, const QByteArray& bytes) {
+    QByteArray file;
+    if (Failure failed = Followed(path, file); failed.error) return failed;
     const qsizetype slash = file.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
     const QByteArray name = file.mid(slash + 1);
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return errno;
-    int error = ReplaceIn(dir, name, bytes, true);
-    if (error == kUnnamedUnlinkable) error = ReplaceIn(dir, name, bytes, false);
+    if (dir < 0) return {errno, folder};
+    Failure failed = ReplaceIn(dir, folder, name, bytes, true);
+    if (failed.error == kUnnamedUnlinkable) failed = ReplaceIn(dir, folder, name, bytes, false);
     ::close(dir);
-    return error;
+    return failed;
 }
 
 // Sets `values` in the INI file `path`, keeping every other entry it holds:
-// 0, or the system's error, the file then left as it was. A file that is
+// none, or the failed step, the file then left as it was. A file that is
 // not there is written from `gone` (what it held when last read).
-int SetInFile(SettingsStoreState& s, const QString& path, const QHash<QString, QString>& values,
-              const QByteArray& gone = QByteArray()) {
-    if (const int error = FolderToWriteIn(s, FolderOf(path))) return error;
+Failure SetInFile(SettingsStoreState& s, const QString& path, const QHash<QString, QString>& values,
+                  const QByteArray& gone = QByteArray()) {
+    if (const int error = FolderToWriteIn(s, FolderOf(path))) {
+        // A folder that cannot be made names no place of its own: the
+        // caller finds the one above it that refuses.
+        return {error, error == ENOENT ? QFile::encodeName(FolderOf(path)) : QByteArray()};
+    }
     QByteArray text;
     const int error = ReadWhole(path, text);
     if (error == ENOENT) text = gone;
-    else if (error != 0) return error;
+    else if (error != 0) {
+        // Every key the file holds is kept: one that cannot be read is not replaced.
+        QByteArray file;
+        Followed(path, file);
+        return {error, file, true};
+    }
     const QByteArray bytes = ini_text::WithValues(text, values);
-    if (error == 0 && bytes == text) return 0;  // every value stands
+    if (error == 0 && bytes == text) return {};  // every value stands
     return ReplaceFile(path, bytes);
 }
 
 // Writes the open store's changes; false when they did not reach the file,
-// the system's error of the failed step kept. Changes that did not reach
-// the file are tried again at the next save.
+// the system's error of the failed step and its place kept. Changes that
+// did not reach the file are tried again at the next save.
 bool SyncStore(SettingsStoreState& s) {
     if (!s.store || s.unsaved.isEmpty()) return true;
-    s.writeError = SetInFile(s, s.storePath, s.values, s.known);
-    if (s.writeError != 0) return false;
+    const Failure failed = SetInFile(s, s.storePath, s.values, s.known);
+    s.writeError = failed.error;
+    s.refusal = {failed.place.isEmpty() ? QString() : ShownPlace(failed.place), failed.reading};
+    if (failed.error != 0) return false;
     ReadWhole(s.storePath, s.known);
     s.store->sync();  // the store reads what the file holds now
     s.unsaved.clear();
@@ -393,6 +473,8 @@ bool FlushSettings() {
 
 int LastWriteError() { return SettingsStoreModule().writeError; }
 
+WriteRefusal LastWriteRefusal() { return SettingsStoreModule().refusal; }
+
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& iniPath) {
     // A relative path would land wherever the program was started from.
@@ -406,7 +488,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         if (ini.status() == QSettings::NoError && standing.isValid() && standing.toString() == value) return true;
     }
     // Written whole as the settings are, so that a full disk leaves it as it was.
-    return SetInFile(SettingsStoreModule(), iniPath, {{entry, value}}) == 0;
+    return SetInFile(SettingsStoreModule(), iniPath, {{entry, value}}).error == 0;
 }
 
 }  // namespace settings

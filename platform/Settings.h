@@ -7,9 +7,13 @@
 //    holds at the save and the values set, every other key it holds kept as
 //    it is (keys this program does not know, string lists, comments); a new
 //    file beside it (in its own folder, never the temporary folder), written,
-//    flushed to disk and read back, then renamed over it, the folder flushed;
-//    unnamed until it is complete where the filesystem allows, so that a
-//    writer killed in the middle leaves nothing beside it;
+//    flushed to disk and read back, then renamed over it, the folder flushed
+//    (a flush of the folder that fails after the rename is no failed save:
+//    the file is replaced); unnamed until it is complete where the
+//    filesystem allows, so that a writer killed in the middle leaves nothing
+//    beside it; named, it is hidden and says whose it is
+//    (".Lumora.ini.lumora-save-" and 8 letters or digits), and what a
+//    killed writer left under such a name is removed at the next save;
 //  - a save that fails at any step (a full disk, no permission, a folder
 //    gone) leaves the file as it was, and the system's error is kept
 //    (LastWriteError);
@@ -60,6 +64,18 @@ bool FlushSettings();
 // place, ENOENT for a folder gone under the run, EACCES ...); 0 when none is
 // known. Set by a save that fails, cleared by one that reaches the file.
 int LastWriteError();
+// Where the last save that failed was refused: the file or folder, where the
+// settings file's links lead (the part that is there resolved), that lacks
+// the permission or is not there; "" where the failure names no place of its
+// own (a full disk, a folder that could not be made). With `reading`, what
+// was refused was reading the file: a file that cannot be read is not
+// replaced, since every key it holds is kept. Set and cleared with
+// LastWriteError.
+struct WriteRefusal {
+    QString place;
+    bool reading = false;
+};
+WriteRefusal LastWriteRefusal();
 
 // Writes key=value into [section] of an INI file (stand-in for
 // WritePrivateProfileString), as the settings file is written. Returns false

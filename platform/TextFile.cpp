@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/System.h"
+#include "platform/WholeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,21 +49,6 @@ QString Failed(QString* reason, const QString& why) {
     return {};
 }
 
-// Writes all of `bytes` to `fd`; 0, or the system's error. A write the
-// filesystem takes only in part (a disk that fills up on the way) carries no
-// error of its own: the rest is written again, and that write gives it.
-int WriteWhole(int fd, const QByteArray& bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t now = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (now < 0 && errno == EINTR) continue;
-        if (now < 0) return errno;
-        if (now == 0) return EIO;
-        written += now;
-    }
-    return 0;
-}
-
 }  // namespace
 
 QString WriteNewNumberedFile(const NumberedFileSeries& series, const QByteArray& bytes, int* number,
@@ -80,7 +66,7 @@ QString WriteNewNumberedFile(const NumberedFileSeries& series, const QByteArray&
             if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) continue;
             return Failed(reason, file.errorString());
         }
-        const int error = WriteWhole(file.handle(), bytes);
+        const int error = WriteAll(file.handle(), bytes);
         file.close();
         if (error == 0) {
             if (number) *number = n;

@@ -42,6 +42,7 @@ constexpr int kSettingsNotWrittenText = 340;
 constexpr int kSettingsNotWrittenDiskFullText = 342;
 constexpr int kNoSettingsFolderText = 341;
 constexpr int kNotWritableText = 388;  // the place that cannot be written follows
+constexpr int kNotReadableText = 512;  // after 473: the file that cannot be read follows
 constexpr int kDiskFullText = 389;
 // As 340 without its advice, which the reason after it gives (text 474 and
 // the reason's words and advice follow the path).
@@ -353,29 +354,38 @@ struct SettingsWriteProblem {
 
 bool PermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// Where the system refused the write for want of permission (or told no
-// reason), the file, its folder, or (with no folder yet) the nearest folder
-// above it that is there, not writable; else the error of the failed write:
-// a full disk, or another reason the system gave, with its advice (a
-// folder renamed or removed under the running program: it is not there).
+// Why the settings file could not be written: where the system refused it
+// for want of permission, the place the save was refused at (the file that
+// cannot be read, or the file or folder that cannot be written, where the
+// links lead); with no place told (or no reason), the file, its folder, or
+// (with no folder yet) the nearest folder above it that is there, not
+// writable; else the error of the failed write: a full disk, or another
+// reason the system gave, with its advice (a folder renamed or removed under
+// the running program, or one a link leads into: it is not there, named).
 SettingsWriteProblem WriteProblemOf(const QString& file) {
     const int error = settings::LastWriteError();
+    const settings::WriteRefusal refusal = settings::LastWriteRefusal();
+    const QString place = codepage::ToProgramText(refusal.place);
+    if (PermissionError(error) && refusal.reading) return {UiString(kNotReadableText) + "\n" + place, false, true};
+    if (PermissionError(error) && !refusal.place.isEmpty()) return {UiString(kNotWritableText) + "\n" + place};
     if (error == 0 || PermissionError(error)) {
         const QFileInfo info(file);
         QString folder = info.absolutePath();
         while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
             folder = QFileInfo(folder).absolutePath();
-        for (const QString& place : {info.exists() ? file : QString(), folder}) {
-            if (!place.isEmpty() && !Writable(place))
-                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramText(place)};
+        for (const QString& at : {info.exists() ? file : QString(), folder}) {
+            if (!at.isEmpty() && !Writable(at))
+                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramText(at)};
         }
     }
     if (CommonReasonOf(error) == CommonReason::DiskFull) return {UiString(kDiskFullText), true};
     const SaidReason said = SayReason(error, UiTexts());
     if (!error || !said.known || said.advice.isEmpty() || UiString(kSettingsNotWrittenForAReasonText).isEmpty())
         return {};
-    return {UiString(kReasonText) + codepage::ToProgramText(said.reason + QStringLiteral("。") + said.advice), false,
-            true};
+    QString text = UiString(kReasonText) + codepage::ToProgramText(said.reason + QStringLiteral("。") + said.advice);
+    // A folder not there is named: the file's own, or the one its links lead to.
+    if (error == ENOENT && !refusal.place.isEmpty()) text += "\n" + place;
+    return {text, false, true};
 }
 
 }  // namespace

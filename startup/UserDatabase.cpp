@@ -3,6 +3,7 @@
 #include "platform/Dao.h"
 #include "platform/ProgramHooks.h"
 #include "platform/System.h"
+#include "platform/WholeFiles.h"
 #include "startup/Passwords.h"
 
 #include <QFile>
@@ -80,13 +81,7 @@ void RemoveLeftOverCopy(const QString& part) {
 }
 
 // Makes a rename in the folder of `path` durable.
-void SyncFolderOf(const QString& path) {
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+void SyncFolderOf(const QString& path) { platform::FlushFolder(QFileInfo(path).absolutePath()); }
 
 bool Rename(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -95,14 +90,8 @@ bool Rename(const QString& from, const QString& to) {
 // Renames `from` to `to` unless something has that name (errno EEXIST
 // then): never replaces what another made there since it was looked at.
 bool RenameNoReplace(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A filesystem without that kind of rename: a second name that cannot
-    // replace anything either, then the first one goes.
-    if (::link(source.constData(), target.constData()) != 0) return false;
-    ::unlink(source.constData());
-    return true;
+    errno = platform::RenameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+    return errno == 0;
 }
 
 // "<path>.unreadable", then "<path>.unreadable-2" ...: the names a kept

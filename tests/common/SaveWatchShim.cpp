@@ -7,16 +7,22 @@
 //    under it ("rename PATH"), and the mask of every umask call of the
 //    program ("umask MASK", in octal);
 //  - with SAVE_WATCH_PAUSED set, stops the program for good where it
-//    flushes a regular file under the folder, once that file is made: the
-//    test then kills it there, as a kill or a power cut in the middle of a
-//    save would.
-// Every call goes on to the system as it is.
+//    flushes a regular file under the folder (or, with SAVE_WATCH_PAUSE_AT
+//    "rename", just before it renames a file to a name under it), once that
+//    file is made: the test then kills it there, as a kill or a power cut in
+//    the middle of a save would;
+//  - with SAVE_WATCH_NO_UNNAMED set, refuses unnamed files (O_TMPFILE) in
+//    the folder, as a filesystem without them (a FUSE mount) does;
+//  - with SAVE_WATCH_FOLDER_FLUSH_FAILS set, fails every flush of the folder
+//    with EIO, as a disk that fails under it does.
+// Every other call goes on to the system as it is.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,17 +71,16 @@ void Log(const std::string& line) {
     errno = saved;
 }
 
-void WatchFlush(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return;
-    const std::string path = PathOfFd(fd);
-    if (!Under(path)) return;
-    if (S_ISDIR(info.st_mode)) {
-        Log("folder " + path);
-        return;
-    }
-    if (!S_ISREG(info.st_mode)) return;
-    Log("file " + path);
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Stops the program for good if the test asked for a pause at `step`, once
+// the marker file says so.
+void PauseAt(const char* step) {
+    const char* at = std::getenv("SAVE_WATCH_PAUSE_AT");
+    if (std::strcmp(at && *at ? at : "flush", step) != 0) return;
     const char* paused = std::getenv("SAVE_WATCH_PAUSED");
     if (!paused || !*paused) return;
     const int marker = ::open(paused, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -83,9 +88,49 @@ void WatchFlush(int fd) {
     for (;;) ::pause();
 }
 
+// False (errno set) where the flush of `fd` is to fail.
+bool WatchFlush(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return true;
+    const std::string path = PathOfFd(fd);
+    if (!Under(path)) return true;
+    if (S_ISDIR(info.st_mode)) {
+        Log("folder " + path);
+        if (!Set("SAVE_WATCH_FOLDER_FLUSH_FAILS")) return true;
+        errno = EIO;
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) return true;
+    Log("file " + path);
+    PauseAt("flush");
+    return true;
+}
+
+void BeforeRename(int dir, const char* to) {
+    if (Under(PathAt(dir, to))) PauseAt("rename");
+}
+
+// False (errno set) where an open is refused as the filesystem would.
+bool WatchOpen(int dir, const char* path, int flags) {
+#ifdef O_TMPFILE
+    if ((flags & O_TMPFILE) == O_TMPFILE && Set("SAVE_WATCH_NO_UNNAMED") && Under(PathAt(dir, path))) {
+        errno = EOPNOTSUPP;
+        return false;
+    }
+#endif
+    return true;
+}
+
 void WatchRename(int dir, const char* to) {
     const std::string path = PathAt(dir, to);
     if (Under(path)) Log("rename " + path);
+}
+
+// The system's open `name` (openat or openat64), unless it is refused.
+int OpenAt(const char* name, int dir, const char* path, int flags, mode_t mode) {
+    if (!WatchOpen(dir, path, flags)) return -1;
+    const auto real = Real<int (*)(int, const char*, int, ...)>(name);
+    return real(dir, path, flags, mode);
 }
 
 }  // namespace
@@ -93,19 +138,20 @@ void WatchRename(int dir, const char* to) {
 extern "C" {
 
 int fsync(int fd) {
-    WatchFlush(fd);
+    if (!WatchFlush(fd)) return -1;
     static const auto real = Real<int (*)(int)>("fsync");
     return real(fd);
 }
 
 int fdatasync(int fd) {
-    WatchFlush(fd);
+    if (!WatchFlush(fd)) return -1;
     static const auto real = Real<int (*)(int)>("fdatasync");
     return real(fd);
 }
 
 int rename(const char* from, const char* to) noexcept {
     static const auto real = Real<int (*)(const char*, const char*)>("rename");
+    BeforeRename(AT_FDCWD, to);
     const int result = real(from, to);
     if (result == 0) WatchRename(AT_FDCWD, to);
     return result;
@@ -113,6 +159,7 @@ int rename(const char* from, const char* to) noexcept {
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
     static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
+    BeforeRename(toDir, to);
     const int result = real(fromDir, from, toDir, to);
     if (result == 0) WatchRename(toDir, to);
     return result;
@@ -120,9 +167,26 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept 
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
     static const auto real = Real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    BeforeRename(toDir, to);
     const int result = real(fromDir, from, toDir, to, flags);
     if (result == 0) WatchRename(toDir, to);
     return result;
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = va_arg(rest, mode_t);
+    va_end(rest);
+    return OpenAt("openat", dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = va_arg(rest, mode_t);
+    va_end(rest);
+    return OpenAt("openat64", dir, path, flags, mode);
 }
 
 mode_t umask(mode_t mask) noexcept {

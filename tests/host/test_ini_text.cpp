@@ -32,6 +32,30 @@ protected:
         return stores_.back().get();
     }
 
+    // After `set` is set in `text`, the store reads each set key as set and
+    // every other key as it read it in `text`, none more, none made unreadable.
+    void ExpectSetAndTheRestAsBefore(const QByteArray& text, const QHash<QString, QString>& set) {
+        const QByteArray after = ini_text::WithValues(text, set);
+        QSettings* was = Read(text);
+        QSettings* is = Read(after);
+        for (const QString& key : was->allKeys()) {
+            if (set.contains(key)) continue;
+            EXPECT_EQ(is->value(key), was->value(key)) << key.toStdString() << " in\n" << after.toStdString();
+        }
+        for (auto value = set.cbegin(); value != set.cend(); ++value)
+            EXPECT_EQ(is->value(value.key()).toString(), *value) << value.key().toStdString() << " in\n"
+                                                                  << after.toStdString();
+        QStringList expected = was->allKeys();
+        for (const QString& key : set.keys())
+            if (!expected.contains(key)) expected << key;
+        QStringList keys = is->allKeys();
+        keys.sort();
+        expected.sort();
+        EXPECT_EQ(keys, expected) << after.toStdString();
+        EXPECT_EQ(is->status(), was->status())
+            << "no line made unreadable:\n" << text.toStdString() << "\n->\n" << after.toStdString();
+    }
+
     QTemporaryDir dir_;
     int reads_ = 0;
     std::vector<std::unique_ptr<QSettings>> stores_;
@@ -134,28 +158,35 @@ TEST_F(IniTextTest, EverythingElseTheFileHoldsReadsAsBefore) {
         {"ending in a lone backslash", "[mine]\nlone=a\\"},
         {"a section of another key's section and key", "[Added Section]\nother=1\n[Lumora%201.0]\nx=1\n"},
         {"the set key under a section of its first two parts", "[Lumora 1.0/sub]\nk=1\n"},
+        {"old Mac line ends", "[S]\rk=1\rm=2\r"},
+        {"ending in a backslash and a lone carriage return", "[S]\nk=1\\\r"},
+        {"ending in a backslash and a lone line feed", "[S]\nk=1\\\n"},
+        {"ending in a backslash and a carriage return, old Mac line ends", "[S]\rk=1\\\r"},
+        {"ending in a backslash and a line feed, then a carriage return", "[S]\nk=1\\\n\r"},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.what);
-        const QByteArray after = ini_text::WithValues(file.text, set);
-        QSettings* was = Read(file.text);
-        QSettings* is = Read(after);
-        for (const QString& key : was->allKeys()) {
-            if (set.contains(key)) continue;
-            EXPECT_EQ(is->value(key), was->value(key)) << key.toStdString() << " in\n" << after.toStdString();
-        }
-        for (auto value = set.cbegin(); value != set.cend(); ++value)
-            EXPECT_EQ(is->value(value.key()).toString(), *value) << value.key().toStdString() << " in\n"
-                                                                  << after.toStdString();
-        QStringList expected = was->allKeys();
-        for (const QString& key : set.keys())
-            if (!expected.contains(key)) expected << key;
-        QStringList keys = is->allKeys();
-        keys.sort();
-        expected.sort();
-        EXPECT_EQ(keys, expected) << after.toStdString();
-        EXPECT_EQ(is->status(), was->status())
-            << "no line made unreadable:\n" << file.text.toStdString() << "\n->\n" << after.toStdString();
+        ExpectSetAndTheRestAsBefore(file.text, set);
+    }
+}
+
+// Every way the text's last line can end, after a value, in up to three of
+// the characters that end, continue or quote a line: a key set in the
+// general section and one in another section join no line to another.
+TEST_F(IniTextTest, EveryEndingOfTheLastLineKeepsItsKeyAndValue) {
+    const QHash<QString, QString> set = {{"topkey", "general"}, {"Added Section/key", "v"}, {"S/new", "n"}};
+    const QByteArray endings = "\\\r\n\"; ";
+    QList<QByteArray> tails{""};
+    for (int length = 1; length <= 3; ++length) {
+        const QList<QByteArray> shorter = tails;
+        for (const QByteArray& tail : shorter)
+            if (tail.size() == length - 1)
+                for (const char c : endings) tails << tail + c;
+    }
+    for (const QByteArray& tail : tails) {
+        const QByteArray text = "[S]\nk=1" + tail;
+        SCOPED_TRACE(Shown(QString::fromLatin1(text)));
+        ExpectSetAndTheRestAsBefore(text, set);
     }
 }
 

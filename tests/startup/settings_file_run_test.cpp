@@ -11,6 +11,7 @@
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/startup/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,10 @@ const QString kDiskFull = "磁盘已满";
 const QString kMakeWritable = "请让设置文件和它所在的文件夹可以写入";
 const QString kFolderMissing = "文件夹不存在";
 const QString kFolderMissingAdvice = "请创建这个文件夹，或者改用一个存在的文件夹。";
+const QString kNoWritePermission = "没有写入权限";
+const QString kNoReadPermission = "没有读取权限";
+const QString kMakeReadable = "chmod u+r";
+const QString kChmodWritable = "chmod u+w";
 
 // How long a run may take on a heavily loaded machine.
 constexpr int kRunMs = 120000;
@@ -284,11 +289,79 @@ TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid)
     EXPECT_FALSE(boxes[0].contains(kMakeWritable)) << "advice for another cause: " << boxes[0].toStdString();
 }
 
+// Settings that cannot be kept where the file is a link into a read-only
+// folder (the file itself writable), a link into a folder that is not
+// there, or a file the user may write but not read (run as a user whom
+// modes bind): the box names the place that refuses, where the links lead,
+// on a line of its own, and what it lacks.
+TEST_F(SettingsFileRun, TheBoxNamesThePlaceThatRefusesAndWhatItLacks) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    enum Setup { kLinkIntoAReadOnlyFolder, kLinkIntoAMissingFolder, kWritableButUnreadable };
+    const struct {
+        const char* what;
+        Setup setup;
+        QStringList words;     // in the box
+        QStringList notWords;  // advice for another cause
+    } cases[] = {
+        {"a link into a read-only folder", kLinkIntoAReadOnlyFolder, {kNoWritePermission}, {kNoReadPermission}},
+        {"a link into a folder not there", kLinkIntoAMissingFolder, {kFolderMissing, kFolderMissingAdvice}, {}},
+        {"a file that may be written but not read (mode 200)", kWritableButUnreadable,
+         {kNoReadPermission, kMakeReadable}, {kChmodWritable, kNoWritePermission}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = NewRun(true);
+        if (HasFatalFailure()) return;
+        const QString top = Top(*run), file = run->Folder().Config() + "Lumora.ini";
+        const QString dotfiles = top + "/dotfiles", missing = top + "/missing";
+        QString place = file, restricted = file;
+        mode_t mode = 0200;
+        if (c.setup == kLinkIntoAReadOnlyFolder) {
+            ASSERT_TRUE(QDir().mkpath(dotfiles));
+            ASSERT_TRUE(QFile::rename(file, dotfiles + "/Lumora.ini"));
+            ASSERT_EQ(::symlink("../dotfiles/Lumora.ini", QFile::encodeName(file).constData()), 0);
+            place = restricted = dotfiles;
+            mode = 0500;
+        } else if (c.setup == kLinkIntoAMissingFolder) {
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_EQ(::symlink("../missing/Lumora.ini", QFile::encodeName(file).constData()), 0);
+            place = missing;
+            restricted.clear();
+        }
+        const QByteArray before = fixture::FileBytes(c.setup == kLinkIntoAReadOnlyFolder ? dotfiles + "/Lumora.ini" : file);
+        QString refused;
+        const QStringList wrapper = fixture::AsAUserModesBind(top, &refused);
+        if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        if (!restricted.isEmpty()) ASSERT_EQ(::chmod(QFile::encodeName(restricted).constData(), mode), 0);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->StartUnder(process, wrapper, kChangeAndQuit, {"nologo"}, "offscreen");
+        const int status = fixture::Finish(process, kRunMs);
+        if (!restricted.isEmpty()) ::chmod(QFile::encodeName(restricted).constData(), 0700);
+        ASSERT_EQ(status, 0);
+
+        const QStringList boxes = Boxes(*run);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        EXPECT_TRUE(boxes[0].split('\n').contains(place)) << "the place on a line: " << boxes[0].toStdString();
+        for (const QString& words : c.words)
+            EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
+        for (const QString& words : c.notWords)
+            EXPECT_FALSE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
+        if (c.setup != kLinkIntoAMissingFolder)
+            EXPECT_TRUE(fixture::FileBytes(c.setup == kLinkIntoAReadOnlyFolder ? dotfiles + "/Lumora.ini" : file) ==
+                        before)
+                << "the file stays as it was";
+        EXPECT_FALSE(QFileInfo::exists(missing)) << "no folder made where the link leads";
+    }
+}
+
 // Later runs of `run` watched as they save into `folder`
 // (tests/common/SaveWatchShim.cpp, preloaded): what they flush and rename
 // there, and their umask calls, logged into `log`; with `paused`, a run
-// stops for good where it flushes a new file there, once `paused` is made.
-void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& log, const QString& paused = {}) {
+// stops for good where it flushes a new file there (or where it renames one
+// there, with `pauseAt` "rename"), once `paused` is made.
+void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& log, const QString& paused = {},
+                const QString& pauseAt = {}) {
     const QString shim = qEnvironmentVariable("LUMORA_BUILD_DIR") + "/tests/save_watch_shim.so";
     const QString preloaded = qEnvironmentVariable("LD_PRELOAD");
     run.SetEnvironment("LD_PRELOAD", preloaded.isEmpty() ? shim : preloaded + ":" + shim);
@@ -298,6 +371,18 @@ void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& 
     run.SetEnvironment("SAVE_WATCH_UNDER", QFileInfo(folder).canonicalFilePath());
     run.SetEnvironment("SAVE_WATCH_LOG", log);
     run.SetEnvironment("SAVE_WATCH_PAUSED", paused);
+    run.SetEnvironment("SAVE_WATCH_PAUSE_AT", pauseAt);
+}
+
+// A run of the user's change and quit, watched with `paused` (WatchSaves),
+// killed (SIGKILL) where the watch stops it; false when it never came there.
+bool KilledWhereItStops(fixture::ProgramRun& run, const QString& paused) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.Start(process, kChangeAndQuit);
+    const bool stopped = fixture::WaitForFile(paused, kRunMs);
+    process.kill();
+    return process.waitForFinished(fixture::kWaitMs) && stopped;
 }
 
 QStringList Lines(const QString& path) { return QString::fromUtf8(fixture::FileBytes(path)).split('\n', Qt::SkipEmptyParts); }
@@ -314,18 +399,81 @@ TEST_F(SettingsFileRun, ARunKilledInTheMiddleOfItsSaveLeavesNothingBesideTheFile
     ASSERT_TRUE(fixture::WriteFileBytes(config + "system.ini", "[MCI]\nmp3audio=mciqtz.drv\n")) << "standing: not written";
     const QByteArray before = fixture::FileBytes(config + "Lumora.ini");
     WatchSaves(*run, config, log, paused);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run->Start(process, kChangeAndQuit);
-    ASSERT_TRUE(fixture::WaitForFile(paused, kRunMs)) << "the save came to flushing its new file";
-    process.kill();
-    ASSERT_TRUE(process.waitForFinished(fixture::kWaitMs));
+    ASSERT_TRUE(KilledWhereItStops(*run, paused)) << "the save came to flushing its new file";
 
     EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden).filter("Lumora.ini").join(' ').toStdString(),
               "Lumora.ini")
         << "nothing left beside the file";
     EXPECT_TRUE(fixture::FileBytes(config + "Lumora.ini") == before) << "the file stays as it was";
     EXPECT_FALSE(Lines(log).contains("umask 0")) << "the umask set to nothing: " << Lines(log).join('|').toStdString();
+}
+
+// The files beside the settings file in `folder`, hidden ones too, sorted.
+QStringList Beside(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter("Lumora.ini");
+    names.removeAll("Lumora.ini");
+    return names;
+}
+
+// A run killed once its new file has a name beside the settings file: held
+// where it renames that file over the settings, or, on a filesystem without
+// unnamed files (a FUSE mount), where it flushes it. What it leaves is
+// hidden and named after the file; the next run's save clears it, and the
+// user's own files beside the settings stay.
+TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
+    const struct {
+        const char* what;
+        const char* pauseAt;
+        bool noUnnamed;
+    } cases[] = {
+        {"killed at the rename", "rename", false},
+        {"no unnamed files, killed at the flush", "flush", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = NewRun(false);
+        if (HasFatalFailure()) return;
+        const QString top = Top(*run), config = run->Folder().Config();
+        const QString paused = top + "/paused", log = top + "/saves";
+        // Names the program cannot tell from the user's own (an older build's leftover too).
+        QStringList usersOwn{"Lumora.ini.bak", ".Lumora.ini.swp", "Lumora.ini.14cg3UBl"};
+        usersOwn.sort();
+        for (const QString& name : usersOwn) ASSERT_TRUE(fixture::WriteFileBytes(config + name, "mine"));
+        const QByteArray before = fixture::FileBytes(config + "Lumora.ini");
+        WatchSaves(*run, config, log, paused, c.pauseAt);
+        run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", c.noUnnamed ? "1" : "");
+        ASSERT_TRUE(KilledWhereItStops(*run, paused)) << "the save came to the step";
+
+        QStringList left = Beside(config);
+        for (const QString& name : usersOwn) left.removeAll(name);
+        ASSERT_EQ(left.size(), 1) << "the killed save's new file: " << Beside(config).join(' ').toStdString();
+        EXPECT_TRUE(left[0].startsWith(".Lumora.ini.")) << "hidden, named after the file: " << left[0].toStdString();
+        EXPECT_TRUE(fixture::FileBytes(config + "Lumora.ini") == before) << "the file stays as it was";
+
+        // The next run, neither held nor refused, saves and clears it.
+        run->SetEnvironment("SAVE_WATCH_PAUSED", QString());
+        run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", QString());
+        ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+        EXPECT_EQ(Beside(config).join(' ').toStdString(), usersOwn.join(' ').toStdString());
+        EXPECT_EQ(StoreRead(config + "Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
+        for (const QString& name : usersOwn) EXPECT_EQ(fixture::FileBytes(config + name), "mine");
+    }
+}
+
+// The folder's flush failing after the rename: the file was replaced, and
+// the run does not say the settings were not kept.
+TEST_F(SettingsFileRun, AFolderFlushThatFailsAfterTheRenameIsNoFailedSave) {
+    auto run = NewRun(false);
+    if (HasFatalFailure()) return;
+    const QString top = Top(*run), config = QFileInfo(run->Folder().Config()).canonicalFilePath();
+    const QString log = top + "/saves";
+    WatchSaves(*run, config, log);
+    run->SetEnvironment("SAVE_WATCH_FOLDER_FLUSH_FAILS", "1");
+    ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+    ASSERT_TRUE(Lines(log).contains("folder " + config)) << "the folder's flush was tried: "
+                                                         << Lines(log).join('|').toStdString();
+    EXPECT_EQ(StoreRead(config + "/Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
+    EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
 }
 
 // A save that ends: its new file flushed to disk before it is renamed over
