@@ -10,8 +10,10 @@
 // file under its final name, so nothing half written is told as kept.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/NoteRun.h"
+#include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -29,6 +31,8 @@ namespace kept_note_file {
 const QString kFileGone = "数据文件在程序运行时被删除或移走了";
 const QString kKeptLine = "笔记内容没有保存到数据文件（" + kFileGone + "），已另存到文件：";
 const QString kKeptNotice = "下列文件保存着没能保存到数据文件的笔记内容";
+const QString kStaysInEditor = "笔记内容没有保存到数据文件（" + kFileGone + "），也无法另存到下列任何一个文件夹：" +
+                               "文字仍留在笔记的编辑窗口中。";
 
 struct Edition {
     const char* name;
@@ -70,9 +74,13 @@ protected:
         ::kill(pid_t(process.processId()), SIGTERM);
     }
 
-    // The exit code of the run; what it said on standard error in errors_.
+    // The exit code of the run (also of one already ended); what it said on
+    // standard error in errors_.
     int Finish(QProcess& process) {
-        const int status = fixture::Finish(process, 60000);
+        const bool ended = process.state() == QProcess::NotRunning;
+        const int status = !ended                                       ? fixture::Finish(process, 60000)
+                           : process.exitStatus() == QProcess::NormalExit ? process.exitCode()
+                                                                          : -1;
         errors_ = QString::fromLocal8Bit(process.readAllStandardError());
         return status;
     }
@@ -180,6 +188,74 @@ TEST_F(KeptNoteFileKilled, LeavesNothingUnderAKeptFilesName) {
     run_->SetEnvironment("LUMORA_TEST_KEEP_PAUSE", QString());
     EXPECT_EQ(RunAgain("settle;close"), 0);
     EXPECT_EQ(fixture::Boxes(*run_).join('|').toStdString(), "") << "no kept file to tell";
+}
+
+// No folder takes the text: the home, which holds the data folder and the
+// settings folder, removed while a note is typed, the temporary folder /tmp
+// a full 64 KB disk of the run's own. Esc in the
+// editor says the data file is gone; the main window's close then keeps the
+// text in the editor and calls the quit off, its box saying why and naming
+// the folders tried (nothing said lost). Once the home is there again, the
+// next close keeps the text in a file there and the program ends, status 1.
+class KeptNoteNowhere : public KeptNoteRuns {
+protected:
+    void SetUp() override {
+        if (const QString refused = fixture::PrivateTmpRefusal(); !refused.isEmpty())
+            GTEST_SKIP() << refused.toStdString();
+        Prepare("Ketrin");
+    }
+};
+
+TEST_F(KeptNoteNowhere, AQuitWaitsWithTheTextInTheEditorAndTheBoxSaysWhy) {
+    const QString top = QDir::cleanPath(run_->Folder().Config() + "..");
+    const QString privateTmp = top + "/private-tmp", runtime = top + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(privateTmp) && QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    run_->SetEnvironment("TMPDIR", "/tmp");
+    run_->SetEnvironment("XDG_RUNTIME_DIR", runtime);
+    // The data folder and the settings folder in the home.
+    const QString data = home_ + "/.local/share/Lumora/", config = home_ + "/.config/Lumora/";
+    ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(config));
+    ASSERT_TRUE(QFile::copy(run_->Folder().Config() + "Lumora.ini", config + "Lumora.ini"));
+    run_->UseUserDataFolder(data);
+    run_->SetEnvironment("LUMORA_CONFIG_DIR", config);
+    // /tmp a 64 KB memory disk, full before the program starts.
+    const QStringList wrapper =
+        fixture::WithPrivateTmp(privateTmp, "head -c 1m /dev/zero > /tmp/fill 2>/dev/null; exec \"$@\"", {}, "64k");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const QString actions = QString("settle;" + fixture::kPlaceANote +
+                                    "keys:NotePadFrm:H i;touch:$dir/typed;await:$dir/lost;keys:NotePadFrm:Escape;"
+                                    "settle;close;settle;text:NotePadFrm:$dir/kept;touch:$dir/told;"
+                                    "await:$dir/room;close")
+                                .replace("$dir", drive_);
+    run_->StartUnder(process, wrapper, actions, {"x"}, "offscreen");
+    ASSERT_TRUE(fixture::WaitForFile(drive_ + "/typed")) << QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
+    ASSERT_TRUE(QDir(home_).removeRecursively());
+    QFile(drive_ + "/lost").open(QIODevice::WriteOnly);
+    // The quit waits (the editor's text is read back), or the program ends.
+    const QDeadlineTimer deadline(120000);
+    while (!QFile::exists(drive_ + "/told") && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        process.waitForFinished(100);
+    const bool waited = QFile::exists(drive_ + "/told");
+    if (waited) {
+        ASSERT_TRUE(QDir().mkpath(home_));
+        QFile(drive_ + "/room").open(QIODevice::WriteOnly);
+    }
+    EXPECT_EQ(Finish(process), 1) << "the status says the text was not stored\n" << errors_.toStdString();
+    ASSERT_TRUE(waited) << "the quit went on with nowhere to keep the text: " << errors_.toStdString();
+    EXPECT_EQ(fixture::ActionFile(drive_, "kept"), "Hi") << "the editor kept the text";
+    const QStringList boxes = fixture::Boxes(*run_);
+    ASSERT_GE(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(kFileGone)) << "Esc in the editor: " << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].startsWith(kStaysInEditor)) << "the quit's box: " << boxes[1].toStdString();
+    for (const QString& folder : {data, config, home_ + "/"})
+        EXPECT_TRUE(boxes[1].contains("\n" + folder)) << folder.toStdString() << " in " << boxes[1].toStdString();
+    EXPECT_FALSE(errors_.contains("已经丢失")) << "nothing lost: " << errors_.toStdString();
+    // The home back: the next close kept the text there.
+    const QString kept = fixture::KeptInFile(errors_);
+    EXPECT_TRUE(kept.startsWith(home_ + "/lumora-note-")) << errors_.toStdString();
+    EXPECT_EQ(Content(kept), "Hi") << "the text whole";
 }
 
 }  // namespace kept_note_file
