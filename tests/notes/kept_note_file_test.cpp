@@ -12,6 +12,7 @@
 #include "tests/common/NoteRun.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/startup/Unprivileged.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <ostream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kept_note_file {
@@ -31,6 +33,7 @@ namespace kept_note_file {
 const QString kFileGone = "数据文件在程序运行时被删除或移走了";
 const QString kKeptLine = "笔记内容没有保存到数据文件（" + kFileGone + "），已另存到文件：";
 const QString kKeptNotice = "下列文件保存着没能保存到数据文件的笔记内容";
+const QString kShowsOnce = "这个提示只出现一次。";
 const QString kStaysInEditor = "笔记内容没有保存到数据文件（" + kFileGone + "），也无法另存到下列任何一个文件夹：" +
                                "文字仍留在笔记的编辑窗口中。";
 
@@ -188,6 +191,37 @@ TEST_F(KeptNoteFileKilled, LeavesNothingUnderAKeptFilesName) {
     run_->SetEnvironment("LUMORA_TEST_KEEP_PAUSE", QString());
     EXPECT_EQ(RunAgain("settle;close"), 0);
     EXPECT_EQ(fixture::Boxes(*run_).join('|').toStdString(), "") << "no kept file to tell";
+}
+
+// The settings folder read-only for the user: the record of the kept files
+// told cannot be kept, so the notice never says it shows once; it says why
+// it shows again, at every start (two starts).
+TEST_P(KeptNoteFile, TheNoticeSaysItShowsAgainWhereTheSettingsFolderIsReadOnly) {
+    const QString kept = run_->UserData() + "lumora-note-000001.txt";
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("older") == 5);
+    }
+    QString refused;
+    const QStringList asUser = fixture::AsAUserModesBind(QDir::cleanPath(run_->Folder().Config() + ".."), &refused);
+    if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    const QByteArray config = QFile::encodeName(run_->Folder().Config());
+    ASSERT_EQ(::chmod(config.constData(), 0555), 0);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        QFile::remove(run_->MessageBoxLog());
+        QProcess process;
+        run_->StartUnder(process, asUser, "settle;close", {"x"}, "offscreen");
+        Finish(process);
+        QStringList notices;
+        for (const QString& box : fixture::Boxes(*run_))
+            if (box.startsWith(kKeptNotice)) notices << box;
+        ASSERT_EQ(notices.size(), 1) << fixture::Boxes(*run_).join('|').toStdString() << errors_.toStdString();
+        EXPECT_FALSE(notices[0].contains(kShowsOnce)) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].contains("设置文件夹 " + run_->Folder().Config() + " 无法写入，")) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].endsWith("\n" + kept)) << notices[0].toStdString();
+    }
+    ::chmod(config.constData(), 0700);
 }
 
 // No folder takes the text: the home, which holds the data folder and the
