@@ -362,6 +362,23 @@ QString OnlyReadForTheLock() {
     return codepage::ToProgramText(lead.arg(why + LockErrorWords(s.UserDataLock, text)) + remedy);
 }
 
+// Says, after a refused store whose own words do not say that the data file
+// cannot be written (a search for the history), that it is only read in
+// this run for being read-only (%1: its path), and what to do.
+constexpr int kOnlyReadForTheFileText = 496;
+
+// Why a store of `fault` was refused in a run that only reads the user's
+// main database for being read-only, and what to do, as program text; ""
+// where the fault's own words say it, in another run, or where the loaded
+// texts lack the words.
+QString OnlyReadForTheFile(StoreFault fault) {
+    if (fault != StoreFault::FindHistory) return QString();
+    const dao::Database* db = MainBas().MainDb.get();
+    if (!db || !db->IsOpen() || !UserFileReadOnly(db->Path())) return QString();
+    const QString text = UiTexts()(kOnlyReadForTheFileText);
+    return text.isEmpty() ? QString() : codepage::ToProgramText(text.arg(db->Path()));
+}
+
 // The bundled main database's path, or "" when the data folder or the file
 // is missing.
 QString FindBundledMainDatabase() {
@@ -568,7 +585,9 @@ StoreRefusal SayStoreFailure(StoreFault fault) {
     const QString reason = RefusedStoreReason(error);
     // Only read for want of the folder's lock: said, yet nothing the user
     // does in this run lets the store work (not mendable).
-    refusal.words += reason.isEmpty() ? OnlyReadForTheLock() : reason;
+    QString why = reason.isEmpty() ? OnlyReadForTheLock() : reason;
+    if (why.isEmpty()) why = OnlyReadForTheFile(fault);
+    refusal.words += why;
     refusal.mendable = !reason.isEmpty();
     refusal.cause = RefusedStoreCauseOf(error);
     return refusal;
