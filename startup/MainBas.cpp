@@ -93,6 +93,7 @@ enum StartupText {
     kCheckTheDisk = 375,
     kUseALockingFolder = 376,
     kCantOpenReadOnly = 434,
+    kUnchangedUnlocked = 448,
     kHomeMissing = 435,
     kLockFileIsALink = 439,
     kHomeNotAFolder = 443,
@@ -343,6 +344,23 @@ QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& 
     return lead + claim.folder + InBrackets(why + LockErrorWords(claim, text)) + remedy;
 }
 
+// "Can't open " and the path of a file that does not serve (`reason`) in a
+// data folder whose lock cannot serve (`claim`): nothing may change the file
+// without the lock, so it was neither kept aside nor renewed; why the lock
+// cannot serve and what to do about that.
+QString CantOpenUnlockedMessage(const QString& path, dao::Database& bundled, const QString& reason,
+                                const platform::InstanceClaim& claim) {
+    const TextSource text = BundledTexts(bundled);
+    const LockProblemWords words = WordsFor(claim);
+    const QString tail = text(kUnchangedUnlocked), why = text(words.why), remedy = text(words.remedy);
+    if (tail.isEmpty() || why.isEmpty() || remedy.isEmpty())
+        return "Can't open " + path + " (" + reason + "): the data folder cannot be locked (" + claim.reason +
+               "), so the program did not keep the file aside or renew it; the file is unchanged: your notes, marks, "
+               "bookmarks and search history stay in it. " + QString::fromLatin1(words.englishRemedy);
+    return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) +
+           tail.arg(why + LockErrorWords(claim, text)) + remedy;
+}
+
 // Says, after a refused store of the user's, that the main database is only
 // read in this run because the data folder could not be locked at the start
 // (%1: why, with the system's reason); what to do follows.
@@ -444,11 +462,8 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpe
     // A renewal's copy that a killed run left: under the folder's lock, no
     // other program's renewal is under way.
     if (!lockedOut) RemoveLeftOverRenewal(path);
-    if (lockedOut) {
-        s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
-        return;
-    }
-    if (UserFileReadOnly(path)) {
+    // Only read: a file that does not serve is neither kept aside nor renewed.
+    if (lockedOut || UserFileReadOnly(path)) {
         try {
             s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
         } catch (const dao::FileInUseError&) {
@@ -458,7 +473,7 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpe
             opening.unopenable = e.Reason();
             return;
         }
-        opening.notice = ReadOnlyFileMessage(path, bundled);
+        if (!lockedOut) opening.notice = ReadOnlyFileMessage(path, bundled);
         // Tables that cannot be read cannot be renewed in a file not to be written.
         opening.readOnlyProblem = ProgramTablesProblem(*s.MainDb, bundled);
         return;
@@ -757,9 +772,14 @@ bool InitData() {
             goesOnAsItIs = CantUpdateMessage(dbPath, *bundled, opening.updateFailure);
             cannotUse = CantUseMessage(dbPath, *bundled, opening.updateFailure, opening.cause);
         }
-        if (!opening.readOnlyProblem.isEmpty())
+        // A file only read that does not serve: why it was not renewed.
+        const QString onlyRead = opening.unopenable.isEmpty() ? opening.readOnlyProblem : opening.unopenable;
+        if (!onlyRead.isEmpty() && !s.UserDataLockProblem.isEmpty())
+            cannotUse = CantOpenUnlockedMessage(dbPath, *bundled, onlyRead, s.UserDataLock);
+        else if (!opening.unopenable.isEmpty())
+            cannotUse = CantOpenReadOnlyMessage(dbPath, *bundled, opening.unopenable);
+        else if (!opening.readOnlyProblem.isEmpty())
             cannotUse = CantUseMessage(dbPath, *bundled, opening.readOnlyProblem, RenewCause::FileReadOnly);
-        if (!opening.unopenable.isEmpty()) cannotUse = CantOpenReadOnlyMessage(dbPath, *bundled, opening.unopenable);
         if (!s.MainDb) throw dao::DaoError(dbPath, opening.updateFailure);
         platform::RunStartHook("data");
         const QString lockProblem =
