@@ -6,8 +6,11 @@
 // GBK form). Every start, once its main window is up, tells the kept files
 // no start told yet (one left by an earlier end at the first, the new one at
 // the next, the data file back, which stores a note as usual); the start
-// after that tells nothing. And a writer killed while it keeps the text leaves no kept
-// file under its final name, so nothing half written is told as kept.
+// after that tells nothing; where the settings folder is read-only, the
+// notice says it shows again. A writer killed while it keeps the text leaves
+// no kept file under its final name, so nothing half written is told as
+// kept. Where no folder takes the text, a way out that can wait leaves it in
+// the editor and says why.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/NoteRun.h"
 #include "tests/common/PrivateMounts.h"
@@ -290,6 +293,54 @@ TEST_F(KeptNoteNowhere, AQuitWaitsWithTheTextInTheEditorAndTheBoxSaysWhy) {
     const QString kept = fixture::KeptInFile(errors_);
     EXPECT_TRUE(kept.startsWith(home_ + "/lumora-note-")) << errors_.toStdString();
     EXPECT_EQ(Content(kept), "Hi") << "the text whole";
+}
+
+// A refusal no try in the run mends (the data file read-only) where no
+// folder takes the text either: the data, settings and home folders and the
+// temporary folder all on one full disk of the run's own. Esc in the editor
+// keeps the text there, the one box saying why, what to do and the folders
+// tried; only the session's end (a termination) then closes it.
+TEST_F(KeptNoteNowhere, EscWithTheDataFileOnlyReadKeepsTheTextInTheEditor) {
+    ASSERT_EQ(run_->Run("settle;" + fixture::kPlaceANote + "keys:NotePadFrm:Escape;settle;close", {"x"}), 0)
+        << "the first run places a note";
+    const QString top = QDir::cleanPath(run_->Folder().Config() + "..");
+    const QString privateTmp = top + "/private-tmp", runtime = top + "/runtime";
+    const QString database = top + "/vorla-placed.idx";
+    ASSERT_TRUE(QFile::copy(Data(), database));
+    ASSERT_TRUE(QDir().mkpath(privateTmp) && QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    run_->UseUserDataFolder("/tmp/data/");
+    run_->SetEnvironment("LUMORA_CONFIG_DIR", "/tmp/config/");
+    run_->SetEnvironment("HOME", "/tmp/home");
+    run_->SetEnvironment("TMPDIR", "/tmp");
+    run_->SetEnvironment("XDG_RUNTIME_DIR", runtime);
+    // /tmp a 2 MB memory disk holding the folders, the data file read-only,
+    // full before the program starts.
+    const QStringList wrapper = fixture::WithPrivateTmp(
+        privateTmp,
+        "mkdir -p /tmp/data /tmp/config /tmp/home && cp \"$1\" /tmp/data/vorla.idx && chmod 0444 /tmp/data/vorla.idx "
+        "&& cp \"$2\" /tmp/config/Lumora.ini || exit 88\n"
+        "head -c 4m /dev/zero > /tmp/fill 2>/dev/null; shift 2; exec \"$@\"",
+        {database, run_->Folder().Config() + "Lumora.ini"}, "2m");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const QString actions = QString("settle;click:12;settle;dblclick:MainFrm:305,206;shown:NotePadFrm;"
+                                    "press:NotePadFrm:100,60;keys:NotePadFrm:H i;keys:NotePadFrm:Escape;settle;"
+                                    "text:NotePadFrm:$dir/kept;touch:$dir/told")
+                                .replace("$dir", drive_);
+    run_->StartUnder(process, wrapper, actions, {"x"}, "offscreen");
+    const QDeadlineTimer deadline(120000);
+    while (!QFile::exists(drive_ + "/told") && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        process.waitForFinished(100);
+    if (process.state() != QProcess::NotRunning) ::kill(pid_t(process.processId()), SIGTERM);
+    EXPECT_EQ(Finish(process), 1) << errors_.toStdString();
+    ASSERT_TRUE(QFile::exists(drive_ + "/told")) << errors_.toStdString();
+    EXPECT_EQ(fixture::ActionFile(drive_, "kept"), "Hi") << "the editor kept the text after Esc";
+    const QStringList told = fixture::Boxes(*run_).filter("文字仍留在笔记的编辑窗口中。");
+    ASSERT_EQ(told.size(), 1) << fixture::Boxes(*run_).join('|').toStdString();
+    EXPECT_TRUE(told[0].startsWith("笔记内容没有保存：")) << "the refusal first: " << told[0].toStdString();
+    for (const QString& folder : {"/tmp/data/", "/tmp/config/", "/tmp/home/"})
+        EXPECT_TRUE(told[0].contains("\n" + folder)) << folder.toStdString() << " in " << told[0].toStdString();
 }
 
 }  // namespace kept_note_file
