@@ -116,6 +116,10 @@ protected:
 class KeptNoteFile : public KeptNoteRuns, public ::testing::WithParamInterface<Edition> {
 protected:
     void SetUp() override { Prepare(GetParam().name); }
+    // The settings folder writable again, whatever a test made of it.
+    void TearDown() override {
+        if (run_) ::chmod(QFile::encodeName(run_->Folder().Config()).constData(), 0700);
+    }
 };
 
 QString Content(const QString& path) {
@@ -224,7 +228,6 @@ TEST_P(KeptNoteFile, TheNoticeSaysItShowsAgainWhereTheSettingsFolderIsReadOnly) 
         EXPECT_TRUE(notices[0].contains("设置文件夹 " + run_->Folder().Config() + " 无法写入，")) << notices[0].toStdString();
         EXPECT_TRUE(notices[0].endsWith("\n" + kept)) << notices[0].toStdString();
     }
-    ::chmod(config.constData(), 0700);
 }
 
 // No folder takes the text: the home, which holds the data folder and the

@@ -384,7 +384,14 @@ struct UnlockedDamage {
 };
 void PrintTo(const UnlockedDamage& c, std::ostream* out) { *out << c.name; }
 
-class DamagedFileUnlocked : public ::testing::TestWithParam<UnlockedDamage> {};
+class DamagedFileUnlocked : public ::testing::TestWithParam<UnlockedDamage> {
+protected:
+    // A folder the test made read-only, writable again at its end whatever failed.
+    void TearDown() override {
+        if (!readOnly_.isEmpty()) ::chmod(readOnly_.constData(), 0700);
+    }
+    QByteArray readOnly_;
+};
 
 // The user's vorla.idx does not serve (the database engine cannot read it,
 // or a program table is gone) in a data folder whose lock cannot serve: the
@@ -415,7 +422,8 @@ TEST_P(DamagedFileUnlocked, TheOneBoxSaysWhyTheFileIsLeftAndWhatToDo) {
         QString refused;
         wrapper = fixture::AsAUserModesBind(QDir::cleanPath(run.Folder().App() + ".."), &refused);
         if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
-        ASSERT_EQ(::chmod(QFile::encodeName(run.UserData()).constData(), 0555), 0);
+        readOnly_ = QFile::encodeName(run.UserData());
+        ASSERT_EQ(::chmod(readOnly_.constData(), 0555), 0);
         lockWhy = "无法创建锁定文件：没有权限";
         advice = "请让这个文件夹可以写入并留出空间，或设置 LUMORA_DATA_DIR 改用另一个文件夹。";
     } else {
@@ -439,7 +447,6 @@ TEST_P(DamagedFileUnlocked, TheOneBoxSaysWhyTheFileIsLeftAndWhatToDo) {
     }
     text.remove("Can't open ").remove(db).remove("LUMORA_DATA_DIR").remove("missing table \"string\"");
     EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << "no English: " << text.toStdString();
-    ::chmod(QFile::encodeName(run.UserData()).constData(), 0700);
     EXPECT_EQ(fixture::FileDigest(db), before) << "the file as it was";
     EXPECT_FALSE(QFileInfo::exists(db + ".unreadable")) << "not kept aside";
 }
