@@ -565,7 +565,8 @@ QString StaysInTheEditorWords(const QString& cause) {
 // Who asks for the store, and so how a refusal is told.
 enum class Asker {
     TheEditor,  // its own close: a box; the text stays where a later try may store it
-    AQuit,      // a quit the user asks for: as the editor, but a data file gone is said on standard error alone
+    AQuit,      // a quit the user asks for: as the editor, but a data file gone is said on standard error
+                // alone where a file took the text
     TheEnd,     // an end that cannot wait: no box
 };
 
@@ -621,7 +622,8 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
     }
     // No try in this run can store it (the file only read, rows not to be
     // told apart, a reason the box cannot say what to do about): kept in a
-    // file now, which the one box names after the refusal.
+    // file now, which the one box names after the refusal; where no folder
+    // takes it, the editor keeps it and the box says so.
     const QString file = KeepNoteTextInAFile(text, note.Id);
     if (file.isEmpty()) {
         ShowStoreFailure(refusal.words + "\n" + StaysInTheEditorWords(refusal.cause));

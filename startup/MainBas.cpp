@@ -93,10 +93,10 @@ enum StartupText {
     kCheckTheDisk = 375,
     kUseALockingFolder = 376,
     kCantOpenReadOnly = 434,
-    kUnchangedUnlocked = 448,
     kHomeMissing = 435,
     kLockFileIsALink = 439,
     kHomeNotAFolder = 443,
+    kUnchangedUnlocked = 448,
 };
 
 // Start-up text `code` as Unicode, read from the bundled main database; ""
