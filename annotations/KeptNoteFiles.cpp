@@ -30,6 +30,9 @@ namespace {
 
 // Names the kept files not yet told; their paths follow, one a line.
 constexpr int kKeptFilesNoticeText = 500;
+// The same where the settings folder (%1) cannot be written: the record of
+// the files told cannot be kept, so the notice shows at every start.
+constexpr int kKeptFilesNoticeAgainText = 501;
 // The kept files told, one path a line, while they are there.
 const char* const kToldSetting = "KeptNoteFilesTold";
 const char* const kPrefix = "lumora-note-";
@@ -89,6 +92,34 @@ QStringList KeptFiles() {
     return files;
 }
 
+// Whether the settings folder can keep the record of the files told: there
+// is one, and it is writable where it stands (one not there yet is made at
+// the save).
+bool ToldRecordKept() {
+    const QString folder = settings::ConfigFolder();
+    if (folder.isEmpty()) return false;
+    if (!QFileInfo::exists(folder)) return true;
+    return ::access(Native(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// The notice's words before the files' paths.
+QString NoticeWords() {
+    if (!ToldRecordKept()) {
+        QString text = UiString(kKeptFilesNoticeAgainText);
+        if (text.isEmpty())
+            text = "These files hold the text of notes the data file did not store. Open them to take the text back "
+                   "(paste it into a note, say); then you may delete them. The settings folder %1 cannot be written, "
+                   "so the program cannot remember that it told you: this notice shows at every start until the "
+                   "files are deleted or the folder can be written.";
+        return text.arg(codepage::ToProgramText(settings::ConfigFolder()));
+    }
+    QString text = UiString(kKeptFilesNoticeText);
+    if (text.isEmpty())
+        text = "These files hold the text of notes the data file did not store. Open them to take the text back "
+               "(paste it into a note, say); then you may delete them. This notice shows once.";
+    return text;
+}
+
 }  // namespace
 
 QStringList NoteKeepingFolders() {
@@ -115,10 +146,7 @@ void TellKeptNoteFiles() {
     QStringList told, untold;
     for (const QString& file : kept) (toldBefore.contains(file) ? told : untold) << file;
     if (!untold.isEmpty()) {
-        QString text = UiString(kKeptFilesNoticeText);
-        if (text.isEmpty())
-            text = "These files hold the text of notes the data file did not store. Open them to take the text back "
-                   "(paste it into a note, say); then you may delete them. This notice shows once.";
+        QString text = NoticeWords();
         for (const QString& file : untold) text += "\n" + codepage::ToProgramText(file);
         platform::MsgBox(text, MainBas().WindowTitle);
         told << untold;

@@ -13,7 +13,9 @@
 //    text written whole (at most a hidden ".lumora-note-*" file beside);
 //  - TellKeptNoteFiles names, in one box, every kept file of the user's in
 //    the keeping folders that no earlier run told; each is told once (the
-//    settings remember the files told, while they are there).
+//    settings remember the files told, while they are there). Where the
+//    settings folder cannot be written, the notice says so instead of
+//    "once", and shows at every start.
 #include <QString>
 #include <QStringList>
 

@@ -510,6 +510,9 @@ namespace {
 // a file (the reason, the file follow), or lost (the reason follows).
 constexpr int kNoteKeptInFileText = 460;
 constexpr int kNoteLostText = 461;
+// The same where no folder took it and the editor keeps it (the reason
+// follows in the text, the folders tried after it, one a line).
+constexpr int kNoteStaysInEditorText = 462;
 
 // Whether the main database's file is gone (removed or moved while open):
 // no later try can store into it in this run.
@@ -518,33 +521,52 @@ bool DataFileGone() {
     return db && db->IsOpen() && db->FileGone();
 }
 
+// The cause as the texts above take it: in brackets, "" for none. Program
+// text: in Palvo the brackets too are held as their GBK bytes.
+QString CauseInBrackets(const QString& cause, bool english) {
+    if (cause.isEmpty()) return QString();
+    if (english) return " (" + cause + ")";
+    return codepage::ToProgramText(QStringLiteral("（")) + cause + codepage::ToProgramText(QStringLiteral("）"));
+}
+
 // A text the store refused (for `cause`, "" for none known), no longer kept
-// in the editor: kept in a file (KeptNoteFiles.h), or lost where no folder
-// took it. Said on one line of standard error with the cause (no advice: the
-// editor's text cannot be tried again), which it gives for a box; the exit
-// status tells it too.
-QString KeepRefusedText(const QString& text, const QString& id, const QString& cause) {
-    const QString file = KeepNoteTextInAFile(text, id);
+// in the editor: kept in `file`, or lost ("": no folder took it). Said on
+// one line of standard error with the cause (no advice: the editor's text
+// cannot be tried again), which it gives for a box; the exit status tells
+// it too.
+QString SayKeptOrLost(const QString& file, const QString& cause) {
     QString line = UiString(file.isEmpty() ? kNoteLostText : kNoteKeptInFileText);
     const bool english = line.isEmpty();
     if (english)
         line = file.isEmpty() ? "The note's text was not stored in the data file%1 and could not be kept in any file: it is lost."
                               : "The note's text was not stored in the data file%1; it is kept in the file %2";
-    // Program text: in Palvo the brackets too are held as their GBK bytes.
-    const QString because = cause.isEmpty() ? QString()
-                            : english       ? " (" + cause + ")"
-                                            : codepage::ToProgramText(QStringLiteral("（")) + cause +
-                                        codepage::ToProgramText(QStringLiteral("）"));
+    const QString because = CauseInBrackets(cause, english);
     line = file.isEmpty() ? line.arg(because) : line.arg(because, codepage::ToProgramText(file));
     platform::TellOnStandardError(line, MainBas().WindowTitle);
     MainBas().NoteTextNotStored = true;
     return line;
 }
 
+// The box of a refused text (for `cause`) that no folder took, where the
+// way out may wait: the editor keeps it; why, what to do and the folders
+// tried. Nothing on standard error: nothing is lost.
+QString StaysInTheEditorWords(const QString& cause) {
+    QString words = UiString(kNoteStaysInEditorText);
+    const bool english = words.isEmpty();
+    if (english)
+        words = "The note's text was not stored in the data file%1, nor could it be kept in a file of its own in any "
+                "of the folders below: it stays in the note's editor. Make room in one of them (or make it "
+                "writable), then close the editor again; or copy the text out first.";
+    words = words.arg(CauseInBrackets(cause, english));
+    for (const QString& folder : NoteKeepingFolders()) words += "\n" + codepage::ToProgramText(folder);
+    return words;
+}
+
 // Who asks for the store, and so how a refusal is told.
 enum class Asker {
     TheEditor,  // its own close: a box; the text stays where a later try may store it
-    AQuit,      // a quit the user asks for: as the editor, but a data file gone is said on standard error alone
+    AQuit,      // a quit the user asks for: as the editor, but a data file gone is said on standard error
+                // alone where a file took the text
     TheEnd,     // an end that cannot wait: no box
 };
 
@@ -574,10 +596,21 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
     if (result == RowStore::Stored) return TextStore::Stored;
     // The data file gone, no later try stores the text: the editor keeps it
     // only until the user was told (and could copy it out); an end that
-    // cannot wait, and a quit, tell it in no box.
+    // cannot wait, and a quit, tell it in no box. A way out that may wait
+    // waits where no folder takes the text: the editor keeps it, a box says why.
     const bool gone = DataFileGone();
-    if (asker == Asker::TheEnd || (gone && (asker == Asker::AQuit || n.GoneTold))) {
-        const QString line = KeepRefusedText(text, note.Id, RefusedStoreCause());
+    if (asker == Asker::TheEnd) {
+        SayKeptOrLost(KeepNoteTextInAFile(text, note.Id), RefusedStoreCause());
+        return TextStore::Refused;
+    }
+    if (gone && (asker == Asker::AQuit || n.GoneTold)) {
+        const QString cause = RefusedStoreCause();
+        const QString file = KeepNoteTextInAFile(text, note.Id);
+        if (file.isEmpty()) {
+            ShowStoreFailure(StaysInTheEditorWords(cause));
+            return TextStore::TryAgain;
+        }
+        const QString line = SayKeptOrLost(file, cause);
         if (asker == Asker::TheEditor) ShowStoreFailure(line);
         return TextStore::Refused;
     }
@@ -589,8 +622,14 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
     }
     // No try in this run can store it (the file only read, rows not to be
     // told apart, a reason the box cannot say what to do about): kept in a
-    // file now, which the one box names after the refusal.
-    ShowStoreFailure(refusal.words + "\n" + KeepRefusedText(text, note.Id, refusal.cause));
+    // file now, which the one box names after the refusal; where no folder
+    // takes it, the editor keeps it and the box says so.
+    const QString file = KeepNoteTextInAFile(text, note.Id);
+    if (file.isEmpty()) {
+        ShowStoreFailure(refusal.words + "\n" + StaysInTheEditorWords(refusal.cause));
+        return TextStore::TryAgain;
+    }
+    ShowStoreFailure(refusal.words + "\n" + SayKeptOrLost(file, refusal.cause));
     return TextStore::Refused;
 }
 

@@ -81,7 +81,7 @@ enum class TextStore {
     Stored,    // stored, or nothing to store
     TryAgain,  // refused and told (a box); the editor keeps the text for a later try: the cause is one the
                // user was told how to mend (a full disk), or the data file is gone and the user told to
-               // copy the text out (once)
+               // copy the text out (once), or no folder took the text into a file (the box names them)
     Refused,   // refused for good (the row gone or not to be told apart, the file only read, the data file
                // gone, no reason to act on): the text kept in a file (KeptNoteFiles.h), said
 };
@@ -96,11 +96,14 @@ bool SaveNoteContent(const QString& text);
 // aside) keeps the text in a file as below at once: that box says why the
 // text was not stored, then the line that names the file. Once the user was
 // told that the data file is gone, a later refusal keeps the text so too,
-// its line alone in the box.
+// its line alone in the box. Where no folder takes the file, the editor
+// keeps the text instead (TryAgain): the box says why, what to do and the
+// folders tried; nothing is said lost.
 TextStore StoreEditorText();
 // The same at a quit the user asks for, which a text the disk refused holds
 // (TryAgain); but where the data file is gone the text is kept in a file at
-// once, said on standard error as below (no box), and the quit goes on.
+// once, said on standard error as below (no box), and the quit goes on;
+// where no folder takes it, it is said in a box and the quit waits.
 TextStore StoreEditorTextAtQuit();
 // The same at an end that cannot wait (a quit from outside, the session's
 // end, the display lost): no box, and never Stored's "try again". A refused

@@ -20,10 +20,11 @@
 // the text in a file (NotePadBas.h StoreEditorText, StoreEditorTextAtQuit)
 // and closes it. A text refused for any other cause no try mends (the data
 // file only read, rows not to be told apart) is kept in a file at once,
-// whatever closes it, the refusal's box naming the file. Esc closes it as
-// its close box does. It shows and stores
-// the note's text with every character, also those the edition's program
-// text cannot hold.
+// whatever closes it, the refusal's box naming the file. Where no folder
+// takes such a file, a close or quit that can wait keeps the editor open
+// with its text (a quit is abandoned), its box naming the folders tried.
+// Esc closes it as its close box does. It shows and stores the note's text
+// with every character, also those the edition's program text cannot hold.
 //
 // At most one exists; it is modeless, owned by the main window, without a
 // task-bar entry. Its load sets BusyFlag and its first activation clears it.

@@ -96,6 +96,7 @@ enum StartupText {
     kHomeMissing = 435,
     kLockFileIsALink = 439,
     kHomeNotAFolder = 443,
+    kUnchangedUnlocked = 448,
 };
 
 // Start-up text `code` as Unicode, read from the bundled main database; ""
@@ -343,6 +344,23 @@ QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& 
     return lead + claim.folder + InBrackets(why + LockErrorWords(claim, text)) + remedy;
 }
 
+// "Can't open " and the path of a file that does not serve (`reason`) in a
+// data folder whose lock cannot serve (`claim`): nothing may change the file
+// without the lock, so it was neither kept aside nor renewed; why the lock
+// cannot serve and what to do about that.
+QString CantOpenUnlockedMessage(const QString& path, dao::Database& bundled, const QString& reason,
+                                const platform::InstanceClaim& claim) {
+    const TextSource text = BundledTexts(bundled);
+    const LockProblemWords words = WordsFor(claim);
+    const QString tail = text(kUnchangedUnlocked), why = text(words.why), remedy = text(words.remedy);
+    if (tail.isEmpty() || why.isEmpty() || remedy.isEmpty())
+        return "Can't open " + path + " (" + reason + "): the data folder cannot be locked (" + claim.reason +
+               "), so the program did not keep the file aside or renew it; the file is unchanged: your notes, marks, "
+               "bookmarks and search history stay in it. " + QString::fromLatin1(words.englishRemedy);
+    return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) +
+           tail.arg(why + LockErrorWords(claim, text)) + remedy;
+}
+
 // Says, after a refused store of the user's, that the main database is only
 // read in this run because the data folder could not be locked at the start
 // (%1: why, with the system's reason); what to do follows.
@@ -360,6 +378,23 @@ QString OnlyReadForTheLock() {
     const QString lead = text(kOnlyReadForTheLockText), why = text(words.why), remedy = text(words.remedy);
     if (lead.isEmpty() || why.isEmpty() || remedy.isEmpty()) return QString();
     return codepage::ToProgramText(lead.arg(why + LockErrorWords(s.UserDataLock, text)) + remedy);
+}
+
+// Says, after a refused store whose own words do not say that the data file
+// cannot be written (a search for the history), that it is only read in
+// this run for being read-only (%1: its path), and what to do.
+constexpr int kOnlyReadForTheFileText = 496;
+
+// Why a store of `fault` was refused in a run that only reads the user's
+// main database for being read-only, and what to do, as program text; ""
+// where the fault's own words say it, in another run, or where the loaded
+// texts lack the words.
+QString OnlyReadForTheFile(StoreFault fault) {
+    if (fault != StoreFault::FindHistory) return QString();
+    const dao::Database* db = MainBas().MainDb.get();
+    if (!db || !db->IsOpen() || !UserFileReadOnly(db->Path())) return QString();
+    const QString text = UiTexts()(kOnlyReadForTheFileText);
+    return text.isEmpty() ? QString() : codepage::ToProgramText(text.arg(db->Path()));
 }
 
 // The bundled main database's path, or "" when the data folder or the file
@@ -427,11 +462,8 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpe
     // A renewal's copy that a killed run left: under the folder's lock, no
     // other program's renewal is under way.
     if (!lockedOut) RemoveLeftOverRenewal(path);
-    if (lockedOut) {
-        s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
-        return;
-    }
-    if (UserFileReadOnly(path)) {
+    // Only read: a file that does not serve is neither kept aside nor renewed.
+    if (lockedOut || UserFileReadOnly(path)) {
         try {
             s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
         } catch (const dao::FileInUseError&) {
@@ -441,7 +473,7 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpe
             opening.unopenable = e.Reason();
             return;
         }
-        opening.notice = ReadOnlyFileMessage(path, bundled);
+        if (!lockedOut) opening.notice = ReadOnlyFileMessage(path, bundled);
         // Tables that cannot be read cannot be renewed in a file not to be written.
         opening.readOnlyProblem = ProgramTablesProblem(*s.MainDb, bundled);
         return;
@@ -568,7 +600,9 @@ StoreRefusal SayStoreFailure(StoreFault fault) {
     const QString reason = RefusedStoreReason(error);
     // Only read for want of the folder's lock: said, yet nothing the user
     // does in this run lets the store work (not mendable).
-    refusal.words += reason.isEmpty() ? OnlyReadForTheLock() : reason;
+    QString why = reason.isEmpty() ? OnlyReadForTheLock() : reason;
+    if (why.isEmpty()) why = OnlyReadForTheFile(fault);
+    refusal.words += why;
     refusal.mendable = !reason.isEmpty();
     refusal.cause = RefusedStoreCauseOf(error);
     return refusal;
@@ -738,9 +772,14 @@ bool InitData() {
             goesOnAsItIs = CantUpdateMessage(dbPath, *bundled, opening.updateFailure);
             cannotUse = CantUseMessage(dbPath, *bundled, opening.updateFailure, opening.cause);
         }
-        if (!opening.readOnlyProblem.isEmpty())
+        // A file only read that does not serve: why it was not renewed.
+        const QString onlyRead = opening.unopenable.isEmpty() ? opening.readOnlyProblem : opening.unopenable;
+        if (!onlyRead.isEmpty() && !s.UserDataLockProblem.isEmpty())
+            cannotUse = CantOpenUnlockedMessage(dbPath, *bundled, onlyRead, s.UserDataLock);
+        else if (!opening.unopenable.isEmpty())
+            cannotUse = CantOpenReadOnlyMessage(dbPath, *bundled, opening.unopenable);
+        else if (!opening.readOnlyProblem.isEmpty())
             cannotUse = CantUseMessage(dbPath, *bundled, opening.readOnlyProblem, RenewCause::FileReadOnly);
-        if (!opening.unopenable.isEmpty()) cannotUse = CantOpenReadOnlyMessage(dbPath, *bundled, opening.unopenable);
         if (!s.MainDb) throw dao::DaoError(dbPath, opening.updateFailure);
         platform::RunStartHook("data");
         const QString lockProblem =

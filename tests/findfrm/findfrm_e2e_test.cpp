@@ -15,6 +15,7 @@
 #include "search/FindFrm.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
+#include "startup/StoreFailure.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 #include "tests/bibletexts/BuiltData.h"
@@ -23,6 +24,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -385,6 +388,43 @@ TEST_F(BuiltDataTwoPanes, RedoAfterUndoingASearchBringsBackNoPaneTheUserNeverHad
     EXPECT_EQ(WindowBas().WinCount, 2);
     EXPECT_EQ(fixture::PanePlaces(), reading);
     EXPECT_TRUE(fixture::Messages().empty());
+}
+
+// The user's vorla.idx read-only (chmod a-w): the program only reads it,
+// so a search is shown but not stored in the history; the one box of that
+// refusal says why (the data file cannot be written, which one) and what to
+// do, as the refused bookmarks, marks and notes of such a run say it.
+class ReadOnlyDataFileSearch : public BuiltDataSearch {
+protected:
+    void SetUp() override {
+        if (!fixture::BuiltDataWindow::Built("kjv.idx")) GTEST_SKIP() << "the data set was not built";
+        ASSERT_TRUE(data.Install());
+        FindFrm::ResetFindFrmForTests();
+        const QString folder = data.Config() + "userdata/";
+        userFile = folder + "vorla.idx";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(data.Data() + "vorla.idx", userFile));
+        ASSERT_TRUE(QFile::setPermissions(userFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        data.Start(StartSettings());
+    }
+    QString userFile;
+};
+
+TEST_F(ReadOnlyDataFileSearch, TheHistorysRefusalSaysTheFileCannotBeWrittenAndWhatToDo) {
+    ASSERT_EQ(fixture::Messages().size(), 1u) << "the start says the file is only read";
+    fixture::Messages().clear();
+    SearchFromTheWindow(kWord);  // the results are shown
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(FindBas().CurFindRec, 0) << "not in the history";
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    const QString text = fixture::Messages()[0].text;
+    const QString notStored = codepage::ToUnicode(UiString(int(StoreFault::FindHistory)));
+    ASSERT_FALSE(notStored.isEmpty());
+    EXPECT_TRUE(text.startsWith(notStored)) << text.toStdString();
+    const QString why = text.mid(notStored.size());
+    for (const QString& said : {userFile, QString("chmod u+w")})
+        EXPECT_TRUE(why.contains(said)) << said.toStdString() << " in " << text.toStdString();
+    EXPECT_TRUE(why.contains("无法写入") || why.contains("無法寫入")) << "cannot be written: " << text.toStdString();
 }
 
 }  // namespace

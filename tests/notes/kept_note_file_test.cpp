@@ -6,12 +6,18 @@
 // GBK form). Every start, once its main window is up, tells the kept files
 // no start told yet (one left by an earlier end at the first, the new one at
 // the next, the data file back, which stores a note as usual); the start
-// after that tells nothing. And a writer killed while it keeps the text leaves no kept
-// file under its final name, so nothing half written is told as kept.
+// after that tells nothing; where the settings folder is read-only, the
+// notice says it shows again. A writer killed while it keeps the text leaves
+// no kept file under its final name, so nothing half written is told as
+// kept. Where no folder takes the text, a way out that can wait leaves it in
+// the editor and says why.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/NoteRun.h"
+#include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/startup/Unprivileged.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,6 +27,7 @@
 #include <memory>
 #include <ostream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kept_note_file {
@@ -29,6 +36,9 @@ namespace kept_note_file {
 const QString kFileGone = "数据文件在程序运行时被删除或移走了";
 const QString kKeptLine = "笔记内容没有保存到数据文件（" + kFileGone + "），已另存到文件：";
 const QString kKeptNotice = "下列文件保存着没能保存到数据文件的笔记内容";
+const QString kShowsOnce = "这个提示只出现一次。";
+const QString kStaysInEditor = "笔记内容没有保存到数据文件（" + kFileGone + "），也无法另存到下列任何一个文件夹：" +
+                               "文字仍留在笔记的编辑窗口中。";
 
 struct Edition {
     const char* name;
@@ -70,9 +80,13 @@ protected:
         ::kill(pid_t(process.processId()), SIGTERM);
     }
 
-    // The exit code of the run; what it said on standard error in errors_.
+    // The exit code of the run (also of one already ended); what it said on
+    // standard error in errors_.
     int Finish(QProcess& process) {
-        const int status = fixture::Finish(process, 60000);
+        const bool ended = process.state() == QProcess::NotRunning;
+        const int status = !ended                                       ? fixture::Finish(process, 60000)
+                           : process.exitStatus() == QProcess::NormalExit ? process.exitCode()
+                                                                          : -1;
         errors_ = QString::fromLocal8Bit(process.readAllStandardError());
         return status;
     }
@@ -102,6 +116,10 @@ protected:
 class KeptNoteFile : public KeptNoteRuns, public ::testing::WithParamInterface<Edition> {
 protected:
     void SetUp() override { Prepare(GetParam().name); }
+    // The settings folder writable again, whatever a test made of it.
+    void TearDown() override {
+        if (run_) ::chmod(QFile::encodeName(run_->Folder().Config()).constData(), 0700);
+    }
 };
 
 QString Content(const QString& path) {
@@ -180,6 +198,152 @@ TEST_F(KeptNoteFileKilled, LeavesNothingUnderAKeptFilesName) {
     run_->SetEnvironment("LUMORA_TEST_KEEP_PAUSE", QString());
     EXPECT_EQ(RunAgain("settle;close"), 0);
     EXPECT_EQ(fixture::Boxes(*run_).join('|').toStdString(), "") << "no kept file to tell";
+}
+
+// The settings folder read-only for the user: the record of the kept files
+// told cannot be kept, so the notice never says it shows once; it says why
+// it shows again, at every start (two starts).
+TEST_P(KeptNoteFile, TheNoticeSaysItShowsAgainWhereTheSettingsFolderIsReadOnly) {
+    const QString kept = run_->UserData() + "lumora-note-000001.txt";
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("older") == 5);
+    }
+    QString refused;
+    const QStringList asUser = fixture::AsAUserModesBind(QDir::cleanPath(run_->Folder().Config() + ".."), &refused);
+    if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    const QByteArray config = QFile::encodeName(run_->Folder().Config());
+    ASSERT_EQ(::chmod(config.constData(), 0555), 0);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        QFile::remove(run_->MessageBoxLog());
+        QProcess process;
+        run_->StartUnder(process, asUser, "settle;close", {"x"}, "offscreen");
+        Finish(process);
+        QStringList notices;
+        for (const QString& box : fixture::Boxes(*run_))
+            if (box.startsWith(kKeptNotice)) notices << box;
+        ASSERT_EQ(notices.size(), 1) << fixture::Boxes(*run_).join('|').toStdString() << errors_.toStdString();
+        EXPECT_FALSE(notices[0].contains(kShowsOnce)) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].contains("设置文件夹 " + run_->Folder().Config() + " 无法写入，")) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].endsWith("\n" + kept)) << notices[0].toStdString();
+    }
+}
+
+// No folder takes the text: the home, which holds the data folder and the
+// settings folder, removed while a note is typed, the temporary folder /tmp
+// a full 64 KB disk of the run's own. Esc in the
+// editor says the data file is gone; the main window's close then keeps the
+// text in the editor and calls the quit off, its box saying why and naming
+// the folders tried (nothing said lost). Once the home is there again, the
+// next close keeps the text in a file there and the program ends, status 1.
+class KeptNoteNowhere : public KeptNoteRuns {
+protected:
+    void SetUp() override {
+        if (const QString refused = fixture::PrivateTmpRefusal(); !refused.isEmpty())
+            GTEST_SKIP() << refused.toStdString();
+        Prepare("Ketrin");
+    }
+};
+
+TEST_F(KeptNoteNowhere, AQuitWaitsWithTheTextInTheEditorAndTheBoxSaysWhy) {
+    const QString top = QDir::cleanPath(run_->Folder().Config() + "..");
+    const QString privateTmp = top + "/private-tmp", runtime = top + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(privateTmp) && QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    run_->SetEnvironment("TMPDIR", "/tmp");
+    run_->SetEnvironment("XDG_RUNTIME_DIR", runtime);
+    // The data folder and the settings folder in the home.
+    const QString data = home_ + "/.local/share/Lumora/", config = home_ + "/.config/Lumora/";
+    ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(config));
+    ASSERT_TRUE(QFile::copy(run_->Folder().Config() + "Lumora.ini", config + "Lumora.ini"));
+    run_->UseUserDataFolder(data);
+    run_->SetEnvironment("LUMORA_CONFIG_DIR", config);
+    // /tmp a 64 KB memory disk, full before the program starts.
+    const QStringList wrapper =
+        fixture::WithPrivateTmp(privateTmp, "head -c 1m /dev/zero > /tmp/fill 2>/dev/null; exec \"$@\"", {}, "64k");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const QString actions = QString("settle;" + fixture::kPlaceANote +
+                                    "keys:NotePadFrm:H i;touch:$dir/typed;await:$dir/lost;keys:NotePadFrm:Escape;"
+                                    "settle;close;settle;text:NotePadFrm:$dir/kept;touch:$dir/told;"
+                                    "await:$dir/room;close")
+                                .replace("$dir", drive_);
+    run_->StartUnder(process, wrapper, actions, {"x"}, "offscreen");
+    ASSERT_TRUE(fixture::WaitForFile(drive_ + "/typed")) << QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
+    ASSERT_TRUE(QDir(home_).removeRecursively());
+    QFile(drive_ + "/lost").open(QIODevice::WriteOnly);
+    // The quit waits (the editor's text is read back), or the program ends.
+    const QDeadlineTimer deadline(120000);
+    while (!QFile::exists(drive_ + "/told") && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        process.waitForFinished(100);
+    const bool waited = QFile::exists(drive_ + "/told");
+    if (waited) {
+        ASSERT_TRUE(QDir().mkpath(home_));
+        QFile(drive_ + "/room").open(QIODevice::WriteOnly);
+    }
+    EXPECT_EQ(Finish(process), 1) << "the status says the text was not stored\n" << errors_.toStdString();
+    ASSERT_TRUE(waited) << "the quit went on with nowhere to keep the text: " << errors_.toStdString();
+    EXPECT_EQ(fixture::ActionFile(drive_, "kept"), "Hi") << "the editor kept the text";
+    const QStringList boxes = fixture::Boxes(*run_);
+    ASSERT_GE(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(kFileGone)) << "Esc in the editor: " << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].startsWith(kStaysInEditor)) << "the quit's box: " << boxes[1].toStdString();
+    for (const QString& folder : {data, config, home_ + "/"})
+        EXPECT_TRUE(boxes[1].contains("\n" + folder)) << folder.toStdString() << " in " << boxes[1].toStdString();
+    EXPECT_FALSE(errors_.contains("已经丢失")) << "nothing lost: " << errors_.toStdString();
+    // The home back: the next close kept the text there.
+    const QString kept = fixture::KeptInFile(errors_);
+    EXPECT_TRUE(kept.startsWith(home_ + "/lumora-note-")) << errors_.toStdString();
+    EXPECT_EQ(Content(kept), "Hi") << "the text whole";
+}
+
+// A refusal no try in the run mends (the data file read-only) where no
+// folder takes the text either: the data, settings and home folders and the
+// temporary folder all on one full disk of the run's own. Esc in the editor
+// keeps the text there, the one box saying why, what to do and the folders
+// tried; only the session's end (a termination) then closes it.
+TEST_F(KeptNoteNowhere, EscWithTheDataFileOnlyReadKeepsTheTextInTheEditor) {
+    ASSERT_EQ(run_->Run("settle;" + fixture::kPlaceANote + "keys:NotePadFrm:Escape;settle;close", {"x"}), 0)
+        << "the first run places a note";
+    const QString top = QDir::cleanPath(run_->Folder().Config() + "..");
+    const QString privateTmp = top + "/private-tmp", runtime = top + "/runtime";
+    const QString database = top + "/vorla-placed.idx";
+    ASSERT_TRUE(QFile::copy(Data(), database));
+    ASSERT_TRUE(QDir().mkpath(privateTmp) && QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    run_->UseUserDataFolder("/tmp/data/");
+    run_->SetEnvironment("LUMORA_CONFIG_DIR", "/tmp/config/");
+    run_->SetEnvironment("HOME", "/tmp/home");
+    run_->SetEnvironment("TMPDIR", "/tmp");
+    run_->SetEnvironment("XDG_RUNTIME_DIR", runtime);
+    // /tmp a 2 MB memory disk holding the folders, the data file read-only,
+    // full before the program starts.
+    const QStringList wrapper = fixture::WithPrivateTmp(
+        privateTmp,
+        "mkdir -p /tmp/data /tmp/config /tmp/home && cp \"$1\" /tmp/data/vorla.idx && chmod 0444 /tmp/data/vorla.idx "
+        "&& cp \"$2\" /tmp/config/Lumora.ini || exit 88\n"
+        "head -c 4m /dev/zero > /tmp/fill 2>/dev/null; shift 2; exec \"$@\"",
+        {database, run_->Folder().Config() + "Lumora.ini"}, "2m");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const QString actions = QString("settle;click:12;settle;dblclick:MainFrm:305,206;shown:NotePadFrm;"
+                                    "press:NotePadFrm:100,60;keys:NotePadFrm:H i;keys:NotePadFrm:Escape;settle;"
+                                    "text:NotePadFrm:$dir/kept;touch:$dir/told")
+                                .replace("$dir", drive_);
+    run_->StartUnder(process, wrapper, actions, {"x"}, "offscreen");
+    const QDeadlineTimer deadline(120000);
+    while (!QFile::exists(drive_ + "/told") && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        process.waitForFinished(100);
+    if (process.state() != QProcess::NotRunning) ::kill(pid_t(process.processId()), SIGTERM);
+    EXPECT_EQ(Finish(process), 1) << errors_.toStdString();
+    ASSERT_TRUE(QFile::exists(drive_ + "/told")) << errors_.toStdString();
+    EXPECT_EQ(fixture::ActionFile(drive_, "kept"), "Hi") << "the editor kept the text after Esc";
+    const QStringList told = fixture::Boxes(*run_).filter("文字仍留在笔记的编辑窗口中。");
+    ASSERT_EQ(told.size(), 1) << fixture::Boxes(*run_).join('|').toStdString();
+    EXPECT_TRUE(told[0].startsWith("笔记内容没有保存：")) << "the refusal first: " << told[0].toStdString();
+    for (const QString& folder : {"/tmp/data/", "/tmp/config/", "/tmp/home/"})
+        EXPECT_TRUE(told[0].contains("\n" + folder)) << folder.toStdString() << " in " << told[0].toStdString();
 }
 
 }  // namespace kept_note_file

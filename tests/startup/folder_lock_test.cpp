@@ -12,6 +12,7 @@
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/startup/Unprivileged.h"
 
 #include "platform/FileLock.h"
 
@@ -28,10 +29,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -369,6 +373,91 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         if (c.wholeFolder) EXPECT_TRUE(QDir(temporary).isEmpty()) << "the program left its temporary files";
     }
 }
+
+// ---- A damaged file in a folder whose lock cannot serve ------------------------------------
+
+// How the data folder's lock cannot serve, and how the user's file is damaged.
+struct UnlockedDamage {
+    const char* name;
+    bool readOnlyFolder;  // else a filesystem without locks
+    bool headerZeroed;    // else a program table gone
+};
+void PrintTo(const UnlockedDamage& c, std::ostream* out) { *out << c.name; }
+
+class DamagedFileUnlocked : public ::testing::TestWithParam<UnlockedDamage> {
+protected:
+    // A folder the test made read-only, writable again at its end whatever failed.
+    void TearDown() override {
+        if (!readOnly_.isEmpty()) ::chmod(readOnly_.constData(), 0700);
+    }
+    QByteArray readOnly_;
+};
+
+// The user's vorla.idx does not serve (the database engine cannot read it,
+// or a program table is gone) in a data folder whose lock cannot serve: the
+// file is only read, so it is neither kept aside nor renewed. The one box
+// says "Can't open " and its path, why, that the file is unchanged, why the
+// folder cannot be locked and what to do, in the interface's script; the
+// program ends with status 1, the file as it was.
+TEST_P(DamagedFileUnlocked, TheOneBoxSaysWhyTheFileIsLeftAndWhatToDo) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    const UnlockedDamage& c = GetParam();
+    fixture::ProgramRun run;
+    ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
+    ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
+    run.SetEnvironment("LUMORA_LCID", "2052");
+    const QString db = run.UserData() + "vorla.idx";
+    ASSERT_TRUE(QDir().mkpath(run.UserData()));
+    ASSERT_TRUE(QFile::copy(fixture::BuiltDataDir() + "/vorla.idx", db));
+    ASSERT_TRUE(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner));
+    if (c.headerZeroed) {
+        QFile file(db);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.write(QByteArray(100, '\0')) == 100);
+    } else {
+        ASSERT_EQ(fixture::RunSql(db, "drop table string;"), "");
+    }
+    QStringList wrapper;
+    QString lockWhy, advice;
+    if (c.readOnlyFolder) {
+        QString refused;
+        wrapper = fixture::AsAUserModesBind(QDir::cleanPath(run.Folder().App() + ".."), &refused);
+        if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        readOnly_ = QFile::encodeName(run.UserData());
+        ASSERT_EQ(::chmod(readOnly_.constData(), 0555), 0);
+        lockWhy = "无法创建锁定文件：没有权限";
+        advice = "请让这个文件夹可以写入并留出空间，或设置 LUMORA_DATA_DIR 改用另一个文件夹。";
+    } else {
+        run.LockNothingUnder(run.UserData());
+        lockWhy = "文件系统不接受锁定文件的锁定：文件系统不支持锁定";
+        advice = "请启动它的锁定服务，或设置 LUMORA_DATA_DIR 改用本机磁盘上的文件夹。";
+    }
+    const QByteArray before = fixture::FileDigest(db);
+    bool cameUp = true;
+    EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 1);
+    EXPECT_FALSE(cameUp);
+    const QStringList said = LoggedMessages(run);
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    QString text = said[0].section('\t', 1);
+    EXPECT_TRUE(text.startsWith("Can't open " + db)) << text.toStdString();
+    qsizetype from = 0;
+    for (const QString& wanted : {lockWhy, QString("文件没有改动"), advice}) {
+        const qsizetype at = text.indexOf(wanted, from);
+        EXPECT_GE(at, 0) << wanted.toStdString() << " in " << text.toStdString();
+        from = at < 0 ? from : at + wanted.size();
+    }
+    text.remove("Can't open ").remove(db).remove("LUMORA_DATA_DIR").remove("missing table \"string\"");
+    EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << "no English: " << text.toStdString();
+    EXPECT_EQ(fixture::FileDigest(db), before) << "the file as it was";
+    EXPECT_FALSE(QFileInfo::exists(db + ".unreadable")) << "not kept aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LocksAndDamage, DamagedFileUnlocked,
+    ::testing::Values(UnlockedDamage{"NoLocks_HeaderZeroed", false, true},
+                      UnlockedDamage{"NoLocks_ProgramTableGone", false, false},
+                      UnlockedDamage{"ReadOnlyFolder_HeaderZeroed", true, true},
+                      UnlockedDamage{"ReadOnlyFolder_ProgramTableGone", true, false}),
+    [](const ::testing::TestParamInfo<UnlockedDamage>& info) { return std::string(info.param.name); });
 
 // ---- A full filesystem ------------------------------------------------------------------
 
