@@ -148,7 +148,7 @@ void TellKeptNoteFiles() {
         if (text.isEmpty())
             text = "These files hold the text of notes the data file did not store. Open them to take the text back "
                    "(paste it into a note, say); then you may delete them. This notice shows once.";
-        for (const QString& file : untold) text += "\n" + codepage::ToProgramText(file);
+        for (const QString& file : untold) text += "\n" + codepage::ToProgramTextWhole(file);
         platform::MsgBox(text, MainBas().WindowTitle);
         told << untold;
     }

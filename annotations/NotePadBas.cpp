@@ -535,7 +535,7 @@ QString KeepRefusedText(const QString& text, const QString& id, const QString& c
                             : english       ? " (" + cause + ")"
                                             : codepage::ToProgramText(QStringLiteral("（")) + cause +
                                         codepage::ToProgramText(QStringLiteral("）"));
-    line = file.isEmpty() ? line.arg(because) : line.arg(because, codepage::ToProgramText(file));
+    line = file.isEmpty() ? line.arg(because) : line.arg(because, codepage::ToProgramTextWhole(file));
     platform::TellOnStandardError(line, MainBas().WindowTitle);
     MainBas().NoteTextNotStored = true;
     return line;

@@ -20,7 +20,14 @@ int CharsPerHanzi();
 // Unicode -> program text. Ketrin: unchanged. Palvo: GBK bytes as characters
 // (a character GBK lacks becomes "?").
 QString ToProgramText(const QString& unicode);
-// Program text -> Unicode. Ketrin: unchanged. Palvo: decodes GBK byte pairs.
+// Unicode -> program text that ToUnicode gives back whole: for a path (or a
+// message of Unicode words naming one), so that it names the very file.
+// Ketrin: unchanged. Palvo: its characters are carried as themselves, not as
+// GBK bytes (GBK lacks some: "François", an emoji), and mix with program
+// text; such text is only said (ToUnicode), never measured, drawn or stored.
+QString ToProgramTextWhole(const QString& unicode);
+// Program text -> Unicode. Ketrin: unchanged. Palvo: decodes GBK byte pairs,
+// and gives the characters ToProgramTextWhole carried as they were.
 QString ToUnicode(const QString& programText);
 
 // Plain conversions used by the above and by file writers.

@@ -367,7 +367,7 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
             folder = QFileInfo(folder).absolutePath();
         for (const QString& place : {info.exists() ? file : QString(), folder}) {
             if (!place.isEmpty() && !Writable(place))
-                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramText(place)};
+                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramTextWhole(place)};
         }
     }
     if (CommonReasonOf(error) == CommonReason::DiskFull) return {UiString(kDiskFullText), true};
@@ -384,14 +384,14 @@ void TellSettingsNotKept() {
     const QString file = settings::SettingsFile();
     QString text;
     if (file.isEmpty()) {
-        text = UiString(kNoSettingsFolderText) + codepage::ToProgramText(settings::ConfigFolderProblem());
+        text = UiString(kNoSettingsFolderText) + codepage::ToProgramTextWhole(settings::ConfigFolderProblem());
     } else {
         // The advice comes first, and fits the cause: room on a full disk.
         const SettingsWriteProblem why = WriteProblemOf(file);
         const int lead = why.diskFull ? kSettingsNotWrittenDiskFullText
                          : why.advised ? kSettingsNotWrittenForAReasonText
                                        : kSettingsNotWrittenText;
-        text = UiString(lead) + "\n" + codepage::ToProgramText(file);
+        text = UiString(lead) + "\n" + codepage::ToProgramTextWhole(file);
         if (!why.said.isEmpty()) text += "\n" + why.said;
     }
     platform::MsgBox(text, MainBas().WindowTitle);
