@@ -1,6 +1,8 @@
 #include "platform/CodePage.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -137,6 +139,17 @@ QString DecodeWithCarried(const QString& programText) {
     return out + FromGbkRun(run);
 }
 
+// The character set of the locale the environment names, not the process's
+// own (the toolkit switches that to UTF-8); "" where lines stay UTF-8.
+QByteArray LocaleCharset() {
+    const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", locale_t(0));
+    if (locale == locale_t(0)) return {};
+    const QByteArray charset = ::nl_langinfo_l(CODESET, locale);
+    ::freelocale(locale);
+    if (charset == "UTF-8" || charset == "ANSI_X3.4-1968") return {};
+    return charset;
+}
+
 }  // namespace
 
 void SetCharsPerHanzi(int n) { g_charsPerHanzi = (n == 2) ? 2 : 1; }
@@ -181,6 +194,14 @@ QString ToUnicode(const QString& programText) {
     if (highest < 0x80) return programText;
     if (highest > 0xFF) return DecodeWithCarried(programText);
     return GbkToUnicode(programText.toLatin1());
+}
+
+QByteArray ToLocaleText(const QString& unicode) {
+    const QByteArray charset = LocaleCharset();
+    if (charset.isEmpty()) return unicode.toUtf8();
+    Converter converter(charset.constData(), "UTF-16LE");
+    if (!converter.IsOpen()) return unicode.toUtf8();
+    return converter.Run(Utf16Bytes(unicode), "?", Utf16CharBytes);
 }
 
 }  // namespace codepage

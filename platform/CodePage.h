@@ -30,6 +30,12 @@ QString ToProgramTextWhole(const QString& unicode);
 // and gives the characters ToProgramTextWhole carried as they were.
 QString ToUnicode(const QString& programText);
 
+// Unicode -> the bytes of the character set of the locale the environment
+// names (LC_ALL, LC_CTYPE, LANG), for a line on standard error: GBK under
+// zh_CN.GBK, say (a character the set lacks becomes "?"). UTF-8 where the
+// locale is UTF-8, C or POSIX, or not installed, as the toolkit writes.
+QByteArray ToLocaleText(const QString& unicode);
+
 // Plain conversions used by the above and by file writers.
 QByteArray UnicodeToGbk(const QString& unicode);
 QString GbkToUnicode(const QByteArray& gbk);

@@ -3,7 +3,9 @@
 // settings file it could not write (its folder went with the home). With a
 // home whose name holds characters GBK lacks ("ç", an emoji) beside ones it
 // has, every edition names them as the system does, in its boxes and, where
-// a quit from outside takes the boxes' place, on standard error.
+// a quit from outside takes the boxes' place, on standard error. Under a GBK
+// locale its lines on standard error are written in GBK.
+#include "platform/CodePage.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -127,5 +130,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) {
         return std::string(info.param.edition) + (info.param.ending == Ending::Quit ? "Quit" : "Terminated");
     });
+
+// Makes the locale zh_CN.GBK in `folder` (a LOCPATH for the program); ""
+// when made, else why it could not be.
+QString MakeGbkLocale(const QString& folder) {
+    const QString localedef = QStandardPaths::findExecutable("localedef");
+    if (localedef.isEmpty()) return "localedef (libc-bin) is not installed";
+    if (!QDir().mkpath(folder)) return "the locale's folder cannot be made";
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(localedef, {"-i", "zh_CN", "-f", "GBK", folder + "/zh_CN.GBK"});
+    // The collation tables take seconds; a loaded machine many more.
+    if (!make.waitForFinished(300000)) {
+        make.kill();
+        make.waitForFinished();
+        return "localedef did not end in 5 minutes";
+    }
+    if (!QFile::exists(folder + "/zh_CN.GBK/LC_CTYPE"))
+        return "localedef cannot make zh_CN.GBK here (the locales package's sources missing?): " +
+               QString::fromLocal8Bit(make.readAll()).simplified();
+    return QString();
+}
+
+class EndPathsUnderAGbkLocale : public EndPaths, public ::testing::WithParamInterface<const char*> {};
+
+// The lines of the end on standard error, in GBK: the words and the files'
+// names (a home named in characters GBK has) read back from GBK whole.
+TEST_P(EndPathsUnderAGbkLocale, AreWrittenInGbk) {
+    const Case c{GetParam(), "笔记", Ending::Terminated};
+    run_ = std::make_unique<fixture::ProgramRun>(fixture::VersionDbContent{}, c.edition);
+    const QString locales = run_->File("locales");
+    if (const QString refused = MakeGbkLocale(locales); !refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    RunRenamingTheHome(c, {{"LOCPATH", locales},
+                           {"LANG", "zh_CN.GBK"},
+                           {"LC_ALL", QString()},
+                           {"LC_CTYPE", QString()},
+                           {"LC_MESSAGES", QString()}});
+    if (IsSkipped() || HasFatalFailure()) return;
+    ExpectNamed(codepage::GbkToUnicode(said_.standardError), "read as GBK");
+    EXPECT_FALSE(QString::fromUtf8(said_.standardError).contains(kLockMovedAway)) << "not UTF-8";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, EndPathsUnderAGbkLocale, ::testing::Values("Ketrin", "Palvo"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace end_paths_test
