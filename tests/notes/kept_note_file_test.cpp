@@ -75,6 +75,19 @@ protected:
         ::kill(pid_t(process.processId()), SIGTERM);
     }
 
+    // Types "Hi" into a new note's editor, has the data file moved away,
+    // presses Esc there and runs `then` before the termination: the run's
+    // exit code (what it said on standard error in errors_).
+    int TypeAndLoseTheDataFile(const QString& then) {
+        QProcess process;
+        RunAndMoveTheDataFile("settle;" + fixture::kPlaceANote +
+                                  "keys:NotePadFrm:H i;touch:$dir/typed;await:$dir/moved;keys:NotePadFrm:Escape;settle;" +
+                                  then + "touch:$dir/told",
+                              "told", process);
+        if (HasFatalFailure()) return -1;
+        return Finish(process);
+    }
+
     // The exit code of the run; what it said on standard error in errors_.
     int Finish(QProcess& process) {
         const int status = fixture::Finish(process, 60000);
@@ -121,13 +134,9 @@ TEST_P(KeptNoteFile, IsNewWholeAndTheUsersAndTheNextStartTellsItOnce) {
         QFile file(older);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("older") == 5);
     }
-    QProcess process;
-    RunAndMoveTheDataFile("settle;" + fixture::kPlaceANote +
-                              "keys:NotePadFrm:H i;touch:$dir/typed;await:$dir/moved;keys:NotePadFrm:Escape;settle;"
-                              "text:NotePadFrm:$dir/kept;touch:$dir/told",
-                          "told", process);
+    const int status = TypeAndLoseTheDataFile("text:NotePadFrm:$dir/kept;");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(Finish(process), 1) << "the status says the text was not stored\n" << errors_.toStdString();
+    EXPECT_EQ(status, 1) << "the status says the text was not stored\n" << errors_.toStdString();
     const QStringList boxes = fixture::Boxes(*run_);
     ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
     EXPECT_TRUE(boxes[0].startsWith(kKeptNotice) && boxes[0].endsWith("\n" + older)) << boxes[0].toStdString();
@@ -178,13 +187,9 @@ protected:
 };
 
 TEST_P(KeptNoteFileInAFolderNamedOutsideGbk, IsNamedAsTheSystemNamesIt) {
-    QProcess process;
-    RunAndMoveTheDataFile("settle;" + fixture::kPlaceANote +
-                              "keys:NotePadFrm:H i;touch:$dir/typed;await:$dir/moved;keys:NotePadFrm:Escape;settle;"
-                              "touch:$dir/told",
-                          "told", process);
+    const int status = TypeAndLoseTheDataFile("");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(Finish(process), 1) << "the status says the text was not stored\n" << errors_.toStdString();
+    EXPECT_EQ(status, 1) << "the status says the text was not stored\n" << errors_.toStdString();
     const QStringList kept = KeptFiles();
     ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString() << "\n" << errors_.toStdString();
     EXPECT_TRUE(kept[0].startsWith(run_->UserData())) << "kept in the data folder: " << kept[0].toStdString();
