@@ -70,6 +70,9 @@ protected:
         for (const char* variable : {"LUMORA_DATA_DIR", "LUMORA_CONFIG_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
             run_->SetEnvironment(variable, QString());
         if (c.ending == Ending::Terminated) run_->SetEnvironment("LUMORA_MSGBOX_LOG", QString());
+        // Lines in UTF-8 whatever the test's own locale, unless the case sets another.
+        run_->SetEnvironment("LC_ALL", QString());
+        run_->SetEnvironment("LC_CTYPE", "C.UTF-8");
         for (const auto& [key, value] : environment) run_->SetEnvironment(key, value);
 
         const QString ready = run_->File("ready"), moved = run_->File("moved");
