@@ -111,7 +111,7 @@ QString NoticeWords() {
                    "(paste it into a note, say); then you may delete them. The settings folder %1 cannot be written, "
                    "so the program cannot remember that it told you: this notice shows at every start until the "
                    "files are deleted or the folder can be written.";
-        return text.arg(codepage::ToProgramText(settings::ConfigFolder()));
+        return text.arg(codepage::ToProgramTextWhole(settings::ConfigFolder()));
     }
     QString text = UiString(kKeptFilesNoticeText);
     if (text.isEmpty())
@@ -147,7 +147,7 @@ void TellKeptNoteFiles() {
     for (const QString& file : kept) (toldBefore.contains(file) ? told : untold) << file;
     if (!untold.isEmpty()) {
         QString text = NoticeWords();
-        for (const QString& file : untold) text += "\n" + codepage::ToProgramText(file);
+        for (const QString& file : untold) text += "\n" + codepage::ToProgramTextWhole(file);
         platform::MsgBox(text, MainBas().WindowTitle);
         told << untold;
     }

@@ -541,7 +541,7 @@ QString SayKeptOrLost(const QString& file, const QString& cause) {
         line = file.isEmpty() ? "The note's text was not stored in the data file%1 and could not be kept in any file: it is lost."
                               : "The note's text was not stored in the data file%1; it is kept in the file %2";
     const QString because = CauseInBrackets(cause, english);
-    line = file.isEmpty() ? line.arg(because) : line.arg(because, codepage::ToProgramText(file));
+    line = file.isEmpty() ? line.arg(because) : line.arg(because, codepage::ToProgramTextWhole(file));
     platform::TellOnStandardError(line, MainBas().WindowTitle);
     MainBas().NoteTextNotStored = true;
     return line;
@@ -558,7 +558,7 @@ QString StaysInTheEditorWords(const QString& cause) {
                 "of the folders below: it stays in the note's editor. Make room in one of them (or make it "
                 "writable), then close the editor again; or copy the text out first.";
     words = words.arg(CauseInBrackets(cause, english));
-    for (const QString& folder : NoteKeepingFolders()) words += "\n" + codepage::ToProgramText(folder);
+    for (const QString& folder : NoteKeepingFolders()) words += "\n" + codepage::ToProgramTextWhole(folder);
     return words;
 }
 

@@ -1,6 +1,7 @@
 #include "export/ExportBas.h"
 
 #include "export/ExportWriters.h"
+#include "platform/CodePage.h"
 #include "platform/MsgBox.h"
 #include "platform/PrivateFolder.h"
 #include "platform/System.h"
@@ -171,7 +172,8 @@ QString MakeExportFile() {
     if (path.isEmpty()) {
         // With no temporary folder at all, the folders tried say it.
         const QString folder = GetOwnTempFolder();
-        s.RunFileProblem = UiString(kFileNotMadeText) + (folder.isEmpty() ? TempFolderTried() : folder) +
+        s.RunFileProblem = UiString(kFileNotMadeText) +
+                           codepage::ToProgramTextWhole(folder.isEmpty() ? TempFolderTried() : folder) +
                            (folder.isEmpty() || reason.isEmpty() ? QString() : SaidReasonInBrackets(reason));
         return {};
     }

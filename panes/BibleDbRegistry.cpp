@@ -2,6 +2,7 @@
 // every pane, the search and the export.
 #include "panes/WindowBas.h"
 
+#include "platform/CodePage.h"
 #include "platform/MsgBox.h"
 #include "startup/MainBas.h"
 #include "startup/Passwords.h"
@@ -91,7 +92,7 @@ void ReportUnreadableVersion(const QString& path) {
     WindowBasState& s = WindowBas();
     if (s.UnreadableReported.contains(path)) return;
     s.UnreadableReported << path;
-    platform::MsgBox("Open " + path + " error!", kMessageTitle);
+    platform::MsgBox(codepage::ToProgramTextWhole("Open " + path + " error!"), kMessageTitle);
 }
 
 void CloseBibleDatabase(int position) {

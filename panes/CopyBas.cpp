@@ -3,6 +3,7 @@
 #include "panes/PaneKinds.h"
 #include "panes/TextSelection.h"
 #include "panes/WindowBas.h"
+#include "platform/CodePage.h"
 #include "platform/MsgBox.h"
 #include "platform/PrivateFolder.h"
 #include "platform/System.h"
@@ -200,7 +201,8 @@ QString DeliverCopyText(const QString& text, int mode) {
         // Said, or the user would take the copy for a click that did nothing.
         // With no temporary folder at all, the folders tried say it.
         const QString own = GetOwnTempFolder();
-        const QString folder = own.isEmpty() ? TempFolderTried() : own + SaidReasonInBrackets(reason);
+        const QString folder = own.isEmpty() ? codepage::ToProgramTextWhole(TempFolderTried())
+                                             : codepage::ToProgramTextWhole(own) + SaidReasonInBrackets(reason);
         platform::MsgBox(UiString(kCopyFileNotMadeText) + folder, MainBas().WindowTitle);
         return {};
     }

@@ -90,7 +90,7 @@ const QString kPhoneticFace = QStringLiteral("President");
 constexpr int kOtherFaceText = 260;
 
 void TellFontProblem(const QString& text) {
-    platform::MsgBox(codepage::ToProgramText(text), "Chinese Quillmere 1.0");
+    platform::MsgBox(codepage::ToProgramTextWhole(text), "Chinese Quillmere 1.0");
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ bool AddPinyinFont() {
     // as they are: the panes then write the tone marks as for a missing font.
     if (!QFontDatabase::applicationFontFamilies(id).contains(kPhoneticFace)) {
         QFontDatabase::removeApplicationFont(id);
-        platform::MsgBox(UiString(kOtherFaceText) + codepage::ToProgramText(path), "Chinese Quillmere 1.0");
+        platform::MsgBox(UiString(kOtherFaceText) + codepage::ToProgramTextWhole(path), "Chinese Quillmere 1.0");
         return true;
     }
     s.PinyinFontPath = path;
@@ -141,13 +141,13 @@ void OpenPhoneticDatabaseOnce() {
     s.PyDbOpen = -1;
     const QString path = MainBas().DataPath + "py.dll";
     if (!QFileInfo(path).isFile()) {
-        platform::MsgBox(codepage::ToProgramText("Can't find " + path), MainBas().WindowTitle);
+        platform::MsgBox(codepage::ToProgramTextWhole("Can't find " + path), MainBas().WindowTitle);
         return;
     }
     try {
         s.PyDb = dao::OpenDatabase(path, true, true, BibleDbConnect());
     } catch (const dao::DaoError&) {
         s.PyDb.reset();
-        platform::MsgBox(codepage::ToProgramText("Can't open " + path), MainBas().WindowTitle);
+        platform::MsgBox(codepage::ToProgramTextWhole("Can't open " + path), MainBas().WindowTitle);
     }
 }

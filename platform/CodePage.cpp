@@ -1,6 +1,8 @@
 #include "platform/CodePage.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,6 +97,59 @@ QByteArray Convert(const QByteArray& in, UnitBytes unitBytes) {
     return Kept<D>().Run(in, "?", unitBytes);
 }
 
+// The UTF-16 units of one character at `at`: a surrogate pair is one.
+size_t Utf16CharBytes(const char* at, size_t left) {
+    const auto unit = [at](int i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(at[2 * i]) |
+                                     (static_cast<unsigned char>(at[2 * i + 1]) << 8));
+    };
+    if (left >= 4 && QChar::isHighSurrogate(unit(0)) && QChar::isLowSurrogate(unit(1))) return 4;
+    return 2;
+}
+
+QByteArray Utf16Bytes(const QString& unicode) {
+    return QByteArray(reinterpret_cast<const char*>(unicode.utf16()), unicode.size() * 2);
+}
+
+// Palvo's program text is GBK bytes as characters 0x00..0xFF, so a character
+// above that can stand for itself. One of 0x80..0xFF (or this mark itself),
+// carried whole, follows this mark, a noncharacter kept for such use.
+constexpr char16_t kCarriedMark = 0xFDD0;
+
+bool NeedsCarriedMark(char16_t c) { return (c >= 0x80 && c <= 0xFF) || c == kCarriedMark; }
+
+QString FromGbkRun(const QByteArray& run) { return run.isEmpty() ? QString() : GbkToUnicode(run); }
+
+// Program text holding carried characters: its GBK runs decoded, the carried
+// characters as they were.
+QString DecodeWithCarried(const QString& programText) {
+    QString out;
+    QByteArray run;
+    for (qsizetype i = 0; i < programText.size(); ++i) {
+        const char16_t c = programText[i].unicode();
+        if (c <= 0xFF) {
+            run += char(c);
+            continue;
+        }
+        out += FromGbkRun(run);
+        run.clear();
+        if (c == kCarriedMark && i + 1 < programText.size()) ++i;
+        out += programText[i];
+    }
+    return out + FromGbkRun(run);
+}
+
+// The character set of the locale the environment names, not the process's
+// own (the toolkit switches that to UTF-8); "" where lines stay UTF-8.
+QByteArray LocaleCharset() {
+    const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", locale_t(0));
+    if (locale == locale_t(0)) return {};
+    const QByteArray charset = ::nl_langinfo_l(CODESET, locale);
+    ::freelocale(locale);
+    if (charset == "UTF-8" || charset == "ANSI_X3.4-1968") return {};
+    return charset;
+}
+
 }  // namespace
 
 void SetCharsPerHanzi(int n) { g_charsPerHanzi = (n == 2) ? 2 : 1; }
@@ -103,15 +158,7 @@ int CharsPerHanzi() { return g_charsPerHanzi; }
 QByteArray UnicodeToGbk(const QString& unicode) {
     // A character GBK lacks becomes one "?", also when it takes a surrogate
     // pair, as the system's conversion gives it.
-    QByteArray utf16(reinterpret_cast<const char*>(unicode.utf16()), unicode.size() * 2);
-    return Convert<kToGbk>(utf16, [](const char* at, size_t left) -> size_t {
-        const auto unit = [at](int i) {
-            return static_cast<char16_t>(static_cast<unsigned char>(at[2 * i]) |
-                                         (static_cast<unsigned char>(at[2 * i + 1]) << 8));
-        };
-        if (left >= 4 && QChar::isHighSurrogate(unit(0)) && QChar::isLowSurrogate(unit(1))) return 4;
-        return 2;
-    });
+    return Convert<kToGbk>(Utf16Bytes(unicode), Utf16CharBytes);
 }
 
 QString GbkToUnicode(const QByteArray& gbk) {
@@ -129,14 +176,32 @@ QString ToProgramText(const QString& unicode) {
     return QString::fromLatin1(UnicodeToGbk(unicode));
 }
 
+QString ToProgramTextWhole(const QString& unicode) {
+    if (g_charsPerHanzi == 1) return unicode;
+    QString held;
+    held.reserve(unicode.size());
+    for (QChar c : unicode) {
+        if (NeedsCarriedMark(c.unicode())) held += QChar(kCarriedMark);
+        held += c;
+    }
+    return held;
+}
+
 QString ToUnicode(const QString& programText) {
     if (g_charsPerHanzi == 1) return programText;
-    bool ascii = true;
-    for (QChar c : programText) {
-        if (c.unicode() >= 0x80) { ascii = false; break; }
-    }
-    if (ascii) return programText;
+    char16_t highest = 0;
+    for (QChar c : programText) highest = std::max(highest, c.unicode());
+    if (highest < 0x80) return programText;
+    if (highest > 0xFF) return DecodeWithCarried(programText);
     return GbkToUnicode(programText.toLatin1());
+}
+
+QByteArray ToLocaleText(const QString& unicode) {
+    const QByteArray charset = LocaleCharset();
+    if (charset.isEmpty()) return unicode.toUtf8();
+    Converter converter(charset.constData(), "UTF-16LE");
+    if (!converter.IsOpen()) return unicode.toUtf8();
+    return converter.Run(Utf16Bytes(unicode), "?", Utf16CharBytes);
 }
 
 }  // namespace codepage

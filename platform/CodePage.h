@@ -20,8 +20,21 @@ int CharsPerHanzi();
 // Unicode -> program text. Ketrin: unchanged. Palvo: GBK bytes as characters
 // (a character GBK lacks becomes "?").
 QString ToProgramText(const QString& unicode);
-// Program text -> Unicode. Ketrin: unchanged. Palvo: decodes GBK byte pairs.
+// Unicode -> program text that ToUnicode gives back whole: for a path (or a
+// message of Unicode words naming one), so that it names the very file.
+// Ketrin: unchanged. Palvo: its characters are carried as themselves, not as
+// GBK bytes (GBK lacks some: "François", an emoji), and mix with program
+// text; such text is only said (ToUnicode), never measured, drawn or stored.
+QString ToProgramTextWhole(const QString& unicode);
+// Program text -> Unicode. Ketrin: unchanged. Palvo: decodes GBK byte pairs,
+// and gives the characters ToProgramTextWhole carried as they were.
 QString ToUnicode(const QString& programText);
+
+// Unicode -> the bytes of the character set of the locale the environment
+// names (LC_ALL, LC_CTYPE, LANG), for a line on standard error: GBK under
+// zh_CN.GBK, say (a character the set lacks becomes "?"). UTF-8 where the
+// locale is UTF-8, C or POSIX, or not installed, as the toolkit writes.
+QByteArray ToLocaleText(const QString& unicode);
 
 // Plain conversions used by the above and by file writers.
 QByteArray UnicodeToGbk(const QString& unicode);

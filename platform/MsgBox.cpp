@@ -29,9 +29,12 @@ MsgBoxState& MsgBoxModule() {
 // from outside, or its display is gone. It goes to standard error instead,
 // so that it is not lost. Where no one reads that either (a pipe whose
 // reader has gone: EPIPE, and SIGPIPE is ignored), it is lost, and the quit
-// goes on; the stream's error is cleared for the next message.
+// goes on; the stream's error is cleared for the next message. Written in
+// the locale's character set, which a terminal shows (the toolkit's own
+// conversion is UTF-8 whatever the locale).
 void SayOnStandardError(const QString& text, const QString& title) {
-    if (std::fputs((title + ": " + text + "\n").toLocal8Bit().constData(), stderr) < 0 || std::fflush(stderr) != 0)
+    if (std::fputs(codepage::ToLocaleText(title + ": " + text + "\n").constData(), stderr) < 0 ||
+        std::fflush(stderr) != 0)
         std::clearerr(stderr);
 }
 

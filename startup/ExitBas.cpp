@@ -158,18 +158,19 @@ QString LockFileLeftText(const platform::LockFileLeft& left) {
             text = "As the program ended, the lock file it made in its data folder was no longer there: the folder was "
                    "moved or renamed while the program ran (a home folder renamed, say). The lock file is left where "
                    "the folder went; it does no harm: a program started on that folder takes it over. It was made at:";
-        text += "\n" + codepage::ToProgramText(left.file);
+        text += "\n" + codepage::ToProgramTextWhole(left.file);
         if (left.liesNow.isEmpty()) return text;
         QString now = UiString(kLockFileLiesNowText);
         if (now.isEmpty()) now = "It lies now at:";
-        return text + "\n" + now + "\n" + codepage::ToProgramText(left.liesNow);
+        return text + "\n" + now + "\n" + codepage::ToProgramTextWhole(left.liesNow);
     }
     QString text = UiString(kLockFileLeftText);
     if (text.isEmpty())
         text = "The data folder's lock file could not be removed as the program ended. It does no harm: the next start "
                "takes it over; while the folder cannot be written, that start only reads your notes, marks, bookmarks "
                "and search history. Lock file:";
-    return text + "\n" + codepage::ToProgramText(left.file) + SaidReasonInBrackets(platform::SystemReason(left.error));
+    return text + "\n" + codepage::ToProgramTextWhole(left.file) +
+           SaidReasonInBrackets(platform::SystemReason(left.error));
 }
 
 void CloseMainDatabase() {

@@ -61,7 +61,8 @@ constexpr int kServerRefusedText = 480;
 constexpr int kToolkitFailedText = 481;
 
 void StartupMessage(const QString& text) {
-    platform::MsgBox(codepage::ToProgramText(text), MainBas().WindowTitle);
+    // Unicode words with the paths they name: said whole.
+    platform::MsgBox(codepage::ToProgramTextWhole(text), MainBas().WindowTitle);
 }
 
 // The UI texts that start-up shows before the user's main database is open
@@ -394,7 +395,7 @@ QString OnlyReadForTheFile(StoreFault fault) {
     const dao::Database* db = MainBas().MainDb.get();
     if (!db || !db->IsOpen() || !UserFileReadOnly(db->Path())) return QString();
     const QString text = UiTexts()(kOnlyReadForTheFileText);
-    return text.isEmpty() ? QString() : codepage::ToProgramText(text.arg(db->Path()));
+    return text.isEmpty() ? QString() : codepage::ToProgramTextWhole(text.arg(db->Path()));
 }
 
 // The bundled main database's path, or "" when the data folder or the file
@@ -566,7 +567,8 @@ QString RefusedStoreReason(int error) {
     if (db && db->FileGone()) {
         const SaidReason said = SayReason(QString::fromLatin1(dao::kFileGoneReason), UiTexts());
         if (said.advice.isEmpty()) return QString();
-        return codepage::ToProgramText(said.reason + QStringLiteral("：") + said.advice + "\n" + db->Path());
+        return codepage::ToProgramText(said.reason + QStringLiteral("：") + said.advice + "\n") +
+               codepage::ToProgramTextWhole(db->Path());
     }
     if (CommonReasonOf(error) == CommonReason::None) return QString();
     const SaidReason said = SayReason(error, UiTexts());
@@ -694,7 +696,7 @@ QString FindHelpFile() {
 
 QString NotOpenedText(int headText, const platform::OpenFailure& why, const QString& path) {
     using Kind = platform::OpenFailure::Kind;
-    const QString program = codepage::ToProgramText(why.program);
+    const QString program = codepage::ToProgramTextWhole(why.program);
     QString reason;
     switch (why.kind) {
         case Kind::NotFound: reason = UiString(kOpenerNotFoundText) + program; break;
@@ -705,7 +707,7 @@ QString NotOpenedText(int headText, const platform::OpenFailure& why, const QStr
             break;
     }
     return UiString(headText) + "\n" + reason + "\n" + UiString(kFileIsAtText) + "\n" +
-           codepage::ToProgramText(path);
+           codepage::ToProgramTextWhole(path);
 }
 
 platform::OpenFailed TellWhenNotOpened(int headText, const QString& path) {

@@ -365,7 +365,7 @@ bool PermissionError(int error) { return error == EACCES || error == EPERM || er
 SettingsWriteProblem WriteProblemOf(const QString& file) {
     const int error = settings::LastWriteError();
     const settings::WriteRefusal refusal = settings::LastWriteRefusal();
-    const QString place = codepage::ToProgramText(refusal.place);
+    const QString place = codepage::ToProgramTextWhole(refusal.place);
     if (PermissionError(error) && refusal.reading) return {UiString(kNotReadableText) + "\n" + place, false, true};
     if (PermissionError(error) && !refusal.place.isEmpty()) return {UiString(kNotWritableText) + "\n" + place};
     if (error == 0 || PermissionError(error)) {
@@ -375,7 +375,7 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
             folder = QFileInfo(folder).absolutePath();
         for (const QString& at : {info.exists() ? file : QString(), folder}) {
             if (!at.isEmpty() && !Writable(at))
-                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramText(at)};
+                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramTextWhole(at)};
         }
     }
     if (CommonReasonOf(error) == CommonReason::DiskFull) return {UiString(kDiskFullText), true};
@@ -394,14 +394,14 @@ void TellSettingsNotKept() {
     const QString file = settings::SettingsFile();
     QString text;
     if (file.isEmpty()) {
-        text = UiString(kNoSettingsFolderText) + codepage::ToProgramText(settings::ConfigFolderProblem());
+        text = UiString(kNoSettingsFolderText) + codepage::ToProgramTextWhole(settings::ConfigFolderProblem());
     } else {
         // The advice comes first, and fits the cause: room on a full disk.
         const SettingsWriteProblem why = WriteProblemOf(file);
         const int lead = why.diskFull ? kSettingsNotWrittenDiskFullText
                          : why.advised ? kSettingsNotWrittenForAReasonText
                                        : kSettingsNotWrittenText;
-        text = UiString(lead) + "\n" + codepage::ToProgramText(file);
+        text = UiString(lead) + "\n" + codepage::ToProgramTextWhole(file);
         if (!why.said.isEmpty()) text += "\n" + why.said;
     }
     platform::MsgBox(text, MainBas().WindowTitle);

@@ -7,10 +7,11 @@
 // no start told yet (one left by an earlier end at the first, the new one at
 // the next, the data file back, which stores a note as usual); the start
 // after that tells nothing; where the settings folder is read-only, the
-// notice says it shows again. A writer killed while it keeps the text leaves
-// no kept file under its final name, so nothing half written is told as
-// kept. Where no folder takes the text, a way out that can wait leaves it in
-// the editor and says why.
+// notice says it shows again. A data folder named in characters GBK lacks
+// is named as the system names it, in every edition. A writer killed while
+// it keeps the text leaves no kept file under its final name, so nothing
+// half written is told as kept. Where no folder takes the text, a way out
+// that can wait leaves it in the editor and says why.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/NoteRun.h"
 #include "tests/common/PrivateMounts.h"
@@ -55,6 +56,9 @@ protected:
         run_ = std::make_unique<fixture::ProgramRun>(fixture::VersionDbContent{}, edition);
         ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run_->Folder().Data()));
         ASSERT_TRUE(run_->WriteSettingsFile(fixture::kQuietStart));
+        // The same in the section of release 2.0.
+        run_->SetSetting("NotPlayLogoAviFlag", "True");
+        run_->SetSetting("LoadTipsFlag", "False");
         run_->SetSetting("DisplayMode", "1");
         run_->SetSetting("Version1", QString::number(fixture::kBuiltKjv));
         run_->SetSetting("Code1", "43:3:1");
@@ -78,6 +82,19 @@ protected:
         QFile(drive_ + "/moved").open(QIODevice::WriteOnly);
         ASSERT_TRUE(fixture::WaitForFile(drive_ + "/" + termAfter));
         ::kill(pid_t(process.processId()), SIGTERM);
+    }
+
+    // Types "Hi" into a new note's editor, has the data file moved away,
+    // presses Esc there and runs `then` before the termination: the run's
+    // exit code (what it said on standard error in errors_).
+    int TypeAndLoseTheDataFile(const QString& then) {
+        QProcess process;
+        RunAndMoveTheDataFile("settle;" + fixture::kPlaceANote +
+                                  "keys:NotePadFrm:H i;touch:$dir/typed;await:$dir/moved;keys:NotePadFrm:Escape;settle;" +
+                                  then + "touch:$dir/told",
+                              "told", process);
+        if (HasFatalFailure()) return -1;
+        return Finish(process);
     }
 
     // The exit code of the run (also of one already ended); what it said on
@@ -134,13 +151,9 @@ TEST_P(KeptNoteFile, IsNewWholeAndTheUsersAndTheNextStartTellsItOnce) {
         QFile file(older);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("older") == 5);
     }
-    QProcess process;
-    RunAndMoveTheDataFile("settle;" + fixture::kPlaceANote +
-                              "keys:NotePadFrm:H i;touch:$dir/typed;await:$dir/moved;keys:NotePadFrm:Escape;settle;"
-                              "text:NotePadFrm:$dir/kept;touch:$dir/told",
-                          "told", process);
+    const int status = TypeAndLoseTheDataFile("text:NotePadFrm:$dir/kept;");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(Finish(process), 1) << "the status says the text was not stored\n" << errors_.toStdString();
+    EXPECT_EQ(status, 1) << "the status says the text was not stored\n" << errors_.toStdString();
     const QStringList boxes = fixture::Boxes(*run_);
     ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
     EXPECT_TRUE(boxes[0].startsWith(kKeptNotice) && boxes[0].endsWith("\n" + older)) << boxes[0].toStdString();
@@ -173,6 +186,47 @@ TEST_P(KeptNoteFile, IsNewWholeAndTheUsersAndTheNextStartTellsItOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, KeptNoteFile, ::testing::Values(Edition{"Ketrin"}, Edition{"Palvo"}),
+                         [](const ::testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
+
+// The data folder in a folder whose name holds characters GBK lacks ("ç",
+// an emoji) beside ones it has: every edition names the data file in the
+// refusal's box, and the kept file on standard error and in the next start's
+// notice, as the system names them.
+class KeptNoteFileInAFolderNamedOutsideGbk : public KeptNoteRuns, public ::testing::WithParamInterface<Edition> {
+protected:
+    void SetUp() override {
+        Prepare(GetParam().name);
+        if (IsSkipped() || HasFatalFailure()) return;
+        const QString data = home_ + "/François/笔记😀/";
+        ASSERT_TRUE(QDir().mkpath(data));
+        run_->UseUserDataFolder(data);
+    }
+};
+
+TEST_P(KeptNoteFileInAFolderNamedOutsideGbk, IsNamedAsTheSystemNamesIt) {
+    const int status = TypeAndLoseTheDataFile("");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(status, 1) << "the status says the text was not stored\n" << errors_.toStdString();
+    const QStringList kept = KeptFiles();
+    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString() << "\n" << errors_.toStdString();
+    EXPECT_TRUE(kept[0].startsWith(run_->UserData())) << "kept in the data folder: " << kept[0].toStdString();
+    EXPECT_TRUE(errors_.split('\n').filter(kKeptLine + kept[0]).size() == 1)
+        << "standard error names " << kept[0].toStdString() << ":\n" << errors_.toStdString();
+    const QStringList boxes = fixture::Boxes(*run_);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(kFileGone) && boxes[0].split('\n').contains(Data()))
+        << "the refusal's box names " << Data().toStdString() << ": " << boxes[0].toStdString();
+
+    ASSERT_TRUE(QFile::rename(Data() + "-moved", Data()));
+    EXPECT_EQ(RunAgain("settle;close"), 0);
+    const QStringList told = fixture::Boxes(*run_);
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].startsWith(kKeptNotice) && told[0].endsWith("\n" + kept[0]))
+        << "the notice names " << kept[0].toStdString() << ": " << told[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, KeptNoteFileInAFolderNamedOutsideGbk,
+                         ::testing::Values(Edition{"Ketrin"}, Edition{"Palvo"}, Edition{"Palvo2"}),
                          [](const ::testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
 
 // A session manager's kill while the end keeps the text: the writer held

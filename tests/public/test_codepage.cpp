@@ -61,6 +61,27 @@ TEST_F(CodePageTest, BadInputBecomesAQuestionMarkAndLeavesTheNextTextClean) {
     EXPECT_EQ(codepage::ToProgramText(QString::fromUtf8("神")), ByteChars({0xC9, 0xF1}));
 }
 
+// A path among a message's GBK words comes back whole: the characters GBK
+// lacks, those of 0x80..0xFF that stand for GBK bytes as program text, and
+// the mark that carries them.
+TEST_F(CodePageTest, TextCarriedWholeComesBackWholeAmongGbkWords) {
+    const QString words = codepage::ToProgramText(QString::fromUtf8("文件："));
+    const QString paths[] = {
+        QStringLiteral("/plain/ascii.txt"),
+        QString::fromUtf8("/home/François/笔记😀/lumora-note-1.txt"),
+        QString::fromUtf8("/é/ÿ/\u00A0/ก"),
+        QString(QChar(0xFDD0)) + QChar(0xFDD0) + QString::fromUtf8("x神"),
+        QString::fromUtf8("/ends in ç"),
+    };
+    for (const QString& path : paths) {
+        const QString held = words + codepage::ToProgramTextWhole(path) + words;
+        EXPECT_EQ(codepage::ToUnicode(held), QString::fromUtf8("文件：") + path + QString::fromUtf8("文件："))
+            << path.toStdString();
+    }
+    codepage::SetCharsPerHanzi(1);
+    EXPECT_EQ(codepage::ToProgramTextWhole(paths[1]), paths[1]) << "the other edition leaves it alone";
+}
+
 TEST_F(CodePageTest, ManyConversionsInARowStayCorrect) {
     const QString text = QString::fromUtf8("起初，神创造天地。");
     const QString held = codepage::ToProgramText(text);
