@@ -30,13 +30,13 @@ const QString kMakeRoom = "请在磁盘上留出空间，然后再试一次。";
 // folder ($0) a 2 MB memory filesystem holding a copy of the user's file ($1).
 // Beside it, for the drive ($2 its folder): "fill" fills the disk ("full"
 // answers), "make-room" copies the user's file out (refused.idx) and frees
-// the disk ("room"), "copy-out" copies it out again (after.idx, "copied").
+// the disk ("room"), "copy-out" copies it out again (after.idx, "copied"),
+// each waited for while the program runs (the drive's waits have deadlines).
 // It ends in an exec of the program, so that the drive's $app is the program.
 const char* const kSmallDisk = R"sh(
 mount -t tmpfs -o size=2m tmpfs "$0" || exit 97; cp "$1" "$0/vorla.idx" || exit 98
 data=$0 dir=$2 program=$$; shift 2
-asked() { i=0; while [ ! -e "$dir/$1" ]; do
-  kill -0 $program 2>/dev/null && [ $i -lt 2400 ] || exit 0; sleep 0.05; i=$((i+1)); done; }
+asked() { while [ ! -e "$dir/$1" ]; do kill -0 $program 2>/dev/null || exit 0; sleep 0.05; done; }
 (
 asked fill; head -c 4m /dev/zero > "$data/fill" 2>/dev/null; touch "$dir/full"
 asked make-room; cp "$data/vorla.idx" "$dir/refused.idx"; rm -f "$data/fill"; touch "$dir/room"

@@ -76,10 +76,14 @@ protected:
         const QString script =
             "mount -t tmpfs -o size=2m tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/vorla.idx\" || exit 98\n"
             "data=$0 dir=$2 signal=$3; shift 3\n"
-            "\"$@\" & app=$!\n"
-            // What the program says, 60 s at most, and only while it runs.
-            "said() { i=0; while [ ! -e \"$dir/$1\" ]; do\n"
-            "  kill -0 $app 2>/dev/null && [ $i -lt 1200 ] || return 1; sleep 0.05; i=$((i+1)); done; }\n"
+            // The program ends with this script: a run past its deadline
+            // (Finish kills the script) leaves nothing running.
+            "setpriv --pdeathsig KILL \"$@\" & app=$!\n"
+            // What the program says, waited for while it runs (it has not
+            // ended, its status not yet taken): a loaded machine may take
+            // minutes over the typing, and the run's own deadline bounds it.
+            "runs() { read -r stat 2>/dev/null < /proc/$app/stat && case ${stat##*) } in Z*) false;; esac; }\n"
+            "said() { while [ ! -e \"$dir/$1\" ]; do runs || return 1; sleep 0.05; done; }\n"
             "said opened && { head -c 4m /dev/zero > \"$data/fill\" 2>/dev/null; touch \"$dir/full\"; }\n"
             "[ -z \"$signal\" ] || { said typed && kill -$signal $app; }\n"
             "said refused && { cp \"$data/vorla.idx\" \"$dir/refused.idx\"; rm -f \"$data/fill\"; touch \"$dir/room\"; }\n"
