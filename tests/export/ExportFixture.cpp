@@ -31,12 +31,6 @@ databuilder::BookTable BuiltBookTable(const QString& mainDbPath) {
 
 }  // namespace
 
-QString QTemporaryDirInMemory() {
-    const QString shm = "/dev/shm";
-    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm + "/lumora-export-XXXXXX"
-                                                                 : QDir::tempPath() + "/lumora-export-XXXXXX";
-}
-
 ExportFolder::ExportFolder() = default;
 
 ExportFolder::~ExportFolder() {

@@ -24,9 +24,6 @@
 
 namespace fixture {
 
-// A template for QTemporaryDir in /dev/shm when it exists, else the default.
-QString QTemporaryDirInMemory();
-
 class ExportFolder {
 public:
     ExportFolder();
@@ -44,7 +41,7 @@ public:
 private:
     // In memory where the system offers it: writing the test's version
     // databases commits table by table, each commit synced to the disk.
-    QTemporaryDir app_{QTemporaryDirInMemory()};
+    QTemporaryDir app_;  // in the test's own temporary folder, never in shared memory
     QTemporaryDir config_;
     QTemporaryDir exports_;
 };
