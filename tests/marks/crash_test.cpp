@@ -95,9 +95,10 @@ TEST_F(StoreKilled, LeavesTheChapterRowsAllOldOrAllNew) {
     ChildReport last{1, 1};
     int killedWhileStoring = 0;
     int spanUs = 20000;
-    // At most 200 runs, and none begun after 300 s: the test ends well within
-    // the run's time limit, saying how far it came.
-    const QDeadlineTimer budget(300000);
+    // At most 200 runs, and none begun after 240 s: the test (an entry of its
+    // own in the sharded build) ends within the 5 minutes an entry may take,
+    // saying how far it came.
+    const QDeadlineTimer budget(240000);
     int run = 0;
     for (; run < 200 && !budget.hasExpired() && killedWhileStoring < 10; ++run) {
         MainBas().MainDb->Close();

@@ -78,9 +78,10 @@ TEST_F(NoteStoreKilled, LosesAtMostTheStoreUnderWayNeverAnotherNote) {
     std::map<char, int> kills;  // by the store under way
     std::map<char, int> spanUs = {{'B', 20000}, {'C', 20000}, {'A', 20000}};
     auto enoughKills = [&] { return kills['B'] >= 3 && kills['C'] >= 3 && kills['A'] >= 3; };
-    // At most 200 runs, and none begun after 300 s: the test ends well within
-    // the run's time limit, saying how far it came.
-    const QDeadlineTimer budget(300000);
+    // At most 200 runs, and none begun after 240 s: the test (an entry of its
+    // own in the sharded build) ends within the 5 minutes an entry may take,
+    // saying how far it came.
+    const QDeadlineTimer budget(240000);
     int run = 0;
     for (; run < 200 && !budget.hasExpired() && !enoughKills(); ++run) {
         char store = 'B';
