@@ -386,11 +386,15 @@ void PrintTo(const UnlockedDamage& c, std::ostream* out) { *out << c.name; }
 
 class DamagedFileUnlocked : public ::testing::TestWithParam<UnlockedDamage> {
 protected:
-    // A folder the test made read-only, writable again at its end whatever failed.
-    void TearDown() override {
-        if (!readOnly_.isEmpty()) ::chmod(readOnly_.constData(), 0700);
-    }
-    QByteArray readOnly_;
+    // A folder the test made read-only, writable again whatever failed, and
+    // before the run's folder is removed (which a user other than root
+    // cannot do inside a read-only folder): declared after the run.
+    struct WritableAgain {
+        QByteArray folder;
+        ~WritableAgain() {
+            if (!folder.isEmpty()) ::chmod(folder.constData(), 0700);
+        }
+    };
 };
 
 // The user's vorla.idx does not serve (the database engine cannot read it,
@@ -403,6 +407,7 @@ TEST_P(DamagedFileUnlocked, TheOneBoxSaysWhyTheFileIsLeftAndWhatToDo) {
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
     const UnlockedDamage& c = GetParam();
     fixture::ProgramRun run;
+    WritableAgain readOnly;
     ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), run.Folder().Data()));
     ASSERT_TRUE(run.WriteSettingsFile(kQuietStart));
     run.SetEnvironment("LUMORA_LCID", "2052");
@@ -422,8 +427,8 @@ TEST_P(DamagedFileUnlocked, TheOneBoxSaysWhyTheFileIsLeftAndWhatToDo) {
         QString refused;
         wrapper = fixture::AsAUserModesBind(QDir::cleanPath(run.Folder().App() + ".."), &refused);
         if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
-        readOnly_ = QFile::encodeName(run.UserData());
-        ASSERT_EQ(::chmod(readOnly_.constData(), 0555), 0);
+        readOnly.folder = QFile::encodeName(run.UserData());
+        ASSERT_EQ(::chmod(readOnly.folder.constData(), 0555), 0);
         lockWhy = "无法创建锁定文件：没有权限";
         advice = "请让这个文件夹可以写入并留出空间，或设置 LUMORA_DATA_DIR 改用另一个文件夹。";
     } else {
