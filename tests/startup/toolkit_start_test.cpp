@@ -171,7 +171,10 @@ std::optional<QStringList> ServerConnections(const QString& display) {
 // cannot be reached (or was lost, where the toolkit had finished its setup),
 // ends with status 1 and leaves no runtime folder and no lock;
 // neither Xlib's line nor the toolkit's warning shows, nor its fault in
-// setting up its screens.
+// setting up its screens. A start that a loaded machine lets through before
+// the moment came (the program up, and ended by its own quit with status 0,
+// nothing said, nothing left) did not meet the end: it is counted, not
+// judged; a run whose every moment was outrun met no end and fails.
 TEST(AnXServerEndingAsTheToolkitSetsUp, IsSaidOnOneLineAndLeavesNothing) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     if (QStandardPaths::findExecutable("taskset").isEmpty()) GTEST_SKIP() << "taskset is not installed";
@@ -186,8 +189,11 @@ TEST(AnXServerEndingAsTheToolkitSetsUp, IsSaidOnOneLineAndLeavesNothing) {
     // Moments: how many looks at the server's connections pass after the
     // toolkit's connection came before the server ends.
     const int kMoments[] = {0, 15, 30, 60, 120, 240, 0, 15, 30, 60, 120, 240};
+    const QString up = run.File("up");  // made once the program is up, before its quit
     QStringList wrong;
+    int outrun = 0;
     for (const int moment : kMoments) {
+        QFile::remove(up);
         QTemporaryDir work;  // the program's working and temporary folder
         ASSERT_TRUE(work.isValid());
         run.SetEnvironment("TMPDIR", work.path());
@@ -201,7 +207,7 @@ TEST(AnXServerEndingAsTheToolkitSetsUp, IsSaidOnOneLineAndLeavesNothing) {
         run.SetEnvironment("DISPLAY", display);
         QProcess program;
         program.setWorkingDirectory(work.path());
-        run.Start(program, "quit", {"nologo"}, "xcb");
+        run.Start(program, "touch:" + up + ";quit", {"nologo"}, "xcb");
         // The first connection is the program's look at the display; the
         // next one, the toolkit's.
         QStringList seen;
@@ -217,6 +223,11 @@ TEST(AnXServerEndingAsTheToolkitSetsUp, IsSaidOnOneLineAndLeavesNothing) {
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         const QString left = fixture::EntriesIn(work.path());
         const QStringList said = errors.split('\n', Qt::SkipEmptyParts);
+        if (status == 0 && QFile::exists(up) && said.isEmpty() && left.isEmpty() &&
+            !QFile::exists(run.UserData() + "Lumora.lock")) {
+            ++outrun;  // up and quit before the server ended
+            continue;
+        }
         // The line that the display cannot be reached, or, where the toolkit
         // had made its platform before it met the end, that it was lost.
         if (status != 1 || said.size() != 1 || !said[0].startsWith("Lumora 1.0: ") || !said[0].contains(display) ||
@@ -225,6 +236,8 @@ TEST(AnXServerEndingAsTheToolkitSetsUp, IsSaidOnOneLineAndLeavesNothing) {
     }
     EXPECT_EQ(wrong.join('\n').toStdString(), "")
         << "ends not said on the program's one line (status -1: a crash), or leaving something";
+    RecordProperty("outrun", outrun);
+    EXPECT_LT(outrun, int(std::size(kMoments))) << "every start was through before its moment: no end was met";
 }
 
 // A start where the toolkit cannot start as named, or can only on a later platform.
