@@ -179,6 +179,23 @@ entries_summary() {
     }' "$1/tests-output.txt"
 }
 
+# skips_summary BUILD: each test of the last run that skipped, with the
+# reason it gave, read from ctest's log of the run (ctest's own lines name a
+# skipped entry but not why).
+skips_summary() {
+  local log="$1/Testing/Temporary/LastTest.log"
+  [ -r "$log" ] || return 0
+  awk -v build="$1" '
+    /: Skipped$/ { reason = ""; inReason = 1; next }
+    inReason && /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ {
+      name = $0; sub(/^\[  SKIPPED \] /, "", name); sub(/ \([0-9]+ ms\)$/, "", name)
+      print "Skipped in " build "/: " name ": " (reason == "" ? "(no reason given)" : reason)
+      inReason = 0; next
+    }
+    inReason { reason = reason (reason == "" ? "" : " ") $0 }
+  ' "$log"
+}
+
 # Every test cleans up what it makes, also when it fails: the tests run with a
 # temporary folder and a home folder of their own, and anything left in them
 # fails the run, as does anything new in shared memory or among the X
@@ -197,6 +214,7 @@ run_tests() {
   (cd "$1" && HOME="$home" TMPDIR="$temp" GST_REGISTRY="$gst/registry.bin" \
      ctest --output-on-failure -j"$(nproc)" --timeout 600) | tee "$1/tests-output.txt" || rc=$?
   rm -rf "$gst"
+  skips_summary "$1"
   entries_summary "$1"
   if [ -n "$(ls -A "$temp")" ]; then
     echo "The tests of $1 left these in their temporary folder:" >&2
