@@ -26,6 +26,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -54,6 +55,19 @@ QString PinTo(qint64 pid, int cpu) {
     CPU_SET(cpu, &one);
     if (::sched_setaffinity(pid_t(pid), sizeof one, &one) == 0) return {};
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Gives process `pid` (started by this one) a priority below this process's
+// own and the busy program's, 15 steps of niceness lower where there is
+// room; the reason where there is none or the system refuses.
+QString LowerThanThis(qint64 pid) {
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    if (errno != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (own >= 19) return QString("this test runs at the lowest priority already (nice %1)").arg(own);
+    if (::setpriority(PRIO_PROCESS, id_t(pid), std::min(own + 15, 19)) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
 }
 
 // The name process `pid` runs as now ("" once it has gone).
@@ -125,8 +139,9 @@ TEST(AFreshXServer, TakesTheProgramAsItsFirstClientEveryTime) {
         ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
         if (const QString pinned = PinTo(x.ProcessId(), cpu); !pinned.isEmpty())
             GTEST_SKIP() << "the system refuses to put the X server on one processor: " << pinned.toStdString();
-        if (::setpriority(PRIO_PROCESS, id_t(x.ProcessId()), 15) != 0)
-            GTEST_SKIP() << "the system refuses a lower priority for the X server: " << std::strerror(errno);
+        if (const QString lowered = LowerThanThis(x.ProcessId()); !lowered.isEmpty())
+            GTEST_SKIP() << "the X server cannot be given a lower priority than the busy program: "
+                         << lowered.toStdString();
         busy.GoOn();
         run.SetEnvironment("DISPLAY", x.Display());
         QProcess program;
@@ -202,8 +217,9 @@ TEST(AnXServerEndingAsTheToolkitSetsUp, IsSaidOnOneLineAndLeavesNothing) {
         const QString display = x->Display();
         if (const QString pinned = PinTo(x->ProcessId(), cpu); !pinned.isEmpty())
             GTEST_SKIP() << "the system refuses to put the X server on one processor: " << pinned.toStdString();
-        if (::setpriority(PRIO_PROCESS, id_t(x->ProcessId()), 15) != 0)
-            GTEST_SKIP() << "the system refuses a lower priority for the X server: " << std::strerror(errno);
+        if (const QString lowered = LowerThanThis(x->ProcessId()); !lowered.isEmpty())
+            GTEST_SKIP() << "the X server cannot be given a lower priority than the busy program: "
+                         << lowered.toStdString();
         run.SetEnvironment("DISPLAY", display);
         QProcess program;
         program.setWorkingDirectory(work.path());
