@@ -195,10 +195,11 @@ protected:
         ResetProgramModules();
         SetCurrentEdition(KetrinEdition());
     }
-    // Whether the test lays out pinyin and zhuyin panes (of release "2.0").
+    // Whether the test lays out pinyin and zhuyin panes (of release "2.0"):
+    // the tests of PhoneticLineEdges.
     static bool PhoneticPanes() {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        return name.find("Phonetic") != std::string::npos;
+        const std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        return suite.find("PhoneticLineEdges") != std::string::npos;
     }
 
     // Loads the chapter once and re-wraps it at every width of the sweep;
@@ -254,13 +255,15 @@ TEST_P(LineEdgesOverTheBundledChapters, HoldOnEveryLineAtEveryWidth) {
                                   << faults.mid(0, 20).join('\n').toStdString();
 }
 
-// The Chinese sample chapters in pinyin and zhuyin panes.
-TEST_P(LineEdgesOverTheBundledChapters, HoldInPhoneticPanesOnEveryLineAtEveryWidth) {
-    if (!QFileInfo::exists(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/data/py.dll"))
-        GTEST_SKIP() << "the data set has no phonetic text";
-    QStringList faults;
-    int swept = 0;
-    for (const char* kind : {"PINYIN", "ZHUYIN"}) {
+// The Chinese sample chapters in pinyin panes, then in zhuyin panes: each
+// kind a test of its own, as each is a sweep of its own length.
+class PhoneticLineEdges : public LineEdgesOverTheBundledChapters {
+protected:
+    void SweepEveryChapterIn(const char* kind) {
+        if (!QFileInfo::exists(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/data/py.dll"))
+            GTEST_SKIP() << "the data set has no phonetic text";
+        QStringList faults;
+        int swept = 0;
         for (const char* version : {"cunpshen", "cunpgod"}) {
             for (const Chapter& c : kSampleChapters) {
                 for (const Shown shown : {Shown::ByVerse, Shown::ByParagraph}) {
@@ -269,11 +272,14 @@ TEST_P(LineEdgesOverTheBundledChapters, HoldInPhoneticPanesOnEveryLineAtEveryWid
                 }
             }
         }
+        EXPECT_EQ(swept, 16);
+        EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
+                                      << faults.mid(0, 20).join('\n').toStdString();
     }
-    EXPECT_EQ(swept, 32);
-    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
-                                  << faults.mid(0, 20).join('\n').toStdString();
-}
+};
+
+TEST_P(PhoneticLineEdges, HoldInPinyinPanesOnEveryLineAtEveryWidth) { SweepEveryChapterIn("PINYIN"); }
+TEST_P(PhoneticLineEdges, HoldInZhuyinPanesOnEveryLineAtEveryWidth) { SweepEveryChapterIn("ZHUYIN"); }
 
 // Every bundled chapter at every width; only when asked for.
 TEST_P(LineEdgesOverTheBundledChapters, HoldOverEveryChapterAtEveryWidthWhenAskedFor) {
@@ -298,9 +304,8 @@ TEST_P(LineEdgesOverTheBundledChapters, HoldOverEveryChapterAtEveryWidthWhenAske
                                   << faults.mid(0, 40).join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, LineEdgesOverTheBundledChapters, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 2 ? "Palvo" : "Ketrin");
-                         });
+std::string EditionName(const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "Palvo" : "Ketrin"; }
+INSTANTIATE_TEST_SUITE_P(Editions, LineEdgesOverTheBundledChapters, ::testing::Values(1, 2), EditionName);
+INSTANTIATE_TEST_SUITE_P(Editions, PhoneticLineEdges, ::testing::Values(1, 2), EditionName);
 
 }  // namespace
