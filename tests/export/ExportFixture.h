@@ -39,9 +39,9 @@ public:
     QString Exports() const;
 
 private:
-    // In memory where the system offers it: writing the test's version
-    // databases commits table by table, each commit synced to the disk.
-    QTemporaryDir app_;  // in the test's own temporary folder, never in shared memory
+    // In the test's own temporary folder, never in shared memory, where a
+    // second test run of the same user would take it for its own leftover.
+    QTemporaryDir app_;
     QTemporaryDir config_;
     QTemporaryDir exports_;
 };
