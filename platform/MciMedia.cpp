@@ -49,6 +49,7 @@
 #include "platform/ProgramHooks.h"
 #include "platform/SoundOutput.h"
 #include "platform/System.h"
+#include "platform/ThreadTurns.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
@@ -68,6 +69,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -818,6 +820,13 @@ private:
     // itself may have been held). A thread that has had no turn for
     // kHeldMs is taken to hang (a decoder's start that never returns), not
     // to be held back: its time counts again.
+    // Those turns say nothing of the decoding's own threads (the media
+    // framework's), which make the steps while the play waits: a tick in
+    // which the program's threads were held back from the CPUs
+    // (ThreadTurns.h) does not count either, whichever thread it was; a
+    // thread that hangs, or one that waits on a server that does not
+    // answer, waits for no CPU. Such ticks are excused for kHeldMs of one
+    // stand-still at most.
     static constexpr qint64 kStillMs = 6000;
     static constexpr qint64 kTickMs = 200;
     static constexpr qint64 kHeldMs = 60000;
@@ -828,6 +837,8 @@ private:
         qint64 tickMs = 0;   // the last tick counted
         quint64 playerBeats = 0, outputBeats = 0;
         qint64 playerRanMs = 0, outputRanMs = 0;  // when each was last seen to have had a turn
+        std::optional<ThreadTurns> turns;         // at the last tick counted or excused
+        qint64 excusedMs = 0;                     // ticks not counted, the machine holding the play back
     };
     bool StandsStill(const Report& report) const {
         Watch& w = watch_;
@@ -835,7 +846,7 @@ private:
         const qint64 position = report.started ? report.positionMs : position_;
         const quint64 playerBeats = link_ ? link_->beats.load() : 0, outputBeats = report.started ? report.outputBeats : 0;
         if (position != w.position || report.steps != w.steps) {
-            w = {position, report.steps, 0, now, playerBeats, outputBeats, now, now};
+            w = {position, report.steps, 0, now, playerBeats, outputBeats, now, now, std::nullopt, 0};
             return false;
         }
         if (playerBeats != w.playerBeats) w.playerRanMs = now;
@@ -846,12 +857,27 @@ private:
         const bool outputCounts =
             !report.started || outputBeats != w.outputBeats || now - w.outputRanMs > kHeldMs;
         if (playerCounts && outputCounts) {
-            w.stillMs += std::min(now - w.tickMs, kTickMs);
+            const qint64 tick = std::min(now - w.tickMs, kTickMs);
+            if (HeldBack(w, now - w.tickMs))
+                w.excusedMs += tick;
+            else
+                w.stillMs += tick;
             w.tickMs = now;
             w.playerBeats = playerBeats;
             w.outputBeats = outputBeats;
         }
         return w.stillMs >= kStillMs;
+    }
+    // Whether the program's threads were held back from the CPUs in the
+    // `sinceMs` since the last tick (the first tick of a stand-still only
+    // takes the figures to go by). Where the system keeps no such figures,
+    // every tick counts.
+    static bool HeldBack(Watch& w, qint64 sinceMs) {
+        if (w.excusedMs >= kHeldMs) return false;
+        std::optional<ThreadTurns> turns = ReadThreadTurns();
+        if (!turns) return false;
+        const std::optional<ThreadTurns> before = std::exchange(w.turns, std::move(turns));
+        return !before || platform::HeldBack(*before, *w.turns, sinceMs);
     }
 
     quint64 home_ = 0;  // the number of the player's thread

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPointF>
 #include <QProcess>
 #include <QThread>
@@ -159,6 +160,26 @@ inline QStringList ThreadsNamed(qint64 pid, const QByteArray& named) {
     return found;
 }
 
+// Puts thread `tid` on the cores given, at nice 19 where `lowest` (else
+// back at 0, where the system lets a user raise it). Empty when done (or
+// the thread has ended), else why not.
+inline QString PlaceThread(pid_t tid, const cpu_set_t& cores, bool lowest) {
+    const QString thread = QString::number(tid);
+    if (sched_setaffinity(tid, sizeof cores, &cores) != 0 && errno != ESRCH)
+        return "the system refused to move thread " + thread + ": " + strerror(errno);
+    if (setpriority(PRIO_PROCESS, id_t(tid), lowest ? 19 : 0) != 0 && errno != ESRCH && lowest)
+        return "the system refused thread " + thread + " the lowest priority: " + strerror(errno);
+    return {};
+}
+
+// The cores of this process, or only `core` where that is 0 or more.
+inline bool CoresFor(int core, cpu_set_t& cores) {
+    if (core < 0) return sched_getaffinity(0, sizeof cores, &cores) == 0;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    return true;
+}
+
 // The threads named `named` of process `pid` on core `core` at the lowest
 // priority a user may give (nice 19), where busy loops hold them back: they
 // run, late (threads they make later inherit both); with `core` -1, every
@@ -167,12 +188,7 @@ inline QStringList ThreadsNamed(qint64 pid, const QByteArray& named) {
 // done, else why not (none of that name yet, or the system refused).
 inline QString HoldBack(qint64 pid, int core, const QByteArray& named = {}) {
     cpu_set_t cores;
-    if (core >= 0) {
-        CPU_ZERO(&cores);
-        CPU_SET(core, &cores);
-    } else if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
-        return "the test's own cores are not known";
-    }
+    if (!CoresFor(core, cores)) return "the test's own cores are not known";
     const QString tasks = QString("/proc/%1/task").arg(pid);
     const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     if (pid <= 0 || threads.isEmpty()) return "no threads listed in " + tasks;
@@ -181,13 +197,29 @@ inline QString HoldBack(qint64 pid, int core, const QByteArray& named = {}) {
     for (const QString& thread : threads) {
         if (core >= 0 && !namedOnes.contains(thread)) continue;
         found = true;
-        const pid_t tid = thread.toInt();
-        if (sched_setaffinity(tid, sizeof cores, &cores) != 0 && errno != ESRCH)
-            return "the system refused to move thread " + thread + ": " + strerror(errno);
-        if (setpriority(PRIO_PROCESS, id_t(tid), core >= 0 ? 19 : 0) != 0 && errno != ESRCH && core >= 0)
-            return "the system refused thread " + thread + " the lowest priority: " + strerror(errno);
+        if (QString refused = PlaceThread(thread.toInt(), cores, core >= 0); !refused.isEmpty()) return refused;
     }
     return found ? QString() : "no thread named " + QString::fromUtf8(named) + " in " + tasks;
+}
+
+// Every thread of process `pid` but its first (the window's) and those
+// named `kept` held back as HoldBack does, on core `core`; `held` gains the
+// names of those newly held. Called again and again, it catches the
+// threads made since. Empty when done, else why not.
+inline QString HoldBackAllBut(qint64 pid, int core, const QByteArray& kept, QMap<QString, QByteArray>& held) {
+    cpu_set_t cores;
+    if (!CoresFor(core, cores)) return "the test's own cores are not known";
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (thread.toLongLong() == pid || held.contains(thread)) continue;
+        QFile comm(tasks + "/" + thread + "/comm");
+        if (!comm.open(QIODevice::ReadOnly)) continue;  // ended
+        const QByteArray name = comm.readAll().trimmed();
+        if (name == kept) continue;
+        if (QString refused = PlaceThread(thread.toInt(), cores, true); !refused.isEmpty()) return refused;
+        held.insert(thread, name);
+    }
+    return {};
 }
 
 inline void Touch(const QString& path) { QFile(path).open(QIODevice::WriteOnly); }

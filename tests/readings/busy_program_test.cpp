@@ -2,13 +2,15 @@
 // the test's own. These tests load the machine on purpose, so they run alone
 // (RUN_SERIAL): each first play of a fresh start is heard, loop play goes
 // on from the end of a chapter into the next, and a play whose player's
-// thread load holds back is heard late.
+// thread, or whose decoding, load holds back is heard late.
 #include "tests/readings/ProgramReading.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,69 @@ TEST(PlayProgram, APlayWhosePlayerIsHeldBackIsHeardLate) {
     ASSERT_FALSE(heardBeforeHeld) << "the play was heard before its player's thread was held back";
     EXPECT_TRUE(heard) << "the reading was not heard";
     EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
+}
+
+// The decoding of a play held back by a busy machine for the first 10 s
+// after the press: every thread of the program but the window's and the
+// player's own (so the media framework's, which decode) on one core at the
+// lowest priority a user may give, beside busy loops there, each caught as
+// it is made. The player's thread has its turns all along, the decoding
+// next to none: the press is heard late, and the reading is not stopped
+// with the message that it plays no sound (the player's turns were once
+// taken for a decoding that had its chance, and 6 s of them ended it).
+TEST(PlayProgram, APlayWhoseDecodingIsHeldBackIsHeardLate) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
+    const QString ready = program.File("ready"), done = program.File("done");
+    fixture::OutputRecording sound;
+    ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
+    const int core = LastCore();
+    std::optional<BusyCores> busy(std::in_place, 32, core);
+    ASSERT_TRUE(busy->Running()) << "the busy loops did not start";
+    QProcess run;
+    program.Start(run, "touch:" + ready + ";click:20;await:" + done + ";key:Escape");
+    const bool cameToThePress = WaitForFile(ready, 60000);
+    // The player's thread is made by the press, and named once it runs:
+    // until then it is not told from the others.
+    const QDeadlineTimer named(30000);
+    bool found = false;
+    while (cameToThePress && !(found = !ThreadsNamed(run.processId(), "lumora-player").isEmpty()) &&
+           !named.hasExpired())
+        QThread::usleep(200);
+    // Held for 10 s (the wait is the point), or until told; threads made
+    // meanwhile are caught as they come.
+    QMap<QString, QByteArray> held;
+    QString refused;
+    QElapsedTimer holding;
+    holding.start();
+    while (found && refused.isEmpty() && holding.elapsed() < 10000 && !program.MessageBoxShown()) {
+        refused = HoldBackAllBut(run.processId(), core, "lumora-player", held);
+        QThread::usleep(200);
+    }
+    const bool heardWhileHeld = sound.Heard();
+    if (found && refused.isEmpty()) refused = HoldBack(run.processId(), -1);
+    busy.reset();
+    bool heard = heardWhileHeld;
+    const QDeadlineTimer late(60000);
+    while (found && refused.isEmpty() && !(heard = sound.Heard()) && !program.MessageBoxShown() &&
+           !late.hasExpired())
+        sound.WaitForBytes(sound.Bytes() + 1, 200);
+    Touch(done);
+    ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(cameToThePress) << "the program did not come to the press";
+    ASSERT_TRUE(found) << "no thread named lumora-player in 30 s after the press";
+    if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    QStringList names;
+    for (const QByteArray& name : held) names << QString::fromUtf8(name);
+    ::testing::Test::RecordProperty("held", names.join(',').toStdString());
+    ::testing::Test::RecordProperty("heard_while_held", heardWhileHeld ? "yes" : "no");
+    EXPECT_TRUE(heard) << "the reading was not heard";
+    EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString()
+                                            << " (threads held: " << names.join(", ").toStdString() << ")";
 }
 
 }  // namespace
