@@ -109,6 +109,75 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
     EXPECT_TRUE(stopped.isEmpty()) << stopped.join("; ").toStdString();
 }
 
+// A fresh Ketrin2 on Genesis 2:23 with `perCore` busy loops on the last
+// core, that presses play; a test holds part of it back there for 10 s
+// and then lets go. Run() starts it and waits for the player's thread (made
+// by the press, and named once it runs); HeardLate() waits for the sound,
+// or the message that it plays none, and ends the run.
+class HeldPlay {
+public:
+    explicit HeldPlay(int perCore) : busy_(std::in_place, perCore, core) {}
+
+    void Run() {
+        if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+        ASSERT_TRUE(WithRecordings(program));
+        const QString failure = fixture::StartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+        ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
+        sound.emplace();  // once the server is there
+        ASSERT_TRUE(sound->Started()) << "parec (of pulseaudio's utilities) did not start";
+        ASSERT_TRUE(busy_->Running()) << "the busy loops did not start";
+        program.Start(run, "touch:" + program.File("ready") + ";click:20;await:" + program.File("done") + ";key:Escape");
+        const bool cameToThePress = WaitForFile(program.File("ready"), 60000);
+        const QDeadlineTimer deadline(30000);
+        while (cameToThePress && !(found = !ThreadsNamed(run.processId(), "lumora-player").isEmpty()) &&
+               !deadline.hasExpired())
+            QThread::usleep(200);
+        if (!cameToThePress || !found) End();
+        ASSERT_TRUE(cameToThePress) << "the program did not come to the press";
+        ASSERT_TRUE(found) << "no thread named lumora-player in 30 s after the press";
+    }
+
+    // Held for 10 s from now (the wait is the point), or until told;
+    // `hold` is called again and again meanwhile.
+    template <typename Hold>
+    void HoldFor10s(Hold hold) {
+        QElapsedTimer held;
+        held.start();
+        while (refused.isEmpty() && held.elapsed() < 10000 && !program.MessageBoxShown()) refused = hold();
+    }
+
+    // Every thread let go, the loops ended: heard, late, or told that it
+    // plays no sound. False where the system refused the hold (`refused`
+    // says why) or the run did not end well.
+    bool HeardLate() {
+        if (refused.isEmpty()) refused = HoldBack(run.processId(), -1);
+        busy_.reset();
+        const QDeadlineTimer late(60000);
+        while (refused.isEmpty() && !(heard = sound->Heard()) && !program.MessageBoxShown() && !late.hasExpired())
+            sound->WaitForBytes(sound->Bytes() + 1, 200);
+        return End() && refused.isEmpty();
+    }
+
+    const int core = LastCore();
+    fixture::ProgramRun program{{}, "Ketrin2"};
+    std::optional<fixture::OutputRecording> sound;
+    QProcess run;
+    bool found = false;
+    bool heard = false;
+    QString refused;  // why the system would not hold a thread back
+
+private:
+    bool End() {
+        Touch(program.File("done"));
+        const int exit = fixture::Finish(run);
+        EXPECT_EQ(exit, 0) << run.readAllStandardError().toStdString();
+        return exit == 0;
+    }
+
+    std::optional<BusyCores> busy_;
+};
+
 // The player's own thread held back by a busy machine for the first 10 s
 // of a play: on one core at the lowest priority a user may give, beside a
 // busy loop there, so that it runs, but late (the media framework's start,
@@ -120,48 +189,18 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
 // (it did not hold back what it claims to), and only the system's refusal
 // to move or lower a thread skips the test.
 TEST(PlayProgram, APlayWhosePlayerIsHeldBackIsHeardLate) {
-    fixture::ProgramRun program({}, "Ketrin2");
-    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
-    ASSERT_TRUE(WithRecordings(program));
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
-    const QString ready = program.File("ready"), done = program.File("done");
-    fixture::OutputRecording sound;
-    ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
-    const int core = LastCore();
-    BusyCores busy(1, core);
-    ASSERT_TRUE(busy.Running()) << "the busy loop did not start";
-    QProcess run;
-    program.Start(run, "touch:" + ready + ";click:20;await:" + done + ";key:Escape");
-    // The player's thread is made by the press: held back once it is there.
-    const bool cameToThePress = WaitForFile(ready, 60000);
-    const QDeadlineTimer deadline(30000);
-    bool found = false;
-    while (cameToThePress && !(found = !ThreadsNamed(run.processId(), "lumora-player").isEmpty()) &&
-           !deadline.hasExpired())
-        QThread::usleep(200);
-    QString refused = found ? HoldBack(run.processId(), core, "lumora-player") : QString();
-    const bool heardBeforeHeld = sound.Heard();
-    QElapsedTimer held;
-    held.start();
-    // Held back for 10 s (the wait is the point), or until told.
-    const bool holding = found && refused.isEmpty();
-    while (holding && held.elapsed() < 10000 && !program.MessageBoxShown()) QThread::msleep(20);
-    if (holding) refused = HoldBack(run.processId(), -1);
-    // Heard, late, or told that it plays no sound.
-    bool heard = false;
-    const QDeadlineTimer late(60000);
-    while (holding && !(heard = sound.Heard()) && !program.MessageBoxShown() && !late.hasExpired())
-        sound.WaitForBytes(sound.Bytes() + 1, 200);
-    Touch(done);
-    ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
-    ASSERT_TRUE(cameToThePress) << "the program did not come to the press";
-    ASSERT_TRUE(found) << "no thread named lumora-player in 30 s after the press";
-    if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+    HeldPlay play(1);
+    ASSERT_NO_FATAL_FAILURE(play.Run());
+    if (IsSkipped()) return;
+    play.refused = HoldBack(play.run.processId(), play.core, "lumora-player");
+    const bool heardBeforeHeld = play.sound->Heard();
+    play.HoldFor10s([] { QThread::msleep(20); return QString(); });
+    const bool ended = play.HeardLate();
+    if (!play.refused.isEmpty()) GTEST_SKIP() << play.refused.toStdString();
+    ASSERT_TRUE(ended);
     ASSERT_FALSE(heardBeforeHeld) << "the play was heard before its player's thread was held back";
-    EXPECT_TRUE(heard) << "the reading was not heard";
-    EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
+    EXPECT_TRUE(play.heard) << "the reading was not heard";
+    EXPECT_FALSE(play.program.MessageBoxShown()) << fixture::LoggedMessages(play.program).join('|').toStdString();
 }
 
 // The decoding of a play held back by a busy machine for the first 10 s
@@ -173,58 +212,25 @@ TEST(PlayProgram, APlayWhosePlayerIsHeldBackIsHeardLate) {
 // with the message that it plays no sound (the player's turns were once
 // taken for a decoding that had its chance, and 6 s of them ended it).
 TEST(PlayProgram, APlayWhoseDecodingIsHeldBackIsHeardLate) {
-    fixture::ProgramRun program({}, "Ketrin2");
-    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
-    ASSERT_TRUE(WithRecordings(program));
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
-    const QString ready = program.File("ready"), done = program.File("done");
-    fixture::OutputRecording sound;
-    ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
-    const int core = LastCore();
-    std::optional<BusyCores> busy(std::in_place, 32, core);
-    ASSERT_TRUE(busy->Running()) << "the busy loops did not start";
-    QProcess run;
-    program.Start(run, "touch:" + ready + ";click:20;await:" + done + ";key:Escape");
-    const bool cameToThePress = WaitForFile(ready, 60000);
-    // The player's thread is made by the press, and named once it runs:
-    // until then it is not told from the others.
-    const QDeadlineTimer named(30000);
-    bool found = false;
-    while (cameToThePress && !(found = !ThreadsNamed(run.processId(), "lumora-player").isEmpty()) &&
-           !named.hasExpired())
-        QThread::usleep(200);
-    // Held for 10 s (the wait is the point), or until told; threads made
-    // meanwhile are caught as they come.
+    HeldPlay play(32);
+    ASSERT_NO_FATAL_FAILURE(play.Run());
+    if (IsSkipped()) return;
     QMap<QString, QByteArray> held;
-    QString refused;
-    QElapsedTimer holding;
-    holding.start();
-    while (found && refused.isEmpty() && holding.elapsed() < 10000 && !program.MessageBoxShown()) {
-        refused = HoldBackAllBut(run.processId(), core, "lumora-player", held);
+    play.HoldFor10s([&] {
         QThread::usleep(200);
-    }
-    const bool heardWhileHeld = sound.Heard();
-    if (found && refused.isEmpty()) refused = HoldBack(run.processId(), -1);
-    busy.reset();
-    bool heard = heardWhileHeld;
-    const QDeadlineTimer late(60000);
-    while (found && refused.isEmpty() && !(heard = sound.Heard()) && !program.MessageBoxShown() &&
-           !late.hasExpired())
-        sound.WaitForBytes(sound.Bytes() + 1, 200);
-    Touch(done);
-    ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
-    ASSERT_TRUE(cameToThePress) << "the program did not come to the press";
-    ASSERT_TRUE(found) << "no thread named lumora-player in 30 s after the press";
-    if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        return HoldBackAllBut(play.run.processId(), play.core, "lumora-player", held);
+    });
+    const bool heardWhileHeld = play.sound->Heard();
+    const bool ended = play.HeardLate();
+    if (!play.refused.isEmpty()) GTEST_SKIP() << play.refused.toStdString();
+    ASSERT_TRUE(ended);
     QStringList names;
     for (const QByteArray& name : held) names << QString::fromUtf8(name);
-    ::testing::Test::RecordProperty("held", names.join(',').toStdString());
-    ::testing::Test::RecordProperty("heard_while_held", heardWhileHeld ? "yes" : "no");
-    EXPECT_TRUE(heard) << "the reading was not heard";
-    EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString()
-                                            << " (threads held: " << names.join(", ").toStdString() << ")";
+    RecordProperty("held", names.join(',').toStdString());
+    RecordProperty("heard_while_held", heardWhileHeld ? "yes" : "no");
+    EXPECT_TRUE(play.heard) << "the reading was not heard";
+    EXPECT_FALSE(play.program.MessageBoxShown()) << fixture::LoggedMessages(play.program).join('|').toStdString()
+                                                 << " (threads held: " << names.join(", ").toStdString() << ")";
 }
 
 }  // namespace
