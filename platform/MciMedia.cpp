@@ -858,7 +858,7 @@ private:
             !report.started || outputBeats != w.outputBeats || now - w.outputRanMs > kHeldMs;
         if (playerCounts && outputCounts) {
             const qint64 tick = std::min(now - w.tickMs, kTickMs);
-            if (HeldBack(w, now - w.tickMs))
+            if (HeldBackSinceLastTick(w, now - w.tickMs))
                 w.excusedMs += tick;
             else
                 w.stillMs += tick;
@@ -872,12 +872,12 @@ private:
     // `sinceMs` since the last tick (the first tick of a stand-still only
     // takes the figures to go by). Where the system keeps no such figures,
     // every tick counts.
-    static bool HeldBack(Watch& w, qint64 sinceMs) {
+    static bool HeldBackSinceLastTick(Watch& w, qint64 sinceMs) {
         if (w.excusedMs >= kHeldMs) return false;
         std::optional<ThreadTurns> turns = ReadThreadTurns();
         if (!turns) return false;
         const std::optional<ThreadTurns> before = std::exchange(w.turns, std::move(turns));
-        return !before || platform::HeldBack(*before, *w.turns, sinceMs);
+        return !before || HeldBack(*before, *w.turns, sinceMs);
     }
 
     quint64 home_ = 0;  // the number of the player's thread
