@@ -44,26 +44,6 @@ struct MciError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// How far the real player's position runs on by the clock past the sound
-// server's last word on what it played (it is asked every few milliseconds).
-inline constexpr qint64 kPlayedReachMs = 20;
-
-// The real player's position read together with what it stands on, in
-// milliseconds of the media: where the play began, the sound server's words
-// on it (the furthest they put its played place: its read place less its
-// device's latency) and whether the server played on at the last (else the
-// stream had not started or had run dry), and how far the sound had been
-// handed to the server. The position lies from `heardMs` to kPlayedReachMs
-// past it while the server plays, never past `handedMs`; before the
-// server's first word it is where the play began.
-struct PlayedPlace {
-    qint64 positionMs = 0;
-    qint64 fromMs = 0;
-    std::optional<qint64> heardMs;  // none before the server's first word
-    bool serverPlays = false;
-    qint64 handedMs = 0;
-};
-
 class Mci {
 public:
     virtual ~Mci() = default;
@@ -74,9 +54,6 @@ public:
     virtual qint64 Position() const = 0;
     virtual bool EndOfMedia() const = 0;
     virtual bool Failed() const { return false; }
-    // The real player's position with what it stands on, while a play goes
-    // on; none for a device without a sound server.
-    virtual std::optional<PlayedPlace> Played() const { return std::nullopt; }
     bool IsOpen() const { return open_; }
 
 protected:

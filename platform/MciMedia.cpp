@@ -73,6 +73,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -183,8 +184,9 @@ struct Report {
     quint64 steps = 0;
     // The beats of the output's own thread (SoundOutput::Progress).
     quint64 outputBeats = 0;
-    // What the position stands on, once the output plays.
-    std::optional<PlayedPlace> played;
+    // The play waits for the decoding: it has not reached the start, or the
+    // output has been handed all it has decoded so far.
+    bool waitsForDecoding = false;
 };
 
 class Worker;
@@ -212,6 +214,29 @@ public:
         const std::lock_guard<std::mutex> hold(mutex_);
         return report_;
     }
+    // The threads the decoding and the output started, as they come into
+    // being (those that ended are let go then): what a play waits on.
+    void DecodingThreads(std::vector<pid_t> born) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        decodingThreads_ = std::move(born);
+    }
+    void OutputThreads(const std::vector<pid_t>& born) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const std::vector<pid_t> running = ThreadIds();
+        std::erase_if(outputThreads_,
+                      [&](pid_t tid) { return std::find(running.begin(), running.end(), tid) == running.end(); });
+        outputThreads_.insert(outputThreads_.end(), born.begin(), born.end());
+    }
+    // Those that a play in the state `report` tells waits on, besides the
+    // player's own thread (`player`), whose reports it waits for.
+    std::vector<pid_t> WaitedOn(const Report& report, pid_t player) const {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        std::vector<pid_t> threads;
+        if (player) threads.push_back(player);
+        if (report.waitsForDecoding) threads.insert(threads.end(), decodingThreads_.begin(), decodingThreads_.end());
+        if (report.started) threads.insert(threads.end(), outputThreads_.begin(), outputThreads_.end());
+        return threads;
+    }
     // The window's thread has given the player another thread: this link's
     // commands are not run any more.
     std::atomic<bool> abandoned{false};
@@ -228,6 +253,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<PlayerCommand> commands_;
     Report report_;
+    std::vector<pid_t> decodingThreads_, outputThreads_;
 };
 
 // A thread of the players' own, where their decoders and outputs live.
@@ -263,6 +289,8 @@ public:
         return ended_;
     }
     const quint64 number;  // never given to another thread of the process
+    // The thread's id in the system, once it runs (0 before).
+    pid_t Tid() const { return tid_.load(); }
     // Marks such a call while it lasts.
     class ServerCall {
     public:
@@ -300,6 +328,7 @@ private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<Link>> due_;  // links with commands waiting
     std::atomic<qint64> serverCallSince_{-1};
+    std::atomic<pid_t> tid_{0};
     std::vector<std::unique_ptr<Worker>> workers_;  // this thread's own
     bool ended_ = false;
 };
@@ -402,7 +431,7 @@ private:
         if (sound_) sound_->DropBefore(ByteOf(fromSample_));
         state_ = State::Waiting;
         steps_ = 0;
-        Publish({generation_, false, fromMs_, false, Failure::None, steps_});
+        PublishWaiting();
         timer_.start();
     }
 
@@ -459,20 +488,25 @@ private:
         // starts the media framework: FFmpeg's loads its libraries (some
         // 160), which takes a busy machine seconds; GStreamer's asks the
         // sound server for its devices.
-        {
-            std::optional<PlayerThread::ServerCall> call;
-            if (FrameworkMeetsServer()) call.emplace(home_);
-            decoder_ = MakeQuietDecoder();
-        }
-        EndThreadsBeforeTheirTeardown(decoderMade);
-        QAudioDecoder* decoder = decoder_.get();
-        QObject::connect(decoder, &QAudioDecoder::bufferReady, decoder, [this] { TakeDecoded(); });
-        QObject::connect(decoder, &QAudioDecoder::finished, decoder, [this] { DecodingEnded(); });
-        // A recording the decoder gives up on ends where it gave up: what was decoded plays.
-        QObject::connect(decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), decoder,
-                         [this](QAudioDecoder::Error) { DecodingEnded(); });
-        decoder->setSourceDevice(input_.get());
-        decoder->start();
+        // The threads that come into being meanwhile are the decoding's
+        // (the media framework's demuxer, decoder ...), which a play waiting
+        // for its sound waits on.
+        link_->DecodingThreads(ThreadsBornDuring([&] {
+            {
+                std::optional<PlayerThread::ServerCall> call;
+                if (FrameworkMeetsServer()) call.emplace(home_);
+                decoder_ = MakeQuietDecoder();
+            }
+            EndThreadsBeforeTheirTeardown(decoderMade);
+            QAudioDecoder* decoder = decoder_.get();
+            QObject::connect(decoder, &QAudioDecoder::bufferReady, decoder, [this] { TakeDecoded(); });
+            QObject::connect(decoder, &QAudioDecoder::finished, decoder, [this] { DecodingEnded(); });
+            // A recording the decoder gives up on ends where it gave up: what was decoded plays.
+            QObject::connect(decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), decoder,
+                             [this](QAudioDecoder::Error) { DecodingEnded(); });
+            decoder->setSourceDevice(input_.get());
+            decoder->start();
+        }));
         Step();
     }
 
@@ -540,12 +574,17 @@ private:
         }
         if (!sound_->Finished() && sound_->End() < from + ByteOf(kDecodedAheadMs * layout_->sampleRate / 1000))
             return;
-        if (!output_) output_ = std::make_unique<SoundOutput>();
-        if (!output_->Start(sound_, from)) return Stop(Failure::NoDevice);
+        // The output's connection runs on a thread of the client library's,
+        // made anew with a new connection.
+        bool started = false;
+        link_->OutputThreads(ThreadsBornDuring([&] {
+            if (!output_) output_ = std::make_unique<SoundOutput>();
+            started = output_->Start(sound_, from);
+        }));
+        if (!started) return Stop(Failure::NoDevice);
         state_ = State::Playing;
         ++steps_;
-        Publish({generation_, true, fromMs_, false, Failure::None, steps_, 0,
-                 PlayedPlace{fromMs_, fromMs_, std::nullopt, false, fromMs_}});
+        Publish({generation_, true, fromMs_, false, Failure::None, steps_});
     }
 
     void Follow() {
@@ -556,11 +595,9 @@ private:
         }
         const Failure failure = progress.failed ? Failure::Output : Failure::None;
         const qint64 positionMs = fromMs_ + MsOfByte(progress.playedBytes);
-        std::optional<qint64> heardMs;
-        if (progress.serverHeardBytes) heardMs = fromMs_ + MsOfByte(*progress.serverHeardBytes);
-        const qint64 handedMs = fromMs_ + MsOfByte(progress.handedBytes);
-        Publish({generation_, true, positionMs, progress.ended, failure, steps_, progress.beats,
-                 PlayedPlace{positionMs, fromMs_, heardMs, progress.serverPlays, handedMs}});
+        // Run dry: all that was decoded has been handed to the server.
+        const bool dry = !sound_->Finished() && ByteOf(fromSample_) + progress.handedBytes >= sound_->End();
+        Publish({generation_, true, positionMs, progress.ended, failure, steps_, progress.beats, dry});
         if (progress.ended || progress.failed) timer_.stop();  // the window's thread stops it
     }
 
@@ -572,10 +609,15 @@ private:
     }
 
     void Publish(const Report& report) { link_->Publish(report); }
+    void PublishWaiting() {
+        Report waiting{generation_, false, fromMs_, false, Failure::None, steps_};
+        waiting.waitsForDecoding = true;
+        Publish(waiting);
+    }
     // A step towards the play's start, reported at once while it waits.
     void Step() {
         ++steps_;
-        if (state_ == State::Waiting) Publish({generation_, false, fromMs_, false, Failure::None, steps_});
+        if (state_ == State::Waiting) PublishWaiting();
     }
 
     std::shared_ptr<Link> link_;
@@ -612,6 +654,7 @@ void PlayerThread::RunCommands(const std::shared_ptr<Link>& link) {
 }
 
 void PlayerThread::run() {
+    tid_ = gettid();
     exec();
     // Players still here when the thread ends let go of their outputs here,
     // on the thread that made them.
@@ -722,12 +765,6 @@ public:
         const Report report = Latest();
         return report.started ? report.positionMs : position_;
     }
-    std::optional<PlayedPlace> Played() const override {
-        if (state_ != State::Playing) return std::nullopt;
-        const Report report = Latest();
-        if (!report.started) return PlayedPlace{position_, position_, std::nullopt, false, position_};
-        return report.played;
-    }
     bool EndOfMedia() const override { return state_ == State::Playing && Latest().ended; }
     bool Failed() const override {
         if (state_ != State::Playing) return false;
@@ -813,20 +850,25 @@ private:
     // nothing. A busy machine makes every step late, a server that stopped
     // answering makes none; but a busy machine also gives the program's own
     // threads no CPU for a while, which no more tells of the server than of
-    // the player: the time counts only in ticks of the watch at which the
-    // player's thread has had a turn since the last (but for a thread
-    // waiting on the server, GStreamer's start), and so has the output's
-    // once the output plays, each tick at most kTickMs (the window's thread
-    // itself may have been held). A thread that has had no turn for
-    // kHeldMs is taken to hang (a decoder's start that never returns), not
-    // to be held back: its time counts again.
-    // Those turns say nothing of the decoding's own threads (the media
-    // framework's), which make the steps while the play waits: a tick in
-    // which the program's threads were held back from the CPUs
-    // (ThreadTurns.h) does not count either, whichever thread it was; a
-    // thread that hangs, or one that waits on a server that does not
-    // answer, waits for no CPU. Such ticks are excused for kHeldMs of one
-    // stand-still at most.
+    // the player. So the watch judges the stand-still in ticks of kTickMs
+    // or more (as late as the window's thread comes to them: its own turns
+    // say nothing of the play), and a tick counts only where the player's
+    // thread has had a turn in it (but for a thread waiting on the server,
+    // GStreamer's start), and so has the output's once the output plays;
+    // a thread that has had no turn for kHeldMs is taken to hang (a
+    // decoder's start that never returns), not to be held back: its time
+    // counts again. Those turns say nothing of the decoding's own threads
+    // (the media framework's), which make the steps while the play waits,
+    // nor of how long the player's and the output's waited between them: a
+    // tick in which a thread the play waits on (the player's, the
+    // decoding's while it waits for the decoding, the output's once it
+    // plays) was held back from the CPUs for half of it (ThreadTurns.h)
+    // does not count either. The waits of the program's other threads
+    // excuse nothing, and a thread that hangs, or one that sleeps on a
+    // server that does not answer, waits for no CPU: a stopped server is
+    // told as soon at any load. Such ticks are excused for kHeldMs of one
+    // stand-still at most. A tick shorter than kTickMs would take a
+    // thread's every short wait for a turn as half of it.
     static constexpr qint64 kStillMs = 6000;
     static constexpr qint64 kTickMs = 200;
     static constexpr qint64 kHeldMs = 60000;
@@ -834,11 +876,11 @@ private:
         qint64 position = -1;
         quint64 steps = 0;
         qint64 stillMs = 0;  // counted since the play last moved
-        qint64 tickMs = 0;   // the last tick counted
-        quint64 playerBeats = 0, outputBeats = 0;
-        qint64 playerRanMs = 0, outputRanMs = 0;  // when each was last seen to have had a turn
-        std::optional<ThreadTurns> turns;         // at the last tick counted or excused
-        qint64 excusedMs = 0;                     // ticks not counted, the machine holding the play back
+        qint64 tickMs = 0;   // the last tick
+        quint64 playerBeats = 0, outputBeats = 0;  // at the last tick
+        qint64 playerRanMs = 0, outputRanMs = 0;   // when each was last seen to have had a turn
+        std::optional<ThreadTurns> turns;          // at the last tick
+        qint64 excusedMs = 0;                      // ticks not counted, the machine holding the play back
     };
     bool StandsStill(const Report& report) const {
         Watch& w = watch_;
@@ -849,6 +891,8 @@ private:
             w = {position, report.steps, 0, now, playerBeats, outputBeats, now, now, std::nullopt, 0};
             return false;
         }
+        const qint64 tick = now - w.tickMs;
+        if (tick < kTickMs) return w.stillMs >= kStillMs;
         if (playerBeats != w.playerBeats) w.playerRanMs = now;
         if (outputBeats != w.outputBeats) w.outputRanMs = now;
         const PlayerThread* home = Home();
@@ -856,28 +900,24 @@ private:
                                   now - w.playerRanMs > kHeldMs;
         const bool outputCounts =
             !report.started || outputBeats != w.outputBeats || now - w.outputRanMs > kHeldMs;
-        if (playerCounts && outputCounts) {
-            const qint64 tick = std::min(now - w.tickMs, kTickMs);
-            if (HeldBackSinceLastTick(w, now - w.tickMs))
-                w.excusedMs += tick;
-            else
-                w.stillMs += tick;
-            w.tickMs = now;
-            w.playerBeats = playerBeats;
-            w.outputBeats = outputBeats;
-        }
+        const std::vector<pid_t> waitedOn =
+            link_ ? link_->WaitedOn(report, home ? home->Tid() : 0) : std::vector<pid_t>{};
+        const bool heldBack = HeldBackSinceLastTick(w, tick, waitedOn);
+        if (playerCounts && outputCounts) (heldBack ? w.excusedMs : w.stillMs) += tick;
+        w.tickMs = now;
+        w.playerBeats = playerBeats;
+        w.outputBeats = outputBeats;
         return w.stillMs >= kStillMs;
     }
-    // Whether the program's threads were held back from the CPUs in the
+    // Whether the threads `waitedOn` were held back from the CPUs in the
     // `sinceMs` since the last tick (the first tick of a stand-still only
     // takes the figures to go by). Where the system keeps no such figures,
-    // every tick counts.
-    static bool HeldBackSinceLastTick(Watch& w, qint64 sinceMs) {
-        if (w.excusedMs >= kHeldMs) return false;
+    // or once kHeldMs have been excused, no tick is.
+    static bool HeldBackSinceLastTick(Watch& w, qint64 sinceMs, const std::vector<pid_t>& waitedOn) {
         std::optional<ThreadTurns> turns = ReadThreadTurns();
-        if (!turns) return false;
         const std::optional<ThreadTurns> before = std::exchange(w.turns, std::move(turns));
-        return !before || HeldBack(*before, *w.turns, sinceMs);
+        if (!w.turns || w.excusedMs >= kHeldMs) return false;
+        return !before || HeldBack(*before, *w.turns, sinceMs, waitedOn);
     }
 
     quint64 home_ = 0;  // the number of the player's thread

@@ -128,7 +128,7 @@ public:
         streamWanted_ = true;
         drained_ = failed_ = false;
         timing_ = {};
-        heard_ = serverHeard_ = 0;
+        heard_ = 0;
         beat_ = pa_context_rttime_new(context_, pa_rtclock_now() + kBeatUs, &Beat, this);
         Pump();
         return true;
@@ -155,11 +155,6 @@ public:
         heard_ = std::max(heard_, std::clamp<qint64>(HeardNow(), 0, handed));
         progress.playedBytes = heard_;
         progress.handedBytes = handed;
-        if (timing_.known) {
-            serverHeard_ = std::max(serverHeard_, timing_.readBytes - timing_.latencyBytes);
-            progress.serverHeardBytes = serverHeard_;
-            progress.serverPlays = timing_.playing;
-        }
         if (drained_) {
             progress.ended = true;
             progress.playedBytes = handed;
@@ -367,7 +362,6 @@ private:
     } timing_;
     bool drained_ = false, failed_ = false;
     qint64 heard_ = 0;  // the most told so far: it never goes back
-    qint64 serverHeard_ = 0;  // the most the server's words told as heard, as Poll saw them
     struct ServerState {
         pa_context_state_t context;
         pa_stream_state_t stream;

@@ -36,7 +36,7 @@
 //    less its device's latency, moved on by the clock for kPlayedReachMs
 //    at most past the server's last word on it (so it stands while the
 //    server stalls), never back, never past what was handed to the server
-//    (that last word and what was handed are told with it);
+//    (which is told with it);
 //    and whether the sound has been played to its end (its decoding
 //    finished, every byte handed, and the server's word that it played
 //    them), or failed (the connection or the stream failed); and the
@@ -77,6 +77,10 @@ private:
 // The steady clock's time in milliseconds, for spans of time.
 qint64 NowMs();
 
+// How far the played place runs on by the clock past the sound server's
+// last word on it (it is asked every few milliseconds).
+inline constexpr qint64 kPlayedReachMs = 20;
+
 class SoundServerLink;
 
 class SoundOutput {
@@ -91,12 +95,6 @@ public:
 
     struct Progress {
         qint64 playedBytes = 0;  // of the sound, since the start
-        // The server's words on the play, which playedBytes stands on:
-        // the furthest they put its played place (its read place less its
-        // device's latency, at least 0), none before the first; whether it
-        // played on at the last.
-        std::optional<qint64> serverHeardBytes;
-        bool serverPlays = false;
         qint64 handedBytes = 0;  // to the server, since the start
         bool ended = false;
         bool failed = false;  // the connection or the stream failed

@@ -1,6 +1,7 @@
 #include "platform/ThreadTurns.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,45 +28,91 @@ char StateOf(pid_t tid) {
     return nameEnd && nameEnd[1] == ' ' ? nameEnd[2] : '?';
 }
 
+// The whole contents of a small file of /proc; empty where it cannot be read.
+std::string SmallFile(const char* path) {
+    FILE* file = std::fopen(path, "re");
+    if (!file) return {};
+    char text[128];
+    const size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    return std::string(text, got);
+}
+
+// The next whole number in `text` from `at`, past blanks.
+std::optional<qint64> NumberAt(std::string_view text, size_t& at) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (error != std::errc()) return std::nullopt;
+    at = size_t(end - text.data());
+    return value;
+}
+
+const ThreadTurn* Find(const ThreadTurns& turns, pid_t tid) {
+    const auto found = std::find_if(turns.threads.begin(), turns.threads.end(),
+                                    [&](const ThreadTurn& t) { return t.tid == tid; });
+    return found == turns.threads.end() ? nullptr : &*found;
+}
+
 }  // namespace
 
-std::optional<ThreadTurns> ReadThreadTurns() {
+std::optional<ThreadTurn> ParseThreadTurn(pid_t tid, std::string_view schedstat, char state) {
+    size_t at = 0;
+    const std::optional<qint64> ran = NumberAt(schedstat, at);
+    const std::optional<qint64> waited = ran ? NumberAt(schedstat, at) : std::nullopt;
+    // A kernel whose scheduler statistics are off writes zeros for every
+    // thread: no figures, not a thread that never had a turn.
+    if (!waited || (*ran == 0 && *waited == 0)) return std::nullopt;
+    return ThreadTurn{tid, *ran, *waited, state == 'R'};
+}
+
+std::vector<pid_t> ThreadIds() {
+    std::vector<pid_t> ids;
     DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return std::nullopt;
+    if (!tasks) return ids;
+    while (const dirent* task = readdir(tasks))
+        if (task->d_name[0] != '.') ids.push_back(pid_t(std::atoi(task->d_name)));
+    closedir(tasks);
+    return ids;
+}
+
+std::vector<pid_t> ThreadsBornDuring(const std::function<void()>& call) {
+    std::vector<pid_t> before = ThreadIds();
+    call();
+    std::vector<pid_t> born = ThreadIds();
+    std::sort(before.begin(), before.end());
+    std::erase_if(born, [&](pid_t tid) { return std::binary_search(before.begin(), before.end(), tid); });
+    return born;
+}
+
+std::optional<ThreadTurns> ReadThreadTurns() {
     const pid_t self = gettid();
     ThreadTurns turns;
     bool any = false;
-    while (const dirent* task = readdir(tasks)) {
-        if (task->d_name[0] == '.') continue;
-        const pid_t tid = pid_t(std::atoi(task->d_name));
+    for (const pid_t tid : ThreadIds()) {
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(tid));
-        FILE* stat = std::fopen(path, "re");
-        if (!stat) continue;  // ended, or no such figures
-        unsigned long long ran = 0, waited = 0;
-        const bool read = std::fscanf(stat, "%llu %llu", &ran, &waited) == 2;
-        std::fclose(stat);
-        if (!read) continue;
+        const std::string line = SmallFile(path);
+        if (line.empty()) continue;  // ended, or no such figures
+        const std::optional<ThreadTurn> turn = ParseThreadTurn(tid, line, tid == self ? 'R' : StateOf(tid));
+        if (!turn) continue;
         any = true;
-        turns.waitedNs += qint64(waited);
-        if (tid == self) continue;
-        const char state = StateOf(tid);
-        turns.threads.push_back({tid, qint64(ran), state == 'R'});
+        if (tid != self) turns.threads.push_back(*turn);
     }
-    closedir(tasks);
     if (!any) return std::nullopt;
     return turns;
 }
 
-bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs) {
+bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs,
+              const std::vector<pid_t>& waitedOn) {
     const qint64 halfNs = std::max<qint64>(sinceMs, 1) * 1000000 / 2;
-    // A thread that ended meanwhile takes its count with it.
-    if (after.waitedNs - before.waitedNs >= halfNs) return true;
-    for (const ThreadTurn& now : after.threads) {
-        if (!now.runnable) continue;
-        const auto then = std::find_if(before.threads.begin(), before.threads.end(),
-                                       [&](const ThreadTurn& t) { return t.tid == now.tid; });
-        if (then != before.threads.end() && then->runnable && now.ranNs - then->ranNs < halfNs / 5) return true;
+    for (const pid_t tid : waitedOn) {
+        const ThreadTurn* then = Find(before, tid);
+        const ThreadTurn* now = Find(after, tid);
+        if (!then || !now) continue;  // ended, born meanwhile, or without figures
+        if (now->waitedNs - then->waitedNs >= halfNs) return true;
+        // A thread left waiting the whole time has no wait counted yet.
+        if (then->runnable && now->runnable && now->ranNs - then->ranNs < halfNs / 5) return true;
     }
     return false;
 }

@@ -1,11 +1,23 @@
-// What the threads of this process have had of the CPUs, as the system
-// counts it (/proc/self/task): whether a wait on the program tells of the
-// program, or of a machine too busy to give it its turns.
+// What threads of this process have had of the CPUs, as the system counts
+// it (/proc/self/task): whether a play that waits on some of them was held
+// back by a machine too busy to give them their turns.
+//
+// What callers may rely on:
+//  - ThreadIds() names the threads of the process now, and ThreadsBornDuring
+//    those that came into being while a call ran (on any thread);
+//  - ReadThreadTurns() gives every thread's figures but the calling one's,
+//    and none where the system keeps no figures: no schedstat files, or a
+//    kernel whose scheduler statistics are off, whose files say "0 0 0";
+//  - HeldBack decides by the threads it is given alone: a thread that sleeps
+//    (on the sound server, on a lock, on a timer) waits for no CPU and never
+//    counts as held back, whatever the other threads of the process waited.
 #pragma once
 
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -14,23 +26,35 @@ namespace platform {
 struct ThreadTurn {
     pid_t tid = 0;
     qint64 ranNs = 0;       // time on a CPU
+    qint64 waitedNs = 0;    // time ready to run but left waiting for a CPU
     bool runnable = false;  // running, or ready to and waiting for a CPU
 };
 
 struct ThreadTurns {
-    qint64 waitedNs = 0;  // time ready to run but left waiting, of every thread, as counted so far
     std::vector<ThreadTurn> threads;  // but the calling one
 };
+
+// One thread's figures from its schedstat line ("<ran ns> <waited ns>
+// <slices>") and the state letter of its stat line; none where the line
+// holds no figures (a thread that has never run has none either).
+std::optional<ThreadTurn> ParseThreadTurn(pid_t tid, std::string_view schedstat, char state);
 
 // The figures now; none where the system does not keep them.
 std::optional<ThreadTurns> ReadThreadTurns();
 
-// Whether, between `before` and `after` (`sinceMs` apart), the threads were
-// held back from the CPUs for half of that time or more: together they
-// waited that long (the system counts a wait once the thread has run
-// again), or a thread ready to run at both moments has had next to no turn
-// in between. A thread that sleeps, or waits on another program, waits for
-// no CPU.
-bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs);
+// The threads of this process now.
+std::vector<pid_t> ThreadIds();
+
+// Runs `call`; the threads that came into being meanwhile and still run.
+std::vector<pid_t> ThreadsBornDuring(const std::function<void()>& call);
+
+// Whether, between `before` and `after` (`sinceMs` apart), one of the
+// threads `waitedOn` was held back from the CPUs for half of that time or
+// more: it waited that long for a CPU (the system counts a wait once the
+// thread has run again), or it was ready to run at both moments and had
+// next to no turn in between. Threads not in `waitedOn`, and threads with
+// no figures at either moment, decide nothing.
+bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs,
+              const std::vector<pid_t>& waitedOn);
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 // The real Ketrin2 reading aloud while every core is kept busy by loops of
 // the test's own. These tests load the machine on purpose, so they run alone
 // (RUN_SERIAL): each first play of a fresh start is heard, loop play goes
-// on from the end of a chapter into the next, and a play whose player's
-// thread, or whose decoding, load holds back is heard late.
+// on from the end of a chapter into the next, a play whose player's
+// thread, or whose decoding, load holds back is heard late, and a sound
+// server that stopped answering is told in time.
 #include "tests/readings/ProgramReading.h"
 
 #include <QDeadlineTimer>
@@ -107,6 +108,43 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
                            .arg(chapter, fixture::LoggedMessages(program).join('|'));
     }
     EXPECT_TRUE(stopped.isEmpty()) << stopped.join("; ").toStdString();
+}
+
+// The sound server held in its tracks before the press of play, with eight
+// busy loops on every core: the real Ketrin2 says that the reading plays no
+// sound within 20 s of the press, as on an idle machine. (The waits of its
+// other threads, which such a machine makes long, were taken for a play
+// held back, and the watch's ticks, cut short when the window's thread
+// came late, counted the seconds slowly: the server was told 26 to 36 s
+// late.) A server held so long never plays what it was handed: the run
+// lets it go only once the program has said so.
+TEST(PlayProgram, AStoppedSoundServerIsToldInTimeWithEveryCoreBusy) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+    const QString pressed = program.File("pressed"), done = program.File("done");
+    BusyCores busy(8);
+    ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
+    ASSERT_TRUE(fixture::HoldSoundServer(true));
+    QProcess run;
+    program.Start(run, "click:20;touch:" + pressed + ";await:" + done + ";key:Escape");
+    // A start of the program under load (and the sanitizers) takes a while.
+    const bool cameToThePress = WaitForFile(pressed, 120000);
+    QElapsedTimer sincePress;
+    sincePress.start();
+    const bool told = cameToThePress && WaitForMessage(program, 60000);
+    const qint64 toldAfter = sincePress.elapsed();
+    EXPECT_TRUE(fixture::HoldSoundServer(false));
+    Touch(done);
+    ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(cameToThePress) << "the program did not come to the press of play";
+    ASSERT_TRUE(told) << "60 s after the press, nothing was said";
+    EXPECT_LT(toldAfter, 20000) << "the program said that the reading plays no sound " << toldAfter
+                                << " ms after the press";
+    ExpectToldTheReadingIsSilent(program);
 }
 
 // A fresh Ketrin2 on Genesis 2:23 with `perCore` busy loops on the last

@@ -4,6 +4,7 @@
 // user chose, the lit unit moves on with the sound, and the first unit is lit
 // while it is spoken.
 #include "phonetics/SoundFind.h"
+#include "platform/SoundOutput.h"
 #include "tests/common/SoundServer.h"
 #include "tests/readings/ReadingWindow.h"
 
@@ -94,45 +95,23 @@ TEST_F(RealPlayer, AVerseNumberClickedInAPinyinPaneStartsAtThatVerse) {
 }
 
 // One tick of the follow timer, as the program took it: the player's
-// position with what it stood on, read just before and just after it (the
-// tick read one between: a play's position never goes back), the unit lit
-// after it and the pixels of that unit drawn lit.
+// position read just before and just after it (the tick read one between:
+// a play's position never goes back), the unit lit after it and the pixels
+// of that unit drawn lit.
 struct FollowTick {
-    platform::PlayedPlace before, after;
+    qint64 beforeMs = 0, afterMs = 0;
     int lit = 0;
     int litPixels = 0;
     qint64 atMs = 0;  // since the press of play
 };
 
-// Why the player's position `p` is not what the sound server had played
-// by its own words: ahead of it or behind it (a light that follows such a
-// position is not the sound's). Empty where it is.
-QString NotWhatTheServerPlayed(const platform::PlayedPlace& p) {
-    constexpr qint64 kRoundingMs = 1;  // the player's milliseconds are whole
-    if (!p.heardMs) {
-        if (p.positionMs == p.fromMs) return {};
-        return QString("%1 ms, where the server had said nothing of the play begun at %2 ms")
-            .arg(p.positionMs)
-            .arg(p.fromMs);
-    }
-    const qint64 most = std::min(p.serverPlays ? *p.heardMs + platform::kPlayedReachMs + kRoundingMs : p.handedMs,
-                                 p.handedMs);
-    if (p.positionMs >= *p.heardMs && p.positionMs <= most) return {};
-    return QString("%1 ms, where the server had played to %2 ms (%3) and been handed %4 ms")
-        .arg(p.positionMs)
-        .arg(*p.heardMs)
-        .arg(p.serverPlays ? "playing on" : "not playing")
-        .arg(p.handedMs);
-}
-
 // A Chinese reading from John 3:16, in a pinyin pane (Mandarin) and a pane of
-// characters (Cantonese): at every tick of the follow timer, the position it
-// read from the player is what the sound server had played by its own words,
-// and at every such position inside the first unit, 神, that unit is the one
-// lit, and drawn lit. (A player whose first position comes only once it has
-// played past the unit, or that runs ahead of the sound, lights the reading
-// from a later character.) Both hold whatever holds back the program or the
-// server; but a loaded machine may leave no tick while the server plays the
+// characters (Cantonese): at every tick of the follow timer whose position
+// lies inside the first unit, 神, that unit is the one lit, and drawn lit.
+// (A player whose first position comes only once it has played past the
+// unit lights the reading from a later character; that the position is
+// the sound's is judged below, against the recorded output.) It holds
+// whatever holds back the program or the server; but a loaded machine may leave no tick while the server plays the
 // unit (it plays in one go what it owes once it runs again), so a start whose
 // ticks all lie outside the unit is tried again, and where every one did, what
 // is lit inside it cannot be judged and the test says so.
@@ -160,12 +139,12 @@ TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
             QElapsedTimer clock;
             const auto restore = qScopeGuard([&] { timer.onTick = follow; });
             timer.onTick = [&] {
-                const std::optional<platform::PlayedPlace> before = player_ ? player_->Played() : std::nullopt;
+                const bool playing = player_ && SoundBas().Playing == -1;
+                const qint64 before = playing ? player_->Position() : 0;
                 follow();
-                const std::optional<platform::PlayedPlace> after = player_ ? player_->Played() : std::nullopt;
-                if (!before || !after) return;
+                if (!playing || !player_) return;
                 const int lit = SoundBas().CurSoundUnit;
-                ticks.push_back({*before, *after, lit, lit > 0 ? LitPixels(lit) : 0, clock.elapsed()});
+                ticks.push_back({before, player_->Position(), lit, lit > 0 ? LitPixels(lit) : 0, clock.elapsed()});
             };
             clock.start();
             Press(20);
@@ -177,29 +156,21 @@ TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
                 << "the reading starts at " << r.SoundUnits[size_t(first)].Hanzi.toStdString();
             const qint64 start = StartMs(r, first), end = UnitsToMs(r.SoundUnits[size_t(first)].EndPos);
             fixture::WaitFor(
-                [&] { return player_->Failed() || (!ticks.empty() && ticks.back().before.positionMs >= end); },
+                [&] { return player_->Failed() || (!ticks.empty() && ticks.back().beforeMs >= end); },
                 15000);
             ASSERT_FALSE(player_->Failed()) << "the player gave up on the recording";
-            ASSERT_FALSE(ticks.empty() || ticks.back().before.positionMs < end)
+            ASSERT_FALSE(ticks.empty() || ticks.back().beforeMs < end)
                 << "the player's position did not pass the first unit (" << start << " to " << end << " ms) in 15 s";
-            QStringList unfounded;
-            for (const FollowTick& t : ticks)
-                for (const platform::PlayedPlace& p : {t.before, t.after})
-                    if (const QString why = NotWhatTheServerPlayed(p); !why.isEmpty())
-                        unfounded << QString("%1 ms after the press: %2").arg(t.atMs).arg(why);
-            unfounded.removeDuplicates();
-            EXPECT_TRUE(unfounded.isEmpty()) << "the player's position was not what the sound server had played: "
-                                             << unfounded.mid(0, 5).join("; ").toStdString();
             // The ticks that read a position strictly inside the unit (a few
             // ms short of its end, where the timings' rounding may close it).
             int inside = 0;
             QStringList unlit;
             for (const FollowTick& t : ticks) {
-                if (t.before.positionMs <= start || t.after.positionMs >= end - 5) continue;
+                if (t.beforeMs <= start || t.afterMs >= end - 5) continue;
                 ++inside;
                 if (t.lit != first || t.litPixels <= 5)
                     unlit << QString("%1 ms: unit %2 (%3 pixels lit)")
-                                 .arg(t.before.positionMs)
+                                 .arg(t.beforeMs)
                                  .arg(t.lit)
                                  .arg(t.litPixels);
             }
@@ -208,16 +179,11 @@ TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
             if (inside > 0) break;
             // The leap over the unit: the last tick before it and the first past it.
             const auto past = std::find_if(ticks.begin(), ticks.end(),
-                                           [&](const FollowTick& t) { return t.after.positionMs >= end - 5; });
+                                           [&](const FollowTick& t) { return t.afterMs >= end - 5; });
             const FollowTick& from = past == ticks.begin() ? *past : *(past - 1);
-            const auto heard = [](const platform::PlayedPlace& p) {
-                return p.heardMs ? QString("%1 ms").arg(*p.heardMs) : QString("nothing");
-            };
-            leaps << QString("the position went from %1 ms to %2 ms, the server's words from %3 to %4, between "
-                             "two ticks %5 ms apart")
-                         .arg(from.after.positionMs)
-                         .arg(past->before.positionMs)
-                         .arg(heard(from.after), heard(past->before))
+            leaps << QString("the position went from %1 ms to %2 ms between two ticks %3 ms apart")
+                         .arg(from.afterMs)
+                         .arg(past->beforeMs)
                          .arg(past->atMs - from.atMs);
         }
         if (leaps.size() == kAttempts)
@@ -229,6 +195,90 @@ TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
                         "machine holds back the program, or the server, which then plays in one go what it owes), "
                         "so what was lit there cannot be judged: "
                      << unjudged.join(". ").toStdString();
+}
+
+// What the test saw at one hold of the sound server, once nothing more came
+// of it: the player's position, and how much of the reading its recorded
+// output carried from the first sound on.
+struct AtHold {
+    qint64 positionMs = 0;
+    qint64 recordedMs = 0;
+};
+
+// `read`'s value once it has stayed the same for 300 ms (10 s at most).
+qint64 Settled(const std::function<qint64()>& read) {
+    qint64 last = read();
+    QElapsedTimer still;
+    still.start();
+    fixture::WaitFor(
+        [&] {
+            if (const qint64 now = read(); now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.hasExpired(300);
+        },
+        10000);
+    return last;
+}
+
+// A reading of Genesis 1 from its start, its sound server held in its
+// tracks three times, a second of the reading apart: at every hold the
+// player's position is what the server played by the test's own record of
+// its output. Between two holds the position moved on as far as the
+// recorded sound did (never further: a light that follows it is never
+// ahead of the sound), and at the first it lies within the sound recorded
+// since the reading's first sound (give or take the quiet before that
+// sound, and the output's latency).
+TEST_F(RealPlayer, ThePositionIsWhatTheServerPlayed) {
+    StartKjv("1:1:1");
+    fixture::OutputRecording output;
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    const auto restore = qScopeGuard([] { fixture::HoldSoundServer(false); });
+    Press(20);
+    ASSERT_EQ(SoundBas().Playing, -1);
+    const qint64 from = player_ ? player_->Position() : -1;
+    ASSERT_GE(from, 0) << "no player was made";
+    qint64 onset = -1;
+    fixture::WaitFor([&] { return player_->Failed() || (onset = output.SoundAfter(0)) >= 0; }, 20000);
+    ASSERT_GE(onset, 0) << "the reading was not heard in 20 s";
+    constexpr qint64 kLeadMs = 300;     // the quiet at most before the first sound, and the latency
+    constexpr qint64 kRoundingMs = 5;   // the player's and the recording's whole milliseconds
+    constexpr qint64 kBlockMs = 30;     // the null output's latency, which varies with its blocks
+    std::vector<AtHold> holds;
+    for (int hold = 1; hold <= 3; ++hold) {
+        SCOPED_TRACE("hold " + std::to_string(hold));
+        // A second more of the reading heard, then the server held.
+        const qint64 until = output.Bytes() + fixture::OutputRecording::BytesFor(1000);
+        ASSERT_TRUE(fixture::WaitFor(
+            [&] { return player_->Failed() || (output.SoundAfter(output.Bytes()), output.Bytes() >= until); }, 15000))
+            << "the reading did not go on";
+        ASSERT_FALSE(player_->Failed());
+        ASSERT_TRUE(fixture::HoldSoundServer(true));
+        AtHold seen;
+        seen.recordedMs = fixture::OutputRecording::MsFor(Settled([&] {
+            output.SoundAfter(output.Bytes());
+            return output.Bytes();
+        }) - onset);
+        seen.positionMs = Settled([&] { return player_->Position(); });
+        ASSERT_FALSE(player_->Failed());
+        holds.push_back(seen);
+        ASSERT_TRUE(fixture::HoldSoundServer(false));
+    }
+    Press(20);
+    const AtHold& first = holds.front();
+    EXPECT_GE(first.positionMs, from);
+    EXPECT_LE(first.positionMs - from, first.recordedMs + kLeadMs)
+        << "at the first hold the player reported " << first.positionMs - from << " ms played, the output carried "
+        << first.recordedMs << " ms from its first sound";
+    for (size_t k = 1; k < holds.size(); ++k) {
+        const qint64 moved = holds[k].positionMs - first.positionMs, heard = holds[k].recordedMs - first.recordedMs;
+        EXPECT_LE(moved, heard + kRoundingMs + kBlockMs + platform::kPlayedReachMs)
+            << "from the first hold to hold " << k + 1 << " the position moved " << moved << " ms, the sound "
+            << heard << " ms";
+        EXPECT_GE(moved, heard - kLeadMs) << "from the first hold to hold " << k + 1 << " the position moved "
+                                         << moved << " ms, the sound " << heard << " ms";
+    }
 }
 
 // The unit lit at the moment `output` first carries sound after a start.
