@@ -346,7 +346,8 @@ TEST(PlayProgram, AfterTheSoundServerIsKilledAndStartedAnewThePlayButtonIsHeard)
         if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
         ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running));
         const Steps steps(program);
-        QString actions = "click:20;" + steps.Await("heard") + ";";
+        const QString pressed = program.File("pressed");
+        QString actions = "touch:" + pressed + ";click:20;" + steps.Await("heard") + ";";
         if (!whilePlaying) actions += "click:20;";
         actions += steps.Await("restarted") + ";click:20;" + steps.Await("heard-again") + ";key:Escape";
         QProcess run;
@@ -356,7 +357,9 @@ TEST(PlayProgram, AfterTheSoundServerIsKilledAndStartedAnewThePlayButtonIsHeard)
             fixture::OutputRecording output;
             ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
             program.Start(run, actions);
-            EXPECT_GE(output.WaitForSoundAfter(0, 20000), 0) << "the reading was not heard before the restart";
+            // A start of the program under load (and the sanitizers) takes a while.
+            ASSERT_TRUE(WaitForFile(pressed, 120000)) << "the program did not come to the press of play";
+            EXPECT_GE(output.WaitForSoundAfter(0, 20000), 0) << "the reading was not heard 20 s after the press";
             steps.Go("heard");
             if (!whilePlaying) EXPECT_TRUE(output.WaitForQuiet(300, 15000)) << "the reading did not pause";
         }
@@ -479,8 +482,9 @@ TEST(PlayProgram, NothingIsHeardWhileTheBoxSaysTheReadingPlaysNoSound) {
 }
 
 // What one start of a reading showed: the centre of the light at the press
-// and when the reading was first heard, and how long the first unit and the
-// reading had sounded, at most, when that second look was taken.
+// and when the reading was first heard, how long the first unit sounds, and
+// how much of the reading the server had played when that second look was
+// taken.
 struct FirstHearing {
     QPointF atPress, whenHeard;
     qint64 unitMs = 0, heardMs = 0;
@@ -503,7 +507,11 @@ qint64 FirstQuietAfter(const fixture::OutputRecording& output, qint64 onset, int
 
 // Starts Ketrin2 on a fresh sound server at John 3:16 in a pane of
 // characters, the server held for `heldMs` from just after the press, and
-// looks at the window at the press and as soon as the reading is heard.
+// looks at the window at the press and as soon as the reading is heard: the
+// server is held in its tracks then, so what it played by the look is what
+// its recorded output carries once nothing more comes (a clock, or what the
+// recording had carried when the look came, is stretched by a loaded
+// machine: the recorder may be the one held back).
 void HearFirstPlay(int heldMs, FirstHearing* seen) {
     fixture::ProgramRun program({}, "Ketrin2");
     ASSERT_TRUE(WithRecordings(program));
@@ -521,8 +529,8 @@ void HearFirstPlay(int heldMs, FirstHearing* seen) {
     const QString ready = program.File("ready");
     const QString hold = heldMs > 0 ? "touch:" + ready + ";" + steps.Await("held") + ";" : QString();
     program.Start(run,
-                  hold + "click:20;grab:" + pressed + ";" + steps.Await("heard") + ";grab:" + heard +
-                      ";click:20;key:Escape",
+                  hold + "click:20;grab:" + pressed + ";" + steps.Await("heard") + ";grab:" + heard + ";" +
+                      steps.Await("measured") + ";click:20;key:Escape",
                   {"nologo"}, screen);
     if (heldMs > 0) {
         ASSERT_TRUE(WaitForFile(ready, 60000)) << "the program did not come to the press";
@@ -536,22 +544,29 @@ void HearFirstPlay(int heldMs, FirstHearing* seen) {
         EXPECT_TRUE(fixture::HoldSoundServer(false));
     }
     const qint64 onset = output.WaitForSoundAfter(0, 20000);
+    const bool heldAtOnset = onset >= 0 && fixture::HoldSoundServer(true);
+    // All that the server played before it was held: once the recording
+    // has grown no more for half a second.
+    qint64 playedByThen = output.Bytes();
+    if (heldAtOnset)
+        while (output.WaitForBytes(playedByThen + 1, 500)) playedByThen = output.Bytes();
     steps.Go("heard");
-    // The look was taken before its file came: what had been recorded by
-    // then bounds what had been heard at the look.
     const bool looked = onset >= 0 && WaitForFile(heard, 30000);
-    output.SoundAfter(output.Bytes());
-    const qint64 recordedByThen = output.Bytes();
+    // The server goes on with what it was handed: the rest of the first
+    // unit, and the pause after it (the reading plays on until the next step).
+    if (heldAtOnset) EXPECT_TRUE(fixture::HoldSoundServer(false));
+    qint64 unitEnd = onset < 0 ? -1 : FirstQuietAfter(output, onset, 30);
+    if (onset >= 0 && unitEnd < 0 && output.WaitForQuiet(30, 10000)) unitEnd = FirstQuietAfter(output, onset, 30);
+    steps.Go("measured");
     EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(onset < 0 || heldAtOnset) << "the sound server could not be held once the reading was heard";
     ASSERT_GE(onset, 0) << "the reading was not heard";
     ASSERT_TRUE(looked) << "the window was not looked at once the reading was heard";
-    qint64 unitEnd = FirstQuietAfter(output, onset, 30);
-    if (unitEnd < 0 && output.WaitForQuiet(30, 10000)) unitEnd = FirstQuietAfter(output, onset, 30);
     ASSERT_GE(unitEnd, 0) << "the first unit did not end in a pause";
     seen->atPress = LitCentre(QImage(pressed));
     seen->whenHeard = LitCentre(QImage(heard));
     seen->unitMs = fixture::OutputRecording::MsFor(unitEnd - onset);
-    seen->heardMs = fixture::OutputRecording::MsFor(recordedByThen - onset);
+    seen->heardMs = fixture::OutputRecording::MsFor(playedByThen - onset);
 }
 
 // On a sound server that has just started, the output plays the first
@@ -559,10 +574,11 @@ void HearFirstPlay(int heldMs, FirstHearing* seen) {
 // after the press (held in its tracks for 2 s) plays it later still: a
 // Chinese reading from John 3:16 shows the same lit character (神) when its
 // first sound is heard as when play was pressed; the light waits for the
-// sound instead of running on meanwhile. Judged where the look came while
-// the first character was still being heard: a loaded machine may take the
-// look only later, when the light has rightly moved on; such a start is
-// tried again, and where every one looked late, the test cannot judge.
+// sound instead of running on meanwhile. Judged where the server was held
+// (and the look taken) while the first character was still being played: a
+// loaded machine may let the test hold it only later, when the light has
+// rightly moved on; such a start is tried again, and where every one was
+// held late, the test cannot judge.
 TEST(PlayProgram, OnAFreshSoundServerTheFirstCharacterIsLitWhenItIsHeard) {
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
     struct Case {
@@ -578,22 +594,22 @@ TEST(PlayProgram, OnAFreshSoundServerTheFirstCharacterIsLitWhenItIsHeard) {
         for (int attempt = 1; attempt <= kAttempts; ++attempt) {
             seen = {};
             ASSERT_NO_FATAL_FAILURE(HearFirstPlay(c.heldMs, &seen));
-        if (seen.InTime()) break;
+            if (seen.InTime()) break;
             late << QString("%1 of %2 ms").arg(seen.heardMs).arg(seen.unitMs);
         }
         if (!seen.InTime()) {
-            unjudged << QString("%1 (looked at after %2)").arg(c.what, late.join(", "));
+            unjudged << QString("%1 (held after %2)").arg(c.what, late.join(", "));
             continue;
         }
         ASSERT_GE(seen.atPress.x(), 0) << "no character was lit at the press";
         ASSERT_GE(seen.whenHeard.x(), 0) << "no character was lit when the reading was first heard";
         EXPECT_LT(QLineF(seen.atPress, seen.whenHeard).length(), 3)
-            << "when first heard (" << seen.heardMs << " ms into the first character's " << seen.unitMs
-            << " ms), the light was at (" << seen.whenHeard.x() << ", " << seen.whenHeard.y()
+            << "with the server held as the reading was first heard (" << seen.heardMs
+            << " ms into the first character's " << seen.unitMs << " ms), the light was at (" << seen.whenHeard.x() << ", " << seen.whenHeard.y()
             << ") instead of on the first character at (" << seen.atPress.x() << ", " << seen.atPress.y() << ")";
     }
     if (!unjudged.isEmpty())
-        GTEST_SKIP() << "the machine was too loaded to look at the window while the first character was heard: "
+        GTEST_SKIP() << "the machine was too loaded to hold the server while the first character was heard: "
                      << unjudged.join("; ").toStdString();
 }
 
