@@ -72,6 +72,7 @@ struct Failure {
     int error = 0;
     QByteArray place;
     bool reading = false;
+    bool unwritable = false;  // with `reading`: nor may the file be written
 };
 
 // `path` as the user finds it: the part of it that is there with its links
@@ -89,6 +90,18 @@ QString ShownPlace(const QByteArray& path) {
         if (slash <= 0) return QFile::decodeName(path);
         rest = there.mid(slash + 1) + (rest.isEmpty() ? QByteArray() : '/' + rest);
         there.truncate(slash);
+    }
+}
+
+// The first file along `path` (a folder's, or a file's whose folder is
+// refused) that stands where a folder should be: the one a save names for
+// ENOTDIR; `path` itself where none is found.
+QByteArray FileInTheWay(const QByteArray& path) {
+    for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
+        const QByteArray level = slash < 0 ? path : path.left(slash);
+        struct stat info {};
+        if (::stat(level.constData(), &info) == 0 && !S_ISDIR(info.st_mode)) return level;
+        if (slash < 0) return path;
     }
 }
 
@@ -340,9 +353,11 @@ Failure ReplaceFile(const QString& path, const QByteArray& bytes) {
 Failure SetInFile(SettingsStoreState& s, const QString& path, const QHash<QString, QString>& values,
                   const QByteArray& gone = QByteArray()) {
     if (const int error = FolderToWriteIn(s, FolderOf(path))) {
-        // A folder that cannot be made names no place of its own: the
-        // caller finds the one above it that refuses.
-        return {error, error == ENOENT ? QFile::encodeName(FolderOf(path)) : QByteArray()};
+        // A folder that cannot be made for want of permission names no
+        // place of its own: the caller finds the one above it that refuses.
+        // One not there is named, and a file in the way (FileInTheWay).
+        const bool named = error == ENOENT || error == ENOTDIR;
+        return {error, named ? QFile::encodeName(FolderOf(path)) : QByteArray()};
     }
     QByteArray text;
     const int error = ReadWhole(path, text);
@@ -351,7 +366,7 @@ Failure SetInFile(SettingsStoreState& s, const QString& path, const QHash<QStrin
         // Every key the file holds is kept: one that cannot be read is not replaced.
         QByteArray file;
         Followed(path, file);
-        return {error, file, true};
+        return {error, file, true, ::access(file.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM)};
     }
     const QByteArray bytes = ini_text::WithValues(text, values);
     if (error == 0 && bytes == text) return {};  // every value stands
@@ -365,7 +380,8 @@ bool SyncStore(SettingsStoreState& s) {
     if (!s.store || s.unsaved.isEmpty()) return true;
     const Failure failed = SetInFile(s, s.storePath, s.values, s.known);
     s.writeError = failed.error;
-    s.refusal = {failed.place.isEmpty() ? QString() : ShownPlace(failed.place), failed.reading};
+    const QByteArray place = failed.error == ENOTDIR ? FileInTheWay(failed.place) : failed.place;
+    s.refusal = {place.isEmpty() ? QString() : ShownPlace(place), failed.reading, failed.unwritable};
     if (failed.error != 0) return false;
     ReadWhole(s.storePath, s.known);
     s.store->sync();  // the store reads what the file holds now

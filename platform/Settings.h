@@ -66,14 +66,16 @@ bool FlushSettings();
 int LastWriteError();
 // Where the last save that failed was refused: the file or folder, where the
 // settings file's links lead (the part that is there resolved), that lacks
-// the permission or is not there; "" where the failure names no place of its
-// own (a full disk, a folder that could not be made). With `reading`, what
-// was refused was reading the file: a file that cannot be read is not
-// replaced, since every key it holds is kept. Set and cleared with
-// LastWriteError.
+// the permission or is not there, or (ENOTDIR) the first file along the path
+// that stands where a folder should be; "" where the failure names no place
+// of its own (a full disk, a folder that could not be made). With `reading`,
+// what was refused was reading the file: a file that cannot be read is not
+// replaced, since every key it holds is kept; `unwritable` then says that
+// the file may not be written either. Set and cleared with LastWriteError.
 struct WriteRefusal {
     QString place;
     bool reading = false;
+    bool unwritable = false;
 };
 WriteRefusal LastWriteRefusal();
 
