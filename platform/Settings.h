@@ -13,7 +13,9 @@
 //    filesystem allows, so that a writer killed in the middle leaves nothing
 //    beside it; named, it is hidden and says whose it is
 //    (".Lumora.ini.lumora-save-" and 8 letters or digits), and what a
-//    killed writer left under such a name is removed at the next save;
+//    killed writer left under such a name is removed at the next save, never
+//    the new file of a save still running (another copy's of the program
+//    that shares the folder): platform/WholeFiles.h ReplaceWhole;
 //  - a save that fails at any step (a full disk, no permission, a folder
 //    gone) leaves the file as it was, and the system's error is kept
 //    (LastWriteError);

@@ -492,6 +492,60 @@ TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
     }
 }
 
+// Two copies of the program with data folders of their own share the
+// settings folder: one is held in the middle of its save (its new file
+// named beside the settings, held where it renames it or, on a filesystem
+// without unnamed files, where it flushes it) while the other saves and
+// quits. The other's save leaves the held one's new file alone: once let
+// go, the held copy's save ends, the file holds its change, no box says a
+// thing, and nothing is left beside the file. The same where the held
+// save's new file is removed by hand (as a copy of an earlier build, which
+// removed every such file, still does): the save writes it again.
+TEST_F(SettingsFileRun, ASaveLeavesTheNewFileOfAnotherCopysSaveThatStillRuns) {
+    const struct {
+        const char* what;
+        const char* pauseAt;
+        bool noUnnamed;
+        bool removedByHand;
+    } cases[] = {
+        {"held at the rename", "rename", false, false},
+        {"no unnamed files, held at the flush", "flush", true, false},
+        {"held at the rename, its new file removed", "rename", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = NewRun(false);
+        if (HasFatalFailure()) return;
+        const QString top = Top(*run), config = run->Folder().Config();
+        const QString paused = top + "/paused", resume = top + "/resume";
+        WatchSaves(*run, config, top + "/saves", paused, c.pauseAt);
+        run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", c.noUnnamed ? "1" : "");
+        run->SetEnvironment("SAVE_WATCH_RESUME", resume);
+        QProcess held;
+        held.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->Start(held, kChangeAndQuit);
+        ASSERT_TRUE(fixture::WaitForFile(paused, kRunMs)) << "the held copy came to the step";
+        ASSERT_EQ(Beside(config).size(), 1) << "its new file named: " << Beside(config).join(' ').toStdString();
+
+        if (c.removedByHand) ASSERT_TRUE(QFile::remove(config + Beside(config).value(0)));
+        // The other copy: its own data folder, not held.
+        run->SetEnvironment("SAVE_WATCH_PAUSED", QString());
+        run->SetEnvironment("SAVE_WATCH_LOG", top + "/other-saves");
+        run->UseUserDataFolder(top + "/other-data/");
+        EXPECT_EQ(run->Run(kChangeAndQuit), 0) << "the other copy";
+        EXPECT_TRUE(Lines(top + "/other-saves").contains("rename " + QFileInfo(config).canonicalFilePath() + "/Lumora.ini"))
+            << "the other copy saved: " << Lines(top + "/other-saves").join('|').toStdString();
+
+        ASSERT_TRUE(fixture::WriteFileBytes(resume, ""));
+        EXPECT_EQ(fixture::Finish(held, kRunMs), 0);
+        EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
+        EXPECT_EQ(StoreRead(config + "Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
+        EXPECT_TRUE(Lines(top + "/saves").contains("rename " + QFileInfo(config).canonicalFilePath() + "/Lumora.ini"))
+            << "the held copy's save ended: " << Lines(top + "/saves").join('|').toStdString();
+        EXPECT_EQ(Beside(config).join(' ').toStdString(), "") << "nothing left beside the file";
+    }
+}
+
 // The folder's flush failing after the rename: the file was replaced, and
 // the run does not say the settings were not kept.
 TEST_F(SettingsFileRun, AFolderFlushThatFailsAfterTheRenameIsNoFailedSave) {
