@@ -7,21 +7,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QSettings>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 
-#include <algorithm>
 #include <memory>
 
 namespace settings {
@@ -72,6 +67,7 @@ struct Failure {
     int error = 0;
     QByteArray place;
     bool reading = false;
+    bool unwritable = false;  // with `reading`: nor may the file be written
 };
 
 // `path` as the user finds it: the part of it that is there with its links
@@ -89,6 +85,18 @@ QString ShownPlace(const QByteArray& path) {
         if (slash <= 0) return QFile::decodeName(path);
         rest = there.mid(slash + 1) + (rest.isEmpty() ? QByteArray() : '/' + rest);
         there.truncate(slash);
+    }
+}
+
+// The first file along `path` (a folder's, or a file's whose folder is
+// refused) that stands where a folder should be: the one a save names for
+// ENOTDIR; `path` itself where none is found.
+QByteArray FileInTheWay(const QByteArray& path) {
+    for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
+        const QByteArray level = slash < 0 ? path : path.left(slash);
+        struct stat info {};
+        if (::stat(level.constData(), &info) == 0 && !S_ISDIR(info.st_mode)) return level;
+        if (slash < 0) return path;
     }
 }
 
@@ -162,127 +170,11 @@ int FollowLinks(QByteArray& path) {
     }
 }
 
-// Writes `bytes` to the new file `fd`, flushes it to disk and reads it
-// back: 0 when it holds them all, else the system's error (EIO for a file
-// that does not hold what was written).
-int WriteChecked(int fd, const QByteArray& bytes) {
-    if (const int error = platform::WriteAll(fd, bytes)) return error;
-    if (::fsync(fd) != 0) return errno;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return errno;
-    if (info.st_size != bytes.size()) return EIO;
-    QByteArray back(bytes.size(), '\0');
-    for (qint64 done = 0; done < back.size();) {
-        const ssize_t n = ::pread(fd, back.data() + done, size_t(back.size() - done), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += n;
-    }
-    return back == bytes ? 0 : EIO;
-}
-
-// The new file of a save has a hidden name beside `name` that says whose it
-// is: ".Lumora.ini.lumora-save-" and 8 letters or digits. One that a writer
-// killed in the middle left is cleared at the next save.
-const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr int kTemporaryLetters = 8;
-QByteArray TemporaryPrefix(const QByteArray& name) { return '.' + name + ".lumora-save-"; }
-
-// A name beside `name` that no file is likely to have.
-QByteArray TemporaryName(const QByteArray& name) {
-    QByteArray temporary = TemporaryPrefix(name);
-    for (int i = 0; i < kTemporaryLetters; ++i)
-        temporary += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
-    return temporary;
-}
-
-bool IsTemporaryName(const QByteArray& entry, const QByteArray& name) {
-    const QByteArray prefix = TemporaryPrefix(name);
-    if (entry.size() != prefix.size() + kTemporaryLetters || !entry.startsWith(prefix)) return false;
-    return std::all_of(entry.begin() + prefix.size(), entry.end(),
-                       [](char c) { return std::strchr(kLetters, c) != nullptr && c != '\0'; });
-}
-
-// Removes the files an earlier save of `name` in the folder `dir` left,
-// killed in the middle: this user's plain files under the writer's own
-// names, nothing else.
-void RemoveLeftovers(int dir, const QByteArray& name) {
-    const int listed = ::dup(dir);
-    if (listed < 0) return;
-    DIR* entries = ::fdopendir(listed);
-    if (!entries) {
-        ::close(listed);
-        return;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        const QByteArray found(entry->d_name);
-        if (!IsTemporaryName(found, name)) continue;
-        struct stat info {};
-        if (::fstatat(dir, found.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) ::unlinkat(dir, found.constData(), 0);
-    }
-    ::closedir(entries);
-}
-
-// Gives the unnamed file `fd` a name of its own in the folder `dir`, into
-// `temporary`; 0, or the system's error (kUnnamedUnlinkable where the
-// system gives such a file no name here).
-constexpr int kUnnamedUnlinkable = -1;
-int LinkUnnamed(int fd, int dir, QByteArray& temporary, const QByteArray& name) {
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    for (int tries = 0; tries < 100; ++tries) {
-        const QByteArray candidate = TemporaryName(name);
-        int linked = ::linkat(AT_FDCWD, self, dir, candidate.constData(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT) {  // no /proc: the call for a program allowed to read any file
-            linked = ::linkat(fd, "", dir, candidate.constData(), AT_EMPTY_PATH);
-            if (linked != 0 && (errno == EPERM || errno == ENOENT)) return kUnnamedUnlinkable;
-        }
-        if (linked == 0) {
-            temporary = candidate;
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
-// A new file in `dir` to become `name`: unnamed where the filesystem has
-// such files (a writer killed before it is linked leaves nothing), else
-// under a name of its own beside it. `mode` as the system's open applies it
-// (less the umask, or as the folder's default access list says).
-struct NewFile {
-    int fd = -1;
-    int error = 0;
-    bool unnamed = false;
-    QByteArray temporary;  // its name beside the file, once it has one
-};
-NewFile MakeNewFile(int dir, const QByteArray& name, mode_t mode, bool unnamed) {
-#ifdef O_TMPFILE
-    if (unnamed) {
-        const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-        if (fd >= 0) return {fd, 0, true, {}};
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) return {-1, errno};
-    }
-#endif
-    for (int tries = 0; tries < 100; ++tries) {
-        const QByteArray temporary = TemporaryName(name);
-        const int fd = ::openat(dir, temporary.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
-        if (fd >= 0) return {fd, 0, false, temporary};
-        if (errno != EEXIST) return {-1, errno};
-    }
-    return {-1, EEXIST};
-}
-
-// Replaces `name` in the folder `dir` with `bytes`: a new file written,
-// flushed and checked, named beside it and renamed over it, what killed
-// saves left beside it removed, the folder then flushed too; the existing
-// file's mode (and owner, where the system lets it) kept. None once the
-// file is replaced, or the step that failed, the file then left as it was
-// and nothing left beside it.
-Failure ReplaceIn(int dir, const QByteArray& folder, const QByteArray& name, const QByteArray& bytes,
-                  bool unnamed) {
+// Replaces `name` in the folder `dir` with `bytes`, whole
+// (platform::ReplaceWhole), the existing file's mode (and owner, where the
+// system lets it) kept. None once the file is replaced, or the step that
+// failed, the file then left as it was and nothing left beside it.
+Failure ReplaceIn(int dir, const QByteArray& folder, const QByteArray& name, const QByteArray& bytes) {
     const QByteArray file = folder + '/' + name;
     struct stat was {};
     const bool exists = ::fstatat(dir, name.constData(), &was, 0) == 0;
@@ -290,23 +182,13 @@ Failure ReplaceIn(int dir, const QByteArray& folder, const QByteArray& name, con
     if (exists && S_ISDIR(was.st_mode)) return {EISDIR, file};
     // A file kept read-only is not replaced.
     if (exists && ::faccessat(dir, name.constData(), W_OK, 0) != 0) return {errno, file};
-    NewFile made = MakeNewFile(dir, name, exists ? 0600 : 0666, unnamed);
-    if (made.fd < 0) return {made.error, folder};
-    int error = 0;
-    if (exists) {
-        if (was.st_uid != ::geteuid() || was.st_gid != ::getegid()) (void)::fchown(made.fd, was.st_uid, was.st_gid);
-        if (::fchmod(made.fd, was.st_mode & 07777) != 0) error = errno;
-    }
-    if (error == 0) error = WriteChecked(made.fd, bytes);
-    if (error == 0 && made.unnamed) error = LinkUnnamed(made.fd, dir, made.temporary, name);
-    if (::close(made.fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::renameat(dir, made.temporary.constData(), dir, name.constData()) != 0) error = errno;
-    if (error != 0 && !made.temporary.isEmpty()) ::unlinkat(dir, made.temporary.constData(), 0);
-    if (error != 0) return {error, folder};
-    RemoveLeftovers(dir, name);
-    // The file is replaced now: a folder that will not be flushed leaves the
-    // rename to the system's own write-back, and the save has not failed.
-    ::fsync(dir);
+    const auto keepMode = [&](int fd) {
+        if (!exists) return 0;
+        if (was.st_uid != ::geteuid() || was.st_gid != ::getegid()) (void)::fchown(fd, was.st_uid, was.st_gid);
+        return ::fchmod(fd, was.st_mode & 07777) == 0 ? 0 : errno;
+    };
+    if (const int error = platform::ReplaceWhole(dir, name, bytes, exists ? 0600 : 0666, keepMode))
+        return {error, folder};
     return {};
 }
 
@@ -328,8 +210,7 @@ Failure ReplaceFile(const QString& path, const QByteArray& bytes) {
     const QByteArray name = file.mid(slash + 1);
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return {errno, folder};
-    Failure failed = ReplaceIn(dir, folder, name, bytes, true);
-    if (failed.error == kUnnamedUnlinkable) failed = ReplaceIn(dir, folder, name, bytes, false);
+    const Failure failed = ReplaceIn(dir, folder, name, bytes);
     ::close(dir);
     return failed;
 }
@@ -340,9 +221,11 @@ Failure ReplaceFile(const QString& path, const QByteArray& bytes) {
 Failure SetInFile(SettingsStoreState& s, const QString& path, const QHash<QString, QString>& values,
                   const QByteArray& gone = QByteArray()) {
     if (const int error = FolderToWriteIn(s, FolderOf(path))) {
-        // A folder that cannot be made names no place of its own: the
-        // caller finds the one above it that refuses.
-        return {error, error == ENOENT ? QFile::encodeName(FolderOf(path)) : QByteArray()};
+        // A folder that cannot be made for want of permission names no
+        // place of its own: the caller finds the one above it that refuses.
+        // One not there is named, and a file in the way (FileInTheWay).
+        const bool named = error == ENOENT || error == ENOTDIR;
+        return {error, named ? QFile::encodeName(FolderOf(path)) : QByteArray()};
     }
     QByteArray text;
     const int error = ReadWhole(path, text);
@@ -351,7 +234,7 @@ Failure SetInFile(SettingsStoreState& s, const QString& path, const QHash<QStrin
         // Every key the file holds is kept: one that cannot be read is not replaced.
         QByteArray file;
         Followed(path, file);
-        return {error, file, true};
+        return {error, file, true, ::access(file.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM)};
     }
     const QByteArray bytes = ini_text::WithValues(text, values);
     if (error == 0 && bytes == text) return {};  // every value stands
@@ -365,7 +248,8 @@ bool SyncStore(SettingsStoreState& s) {
     if (!s.store || s.unsaved.isEmpty()) return true;
     const Failure failed = SetInFile(s, s.storePath, s.values, s.known);
     s.writeError = failed.error;
-    s.refusal = {failed.place.isEmpty() ? QString() : ShownPlace(failed.place), failed.reading};
+    const QByteArray place = failed.error == ENOTDIR ? FileInTheWay(failed.place) : failed.place;
+    s.refusal = {place.isEmpty() ? QString() : ShownPlace(place), failed.reading, failed.unwritable};
     if (failed.error != 0) return false;
     ReadWhole(s.storePath, s.known);
     s.store->sync();  // the store reads what the file holds now

@@ -13,7 +13,9 @@
 //    filesystem allows, so that a writer killed in the middle leaves nothing
 //    beside it; named, it is hidden and says whose it is
 //    (".Lumora.ini.lumora-save-" and 8 letters or digits), and what a
-//    killed writer left under such a name is removed at the next save;
+//    killed writer left under such a name is removed at the next save, never
+//    the new file of a save still running (another copy's of the program
+//    that shares the folder): platform/WholeFiles.h ReplaceWhole;
 //  - a save that fails at any step (a full disk, no permission, a folder
 //    gone) leaves the file as it was, and the system's error is kept
 //    (LastWriteError);
@@ -66,14 +68,16 @@ bool FlushSettings();
 int LastWriteError();
 // Where the last save that failed was refused: the file or folder, where the
 // settings file's links lead (the part that is there resolved), that lacks
-// the permission or is not there; "" where the failure names no place of its
-// own (a full disk, a folder that could not be made). With `reading`, what
-// was refused was reading the file: a file that cannot be read is not
-// replaced, since every key it holds is kept. Set and cleared with
-// LastWriteError.
+// the permission or is not there, or (ENOTDIR) the first file along the path
+// that stands where a folder should be; "" where the failure names no place
+// of its own (a full disk, a folder that could not be made). With `reading`,
+// what was refused was reading the file: a file that cannot be read is not
+// replaced, since every key it holds is kept; `unwritable` then says that
+// the file may not be written either. Set and cleared with LastWriteError.
 struct WriteRefusal {
     QString place;
     bool reading = false;
+    bool unwritable = false;
 };
 WriteRefusal LastWriteRefusal();
 

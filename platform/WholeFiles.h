@@ -13,9 +13,32 @@
 //    is made as a second link (which a taken name refuses) and the first
 //    removed;
 //  - FlushFolder makes the renames done in a folder last a power cut, as far
-//    as the filesystem flushes folders at all.
+//    as the filesystem flushes folders at all. It tells no error: it comes
+//    after the renames, which stand whatever it does (a folder that will not
+//    be flushed leaves them to the system's own write-back), so a file
+//    already in place is never said to have failed for it;
+//  - ReplaceWhole replaces a file with a new one written beside it in its
+//    own folder (never the temporary folder): unnamed until it is complete
+//    where the filesystem has such files (O_TMPFILE), so that a writer
+//    killed before leaves nothing; else, and once named, hidden under a name
+//    that says whose it is ("." name ".lumora-save-" and 8 letters or
+//    digits). The new file holds a lock (of its open file, which the system
+//    drops when the writer ends, killed too) from before it has a name until
+//    it has taken the file's: a save removes, after its rename, the user's
+//    files under such names whose lock is free (what saves that ended
+//    without renaming left), never the new file of a save still running,
+//    another process's included. Where the filesystem locks nothing, what a
+//    killed save left there stays;
+//  - ReplaceWhole's new file is flushed and read back before it is renamed
+//    over the file; one removed under the save before its rename (by a
+//    program that does not look at the lock) is written again, a few times.
+//    A save that fails leaves the file as it was and nothing beside it.
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
+
+#include <sys/types.h>
 
 namespace platform {
 
@@ -24,8 +47,16 @@ int WriteAll(int fd, const QByteArray& bytes);
 // Gives the file `from` the name `to` unless something has that name: 0, or
 // the system's error (EEXIST for a name taken).
 int RenameNoReplace(const QByteArray& from, const QByteArray& to);
-// Flushes the folder `folder` to disk; 0, or the system's error (EINVAL
-// where the filesystem does not flush folders).
-int FlushFolder(const QString& folder);
+// Flushes the folder `folder` (or the open folder `dir`) to disk.
+void FlushFolder(const QString& folder);
+void FlushFolder(int dir);
+// Replaces the file `name` of the open folder `dir` with `bytes`: the new
+// file made with `mode` (as the system's open applies it), given to
+// `prepare` (its mode or owner set, say: an error it returns ends the save)
+// before its bytes are written. 0 once the file is replaced, else the
+// system's error of the step that failed (EIO for a new file that does not
+// read back what was written).
+int ReplaceWhole(int dir, const QByteArray& name, const QByteArray& bytes, mode_t mode,
+                 const std::function<int(int fd)>& prepare = {});
 
 }  // namespace platform

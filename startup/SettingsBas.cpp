@@ -43,6 +43,7 @@ constexpr int kSettingsNotWrittenDiskFullText = 342;
 constexpr int kNoSettingsFolderText = 341;
 constexpr int kNotWritableText = 388;  // the place that cannot be written follows
 constexpr int kNotReadableText = 512;  // after 473: the file that cannot be read follows
+constexpr int kNeitherReadableNorWritableText = 520;  // as 512, where the file cannot be written either
 constexpr int kDiskFullText = 389;
 // As 340 without its advice, which the reason after it gives (text 474 and
 // the reason's words and advice follow the path).
@@ -366,7 +367,11 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
     const int error = settings::LastWriteError();
     const settings::WriteRefusal refusal = settings::LastWriteRefusal();
     const QString place = codepage::ToProgramTextWhole(refusal.place);
-    if (PermissionError(error) && refusal.reading) return {UiString(kNotReadableText) + "\n" + place, false, true};
+    if (PermissionError(error) && refusal.reading) {
+        // Every permission the file lacks: a file made readable alone is refused at the next quit.
+        const int lacks = refusal.unwritable ? kNeitherReadableNorWritableText : kNotReadableText;
+        return {UiString(lacks) + "\n" + place, false, true};
+    }
     if (PermissionError(error) && !refusal.place.isEmpty()) return {UiString(kNotWritableText) + "\n" + place};
     if (error == 0 || PermissionError(error)) {
         const QFileInfo info(file);
@@ -383,8 +388,9 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
     if (!error || !said.known || said.advice.isEmpty() || UiString(kSettingsNotWrittenForAReasonText).isEmpty())
         return {};
     QString text = UiString(kReasonText) + codepage::ToProgramText(said.reason + QStringLiteral("。") + said.advice);
-    // A folder not there is named: the file's own, or the one its links lead to.
-    if (error == ENOENT && !refusal.place.isEmpty()) text += "\n" + place;
+    // A folder not there is named (the file's own, or the one its links lead
+    // to), and so is a file that stands where a folder should be.
+    if ((error == ENOENT || error == ENOTDIR) && !refusal.place.isEmpty()) text += "\n" + place;
     return {text, false, true};
 }
 

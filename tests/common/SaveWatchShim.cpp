@@ -10,7 +10,8 @@
 //    flushes a regular file under the folder (or, with SAVE_WATCH_PAUSE_AT
 //    "rename", just before it renames a file to a name under it), once that
 //    file is made: the test then kills it there, as a kill or a power cut in
-//    the middle of a save would;
+//    the middle of a save would; with SAVE_WATCH_RESUME naming a file too,
+//    it goes on once that file is there (a save held while another runs);
 //  - with SAVE_WATCH_NO_UNNAMED set, refuses unnamed files (O_TMPFILE) in
 //    the folder, as a filesystem without them (a FUSE mount) does;
 //  - with SAVE_WATCH_FOLDER_FLUSH_FAILS set, fails every flush of the folder
@@ -85,7 +86,14 @@ void PauseAt(const char* step) {
     if (!paused || !*paused) return;
     const int marker = ::open(paused, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (marker >= 0) ::close(marker);
-    for (;;) ::pause();
+    const char* resume = std::getenv("SAVE_WATCH_RESUME");
+    if (!resume || !*resume) {
+        for (;;) ::pause();
+    }
+    // Held only until the test says: it looks for the file every few
+    // milliseconds (the test's own deadline ends a run that is never let go).
+    struct stat info {};
+    while (::stat(resume, &info) != 0) ::usleep(5000);
 }
 
 // False (errno set) where the flush of `fd` is to fail.

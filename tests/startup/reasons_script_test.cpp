@@ -317,44 +317,53 @@ TEST_F(ReasonsInScript, SettingsNotKeptOnAFullDiskAdviseMakingRoom) {
     }
 }
 
-// The settings folder replaced by a file (the user's own) while the program
-// runs: the box at the quit says that a file stands where a folder should
-// be, with what to do about that, not to make the file and its folder
-// writable.
+// The settings folder, or a folder above it, replaced by a file (the
+// user's own) while the program runs: the box at the quit says that a file
+// stands where a folder should be, names that file on a line of its own,
+// with what to do about that, not to make the file and its folder writable.
 TEST_F(ReasonsInScript, SettingsFolderReplacedByAFileIsSaid) {
-    for (const Words* words : {&kSimplified, &kTraditional}) {
-        SCOPED_TRACE(words->lcid.toStdString());
-        auto run = NewRun(*words);
-        // A settings folder of its own beside the run's (whose parent keeps
-        // the message log), the user's data elsewhere: only it goes.
-        const QString drive = run->File("drive"), folder = QDir::cleanPath(run->Folder().Config() + "../settings") + "/";
-        ASSERT_TRUE(QDir().mkpath(drive));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", folder + "Lumora.ini"));
-        run->SetEnvironment("LUMORA_CONFIG_DIR", folder);
-        run->UseUserDataFolder(QDir::cleanPath(run->Folder().Config() + "../data") + "/");
-        QProcess process;
-        run->StartUnder(process, {}, "settle;touch:" + drive + "/idle;await:" + drive + "/replaced;key:Escape", {"x"},
-                        "offscreen");
-        ASSERT_TRUE(fixture::WaitForFile(drive + "/idle"));
-        ASSERT_TRUE(QDir(folder).removeRecursively());
-        QFile file(QDir::cleanPath(folder));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("mine\n") == 5);
-        file.close();
-        QFile(drive + "/replaced").open(QIODevice::WriteOnly);
-        EXPECT_EQ(fixture::Finish(process), 0);
-        QStringList boxes;
-        for (const QString& line : fixture::LoggedMessages(*run)) {
-            if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
-            else boxes.last() += '\n' + line;
+    const struct {
+        const char* what;
+        const char* below;  // the settings folder below the file
+    } shapes[] = {{"the settings folder itself", ""}, {"the folder above it", "sub/"}};
+    for (const auto& shape : shapes) {
+        for (const Words* words : {&kSimplified, &kTraditional}) {
+            SCOPED_TRACE(shape.what);
+            SCOPED_TRACE(words->lcid.toStdString());
+            auto run = NewRun(*words);
+            // A settings folder of its own beside the run's (whose parent keeps
+            // the message log), the user's data elsewhere: only it goes.
+            const QString drive = run->File("drive"), blocker = QDir::cleanPath(run->Folder().Config() + "../settings");
+            const QString folder = blocker + "/" + shape.below;
+            ASSERT_TRUE(QDir().mkpath(drive));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::copy(run->Folder().Config() + "Lumora.ini", folder + "Lumora.ini"));
+            run->SetEnvironment("LUMORA_CONFIG_DIR", folder);
+            run->UseUserDataFolder(QDir::cleanPath(run->Folder().Config() + "../data") + "/");
+            QProcess process;
+            run->StartUnder(process, {}, "settle;touch:" + drive + "/idle;await:" + drive + "/replaced;key:Escape", {"x"},
+                            "offscreen");
+            ASSERT_TRUE(fixture::WaitForFile(drive + "/idle"));
+            ASSERT_TRUE(QDir(blocker).removeRecursively());
+            QFile file(blocker);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("mine\n") == 5);
+            file.close();
+            QFile(drive + "/replaced").open(QIODevice::WriteOnly);
+            EXPECT_EQ(fixture::Finish(process), 0);
+            QStringList boxes;
+            for (const QString& line : fixture::LoggedMessages(*run)) {
+                if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
+                else boxes.last() += '\n' + line;
+            }
+            ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+            const QString text = boxes[0];
+            ExpectSaid(text, {folder + "Lumora.ini", words->notAFolder, words->notAFolderAdvice},
+                       {folder + "Lumora.ini", blocker, "LUMORA_CONFIG_DIR"});
+            EXPECT_TRUE(text.split('\n').contains(blocker)) << "the file in the way on a line: " << text.toStdString();
+            EXPECT_FALSE(text.contains(words->settingsMakeWritable)) << "advice for another cause: " << text.toStdString();
+            QFile mine(blocker);
+            EXPECT_TRUE(mine.open(QIODevice::ReadOnly) && mine.readAll() == "mine\n") << "the user's file is left as it was";
         }
-        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
-        const QString text = boxes[0];
-        ExpectSaid(text, {folder + "Lumora.ini", words->notAFolder, words->notAFolderAdvice},
-                   {folder + "Lumora.ini", "LUMORA_CONFIG_DIR"});
-        EXPECT_FALSE(text.contains(words->settingsMakeWritable)) << "advice for another cause: " << text.toStdString();
-        QFile mine(QDir::cleanPath(folder));
-        EXPECT_TRUE(mine.open(QIODevice::ReadOnly) && mine.readAll() == "mine\n") << "the user's file is left as it was";
     }
 }
 

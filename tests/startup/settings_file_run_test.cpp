@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -40,6 +41,8 @@ const QString kFolderMissingAdvice = "请创建这个文件夹，或者改用一
 const QString kNoWritePermission = "没有写入权限";
 const QString kNoReadPermission = "没有读取权限";
 const QString kMakeReadable = "chmod u+r";
+const QString kNoReadOrWritePermission = "没有读取和写入权限";
+const QString kMakeReadableAndWritable = "chmod u+rw";
 const QString kChmodWritable = "chmod u+w";
 
 // How long a run may take on a heavily loaded machine.
@@ -289,14 +292,27 @@ TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid)
     EXPECT_FALSE(boxes[0].contains(kMakeWritable)) << "advice for another cause: " << boxes[0].toStdString();
 }
 
+// The permissions a `chmod u+...` in `box` gives the user, as mode bits; 0
+// where it advises none.
+mode_t AdvisedUserBits(const QString& box) {
+    static const QRegularExpression chmod("chmod u\\+([rwx]+)");
+    const QRegularExpressionMatch advised = chmod.match(box);
+    if (!advised.hasMatch()) return 0;
+    mode_t bits = 0;
+    for (const QChar letter : advised.captured(1)) bits |= letter == 'r' ? S_IRUSR : letter == 'w' ? S_IWUSR : S_IXUSR;
+    return bits;
+}
+
 // Settings that cannot be kept where the file is a link into a read-only
 // folder (the file itself writable), a link into a folder that is not
-// there, or a file the user may write but not read (run as a user whom
-// modes bind): the box names the place that refuses, where the links lead,
-// on a line of its own, and what it lacks.
+// there, a file the user may write but not read, or one the user may
+// neither read nor write (run as a user whom modes bind): the box names the
+// place that refuses, where the links lead, on a line of its own, and every
+// permission it lacks; a user who does as its chmod advises keeps the
+// settings at the next quit.
 TEST_F(SettingsFileRun, TheBoxNamesThePlaceThatRefusesAndWhatItLacks) {
     if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
-    enum Setup { kLinkIntoAReadOnlyFolder, kLinkIntoAMissingFolder, kWritableButUnreadable };
+    enum Setup { kLinkIntoAReadOnlyFolder, kLinkIntoAMissingFolder, kWritableButUnreadable, kNeitherReadableNorWritable };
     const struct {
         const char* what;
         Setup setup;
@@ -306,7 +322,9 @@ TEST_F(SettingsFileRun, TheBoxNamesThePlaceThatRefusesAndWhatItLacks) {
         {"a link into a read-only folder", kLinkIntoAReadOnlyFolder, {kNoWritePermission}, {kNoReadPermission}},
         {"a link into a folder not there", kLinkIntoAMissingFolder, {kFolderMissing, kFolderMissingAdvice}, {}},
         {"a file that may be written but not read (mode 200)", kWritableButUnreadable,
-         {kNoReadPermission, kMakeReadable}, {kChmodWritable, kNoWritePermission}},
+         {kNoReadPermission, kMakeReadable}, {kChmodWritable, kNoWritePermission, kMakeReadableAndWritable}},
+        {"a file that may be neither read nor written (mode 000)", kNeitherReadableNorWritable,
+         {kNoReadOrWritePermission, kMakeReadableAndWritable}, {kChmodWritable, kMakeReadable + "）"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -327,6 +345,8 @@ TEST_F(SettingsFileRun, TheBoxNamesThePlaceThatRefusesAndWhatItLacks) {
             ASSERT_EQ(::symlink("../missing/Lumora.ini", QFile::encodeName(file).constData()), 0);
             place = missing;
             restricted.clear();
+        } else if (c.setup == kNeitherReadableNorWritable) {
+            mode = 0;
         }
         const QByteArray before = fixture::FileBytes(c.setup == kLinkIntoAReadOnlyFolder ? dotfiles + "/Lumora.ini" : file);
         QString refused;
@@ -352,6 +372,18 @@ TEST_F(SettingsFileRun, TheBoxNamesThePlaceThatRefusesAndWhatItLacks) {
                         before)
                 << "the file stays as it was";
         EXPECT_FALSE(QFileInfo::exists(missing)) << "no folder made where the link leads";
+        if (c.setup != kWritableButUnreadable && c.setup != kNeitherReadableNorWritable) continue;
+
+        // The user does as the box advises: the next quit keeps the change.
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode | AdvisedUserBits(boxes[0])), 0);
+        QFile::remove(run->MessageBoxLog());
+        QProcess again;
+        again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->StartUnder(again, wrapper, kChangeAndQuit, {"nologo"}, "offscreen");
+        ASSERT_EQ(fixture::Finish(again, kRunMs), 0);
+        EXPECT_FALSE(run->MessageBoxShown()) << "after the advice: " << Boxes(*run).join('|').toStdString();
+        ::chmod(QFile::encodeName(file).constData(), 0600);
+        EXPECT_EQ(StoreRead(file).value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
     }
 }
 
@@ -457,6 +489,60 @@ TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
         EXPECT_EQ(Beside(config).join(' ').toStdString(), usersOwn.join(' ').toStdString());
         EXPECT_EQ(StoreRead(config + "Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
         for (const QString& name : usersOwn) EXPECT_EQ(fixture::FileBytes(config + name), "mine");
+    }
+}
+
+// Two copies of the program with data folders of their own share the
+// settings folder: one is held in the middle of its save (its new file
+// named beside the settings, held where it renames it or, on a filesystem
+// without unnamed files, where it flushes it) while the other saves and
+// quits. The other's save leaves the held one's new file alone: once let
+// go, the held copy's save ends, the file holds its change, no box says a
+// thing, and nothing is left beside the file. The same where the held
+// save's new file is removed by hand (as a copy of an earlier build, which
+// removed every such file, still does): the save writes it again.
+TEST_F(SettingsFileRun, ASaveLeavesTheNewFileOfAnotherCopysSaveThatStillRuns) {
+    const struct {
+        const char* what;
+        const char* pauseAt;
+        bool noUnnamed;
+        bool removedByHand;
+    } cases[] = {
+        {"held at the rename", "rename", false, false},
+        {"no unnamed files, held at the flush", "flush", true, false},
+        {"held at the rename, its new file removed", "rename", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = NewRun(false);
+        if (HasFatalFailure()) return;
+        const QString top = Top(*run), config = run->Folder().Config();
+        const QString paused = top + "/paused", resume = top + "/resume";
+        WatchSaves(*run, config, top + "/saves", paused, c.pauseAt);
+        run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", c.noUnnamed ? "1" : "");
+        run->SetEnvironment("SAVE_WATCH_RESUME", resume);
+        QProcess held;
+        held.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->Start(held, kChangeAndQuit);
+        ASSERT_TRUE(fixture::WaitForFile(paused, kRunMs)) << "the held copy came to the step";
+        ASSERT_EQ(Beside(config).size(), 1) << "its new file named: " << Beside(config).join(' ').toStdString();
+
+        if (c.removedByHand) ASSERT_TRUE(QFile::remove(config + Beside(config).value(0)));
+        // The other copy: its own data folder, not held.
+        run->SetEnvironment("SAVE_WATCH_PAUSED", QString());
+        run->SetEnvironment("SAVE_WATCH_LOG", top + "/other-saves");
+        run->UseUserDataFolder(top + "/other-data/");
+        EXPECT_EQ(run->Run(kChangeAndQuit), 0) << "the other copy";
+        EXPECT_TRUE(Lines(top + "/other-saves").contains("rename " + QFileInfo(config).canonicalFilePath() + "/Lumora.ini"))
+            << "the other copy saved: " << Lines(top + "/other-saves").join('|').toStdString();
+
+        ASSERT_TRUE(fixture::WriteFileBytes(resume, ""));
+        EXPECT_EQ(fixture::Finish(held, kRunMs), 0);
+        EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
+        EXPECT_EQ(StoreRead(config + "Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
+        EXPECT_TRUE(Lines(top + "/saves").contains("rename " + QFileInfo(config).canonicalFilePath() + "/Lumora.ini"))
+            << "the held copy's save ended: " << Lines(top + "/saves").join('|').toStdString();
+        EXPECT_EQ(Beside(config).join(' ').toStdString(), "") << "nothing left beside the file";
     }
 }
 
