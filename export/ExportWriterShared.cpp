@@ -5,6 +5,7 @@
 
 #include "annotations/NotePadBas.h"
 #include "panes/WindowBas.h"
+#include "platform/CodePage.h"
 #include "platform/Dao.h"
 #include "startup/BibleBas.h"
 #include "startup/TextTables.h"
@@ -93,7 +94,10 @@ QString ExportGodName(int version, const QString& text) {
     return UsesGodName(version) ? ReplaceGodName(text) : text;
 }
 
-QString ExportVersionUnopened(const QString& path) { return UiString(kVersionUnopenedText) + path; }
+// The path carried whole: in Palvo its characters are not GBK bytes.
+QString ExportVersionUnopened(const QString& path) {
+    return UiString(kVersionUnopenedText) + codepage::ToProgramTextWhole(path);
+}
 
 namespace {
 

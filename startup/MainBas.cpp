@@ -381,17 +381,15 @@ QString OnlyReadForTheLock() {
     return codepage::ToProgramText(lead.arg(why + LockErrorWords(s.UserDataLock, text)) + remedy);
 }
 
-// Says, after a refused store whose own words do not say that the data file
-// cannot be written (a search for the history), that it is only read in
-// this run for being read-only (%1: its path), and what to do.
+// Says, after a refused store of the user's, that the data file is only
+// read in this run for being read-only (%1: its path), and what to do.
 constexpr int kOnlyReadForTheFileText = 496;
 
-// Why a store of `fault` was refused in a run that only reads the user's
-// main database for being read-only, and what to do, as program text; ""
-// where the fault's own words say it, in another run, or where the loaded
-// texts lack the words.
-QString OnlyReadForTheFile(StoreFault fault) {
-    if (fault != StoreFault::FindHistory) return QString();
+// Why a store was refused in a run that only reads the user's main database
+// for being read-only: which file, and what to do, as program text; "" in
+// another run, or where the loaded texts lack the words. Every refused
+// store says it: its own words name neither the file nor the remedy.
+QString OnlyReadForTheFile() {
     const dao::Database* db = MainBas().MainDb.get();
     if (!db || !db->IsOpen() || !UserFileReadOnly(db->Path())) return QString();
     const QString text = UiTexts()(kOnlyReadForTheFileText);
@@ -603,7 +601,7 @@ StoreRefusal SayStoreFailure(StoreFault fault) {
     // Only read for want of the folder's lock: said, yet nothing the user
     // does in this run lets the store work (not mendable).
     QString why = reason.isEmpty() ? OnlyReadForTheLock() : reason;
-    if (why.isEmpty()) why = OnlyReadForTheFile(fault);
+    if (why.isEmpty()) why = OnlyReadForTheFile();
     refusal.words += why;
     refusal.mendable = !reason.isEmpty();
     refusal.cause = RefusedStoreCauseOf(error);

@@ -32,9 +32,8 @@ struct StoreRefusal {
     // The interface text of what was not stored; then, where the database
     // refused it, why and what to do about that. In a run that only reads
     // the main database for want of the data folder's lock, that it is only
-    // read, why and what to do for the next start; for a search the history
-    // refused in a run that only reads a read-only file, that, which file,
-    // and what to do. Program text.
+    // read, why and what to do for the next start; in a run that only reads
+    // a read-only file, that, which file, and what to do. Program text.
     QString words;
     // The words say why the database refused it and what to do about that (a
     // full disk: make room, then try again): the same store may then work

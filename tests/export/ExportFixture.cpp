@@ -31,7 +31,8 @@ databuilder::BookTable BuiltBookTable(const QString& mainDbPath) {
 
 }  // namespace
 
-ExportFolder::ExportFolder() = default;
+ExportFolder::ExportFolder(const QString& programFolderName)
+    : app_(QDir::tempPath() + "/" + programFolderName + "-XXXXXX") {}
 
 ExportFolder::~ExportFolder() {
     platform::SetTempPathForTests(std::nullopt);

@@ -26,7 +26,9 @@ namespace fixture {
 
 class ExportFolder {
 public:
-    ExportFolder();
+    // `programFolderName` begins the program folder's name (one in
+    // characters GBK lacks, say); by default a plain one.
+    explicit ExportFolder(const QString& programFolderName = QStringLiteral("export"));
     ~ExportFolder();
     bool Install(bool versions);
     void WriteVersion(const QString& dataPath, const databuilder::VersionText& text, const QString& verseSumTable);

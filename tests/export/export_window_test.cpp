@@ -19,6 +19,7 @@
 #include "panes/WindowBas.h"
 #include "startup/BibleBas.h"
 #include "startup/MainBas.h"
+#include "startup/TextTables.h"
 #include "startup/VersionBas.h"
 
 #include <QApplication>
@@ -183,6 +184,7 @@ protected:
         ExportFrm::ResetForTests();
         ASSERT_TRUE(folder.Open(GetParam()));
     }
+    explicit ExportWindow(const QString& programFolderName = QStringLiteral("export")) : folder(programFolderName) {}
     void TearDown() override {
         CloseWindow();
         MainBas().BusyFlag = 0;
@@ -768,6 +770,32 @@ TEST_P(ExportWindow, AnExportThatFailsEndsTheBusyStateAndTheWindowWorksOn) {
     EXPECT_EQ(ExportBas().ExportCount, 2);
     EXPECT_EQ(MainBas().BusyFlag, 0);
 }
+
+// The program folder in a folder whose name holds a character GBK lacks:
+// the version that cannot be opened is named as the system names it, in
+// every edition.
+class ExportWindowInAFolderNamedOutsideGbk : public ExportWindow {
+protected:
+    ExportWindowInAFolderNamedOutsideGbk() : ExportWindow(QStringLiteral("François")) {}
+};
+
+TEST_P(ExportWindowInAFolderNamedOutsideGbk, AVersionThatCannotBeOpenedIsNamedWhole) {
+    OpenWindow();
+    ChooseVersion("kjv");
+    ClickButton(kAdd);
+    const QString path = BibleDatabasePath(FindVersionIndex("kjv"));
+    ASSERT_TRUE(path.contains(QStringLiteral("François"))) << path.toStdString();
+    ASSERT_TRUE(QFile::remove(path)) << path.toStdString();
+    ClickButton(kExport);
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    // The box is shown in Unicode.
+    const QStringList lines = fixture::Messages()[0].text.split("\r\n");
+    const QString unopened = "    " + Shown(UiString(231)) + path;
+    EXPECT_TRUE(lines.contains(unopened)) << lines.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, ExportWindowInAFolderNamedOutsideGbk, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Palvo" : "Ketrin"; });
 
 // ---- Buttons and placing ------------------------------------------------------------------------------
 

@@ -427,4 +427,32 @@ TEST_F(ReadOnlyDataFileSearch, TheHistorysRefusalSaysTheFileCannotBeWrittenAndWh
     EXPECT_TRUE(why.contains("无法写入") || why.contains("無法寫入")) << "cannot be written: " << text.toStdString();
 }
 
+// A note, a colour mark and a bookmark the same read-only vorla.idx refuses:
+// each box says, after what was not stored, which file cannot be written and
+// what to do, as the search history's refusal says it.
+class ReadOnlyDataFileStore : public ReadOnlyDataFileSearch, public ::testing::WithParamInterface<StoreFault> {};
+
+TEST_P(ReadOnlyDataFileStore, TheRefusalNamesTheFileAndWhatToDo) {
+    fixture::Messages().clear();
+    ReportStoreFailure(GetParam());
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    const QString text = fixture::Messages()[0].text;
+    const QString notStored = codepage::ToUnicode(UiString(int(GetParam())));
+    ASSERT_FALSE(notStored.isEmpty());
+    EXPECT_TRUE(text.startsWith(notStored)) << text.toStdString();
+    const QString why = text.mid(notStored.size());
+    for (const QString& said : {userFile, QString("chmod u+w")})
+        EXPECT_TRUE(why.contains(said)) << said.toStdString() << " in " << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadOnlyDataFileStore,
+                         ::testing::Values(StoreFault::NoteAdd, StoreFault::MarkColor, StoreFault::BookMarkAdd),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case StoreFault::NoteAdd: return "Note";
+                             case StoreFault::MarkColor: return "Mark";
+                             default: return "Bookmark";
+                             }
+                         });
+
 }  // namespace

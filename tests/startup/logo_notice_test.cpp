@@ -149,6 +149,8 @@ TEST_P(NoticeOverTheLogo, TheMainWindowFollowsANoticeThatLetsTheProgramGoOnAndOn
         case Notice::ReadOnlyFile:
             EXPECT_TRUE(boxes[0].contains("无法写入，程序只读取它")) << boxes[0].toStdString();
             EXPECT_TRUE(boxes[1].startsWith("笔记没有加入：数据文件无法写入。")) << boxes[1].toStdString();
+            // Which file, and what to do, as the search history's refusal says it.
+            EXPECT_TRUE(boxes[1].contains(userFile_) && boxes[1].contains("chmod u+w")) << boxes[1].toStdString();
             EXPECT_EQ(fixture::FileDigest(userFile_), before) << "the file only read was changed";
             break;
         case Notice::DamagedFile:
