@@ -30,8 +30,9 @@ namespace {
 
 // Names the kept files not yet told; their paths follow, one a line.
 constexpr int kKeptFilesNoticeText = 500;
-// The same where the settings folder (%1) cannot be written: the record of
-// the files told cannot be kept, so the notice shows at every start.
+// The same where a save of the settings would be refused (%1 the file or
+// folder that refuses): the record of the files told cannot be kept, so the
+// notice shows at every start.
 constexpr int kKeptFilesNoticeAgainText = 501;
 // The kept files told, one path a line, while they are there.
 const char* const kToldSetting = "KeptNoteFilesTold";
@@ -92,26 +93,18 @@ QStringList KeptFiles() {
     return files;
 }
 
-// Whether the settings folder can keep the record of the files told: there
-// is one, and it is writable where it stands (one not there yet is made at
-// the save).
-bool ToldRecordKept() {
-    const QString folder = settings::ConfigFolder();
-    if (folder.isEmpty()) return false;
-    if (!QFileInfo::exists(folder)) return true;
-    return ::access(Native(folder).constData(), W_OK | X_OK) == 0;
-}
-
-// The notice's words before the files' paths.
+// The notice's words before the files' paths: where the save that keeps
+// the record of the files told would be refused, they say so and where.
 QString NoticeWords() {
-    if (!ToldRecordKept()) {
+    QString refusing;
+    if (settings::SaveWouldBeRefused(&refusing)) {
         QString text = UiString(kKeptFilesNoticeAgainText);
         if (text.isEmpty())
             text = "These files hold the text of notes the data file did not store. Open them to take the text back "
-                   "(paste it into a note, say); then you may delete them. The settings folder %1 cannot be written, "
-                   "so the program cannot remember that it told you: this notice shows at every start until the "
-                   "files are deleted or the folder can be written.";
-        return text.arg(codepage::ToProgramTextWhole(settings::ConfigFolder()));
+                   "(paste it into a note, say); then you may delete them. The settings cannot be saved (%1 cannot be "
+                   "written), so the program cannot remember that it told you: this notice shows at every start "
+                   "until the files are deleted or %1 can be written.";
+        return text.arg(codepage::ToProgramTextWhole(refusing));
     }
     QString text = UiString(kKeptFilesNoticeText);
     if (text.isEmpty())

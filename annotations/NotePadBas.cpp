@@ -513,6 +513,10 @@ constexpr int kNoteLostText = 461;
 // The same where no folder took it and the editor keeps it (the reason
 // follows in the text, the folders tried after it, one a line).
 constexpr int kNoteStaysInEditorText = 462;
+// The buttons of its box: the default keeps the text in the editor; the
+// other gives it up.
+constexpr int kKeepNoteButton = 463;
+constexpr int kGiveUpNoteButton = 464;
 
 // Whether the main database's file is gone (removed or moved while open):
 // no later try can store into it in this run.
@@ -562,6 +566,27 @@ QString StaysInTheEditorWords(const QString& cause) {
     return words;
 }
 
+// Sets the text of every pane's copy of `note` (program text).
+void SetNoteCopies(const NoteRec& note, bool shared, const QString& content) {
+    for (int k = 1; k <= WindowBas().WinCount; ++k) {
+        WindowRec& r = PaneAt(k);
+        if (const int i = FindNoteCopy(r, note, shared)) r.Notes[i].Content = content;
+    }
+}
+
+// The box of a refused text that nothing keeps (`words`): its default leaves
+// the text in the editor for a later try (TryAgain); the user may give it up
+// there instead (GivenUp), and the panes' copies of the note show again the
+// text it was opened with.
+TextStore StaysOrGivenUp(const QString& words, const NoteRec& note, bool shared) {
+    QString keep = UiString(kKeepNoteButton), giveUp = UiString(kGiveUpNoteButton);
+    if (keep.isEmpty()) keep = "Keep";
+    if (giveUp.isEmpty()) giveUp = "Give up this note";
+    if (!GiveUpAfterStoreFailure(words, keep, giveUp)) return TextStore::TryAgain;
+    SetNoteCopies(note, shared, codepage::ToProgramText(NotePadBas().EditorOpenedText));
+    return TextStore::GivenUp;
+}
+
 // Who asks for the store, and so how a refusal is told.
 enum class Asker {
     TheEditor,  // its own close: a box; the text stays where a later try may store it
@@ -589,15 +614,13 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
         }, &shared);
     // Every pane's copy takes the text, so that opening the note from another
     // pane never shows, and stores back, the text from before.
-    for (int k = 1; k <= WindowBas().WinCount; ++k) {
-        WindowRec& r = PaneAt(k);
-        if (const int i = FindNoteCopy(r, note, shared)) r.Notes[i].Content = content;
-    }
+    SetNoteCopies(note, shared, content);
     if (result == RowStore::Stored) return TextStore::Stored;
     // The data file gone, no later try stores the text: the editor keeps it
     // only until the user was told (and could copy it out); an end that
     // cannot wait, and a quit, tell it in no box. A way out that may wait
-    // waits where no folder takes the text: the editor keeps it, a box says why.
+    // waits where no folder takes the text: the editor keeps it, a box says
+    // why (and lets the user give it up).
     const bool gone = DataFileGone();
     if (asker == Asker::TheEnd) {
         SayKeptOrLost(KeepNoteTextInAFile(text, note.Id), RefusedStoreCause());
@@ -606,10 +629,7 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
     if (gone && (asker == Asker::AQuit || n.GoneTold)) {
         const QString cause = RefusedStoreCause();
         const QString file = KeepNoteTextInAFile(text, note.Id);
-        if (file.isEmpty()) {
-            ShowStoreFailure(StaysInTheEditorWords(cause));
-            return TextStore::TryAgain;
-        }
+        if (file.isEmpty()) return StaysOrGivenUp(StaysInTheEditorWords(cause), note, shared);
         const QString line = SayKeptOrLost(file, cause);
         if (asker == Asker::TheEditor) ShowStoreFailure(line);
         return TextStore::Refused;
@@ -623,12 +643,10 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
     // No try in this run can store it (the file only read, rows not to be
     // told apart, a reason the box cannot say what to do about): kept in a
     // file now, which the one box names after the refusal; where no folder
-    // takes it, the editor keeps it and the box says so.
+    // takes it, the editor keeps it and the box says so (unless the user
+    // gives it up there).
     const QString file = KeepNoteTextInAFile(text, note.Id);
-    if (file.isEmpty()) {
-        ShowStoreFailure(refusal.words + "\n" + StaysInTheEditorWords(refusal.cause));
-        return TextStore::TryAgain;
-    }
+    if (file.isEmpty()) return StaysOrGivenUp(refusal.words + "\n" + StaysInTheEditorWords(refusal.cause), note, shared);
     ShowStoreFailure(refusal.words + "\n" + SayKeptOrLost(file, refusal.cause));
     return TextStore::Refused;
 }

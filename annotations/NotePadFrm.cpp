@@ -393,7 +393,8 @@ bool LetsGoFor(Closer closer) {
     // Refused for a cause the user can mend (told how), or by a data file
     // gone (told to copy the text out), the text stays in the editor, shown
     // again where a closer hid it, until a later close; what no try can
-    // store, and what an end that cannot wait refuses, is kept elsewhere.
+    // store, and what an end that cannot wait refuses, is kept elsewhere; a
+    // text nothing keeps stays so too, unless the user gave it up in its box.
     if (IsLoaded() && StoreBeforeClosing(closer) == TextStore::TryAgain) {
         Show();
         return false;

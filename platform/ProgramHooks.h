@@ -4,6 +4,7 @@
 // test needs (holding a run inside an update, driving the window once it is
 // idle) is compiled only into the test builds of the programs
 // (tests/programs/), which set these at start.
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -30,8 +31,9 @@ struct ProgramHooks {
     // window of the start shown).
     std::function<void(const char* moment)> atStartMoment;
     // A real message box is up, in its own event loop, showing `text`: its
-    // size and the centre of its OK button in its own client pixels.
-    std::function<void(const QString& text, const QSize& box, const QPoint& okCentre)> messageBoxShown;
+    // size and the centres of its buttons (OK, or the default, first) in its
+    // own client pixels.
+    std::function<void(const QString& text, const QSize& box, const QList<QPoint>& buttonCentres)> messageBoxShown;
     // A free name for keeping an unreadable user file beside it was looked
     // at and is about to be taken.
     std::function<void()> beforeKeepingAside;

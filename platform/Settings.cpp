@@ -359,6 +359,33 @@ int LastWriteError() { return SettingsStoreModule().writeError; }
 
 WriteRefusal LastWriteRefusal() { return SettingsStoreModule().refusal; }
 
+bool SaveWouldBeRefused(QString* place) {
+    const auto refusedAt = [place](const QByteArray& where, bool folder) {
+        if (place) *place = where.isEmpty() ? QString() : folder ? WithSlash(ShownPlace(where)) : ShownPlace(where);
+        return true;
+    };
+    const QString path = SettingsFile();
+    if (path.isEmpty()) return refusedAt(QByteArray(), false);
+    QByteArray file;
+    if (Followed(path, file).error) return refusedAt(file, false);
+    struct stat info {};
+    if (::stat(file.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode) || ::access(file.constData(), R_OK | W_OK) != 0) return refusedAt(file, false);
+    } else if (errno != ENOENT) {
+        return refusedAt(file, false);
+    }
+    // The settings folder not there is made at the save, from the first
+    // level above it that is there; where a link leads, none is made.
+    QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
+    const bool made = file == QFile::encodeName(path) && !SettingsStoreModule().foldersSeen.contains(FolderOf(path));
+    while (::stat(folder.constData(), &info) != 0) {
+        if (errno != ENOENT || !made || folder.lastIndexOf('/') <= 0) return refusedAt(folder, true);
+        folder.truncate(folder.lastIndexOf('/'));
+    }
+    if (!S_ISDIR(info.st_mode) || ::access(folder.constData(), W_OK | X_OK) != 0) return refusedAt(folder, true);
+    return false;
+}
+
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& iniPath) {
     // A relative path would land wherever the program was started from.

@@ -81,6 +81,16 @@ struct WriteRefusal {
 };
 WriteRefusal LastWriteRefusal();
 
+// Whether a save of the settings file would be refused now, asked as the
+// save asks, nothing written: there is no settings folder, or it is not
+// there and cannot be made (or was there earlier in the run); the file,
+// where its links lead, cannot be read (it is not replaced) or written, or
+// is a folder; a link cannot be followed; the folder the file lies in
+// cannot be written. `place` gets the file or folder that refuses, as
+// LastWriteRefusal names it (a folder ends in "/"); "" for no folder. A disk
+// that turns out full at the save is not foreseen.
+bool SaveWouldBeRefused(QString* place = nullptr);
+
 // Writes key=value into [section] of an INI file (stand-in for
 // WritePrivateProfileString), as the settings file is written. Returns false
 // on failure, the file then left as it was. Where the entry already holds

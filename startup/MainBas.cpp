@@ -608,12 +608,33 @@ StoreRefusal SayStoreFailure(StoreFault fault) {
     return refusal;
 }
 
-void ShowStoreFailure(const QString& words) {
-    // The box is modal: no hourglass over it; the busy span goes on after it.
+namespace {
+
+// Runs `box`, which shows a modal box: no hourglass over it; the busy span
+// goes on after it.
+template <typename Box>
+auto WithoutHourglass(const Box& box) {
     const bool hourglass = platform::IsHourglassOn();
     platform::SetHourglass(false);
-    platform::MsgBox(words, MainBas().WindowTitle);
+    const auto answer = box();
     platform::SetHourglass(hourglass);
+    return answer;
+}
+
+}  // namespace
+
+void ShowStoreFailure(const QString& words) {
+    WithoutHourglass([&] {
+        platform::MsgBox(words, MainBas().WindowTitle);
+        return true;
+    });
+}
+
+bool GiveUpAfterStoreFailure(const QString& words, const QString& keep, const QString& giveUp) {
+    return WithoutHourglass([&] {
+        return platform::MsgBoxOtherChosen(words, MainBas().WindowTitle, codepage::ToUnicode(keep),
+                                           codepage::ToUnicode(giveUp));
+    });
 }
 
 bool ReportStoreFailure(StoreFault fault) {

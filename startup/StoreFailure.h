@@ -45,6 +45,10 @@ struct StoreRefusal {
 StoreRefusal SayStoreFailure(StoreFault fault);
 // Shows a box of a failed store with `words` (no hourglass over it).
 void ShowStoreFailure(const QString& words);
+// The same box where what was not stored stays where it is until the user
+// gives it up: buttons `keep`, the default, and `giveUp` (program text); true
+// only when the user chose `giveUp` (platform::MsgBoxOtherChosen).
+bool GiveUpAfterStoreFailure(const QString& words, const QString& keep, const QString& giveUp);
 // Shows the one box of a failed store (SayStoreFailure, ShowStoreFailure);
 // true when it may work later (StoreRefusal::mendable).
 bool ReportStoreFailure(StoreFault fault);

@@ -70,7 +70,8 @@ public:
     // they start on) instead of logging them; each box, once it is up in
     // its own event loop, adds its text to BoxesShown(), and before that a
     // line "WIDTHxHEIGHT X Y" to BoxOkButtonsFile(): its size and the centre
-    // of its OK button in its own client pixels.
+    // of its OK button (its default) in its own client pixels, then " X Y"
+    // for each other button of a box that has more.
     void ShowRealMessageBoxes();
     QStringList BoxesShown() const;
     // The file BoxesShown reads (a drive script may wait for it).

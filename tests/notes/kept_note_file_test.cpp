@@ -6,8 +6,9 @@
 // GBK form). Every start, once its main window is up, tells the kept files
 // no start told yet (one left by an earlier end at the first, the new one at
 // the next, the data file back, which stores a note as usual); the start
-// after that tells nothing; where the settings folder is read-only, the
-// notice says it shows again. A data folder named in characters GBK lacks
+// after that tells nothing; where a save of the settings would be refused
+// (the folder or the file read-only, or a link into a read-only folder), the
+// notice says it shows again and names the place that refuses. A data folder named in characters GBK lacks
 // is named as the system names it, in every edition. A writer killed while
 // it keeps the text leaves no kept file under its final name, so nothing
 // half written is told as kept. Where no folder takes the text, a way out
@@ -21,12 +22,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
 #include <ostream>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,10 +136,6 @@ protected:
 class KeptNoteFile : public KeptNoteRuns, public ::testing::WithParamInterface<Edition> {
 protected:
     void SetUp() override { Prepare(GetParam().name); }
-    // The settings folder writable again, whatever a test made of it.
-    void TearDown() override {
-        if (run_) ::chmod(QFile::encodeName(run_->Folder().Config()).constData(), 0700);
-    }
 };
 
 QString Content(const QString& path) {
@@ -254,10 +253,44 @@ TEST_F(KeptNoteFileKilled, LeavesNothingUnderAKeptFilesName) {
     EXPECT_EQ(fixture::Boxes(*run_).join('|').toStdString(), "") << "no kept file to tell";
 }
 
-// The settings folder read-only for the user: the record of the kept files
-// told cannot be kept, so the notice never says it shows once; it says why
-// it shows again, at every start (two starts).
-TEST_P(KeptNoteFile, TheNoticeSaysItShowsAgainWhereTheSettingsFolderIsReadOnly) {
+// Where a save of the settings would be refused though a start writes
+// nothing there (the settings folder read-only for the user, a read-only
+// settings file in a writable folder, a settings file that is a link into a
+// read-only folder): the record of the kept files told cannot be kept, so
+// the notice never says it shows once; it says why it shows again, naming
+// the place that refuses, at every start (two starts).
+struct Unkept {
+    const char* name;
+    // Run as root before the start ($0 the settings folder, $1 a folder
+    // beside it); the place that refuses, below $0 or $1 ("" for the folder).
+    const char* make;
+    const char* refuses;
+};
+const Unkept kUnkept[] = {
+    {"SettingsFolderReadOnly", "chmod 0555 \"$0\"", ""},
+    {"SettingsFileReadOnly", "chmod 0444 \"$0/Lumora.ini\"", "Lumora.ini"},
+    {"SettingsFileALinkIntoAReadOnlyFolder",
+     "mkdir \"$1\" && mv \"$0/Lumora.ini\" \"$1/\" && ln -s \"$1/Lumora.ini\" \"$0/Lumora.ini\" && chmod 0555 \"$1\"",
+     "../elsewhere/"},
+};
+
+void PrintTo(const Unkept& c, std::ostream* out) { *out << c.name; }
+
+class KeptNoteFileUnrecorded : public KeptNoteRuns,
+                               public ::testing::WithParamInterface<std::tuple<Edition, Unkept>> {
+protected:
+    void SetUp() override { Prepare(std::get<0>(GetParam()).name); }
+    // The folders writable again, whatever a case made of them.
+    void TearDown() override {
+        if (!run_) return;
+        for (const QString& folder : {run_->Folder().Config(), Elsewhere()})
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+    QString Elsewhere() const { return QDir::cleanPath(run_->Folder().Config() + "../elsewhere"); }
+};
+
+TEST_P(KeptNoteFileUnrecorded, TheNoticeSaysItShowsAgainNamingThePlaceThatRefuses) {
+    const Unkept& c = std::get<1>(GetParam());
     const QString kept = run_->UserData() + "lumora-note-000001.txt";
     {
         QFile file(kept);
@@ -266,8 +299,9 @@ TEST_P(KeptNoteFile, TheNoticeSaysItShowsAgainWhereTheSettingsFolderIsReadOnly) 
     QString refused;
     const QStringList asUser = fixture::AsAUserModesBind(QDir::cleanPath(run_->Folder().Config() + ".."), &refused);
     if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
-    const QByteArray config = QFile::encodeName(run_->Folder().Config());
-    ASSERT_EQ(::chmod(config.constData(), 0555), 0);
+    ASSERT_EQ(QProcess::execute("sh", {"-c", c.make, run_->Folder().Config(), Elsewhere()}), 0) << c.make;
+    const QString below = run_->Folder().Config() + c.refuses;
+    const QString place = QFileInfo(below).canonicalFilePath() + (below.endsWith('/') ? "/" : "");
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
         QFile::remove(run_->MessageBoxLog());
@@ -279,10 +313,17 @@ TEST_P(KeptNoteFile, TheNoticeSaysItShowsAgainWhereTheSettingsFolderIsReadOnly) 
             if (box.startsWith(kKeptNotice)) notices << box;
         ASSERT_EQ(notices.size(), 1) << fixture::Boxes(*run_).join('|').toStdString() << errors_.toStdString();
         EXPECT_FALSE(notices[0].contains(kShowsOnce)) << notices[0].toStdString();
-        EXPECT_TRUE(notices[0].contains("设置文件夹 " + run_->Folder().Config() + " 无法写入，")) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].contains("设置无法保存（" + place + " 无法写入）")) << notices[0].toStdString();
         EXPECT_TRUE(notices[0].endsWith("\n" + kept)) << notices[0].toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EditionsAndPlaces, KeptNoteFileUnrecorded,
+                         ::testing::Combine(::testing::Values(Edition{"Ketrin"}, Edition{"Palvo"}),
+                                            ::testing::ValuesIn(kUnkept)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // No folder takes the text: the home, which holds the data folder and the
 // settings folder, removed while a note is typed, the temporary folder /tmp

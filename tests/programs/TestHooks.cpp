@@ -528,10 +528,13 @@ const bool kHooksSet = [] {
         };
     if (const QString shown = qEnvironmentVariable("LUMORA_MSGBOX_SHOWN"), ok = qEnvironmentVariable("LUMORA_MSGBOX_OK");
         !shown.isEmpty() || !ok.isEmpty())
-        hooks.messageBoxShown = [shown, ok](const QString& text, const QSize& box, const QPoint& okCentre) {
-            // The place first: a test that sees the text may go on to click.
-            if (!ok.isEmpty())
-                AppendLine(ok, QString("%1x%2 %3 %4").arg(box.width()).arg(box.height()).arg(okCentre.x()).arg(okCentre.y()));
+        hooks.messageBoxShown = [shown, ok](const QString& text, const QSize& box, const QList<QPoint>& buttons) {
+            // The places first: a test that sees the text may go on to click.
+            if (!ok.isEmpty()) {
+                QString line = QString("%1x%2").arg(box.width()).arg(box.height());
+                for (const QPoint& centre : buttons) line += QString(" %1 %2").arg(centre.x()).arg(centre.y());
+                AppendLine(ok, line);
+            }
             if (!shown.isEmpty()) AppendLine(shown, QString(text).replace('\n', ' '));
         };
     if (const QString marker = qEnvironmentVariable("LUMORA_TEST_ASIDE_PAUSE"); !marker.isEmpty())
