@@ -1,5 +1,7 @@
 #include "tests/common/XServer.h"
 
+#include "tests/common/ShellRuns.h"
+
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 
@@ -35,24 +37,7 @@ const char* const kKeeper = R"sh(
 ( echo "server $BASHPID"; exec setpriv --pdeathsig TERM "$@" <&- ) &
 server=$!
 test=$PPID
-# Whether process $1 runs, or a process of group $1 with -g: one that has
-# ended lingers as a zombie until its parent takes its status, and runs no
-# more code.
-runs() {
-  local stat fields
-  if [[ $1 == -g ]]; then
-    for stat in /proc/[0-9]*/stat; do
-      read -r stat 2>/dev/null <"$stat" || continue
-      fields=(${stat##*) })
-      [[ ${fields[2]-} == "$2" && ${fields[0]-} != [ZX]* ]] && return 0
-    done
-    return 1
-  fi
-  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
-  stat=${stat##*) }
-  [[ $stat != [ZX]* ]]
-}
-# Waits, 30 s at most, while `runs "$@"` holds.
+# Waits, 30 s at most, while `runs "$@"` holds (tests/common/ShellRuns.h).
 while_runs() {
   local tenths
   for ((tenths = 0; tenths < 300; ++tenths)); do runs "$@" || return 0; sleep 0.1; done
@@ -92,7 +77,7 @@ QString XServer::Start(const QString& screen, const QString& display, const QStr
     QStringList arguments = {"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0", screen};
     arguments += options;
     if (!display.isEmpty()) arguments.prepend(display);
-    server_.start("bash", QStringList{"-c", kKeeper, "keeper", xvfb} + arguments);
+    server_.start("bash", QStringList{"-c", kShellRuns + QString(kKeeper), "keeper", xvfb} + arguments);
     if (!server_.waitForStarted(kStartMs)) return "Xvfb's keeper (bash) did not start: " + server_.errorString();
     const QDeadlineTimer deadline(kStartMs);
     QByteArray said;

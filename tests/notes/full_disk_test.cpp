@@ -15,6 +15,7 @@
 #include "tests/common/NoteRun.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/ShellRuns.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,7 @@ protected:
     // code.
     int RunOnASmallDisk(QString actions, const QString& signal = "") {
         const QString script =
+            QString(fixture::kShellRuns) +
             "mount -t tmpfs -o size=2m tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/vorla.idx\" || exit 98\n"
             "data=$0 dir=$2 signal=$3; shift 3\n"
             // The program ends with this script: a run past its deadline
@@ -82,8 +84,9 @@ protected:
             // What the program says, waited for while it runs (it has not
             // ended, its status not yet taken): a loaded machine may take
             // minutes over the typing, and the run's own deadline bounds it.
-            "runs() { read -r stat 2>/dev/null < /proc/$app/stat && case ${stat##*) } in Z*) false;; esac; }\n"
-            "said() { while [ ! -e \"$dir/$1\" ]; do runs || return 1; sleep 0.05; done; }\n"
+            // Once the program has ended it runs no more, though the
+            // script has not yet taken its status.
+            "said() { while [ ! -e \"$dir/$1\" ]; do runs $app || return 1; sleep 0.05; done; }\n"
             "said opened && { head -c 4m /dev/zero > \"$data/fill\" 2>/dev/null; touch \"$dir/full\"; }\n"
             "[ -z \"$signal\" ] || { said typed && kill -$signal $app; }\n"
             "said refused && { cp \"$data/vorla.idx\" \"$dir/refused.idx\"; rm -f \"$data/fill\"; touch \"$dir/room\"; }\n"
