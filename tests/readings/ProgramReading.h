@@ -3,7 +3,8 @@
 // with the built data and recordings, its settings for one pane, the message
 // that a reading plays no sound, the lit word on a grab of the screen, busy
 // loops on every core, and the files through which a test and a run tell
-// each other they may go on (the run's "touch:" and "await:" actions).
+// each other they may go on (the run's "touch:" and "await:" actions), and
+// a program readied to read with a sound server of the test's own.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/SoundServer.h"
@@ -225,6 +226,21 @@ inline QString HoldBackAllBut(qint64 pid, int core, const QByteArray& kept, QMap
 inline void Touch(const QString& path) { QFile(path).open(QIODevice::WriteOnly); }
 
 using fixture::WaitForFile;
+
+enum class Server { Running, Fresh };
+
+// Readies `program` to read aloud with `settings`, its recordings copied and
+// a sound server of the test's own answering (`Fresh`: one started anew);
+// given `screen`, an offscreen screen for it. A failure fails the test.
+inline void ReadyToRead(fixture::ProgramRun& program, const QString& settings, Server server, QString* screen = nullptr) {
+    ASSERT_TRUE(WithRecordings(program));
+    const QString failure = server == Server::Fresh ? fixture::StartFreshSoundServer() : fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
+    ASSERT_TRUE(program.WriteSettingsFile(settings.toUtf8()));
+    if (!screen) return;
+    *screen = program.OffscreenScreen(1200, 800);
+    ASSERT_FALSE(screen->isEmpty());
+}
 
 // Waits up to `ms` for the run to log a message box.
 inline bool WaitForMessage(const fixture::ProgramRun& program, int ms) {

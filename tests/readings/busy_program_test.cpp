@@ -121,10 +121,7 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
 TEST(PlayProgram, AStoppedSoundServerIsToldInTimeWithEveryCoreBusy) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
-    ASSERT_TRUE(WithRecordings(program));
-    const QString failure = fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+    ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running));
     const QString pressed = program.File("pressed"), done = program.File("done");
     BusyCores busy(8);
     ASSERT_TRUE(busy.Running()) << "the busy loops did not start";

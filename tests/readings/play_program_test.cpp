@@ -34,25 +34,10 @@
 namespace readings {
 namespace {
 
-enum class Server { Running, Fresh };
-
 // What a run wrote into the file at `path` (its standard error), for a message.
 std::string TextOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-// Readies `program` to read aloud with `settings`, its recordings copied and
-// a sound server of the test's own answering (`Fresh`: one started anew);
-// given `screen`, an offscreen screen for it. A failure fails the test.
-void ReadyToRead(fixture::ProgramRun& program, const QString& settings, Server server, QString* screen = nullptr) {
-    ASSERT_TRUE(WithRecordings(program));
-    const QString failure = server == Server::Fresh ? fixture::StartFreshSoundServer() : fixture::StartSoundServer();
-    ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    ASSERT_TRUE(program.WriteSettingsFile(settings.toUtf8()));
-    if (!screen) return;
-    *screen = program.OffscreenScreen(1200, 800);
-    ASSERT_FALSE(screen->isEmpty());
 }
 
 TEST(PlayProgram, PlayWithoutASoundServerSaysSoAndEndsCleanly) {
