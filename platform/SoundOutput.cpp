@@ -291,17 +291,20 @@ private:
     }
 
     // What has been heard by now: the server's read place less its
-    // device's latency at its last word, and the time since. While the
-    // stream plays, the clock moves it on for as long as the server takes to
-    // answer the next ask, no more (a server that stalls sends no word: the
-    // place stands, and the word lit with it); once the
-    // stream has run dry, the device plays out what it took, no more.
+    // device's latency at its last word, and the time since: the clock
+    // moves it on for as long as the server takes to answer the next ask
+    // (it is asked again at once), no more, whether or not the stream
+    // played at that word. A server that stalls sends no word: the place
+    // stands, and the word lit with it. (Run on by the clock up to the read
+    // place while the stream did not play, a place went ahead of the sound
+    // on a server held just as the stream began: it had read the stream's
+    // first half second and played a few milliseconds of it.) Once the
+    // stream has run dry, no further than what the server took.
     qint64 HeardNow() const {
         if (!timing_.known) return 0;
         const qint64 since = std::max<qint64>(NowMs() - timing_.atMs, 0);
-        const qint64 heardAtWord = timing_.readBytes - timing_.latencyBytes;
-        if (timing_.playing) return heardAtWord + BytesFor(std::min(since, kPlayedReachMs));
-        return std::min(heardAtWord + BytesFor(since), timing_.readBytes);
+        const qint64 heard = timing_.readBytes - timing_.latencyBytes + BytesFor(std::min(since, kPlayedReachMs));
+        return timing_.playing ? heard : std::min(heard, timing_.readBytes);
     }
     qint64 BytesFor(qint64 ms) const { return qint64(pa_usec_to_bytes(pa_usec_t(ms) * 1000, &spec_)); }
 
