@@ -851,16 +851,20 @@ private:
     // answering makes none; but a busy machine also gives the program's own
     // threads no CPU for a while, which no more tells of the server than of
     // the player. So the watch judges the stand-still in ticks of kTickMs
-    // or more (as late as the window's thread comes to them: its own turns
-    // say nothing of the play), and a tick counts only where the player's
-    // thread has had a turn in it (but for a thread waiting on the server,
-    // GStreamer's start), and so has the output's once the output plays;
-    // a thread that has had no turn for kHeldMs is taken to hang (a
-    // decoder's start that never returns), not to be held back: its time
-    // counts again. Those turns say nothing of the decoding's own threads
-    // (the media framework's), which make the steps while the play waits,
-    // nor of how long the player's and the output's waited between them: a
-    // tick in which a thread the play waits on (the player's, the
+    // or more (as late as the window's thread comes to them), each counted
+    // for kTickMs at most, and for the rest only as far as the window's
+    // thread itself waited for a CPU meanwhile: a machine too busy to give
+    // it its turn says nothing of the play, but a program stopped (or a
+    // machine that slept) neither runs nor waits for a CPU, and such a time
+    // is no time the server left the play silent. A tick counts only where
+    // the player's thread has had a turn in it (but for a thread waiting on
+    // the server, GStreamer's start), and so has the output's once the
+    // output plays; a thread that has had no turn for kHeldMs is taken to
+    // hang (a decoder's start that never returns), not to be held back: its
+    // time counts again. Those turns say nothing of the decoding's own
+    // threads (the media framework's), which make the steps while the play
+    // waits, nor of how long the player's and the output's waited between
+    // them: a tick in which a thread the play waits on (the player's, the
     // decoding's while it waits for the decoding, the output's once it
     // plays) was held back from the CPUs for half of it (ThreadTurns.h)
     // does not count either. The waits of the program's other threads
@@ -902,8 +906,10 @@ private:
             !report.started || outputBeats != w.outputBeats || now - w.outputRanMs > kHeldMs;
         const std::vector<pid_t> waitedOn =
             link_ ? link_->WaitedOn(report, home ? home->Tid() : 0) : std::vector<pid_t>{};
+        const std::optional<ThreadTurns> before = w.turns;
         const bool heldBack = HeldBackSinceLastTick(w, tick, waitedOn);
-        if (playerCounts && outputCounts) (heldBack ? w.excusedMs : w.stillMs) += tick;
+        const qint64 counted = std::min(tick, kTickMs + WindowWaitedMs(before, w.turns));
+        if (playerCounts && outputCounts) (heldBack ? w.excusedMs : w.stillMs) += counted;
         w.tickMs = now;
         w.playerBeats = playerBeats;
         w.outputBeats = outputBeats;
@@ -918,6 +924,13 @@ private:
         const std::optional<ThreadTurns> before = std::exchange(w.turns, std::move(turns));
         if (!w.turns || w.excusedMs >= kHeldMs) return false;
         return !before || HeldBack(*before, *w.turns, sinceMs, waitedOn);
+    }
+
+    // How long the window's thread (the caller) waited for a CPU between
+    // two readings of the figures; 0 without them.
+    static qint64 WindowWaitedMs(const std::optional<ThreadTurns>& before, const std::optional<ThreadTurns>& after) {
+        if (!before || !after || !before->callerWaitedNs || !after->callerWaitedNs) return 0;
+        return std::max<qint64>(*after->callerWaitedNs - *before->callerWaitedNs, 0) / 1000000;
     }
 
     quint64 home_ = 0;  // the number of the player's thread

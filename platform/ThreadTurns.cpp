@@ -97,7 +97,10 @@ std::optional<ThreadTurns> ReadThreadTurns() {
         const std::optional<ThreadTurn> turn = ParseThreadTurn(tid, line, tid == self ? 'R' : StateOf(tid));
         if (!turn) continue;
         any = true;
-        if (tid != self) turns.threads.push_back(*turn);
+        if (tid != self)
+            turns.threads.push_back(*turn);
+        else
+            turns.callerWaitedNs = turn->waitedNs;
     }
     if (!any) return std::nullopt;
     return turns;
