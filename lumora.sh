@@ -2,9 +2,10 @@
 # One entry for newcomers and CI:
 #   ./lumora.sh run    install what is missing, build the editions, their data and the
 #                      command-line tools (lumora-export, lumora-find), start Ketrin
-#   ./lumora.sh test   install what is missing, build everything (tests and tools too),
-#                      then the same again under ASan + UBSan (build-asan/); then
-#                      run every test of build/, then every test of build-asan/
+#   ./lumora.sh test   install what is missing, build everything (tests and tools too,
+#                      not the benchmarks), then the same again under ASan + UBSan
+#                      (build-asan/); then run every test of build/, then every test
+#                      of build-asan/
 set -euo pipefail
 cd "$(dirname "$0")"
 
