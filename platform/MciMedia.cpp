@@ -853,10 +853,10 @@ private:
     // the player. So the watch judges the stand-still in ticks of kTickMs
     // or more (as late as the window's thread comes to them), each counted
     // for kTickMs at most, and for the rest only as far as the window's
-    // thread itself waited for a CPU meanwhile: a machine too busy to give
-    // it its turn says nothing of the play, but a program stopped (or a
-    // machine that slept) neither runs nor waits for a CPU, and such a time
-    // is no time the server left the play silent. A tick counts only where
+    // thread itself ran or waited for a CPU meanwhile (a machine too busy
+    // to give it its turn, or its own long step, says nothing of the play),
+    // but a program stopped (or a machine that slept) neither runs nor
+    // waits, and such a time is no time the server left the play silent. A tick counts only where
     // the player's thread has had a turn in it (but for a thread waiting on
     // the server, GStreamer's start), and so has the output's once the
     // output plays; a thread that has had no turn for kHeldMs is taken to
@@ -908,7 +908,7 @@ private:
             link_ ? link_->WaitedOn(report, home ? home->Tid() : 0) : std::vector<pid_t>{};
         const std::optional<ThreadTurns> before = w.turns;
         const bool heldBack = HeldBackSinceLastTick(w, tick, waitedOn);
-        const qint64 counted = std::min(tick, kTickMs + WindowWaitedMs(before, w.turns));
+        const qint64 counted = std::min(tick, kTickMs + WindowBusyMs(before, w.turns));
         if (playerCounts && outputCounts) (heldBack ? w.excusedMs : w.stillMs) += counted;
         w.tickMs = now;
         w.playerBeats = playerBeats;
@@ -926,11 +926,12 @@ private:
         return !before || HeldBack(*before, *w.turns, sinceMs, waitedOn);
     }
 
-    // How long the window's thread (the caller) waited for a CPU between
-    // two readings of the figures; 0 without them.
-    static qint64 WindowWaitedMs(const std::optional<ThreadTurns>& before, const std::optional<ThreadTurns>& after) {
-        if (!before || !after || !before->callerWaitedNs || !after->callerWaitedNs) return 0;
-        return std::max<qint64>(*after->callerWaitedNs - *before->callerWaitedNs, 0) / 1000000;
+    // How long the window's thread (the caller) ran or waited for a CPU
+    // between two readings of the figures; 0 without them.
+    static qint64 WindowBusyMs(const std::optional<ThreadTurns>& before, const std::optional<ThreadTurns>& after) {
+        if (!before || !after || !before->caller || !after->caller) return 0;
+        const ThreadTurn &then = *before->caller, &now = *after->caller;
+        return std::max<qint64>(now.ranNs + now.waitedNs - then.ranNs - then.waitedNs, 0) / 1000000;
     }
 
     quint64 home_ = 0;  // the number of the player's thread

@@ -100,7 +100,7 @@ std::optional<ThreadTurns> ReadThreadTurns() {
         if (tid != self)
             turns.threads.push_back(*turn);
         else
-            turns.callerWaitedNs = turn->waitedNs;
+            turns.caller = turn;
     }
     if (!any) return std::nullopt;
     return turns;

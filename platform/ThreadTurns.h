@@ -5,8 +5,8 @@
 // What callers may rely on:
 //  - ThreadIds() names the threads of the process now, and ThreadsBornDuring
 //    those that came into being while a call ran (on any thread);
-//  - ReadThreadTurns() gives every thread's figures but the calling one's
-//    (of which it gives the wait for a CPU apart), and none where the system keeps no figures: no schedstat files, or a
+//  - ReadThreadTurns() gives every thread's figures, the calling one's
+//    apart, and none where the system keeps no figures: no schedstat files, or a
 //    kernel whose scheduler statistics are off, whose files say "0 0 0";
 //  - HeldBack decides by the threads it is given alone: a thread that sleeps
 //    (on the sound server, on a lock, on a timer) waits for no CPU and never
@@ -32,7 +32,7 @@ struct ThreadTurn {
 
 struct ThreadTurns {
     std::vector<ThreadTurn> threads;  // but the calling one
-    std::optional<qint64> callerWaitedNs;  // the calling thread's wait for a CPU, where it has figures
+    std::optional<ThreadTurn> caller;  // the calling thread's own, where it has figures
 };
 
 // One thread's figures from its schedstat line ("<ran ns> <waited ns>
