@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -13,29 +14,26 @@ namespace platform {
 
 namespace {
 
+// The contents of a small file of /proc, up to `most` bytes; empty where
+// it cannot be read.
+std::string SmallFile(const char* path, size_t most) {
+    FILE* file = std::fopen(path, "re");
+    if (!file) return {};
+    std::string text(most, '\0');
+    text.resize(std::fread(text.data(), 1, most, file));
+    std::fclose(file);
+    return text;
+}
+
 // The state letter of a thread's stat line (the field after its name,
 // which may itself hold spaces and brackets).
 char StateOf(pid_t tid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(tid));
-    FILE* file = std::fopen(path, "re");
-    if (!file) return '?';
-    char line[512];
-    const size_t got = std::fread(line, 1, sizeof line - 1, file);
-    std::fclose(file);
-    line[got] = '\0';
-    const char* nameEnd = std::strrchr(line, ')');
-    return nameEnd && nameEnd[1] == ' ' ? nameEnd[2] : '?';
-}
-
-// The whole contents of a small file of /proc; empty where it cannot be read.
-std::string SmallFile(const char* path) {
-    FILE* file = std::fopen(path, "re");
-    if (!file) return {};
-    char text[128];
-    const size_t got = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    return std::string(text, got);
+    const std::string line = SmallFile(path, 512);
+    const size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 1] == ' ' ? line[nameEnd + 2]
+                                                                                               : '?';
 }
 
 // The next whole number in `text` from `at`, past blanks.
@@ -92,7 +90,7 @@ std::optional<ThreadTurns> ReadThreadTurns() {
     for (const pid_t tid : ThreadIds()) {
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(tid));
-        const std::string line = SmallFile(path);
+        const std::string line = SmallFile(path, 128);
         if (line.empty()) continue;  // ended, or no such figures
         const std::optional<ThreadTurn> turn = ParseThreadTurn(tid, line, tid == self ? 'R' : StateOf(tid));
         if (!turn) continue;
