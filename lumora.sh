@@ -3,9 +3,9 @@
 #   ./lumora.sh run    install what is missing, build the editions, their data and the
 #                      command-line tools (lumora-export, lumora-find), start Ketrin
 #   ./lumora.sh test   install what is missing, build everything (tests and tools too,
-#                      not the benchmarks), then the same again under ASan + UBSan
-#                      (build-asan/); then run every test of build/, then every test
-#                      of build-asan/
+#                      not the benchmarks); then run every test of build/ while the
+#                      same tree builds again under ASan + UBSan (build-asan/) on
+#                      the CPU time the tests leave; then every test of build-asan/
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -114,8 +114,8 @@ sanitizer_env() {
 }
 
 # The whole tree again with AddressSanitizer and UndefinedBehaviorSanitizer,
-# in build-asan/. Its data set is the plain build's, copied before any test
-# runs (the builder writes the same bytes every time).
+# in build-asan/. Its data set is the plain build's, copied as the plain
+# tests run (they only read it; the builder writes the same bytes every time).
 build_sanitized() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON \
         -DLUMORA_DATA_FROM="$PWD/build/data" -DLUMORA_TEST_SHARDS=4 &&
@@ -130,6 +130,41 @@ stage() {
   shift
   "$@" || rc=$?
   STAGE_TIMES+=("$name $((SECONDS - start)) s;")
+  return "$rc"
+}
+
+# The sanitized build beside the plain tests. The tests mostly wait (for
+# their programs, X servers and sound) and leave most of the CPUs idle; the
+# build takes only that time, at the lowest priority, so that the tests run
+# as they would alone. It runs in a process group of its own, ended with the
+# run should the run end first (a stop, a failure), and its output goes to
+# build-asan/build-output.log, shown once it ends. started_beside starts it
+# (its group is $beside); ended_beside waits for it, shows the end of its
+# output, and says how it ended.
+SANITIZED_LOG=build-asan/build-output.log
+beside=""
+started_beside() {
+  mkdir -p build-asan
+  export -f sanitizer_env build_sanitized
+  setsid -w nice -n 19 bash -c 'sanitizer_env && build_sanitized' >"$SANITIZED_LOG" 2>&1 &
+  beside=$!
+  beside_start=$SECONDS
+  trap 'end_beside' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
+}
+end_beside() {
+  [ -n "$beside" ] && kill -TERM -- "-$beside" 2>/dev/null
+  return 0
+}
+ended_beside() {
+  local rc=0
+  wait "$beside" || rc=$?
+  beside=""
+  echo "Sanitized build (beside the plain tests, at the lowest priority), the end of $SANITIZED_LOG:"
+  tail -n 20 "$SANITIZED_LOG"
+  STAGE_TIMES+=("sanitized build $((SECONDS - beside_start)) s (beside the plain tests);")
   return "$rc"
 }
 
@@ -422,12 +457,17 @@ case "${1:-}" in
   test)
     install_missing
     stage "plain build" build
-    sanitizer_env
-    stage "sanitized build" build_sanitized
+    started_beside
     export QT_QPA_PLATFORM=offscreen
     status=0
     stage "plain tests" run_tests build || status=1
-    stage "sanitized tests" run_tests build-asan || status=1
+    if ended_beside; then
+      sanitizer_env
+      stage "sanitized tests" run_tests build-asan || status=1
+    else
+      echo "The sanitized build failed ($SANITIZED_LOG has its whole output): its tests did not run." >&2
+      status=1
+    fi
     echo "Stage times: ${STAGE_TIMES[*]}"
     if ((status)); then
       echo "Tests failed (see above: build/ is the normal build, build-asan/ the sanitized one)." >&2
