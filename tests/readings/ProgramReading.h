@@ -5,6 +5,7 @@
 // loops on every core, and the files through which a test and a run tell
 // each other they may go on (the run's "touch:" and "await:" actions), and
 // a program readied to read with a sound server of the test's own.
+#include "tests/common/BusyLoopTurns.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/SoundServer.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sched.h>
@@ -106,10 +108,32 @@ inline QPointF LitCentre(const QImage& face) {
 
 // `perCore` shell loops for every core (only for core `onlyCore`, given
 // one), kept busy until the object goes (or three minutes at most, or with
-// the test process should that die).
+// the test process should that die). They start once no test on the machine
+// holds a QuietMachine, or with the test's own `quiet` (BusyLoopTurns.h).
 class BusyCores {
 public:
     explicit BusyCores(int perCore = 1, int onlyCore = -1) {
+        shared_.emplace();
+        if (shared_->Held()) Start(perCore, onlyCore);
+    }
+    BusyCores(int perCore, const fixture::QuietMachine& quiet) {
+        if (quiet.Held()) Start(perCore, -1);
+    }
+    // False also where no turn came (no loops were started).
+    bool Running() {
+        if (loops_.empty()) return false;
+        for (auto& loop : loops_)
+            if (!loop->waitForStarted(10000)) return false;
+        return true;
+    }
+    ~BusyCores() {
+        for (auto& loop : loops_) loop->terminate();
+        for (auto& loop : loops_)
+            if (!loop->waitForFinished(5000)) loop->kill();
+    }
+
+private:
+    void Start(int perCore, int onlyCore) {
         const int cores = onlyCore >= 0 ? 1 : std::max(1, QThread::idealThreadCount());
         for (int k = cores * perCore; k > 0; --k) {
             auto loop = std::make_unique<QProcess>();
@@ -126,18 +150,7 @@ public:
             loops_.push_back(std::move(loop));
         }
     }
-    bool Running() {
-        for (auto& loop : loops_)
-            if (!loop->waitForStarted(10000)) return false;
-        return true;
-    }
-    ~BusyCores() {
-        for (auto& loop : loops_) loop->terminate();
-        for (auto& loop : loops_)
-            if (!loop->waitForFinished(5000)) loop->kill();
-    }
-
-private:
+    std::optional<fixture::SharedLoops> shared_;
     std::vector<std::unique_ptr<QProcess>> loops_;
 };
 

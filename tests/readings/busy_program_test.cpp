@@ -123,7 +123,10 @@ TEST(PlayProgram, AStoppedSoundServerIsToldInTimeWithEveryCoreBusy) {
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
     ASSERT_NO_FATAL_FAILURE(ReadyToRead(program, OneKjvPane("1:1:1"), Server::Running));
     const QString pressed = program.File("pressed"), done = program.File("done");
-    BusyCores busy(4);
+    // Its loops alone: another test run's beside them would double the load.
+    const fixture::QuietMachine quiet;
+    ASSERT_TRUE(quiet.Held()) << "other tests' busy loops ran on the machine for 10 minutes";
+    BusyCores busy(4, quiet);
     ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
     ASSERT_TRUE(fixture::HoldSoundServer(true));
     QProcess run;

@@ -1,0 +1,119 @@
+#pragma once
+// Turns on the machine for tests that load every core on purpose. Two test
+// runs on one machine (two checkouts' test commands at once) would otherwise
+// put their busy loops beside each other whenever their orders meet, and a
+// test that judges the program against a given load would then face twice
+// that load, its verdict depending on which run came first.
+//
+// A test whose loops may run beside another test's holds a SharedLoops; a
+// test whose verdict needs its own loops alone on the machine holds a
+// QuietMachine, which waits until no other test's loops run and keeps new
+// ones from starting until it goes. Both are names in the abstract socket
+// namespace (no file anywhere; the system drops a name with the process that
+// held it, so a test that dies leaves no turn behind), and any process of
+// the machine's network namespace can see them in /proc/net/unix.
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace fixture {
+
+namespace busy_turns {
+
+inline constexpr char kQuiet[] = "lumora-tests-busy-loops-quiet";
+inline constexpr char kSharedPrefix[] = "lumora-tests-busy-loops-shared-";
+
+// A socket bound to abstract name `name`, or -1 where another holds it.
+inline int Bind(const QByteArray& name) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Whether an abstract name starting with `prefix` is bound on the machine.
+inline bool Bound(const QByteArray& prefix) {
+    QFile sockets("/proc/net/unix");
+    if (!sockets.open(QIODevice::ReadOnly)) return false;
+    const QByteArray listed = "@" + prefix;
+    for (const QByteArray& line : sockets.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && fields.last().startsWith(listed)) return true;
+    }
+    return false;
+}
+
+// A name of this process's own for each SharedLoops.
+inline QByteArray SharedName() {
+    static std::atomic<int> next{0};
+    return kSharedPrefix + QByteArray::number(qint64(::getpid())) + "-" + QByteArray::number(next++);
+}
+
+}  // namespace busy_turns
+
+// Held while a test's busy loops run: never beside a QuietMachine of any
+// test run on the machine (waits for it to go, `waitMs` at most).
+class SharedLoops {
+public:
+    explicit SharedLoops(qint64 waitMs = 600000) {
+        using namespace busy_turns;
+        const QDeadlineTimer deadline(waitMs);
+        do {
+            if (!Bound(kQuiet)) {
+                fd_ = Bind(SharedName());
+                // A quiet turn taken meanwhile goes first.
+                if (fd_ >= 0 && !Bound(kQuiet)) return;
+                Release();
+            }
+        } while (!deadline.hasExpired() && (QThread::msleep(100), true));
+    }
+    SharedLoops(const SharedLoops&) = delete;
+    SharedLoops& operator=(const SharedLoops&) = delete;
+    ~SharedLoops() { Release(); }
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    void Release() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    }
+    int fd_ = -1;
+};
+
+// Held by a test whose busy loops must be the only ones on the machine: it
+// waits for the turn and then for every SharedLoops to go (busy loops end
+// within three minutes of their start), `waitMs` at most.
+class QuietMachine {
+public:
+    explicit QuietMachine(qint64 waitMs = 600000) {
+        using namespace busy_turns;
+        const QDeadlineTimer deadline(waitMs);
+        while ((fd_ = Bind(kQuiet)) < 0 && !deadline.hasExpired()) QThread::msleep(100);
+        while (fd_ >= 0 && Bound(kSharedPrefix) && !deadline.hasExpired()) QThread::msleep(100);
+        if (fd_ >= 0 && Bound(kSharedPrefix)) ::close(std::exchange(fd_, -1));
+    }
+    QuietMachine(const QuietMachine&) = delete;
+    QuietMachine& operator=(const QuietMachine&) = delete;
+    ~QuietMachine() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace fixture
