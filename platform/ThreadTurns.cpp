@@ -46,6 +46,11 @@ std::optional<qint64> NumberAt(std::string_view text, size_t& at) {
     return value;
 }
 
+// A wait this long for each turn, on average, is a thread held back: on a
+// machine whose every core has many ready threads of equal priority, a
+// thread that wakes waits a few to some tens of milliseconds for its turn.
+constexpr qint64 kLongWaitNs = 50 * 1000000;
+
 const ThreadTurn* Find(const ThreadTurns& turns, pid_t tid) {
     const auto found = std::find_if(turns.threads.begin(), turns.threads.end(),
                                     [&](const ThreadTurn& t) { return t.tid == tid; });
@@ -61,7 +66,8 @@ std::optional<ThreadTurn> ParseThreadTurn(pid_t tid, std::string_view schedstat,
     // A kernel whose scheduler statistics are off writes zeros for every
     // thread: no figures, not a thread that never had a turn.
     if (!waited || (*ran == 0 && *waited == 0)) return std::nullopt;
-    return ThreadTurn{tid, *ran, *waited, state == 'R'};
+    const qint64 turns = NumberAt(schedstat, at).value_or(0);
+    return ThreadTurn{tid, *ran, *waited, state == 'R', turns};
 }
 
 std::vector<pid_t> ThreadIds() {
@@ -111,9 +117,14 @@ bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceM
         const ThreadTurn* then = Find(before, tid);
         const ThreadTurn* now = Find(after, tid);
         if (!then || !now) continue;  // ended, born meanwhile, or without figures
-        if (now->waitedNs - then->waitedNs >= halfNs) return true;
+        // A thread that wakes often (the player's every 10 ms) waits a little
+        // for each turn on a busy machine, and those waits add up to half the
+        // time or more; but it had its turns. Held back is a thread whose
+        // turns came far apart.
+        const qint64 waited = now->waitedNs - then->waitedNs, turns = std::max<qint64>(now->turns - then->turns, 1);
+        if (waited >= halfNs && waited / turns >= kLongWaitNs) return true;
         // A thread left waiting the whole time has no wait counted yet.
-        if (then->runnable && now->runnable && now->ranNs - then->ranNs < halfNs / 5) return true;
+        if (then->runnable && now->runnable && now->ranNs - then->ranNs < halfNs / 5 && turns <= 1) return true;
     }
     return false;
 }

@@ -28,6 +28,7 @@ struct ThreadTurn {
     qint64 ranNs = 0;       // time on a CPU
     qint64 waitedNs = 0;    // time ready to run but left waiting for a CPU
     bool runnable = false;  // running, or ready to and waiting for a CPU
+    qint64 turns = 0;       // times it has had a CPU
 };
 
 struct ThreadTurns {
@@ -52,9 +53,11 @@ std::vector<pid_t> ThreadsBornDuring(const std::function<void()>& call);
 // Whether, between `before` and `after` (`sinceMs` apart), one of the
 // threads `waitedOn` was held back from the CPUs for half of that time or
 // more: it waited that long for a CPU (the system counts a wait once the
-// thread has run again), or it was ready to run at both moments and had
-// next to no turn in between. Threads not in `waitedOn`, and threads with
-// no figures at either moment, decide nothing.
+// thread has run again) and its turns came far apart (50 ms or more of
+// waiting for each, on average), or it was ready to run at both moments
+// and had next to no turn in between. A thread that had its turns, each a
+// little late, was not held back. Threads not in `waitedOn`, and threads
+// with no figures at either moment, decide nothing.
 bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs,
               const std::vector<pid_t>& waitedOn);
 

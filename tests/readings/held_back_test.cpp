@@ -34,7 +34,7 @@ ThreadTurns Turns(const std::vector<Seen>& seen) {
     return turns;
 }
 
-constexpr pid_t kDecoder = 101, kOutput = 102, kOther = 103, kOther2 = 104;
+constexpr pid_t kDecoder = 101, kOutput = 102, kOther = 103, kOther2 = 104, kPlayer = 105;
 constexpr qint64 kTickMs = 200;  // 100 ms is half of it
 
 struct Case {
@@ -72,6 +72,12 @@ const Case kCases[] = {
     {"a thread the play does not wait on ready at both moments, with no turn",
      {{kOutput, "8000000 2000000 40", 'S'}, {kOther, "1000000 0 5", 'R'}},
      {{kOutput, "8000000 2000000 40", 'S'}, {kOther, "1000000 0 5", 'R'}}, {kOutput}, false},
+    {"the player's thread woken every 10 ms on a busy machine: 120 ms of the 200 waited, over 20 short turns",
+     {{kPlayer, "5000000 1000000 100", 'S'}}, {{kPlayer, "7000000 121000000 120", 'S'}}, {kPlayer}, false},
+    {"the player's thread ready at both moments, with 20 short turns between",
+     {{kPlayer, "5000000 1000000 100", 'R'}}, {{kPlayer, "7000000 121000000 120", 'R'}}, {kPlayer}, false},
+    {"the player's thread behind busy loops at the lowest priority: 180 ms waited for its 2 turns",
+     {{kPlayer, "5000000 1000000 100", 'S'}}, {{kPlayer, "5400000 181000000 102", 'R'}}, {kPlayer}, true},
     {"short waits of each thread the play waits on, none of them half the time",
      {{kDecoder, "1000000 0 5", 'S'}, {kOutput, "1000000 0 5", 'S'}},
      {{kDecoder, "30000000 60000000 30", 'S'}, {kOutput, "30000000 60000000 30", 'S'}},
@@ -96,6 +102,7 @@ TEST(ThreadTurnFigures, AreReadFromTheSchedstatLine) {
     EXPECT_EQ(read->tid, 7);
     EXPECT_EQ(read->ranNs, 123);
     EXPECT_EQ(read->waitedNs, 456);
+    EXPECT_EQ(read->turns, 7);
     EXPECT_TRUE(read->runnable);
     EXPECT_FALSE(ParseThreadTurn(7, "123 456 7", 'S')->runnable);
     for (const char* none : {"0 0 0\n", "", "\n", "x y z", "123"})
