@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -32,17 +33,22 @@ namespace busy_turns {
 inline constexpr char kQuiet[] = "lumora-tests-busy-loops-quiet";
 inline constexpr char kSharedPrefix[] = "lumora-tests-busy-loops-shared-";
 
-// A socket bound to abstract name `name`, or -1 where another holds it.
+// Returned by Bind where the system gives no such names (no turns are kept
+// then: every test's loops start at once, as without them).
+inline constexpr int kNoTurns = -2;
+
+// A socket bound to abstract name `name`; -1 where another holds it.
 inline int Bind(const QByteArray& name) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    if (fd < 0) return kNoTurns;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
     const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+    const int error = errno;
     ::close(fd);
-    return -1;
+    return error == EADDRINUSE ? -1 : kNoTurns;
 }
 
 // Whether an abstract name starting with `prefix` is bound on the machine.
@@ -76,7 +82,7 @@ public:
             if (!Bound(kQuiet)) {
                 fd_ = Bind(SharedName());
                 // A quiet turn taken meanwhile goes first.
-                if (fd_ >= 0 && !Bound(kQuiet)) return;
+                if (fd_ == kNoTurns || (fd_ >= 0 && !Bound(kQuiet))) return;
                 Release();
             }
         } while (!deadline.hasExpired() && (QThread::msleep(100), true));
@@ -84,7 +90,7 @@ public:
     SharedLoops(const SharedLoops&) = delete;
     SharedLoops& operator=(const SharedLoops&) = delete;
     ~SharedLoops() { Release(); }
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_ >= 0 || fd_ == busy_turns::kNoTurns; }
 
 private:
     void Release() {
@@ -101,7 +107,7 @@ public:
     explicit QuietMachine(qint64 waitMs = 600000) {
         using namespace busy_turns;
         const QDeadlineTimer deadline(waitMs);
-        while ((fd_ = Bind(kQuiet)) < 0 && !deadline.hasExpired()) QThread::msleep(100);
+        while ((fd_ = Bind(kQuiet)) == -1 && !deadline.hasExpired()) QThread::msleep(100);
         while (fd_ >= 0 && Bound(kSharedPrefix) && !deadline.hasExpired()) QThread::msleep(100);
         if (fd_ >= 0 && Bound(kSharedPrefix)) ::close(std::exchange(fd_, -1));
     }
@@ -110,7 +116,7 @@ public:
     ~QuietMachine() {
         if (fd_ >= 0) ::close(fd_);
     }
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_ >= 0 || fd_ == busy_turns::kNoTurns; }
 
 private:
     int fd_ = -1;
