@@ -142,13 +142,15 @@ stage() {
 # (its group is $beside); ended_beside waits for it, shows the end of its
 # output, and says how it ended.
 SANITIZED_LOG=build-asan/build-output.log
+SANITIZED_SECONDS=build-asan/.build-seconds  # how long it took, written at its end
 beside=""
 started_beside() {
   mkdir -p build-asan
   export -f sanitizer_env build_sanitized
-  setsid -w nice -n 19 bash -c 'sanitizer_env && build_sanitized' >"$SANITIZED_LOG" 2>&1 &
+  rm -f "$SANITIZED_SECONDS"
+  setsid -w nice -n 19 bash -c 'sanitizer_env && build_sanitized; rc=$?
+    echo "$SECONDS" >"$0"; exit "$rc"' "$SANITIZED_SECONDS" >"$SANITIZED_LOG" 2>&1 &
   beside=$!
-  beside_start=$SECONDS
   trap 'end_beside' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
@@ -164,7 +166,7 @@ ended_beside() {
   beside=""
   echo "Sanitized build (beside the plain tests, at the lowest priority), the end of $SANITIZED_LOG:"
   tail -n 20 "$SANITIZED_LOG"
-  STAGE_TIMES+=("sanitized build $((SECONDS - beside_start)) s (beside the plain tests);")
+  STAGE_TIMES+=("sanitized build $(cat "$SANITIZED_SECONDS" 2>/dev/null || echo '?') s (beside the plain tests);")
   return "$rc"
 }
 
