@@ -78,14 +78,16 @@ public:
     explicit SharedLoops(qint64 waitMs = 600000) {
         using namespace busy_turns;
         const QDeadlineTimer deadline(waitMs);
-        do {
+        for (;;) {
             if (!Bound(kQuiet)) {
                 fd_ = Bind(SharedName());
                 // A quiet turn taken meanwhile goes first.
                 if (fd_ == kNoTurns || (fd_ >= 0 && !Bound(kQuiet))) return;
                 Release();
             }
-        } while (!deadline.hasExpired() && (QThread::msleep(100), true));
+            if (deadline.hasExpired()) return;
+            QThread::msleep(100);
+        }
     }
     SharedLoops(const SharedLoops&) = delete;
     SharedLoops& operator=(const SharedLoops&) = delete;
