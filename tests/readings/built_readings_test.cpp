@@ -8,7 +8,16 @@
 #include "startup/Passwords.h"
 #include "tests/readings/ReadingWindow.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace readings {
@@ -39,6 +48,96 @@ std::map<QString, TimingRow> ReadAllTimings(const QString& path) {
 }
 
 using BuiltReadings = ReadingWindow;
+
+// A recording decoded from its start to its end by the media framework the
+// player uses, as 16-bit mono samples; empty where it could not be.
+struct Decoded {
+    std::vector<qint16> samples;
+    int rate = 0;
+    QString error;
+};
+
+Decoded DecodeWhole(const QString& path) {
+    Decoded out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {{}, 0, file.errorString()};
+    QAudioDecoder decoder;
+    QAudioFormat mono;
+    mono.setSampleFormat(QAudioFormat::Int16);
+    mono.setChannelCount(1);
+    decoder.setAudioFormat(mono);
+    decoder.setSourceDevice(&file);
+    QEventLoop loop;
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
+        const QAudioBuffer buffer = decoder.read();
+        if (buffer.format().sampleFormat() != QAudioFormat::Int16 || buffer.format().channelCount() != 1) {
+            out.error = "the decoder gave another format than 16-bit mono";
+            return loop.quit();
+        }
+        out.rate = buffer.format().sampleRate();
+        const qint16* data = buffer.constData<qint16>();
+        out.samples.insert(out.samples.end(), data, data + buffer.frameCount());
+    });
+    QObject::connect(&decoder, &QAudioDecoder::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] {
+        out.error = decoder.errorString();
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, [&] {
+        out.error = "not decoded in 120 s";
+        loop.quit();
+    });
+    decoder.start();
+    loop.exec();
+    if (out.error.isEmpty() && out.samples.empty()) out.error = "no sound decoded";
+    return out;
+}
+
+// The loudest sample from `fromMs` to `toMs` of the decoded sound.
+int PeakBetween(const Decoded& d, qint64 fromMs, qint64 toMs) {
+    const auto at = [&](qint64 ms) { return std::clamp<qint64>(ms * d.rate / 1000, 0, qint64(d.samples.size())); };
+    int peak = 0;
+    for (qint64 k = at(fromMs); k < at(toMs); ++k) peak = std::max(peak, std::abs(int(d.samples[size_t(k)])));
+    return peak;
+}
+
+// Every unit of a recorded chapter is heard where its times say, as the
+// player decodes the recording: there is sound within each unit's times,
+// and the pause between two units is silent (but for its first and last
+// 10 ms, where the encoding may smear a unit's edge). A unit lit early or
+// late by the encoder's and decoder's delay (50 ms) lights over a pause
+// that carries the end or the start of a word.
+TEST_F(BuiltReadings, EachUnitIsHeardWhereItsTimesSay) {
+    const auto rows = ReadAllTimings(AppDir() + "data/pos.dll");
+    constexpr int kSilent = 400;  // the level below which the builder trims a unit's silence
+    constexpr qint64 kEdgeMs = 10;
+    const std::pair<ReadingVoice, std::pair<int, int>> chapters[] = {
+        {ReadingVoice::Mandarin, {43, 3}}, {ReadingVoice::Cantonese, {19, 23}}, {ReadingVoice::English, {1, 1}}};
+    for (const auto& [voice, where] : chapters) {
+        const QString name = TimingTable(voice) + " " + ChapterKey(where.first, where.second);
+        SCOPED_TRACE(name.toStdString());
+        const auto row = rows.find(name);
+        ASSERT_NE(row, rows.end());
+        const QList<qint64>& n = row->second.numbers;
+        const Decoded sound = DecodeWhole(RecordingPath(AppDir() + "sound/", voice, where.first, where.second));
+        ASSERT_TRUE(sound.error.isEmpty()) << sound.error.toStdString();
+        QStringList silentUnits, loudPauses;
+        for (qsizetype k = 0; k + 1 < n.size(); k += 2) {
+            const qint64 start = UnitsToMs(n[k]), end = UnitsToMs(n[k + 1]);
+            if (PeakBetween(sound, start, end) < kSilent) silentUnits << QString("%1-%2 ms").arg(start).arg(end);
+            if (k + 2 >= n.size()) break;
+            const qint64 next = UnitsToMs(n[k + 2]);
+            if (next - end <= 2 * kEdgeMs) continue;
+            if (const int peak = PeakBetween(sound, end + kEdgeMs, next - kEdgeMs); peak >= kSilent)
+                loudPauses << QString("%1-%2 ms (%3)").arg(end).arg(next).arg(peak);
+        }
+        EXPECT_TRUE(silentUnits.isEmpty()) << silentUnits.size() << " units without sound, the first: "
+                                           << silentUnits.mid(0, 5).join(", ").toStdString();
+        EXPECT_TRUE(loudPauses.isEmpty()) << loudPauses.size() << " of " << n.size() / 2 - 1
+                                          << " pauses with sound, the first: "
+                                          << loudPauses.mid(0, 5).join(", ").toStdString();
+    }
+}
 
 TEST_F(BuiltReadings, RecordingsAndTimingsOfTheDataSet) {
     const auto rows = ReadAllTimings(AppDir() + "data/pos.dll");

@@ -101,6 +101,13 @@ void WriteWav(const std::vector<qint16>& samples, const QString& path) {
     if (!out.flush()) throw BuildError(("cannot write " + path).toStdString());
 }
 
+// How much later a decoder gives each sample of lame's recording than the
+// samples it was given: the encoder's 576 samples ahead of them and the
+// decoder's 529. The recordings carry no tag that says so (a 32 kbit/s
+// frame at 22 kHz is too small for one), so the player plays them as they
+// are; the timings say where each unit is heard.
+constexpr size_t kCodecDelaySamples = 576 + 529;
+
 std::unique_ptr<QProcess> StartEncoder(const QString& wav, const QString& target) {
     QDir().mkpath(QFileInfo(target).absolutePath());
     auto lame = std::make_unique<QProcess>();
@@ -172,13 +179,13 @@ void BuildReadings(const QString& dataDir, const QString& soundDir, const std::v
     for (size_t k = 0; k < plan.size(); ++k) {
         const ChapterPlan& c = plan[k];
         const ChapterAudio audio = SpeakChapter(ScriptOf(src, c), VoiceName(c.voice));
-        lists[k] = audio.positions.join(',');
+        lists[k] = TimingList(audio, kCodecDelaySamples);
         if (!c.recording) continue;
         const QString target = RecordingPath(QDir(soundDir).absolutePath() + "/", c.voice, c.book, c.chapter);
         const QString wav = work.filePath(QString("%1.wav").arg(k));
         WriteWav(audio.samples, wav);
         encoders.emplace_back(StartEncoder(wav, target), target);
-        log << target << ": " << audio.positions.size() / 2 << " units, "
+        log << target << ": " << audio.bounds.size() / 2 << " units, "
             << audio.samples.size() * 1000 / size_t(SampleRate()) << " ms\n";
     }
     for (auto& [lame, target] : encoders) FinishEncoder(*lame, target);

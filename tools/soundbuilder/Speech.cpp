@@ -40,11 +40,14 @@ void AppendSilence(std::vector<qint16>& samples, int ms) {
     samples.insert(samples.end(), size_t(qint64(ms) * g_rate / 1000), qint16(0));
 }
 
-QString InTicks(size_t sample) {
-    return QString::number(qint64(std::llround(double(sample) * 300.0 / g_rate)));
-}
-
 }  // namespace
+
+QString TimingList(const ChapterAudio& audio, size_t delaySamples) {
+    QStringList ticks;
+    for (const size_t sample : audio.bounds)
+        ticks << QString::number(qint64(std::llround(double(sample + delaySamples) * 300.0 / g_rate)));
+    return ticks.join(',');
+}
 
 void StartSpeech() {
     if (g_rate > 0) return;
@@ -78,7 +81,7 @@ ChapterAudio SpeakChapter(const std::vector<SpokenUnit>& units, const QString& v
         audio.samples.insert(audio.samples.end(), spoken.begin(), spoken.end());
         // A unit the engine says nothing for still gets a span of its own.
         if (spoken.empty()) AppendSilence(audio.samples, kGap);
-        audio.positions << InTicks(start) << InTicks(audio.samples.size());
+        audio.bounds.insert(audio.bounds.end(), {start, audio.samples.size()});
         AppendSilence(audio.samples, kGap);
     }
     AppendSilence(audio.samples, kLeadIn);

@@ -11,8 +11,13 @@ namespace soundbuilder {
 
 struct ChapterAudio {
     std::vector<qint16> samples;  // mono, SampleRate() per second
-    QStringList positions;        // start and end of each unit, 1/300 s
+    std::vector<size_t> bounds;   // start and end of each unit, in samples
 };
+
+// The timing list of a recording of `audio` ("start,end,..." in 1/300 s),
+// each unit `delaySamples` later than in the samples: where a decoder of
+// the encoded recording gives it.
+QString TimingList(const ChapterAudio& audio, size_t delaySamples);
 
 // Starts the engine once (synchronous, no sound device). Throws BuildError
 // when the engine or its data cannot be loaded.
