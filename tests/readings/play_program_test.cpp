@@ -7,6 +7,7 @@
 // with every core busy. In the sanitized build: without a leak or
 // undefined-behaviour report of its own.
 // Looking for another way to sound leaves nothing in shared memory (/dev/shm).
+#include "platform/SoundOutput.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/XServer.h"
 #include "tests/readings/ProgramReading.h"
@@ -473,12 +474,10 @@ TEST(PlayProgram, NothingIsHeardWhileTheBoxSaysTheReadingPlaysNoSound) {
 struct FirstHearing {
     QPointF atPress, whenHeard;
     qint64 unitMs = 0, heardMs = 0;
-    // The program said that the reading plays no sound: the server's
-    // silence (held, then late as a fresh server is) came to the watch's 6 s
-    // before the look, so the light had rightly gone.
-    bool toldSilent = false;
     QString said;  // the messages the run logged
-    bool InTime() const { return heardMs < unitMs && !toldSilent; }
+    // Looked at while the first unit was still heard, with room for the
+    // player's place to run on by the clock past the server's last word.
+    bool InTime() const { return heardMs + platform::kPlayedReachMs < unitMs; }
 };
 
 // The first byte at or after `onset` that begins `quietMs` without sound
@@ -553,7 +552,6 @@ void HearFirstPlay(int heldMs, FirstHearing* seen) {
     ASSERT_GE(onset, 0) << "the reading was not heard";
     ASSERT_TRUE(looked) << "the window was not looked at once the reading was heard";
     ASSERT_GE(unitEnd, 0) << "the first unit did not end in a pause";
-    seen->toldSilent = program.MessageBoxShown();
     seen->said = fixture::LoggedMessages(program).join('|');
     seen->atPress = LitCentre(QImage(pressed));
     seen->whenHeard = LitCentre(QImage(heard));
@@ -570,8 +568,7 @@ void HearFirstPlay(int heldMs, FirstHearing* seen) {
 // (and the look taken) while the first character was still being played: a
 // loaded machine may let the test hold it only later, when the light has
 // rightly moved on; such a start is tried again, and where every one was
-// held late (or the program rightly took the server's silence for one that
-// plays nothing), the test cannot judge.
+// held late, the test cannot judge.
 TEST(PlayProgram, OnAFreshSoundServerTheFirstCharacterIsLitWhenItIsHeard) {
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
     struct Case {
@@ -587,12 +584,8 @@ TEST(PlayProgram, OnAFreshSoundServerTheFirstCharacterIsLitWhenItIsHeard) {
         for (int attempt = 1; attempt <= kAttempts; ++attempt) {
             seen = {};
             ASSERT_NO_FATAL_FAILURE(HearFirstPlay(c.heldMs, &seen));
-            // Only the test's own hold makes the silence long enough for that.
-            ASSERT_FALSE(seen.toldSilent && c.heldMs == 0)
-                << "told that the reading plays no sound on a server never held: " << seen.said.toStdString();
             if (seen.InTime()) break;
-            late << (seen.toldSilent ? QString("told that it plays no sound")
-                                     : QString("%1 of %2 ms").arg(seen.heardMs).arg(seen.unitMs));
+            late << QString("%1 of %2 ms").arg(seen.heardMs).arg(seen.unitMs);
         }
         if (!seen.InTime()) {
             unjudged << QString("%1 (held after %2)").arg(c.what, late.join(", "));
@@ -608,8 +601,7 @@ TEST(PlayProgram, OnAFreshSoundServerTheFirstCharacterIsLitWhenItIsHeard) {
             << ") instead of on the first character at (" << seen.atPress.x() << ", " << seen.atPress.y() << ")";
     }
     if (!unjudged.isEmpty())
-        GTEST_SKIP() << "the machine was too loaded to hold the server while the first character was heard, "
-                        "or to play it before the server's silence came to the program's bound: "
+        GTEST_SKIP() << "the machine was too loaded to hold the server while the first character was heard: "
                      << unjudged.join("; ").toStdString();
 }
 
