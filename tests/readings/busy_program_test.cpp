@@ -72,9 +72,10 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
     BusyCores busy(2);
     ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
     constexpr int kRuns = 4;
-    // Genesis 1:31 is read in under 15 s: 30 s after its first sound the
-    // reading is well into Genesis 2.
-    constexpr int kIntoTheNextMs = 30000;
+    // Genesis 1:31 is read in under 10 s (the rest of the recording after
+    // its first sound): 20 s after that sound the reading is well into
+    // Genesis 2, whose pauses are all under a second.
+    constexpr int kIntoTheNextMs = 20000;
     QStringList stopped;
     for (int k = 1; k <= kRuns; ++k) {
         SCOPED_TRACE("run " + std::to_string(k));
