@@ -197,6 +197,15 @@ TEST_F(RealPlayer, TheFirstUnitOfAChineseReadingIsLitWhileItIsSpoken) {
                      << unjudged.join(". ").toStdString();
 }
 
+// How far the player's position may lie past the sound the server played:
+// the player's and the recording's whole milliseconds, the null output's
+// latency (which varies with its blocks), and the player's run by the clock
+// past the server's last word.
+constexpr qint64 kAheadMs = 5 + 30 + platform::kPlayedReachMs;
+// How old the server's last word may be when the server is held on a loaded
+// machine: the position stands at it, behind the sound by that much.
+constexpr qint64 kStaleMs = 700;
+
 // What the test saw at one hold of the sound server, once nothing more came
 // of it: the player's position, and how much of the reading its recorded
 // output carried from the first sound on.
@@ -227,7 +236,8 @@ qint64 Settled(const std::function<qint64()>& read) {
 // player's position is what the server played by the test's own record of
 // its output. Between two holds the position moved on as far as the
 // recorded sound did (never further: a light that follows it is never
-// ahead of the sound), and at the first it lies within the sound recorded
+// ahead of the sound; and no less than the sound, but for how old the
+// server's last word was at each hold), and at the first it lies within the sound recorded
 // since the reading's first sound (give or take the quiet before that
 // sound, and the output's latency).
 TEST_F(RealPlayer, ThePositionIsWhatTheServerPlayed) {
@@ -242,9 +252,7 @@ TEST_F(RealPlayer, ThePositionIsWhatTheServerPlayed) {
     qint64 onset = -1;
     fixture::WaitFor([&] { return player_->Failed() || (onset = output.SoundAfter(0)) >= 0; }, 20000);
     ASSERT_GE(onset, 0) << "the reading was not heard in 20 s";
-    constexpr qint64 kLeadMs = 300;     // the quiet at most before the first sound, and the latency
-    constexpr qint64 kRoundingMs = 5;   // the player's and the recording's whole milliseconds
-    constexpr qint64 kBlockMs = 30;     // the null output's latency, which varies with its blocks
+    constexpr qint64 kLeadMs = 300;  // the quiet at most before the first sound, and the latency
     std::vector<AtHold> holds;
     for (int hold = 1; hold <= 3; ++hold) {
         SCOPED_TRACE("hold " + std::to_string(hold));
@@ -273,34 +281,44 @@ TEST_F(RealPlayer, ThePositionIsWhatTheServerPlayed) {
         << first.recordedMs << " ms from its first sound";
     for (size_t k = 1; k < holds.size(); ++k) {
         const qint64 moved = holds[k].positionMs - first.positionMs, heard = holds[k].recordedMs - first.recordedMs;
-        EXPECT_LE(moved, heard + kRoundingMs + kBlockMs + platform::kPlayedReachMs)
+        EXPECT_LE(moved, heard + kAheadMs)
             << "from the first hold to hold " << k + 1 << " the position moved " << moved << " ms, the sound "
             << heard << " ms";
-        EXPECT_GE(moved, heard - kLeadMs) << "from the first hold to hold " << k + 1 << " the position moved "
+        EXPECT_GE(moved, heard - kLeadMs - kStaleMs) << "from the first hold to hold " << k + 1 << " the position moved "
                                          << moved << " ms, the sound " << heard << " ms";
     }
 }
 
-// The unit lit at the moment `output` first carries sound after a start.
+// What a start showed once `output` first carried its sound: the sound
+// server is held in its tracks as soon as the test sees that sound, so what
+// the server had played by then is what the recording carries from its first
+// sound once nothing more comes, however late a loaded machine let the test
+// look; the player's position and the lit unit are taken while it is held.
 struct LitWhenHeard {
     int unit = -1;
-    qint64 reported = -1;  // the player's position then
+    qint64 reported = -1;  // the player's position
+    qint64 playedMs = -1;  // the sound the output carried from its first sound
 };
-LitWhenHeard WaitUntilHeard(fixture::OutputRecording& output, const platform::Mci* player) {
+LitWhenHeard HoldWhenHeard(fixture::OutputRecording& output, const platform::Mci* player) {
     LitWhenHeard seen;
-    fixture::WaitFor(
-        [&] {
-            if (!output.Heard()) return player && player->Failed();
-            seen = {SoundBas().CurSoundUnit, player->Position()};
-            return true;
-        },
-        15000);
+    qint64 onset = -1;
+    fixture::WaitFor([&] { return (player && player->Failed()) || (onset = output.SoundAfter(0)) >= 0; }, 15000);
+    if (onset < 0 || !fixture::HoldSoundServer(true)) return seen;
+    const qint64 recorded = Settled([&] {
+        output.SoundAfter(output.Bytes());
+        return output.Bytes();
+    });
+    seen.reported = Settled([&] { return player->Position(); });
+    seen.unit = SoundBas().CurSoundUnit;
+    seen.playedMs = fixture::OutputRecording::MsFor(recorded - onset);
+    fixture::HoldSoundServer(false);
     return seen;
 }
 
-// A start of a Chinese reading, and its resume after a pause: at the moment
-// the output first carries the reading, the unit it starts at is the one
-// lit, and the player's position has hardly moved from the start. The sound server's null output starts a stream that comes after it
+// A start of a Chinese reading, and its resume after a pause: when the
+// output first carries the reading, the unit it starts at is the one lit,
+// and the player's position has moved from the start no further than the
+// server has played. The sound server's null output starts a stream that comes after it
 // was idle about two seconds late: the light must wait for the sound, not
 // run on by the clock meanwhile.
 TEST_F(RealPlayer, TheFirstUnitIsLitWhenTheReadingIsFirstHeard) {
@@ -314,18 +332,23 @@ TEST_F(RealPlayer, TheFirstUnitIsLitWhenTheReadingIsFirstHeard) {
         ASSERT_EQ(SoundBas().Playing, -1);
         first = SoundBas().CurSoundUnit;
         ASSERT_GT(first, 0);
-        const LitWhenHeard seen = WaitUntilHeard(output, player_);
+        const LitWhenHeard seen = HoldWhenHeard(output, player_);
         ASSERT_GE(seen.unit, 0) << "the " << start << " was not heard within 15 s";
-        EXPECT_EQ(seen.unit, first) << "when the " << start << " first sounded (the player reporting "
-                                    << seen.reported << " ms; " << r.SoundUnits[size_t(first)].Hanzi.toStdString()
-                                    << " lies from " << StartMs(r, first) << " to "
-                                    << UnitsToMs(r.SoundUnits[size_t(first)].EndPos) << " ms), unit " << seen.unit
-                                    << " was lit";
-        // Seen within some tens of milliseconds of the sound's coming: the
-        // player has played hardly anything yet.
-        EXPECT_LE(seen.reported, StartMs(r, first) + 100)
+        const qint64 unitMs = UnitsToMs(r.SoundUnits[size_t(first)].EndPos) - StartMs(r, first);
+        // While the first unit is still heard (the player may run on by the
+        // clock a little past the server's last word), it is the one lit.
+        if (seen.playedMs + platform::kPlayedReachMs < unitMs)
+            EXPECT_EQ(seen.unit, first) << "when the " << start << " first sounded (" << seen.playedMs
+                                        << " ms of it heard, the player reporting " << seen.reported << " ms; "
+                                        << r.SoundUnits[size_t(first)].Hanzi.toStdString() << " lies from "
+                                        << StartMs(r, first) << " to " << UnitsToMs(r.SoundUnits[size_t(first)].EndPos)
+                                        << " ms), unit " << seen.unit << " was lit";
+        // The player has played no more than the server: it did not run on
+        // by the clock while the output started the stream late.
+        EXPECT_GE(seen.reported, StartMs(r, first));
+        EXPECT_LE(seen.reported - StartMs(r, first), seen.playedMs + kAheadMs)
             << "when the " << start << " first sounded, the player reported " << seen.reported - StartMs(r, first)
-            << " ms played";
+            << " ms played, the server " << seen.playedMs << " ms";
     };
     expectLitWhenHeard("reading");
     ASSERT_TRUE(first > 0 && r.SoundUnits[size_t(first)].Hanzi.contains(QChar(0x795E)))
