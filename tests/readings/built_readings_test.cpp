@@ -10,7 +10,6 @@
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
