@@ -231,6 +231,19 @@ qint64 Settled(const std::function<qint64()>& read) {
     return last;
 }
 
+// What the test sees with the sound server held, once nothing more comes:
+// the player's position, and the sound the recording carries from `onset`.
+AtHold LookWhileHeld(fixture::OutputRecording& output, const platform::Mci& player, qint64 onset) {
+    AtHold seen;
+    seen.recordedMs = fixture::OutputRecording::MsFor(Settled([&] {
+                          output.SoundAfter(output.Bytes());
+                          return output.Bytes();
+                      }) -
+                      onset);
+    seen.positionMs = Settled([&] { return player.Position(); });
+    return seen;
+}
+
 // A reading of Genesis 1 from its start, its sound server held in its
 // tracks three times, a second of the reading apart: at every hold the
 // player's position is what the server played by the test's own record of
@@ -263,12 +276,7 @@ TEST_F(RealPlayer, ThePositionIsWhatTheServerPlayed) {
             << "the reading did not go on";
         ASSERT_FALSE(player_->Failed());
         ASSERT_TRUE(fixture::HoldSoundServer(true));
-        AtHold seen;
-        seen.recordedMs = fixture::OutputRecording::MsFor(Settled([&] {
-            output.SoundAfter(output.Bytes());
-            return output.Bytes();
-        }) - onset);
-        seen.positionMs = Settled([&] { return player_->Position(); });
+        const AtHold seen = LookWhileHeld(output, *player_, onset);
         ASSERT_FALSE(player_->Failed());
         holds.push_back(seen);
         ASSERT_TRUE(fixture::HoldSoundServer(false));
@@ -304,13 +312,10 @@ LitWhenHeard HoldWhenHeard(fixture::OutputRecording& output, const platform::Mci
     qint64 onset = -1;
     fixture::WaitFor([&] { return (player && player->Failed()) || (onset = output.SoundAfter(0)) >= 0; }, 15000);
     if (onset < 0 || !fixture::HoldSoundServer(true)) return seen;
-    const qint64 recorded = Settled([&] {
-        output.SoundAfter(output.Bytes());
-        return output.Bytes();
-    });
-    seen.reported = Settled([&] { return player->Position(); });
+    const AtHold held = LookWhileHeld(output, *player, onset);
+    seen.reported = held.positionMs;
+    seen.playedMs = held.recordedMs;
     seen.unit = SoundBas().CurSoundUnit;
-    seen.playedMs = fixture::OutputRecording::MsFor(recorded - onset);
     fixture::HoldSoundServer(false);
     return seen;
 }
