@@ -21,7 +21,9 @@ namespace {
 // Twenty fresh starts of the real Ketrin2, one after the other with every
 // core busy, each pressing play on Genesis 2:23: the first play of each is
 // heard on the sound server's output (a player whose stream carries only
-// silence fails it).
+// silence fails it). The loops run from before each start until the play is
+// heard (or not), and end before the quit: the play is judged under load,
+// and the quit (with the sanitizers' leak check) spends no loops' time.
 TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
@@ -31,8 +33,6 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
     const QString heard = program.File("heard");
     constexpr int kStarts = 20;
     QStringList silent;
-    BusyCores busy;
-    ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
     // Three silent starts settle it: the run stops there rather than wait out the rest.
     for (int start = 1; start <= kStarts && silent.size() < 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
@@ -42,6 +42,8 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
         ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:2:23").toUtf8()));
         fixture::OutputRecording sound;
         ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
+        std::optional<BusyCores> busy(std::in_place);
+        ASSERT_TRUE(busy->Running()) << "the busy loops did not start";
         QProcess run;
         program.Start(run, "click:20;await:" + heard + ";key:Escape");
         // The program's start, the file's load and the stream's start on a
@@ -51,6 +53,7 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
         while (!sound.Heard() && !program.MessageBoxShown() && !deadline.hasExpired())
             sound.WaitForBytes(sound.Bytes() + 1, 200);
         if (!sound.Heard()) silent << QString("%1 (%2 bytes recorded)").arg(start).arg(sound.Bytes());
+        busy.reset();
         Touch(heard);
         ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
         EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
@@ -61,16 +64,16 @@ TEST(PlayProgram, EveryFirstPlayIsHeardWithEveryCoreBusy) {
 // Loop play from the last verse of Genesis 1 with two busy loops on every
 // core, four fresh starts: each reading reaches the end of the chapter and
 // goes on reading Genesis 2 (the end of the recording is the end of the
-// sound played, not a time the output's clock may never show).
+// sound played, not a time the output's clock may never show). The loops
+// run from just before the press of play until the reading is judged: the
+// program's start and quit (other tests' subject) take no loops' time.
 TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
     fixture::ProgramRun program({}, "Ketrin2");
     if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
     ASSERT_TRUE(WithRecordings(program));
     const QString failure = fixture::StartSoundServer();
     ASSERT_TRUE(failure.isEmpty()) << "the real player needs a sound server: " << failure.toStdString();
-    const QString done = program.File("done"), pressed = program.File("pressed");
-    BusyCores busy(2);
-    ASSERT_TRUE(busy.Running()) << "the busy loops did not start";
+    const QString done = program.File("done"), ready = program.File("ready"), go = program.File("go");
     constexpr int kRuns = 4;
     // Genesis 1:31 is read in under 10 s (the rest of the recording after
     // its first sound): 20 s after that sound the reading is well into
@@ -79,17 +82,20 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
     QStringList stopped;
     for (int k = 1; k <= kRuns; ++k) {
         SCOPED_TRACE("run " + std::to_string(k));
-        QFile::remove(done);
-        QFile::remove(pressed);
+        for (const QString& file : {done, ready, go}) QFile::remove(file);
         program.UseUserDataFolder(program.File(QString("user%1/").arg(k)));
         ASSERT_TRUE(program.WriteSettingsFile(OnePane("1:1:31", true).toUtf8()));
         fixture::OutputRecording sound;
         ASSERT_TRUE(sound.Started()) << "parec (of pulseaudio's utilities) did not start";
         QProcess run;
-        program.Start(run, "touch:" + pressed + ";click:20;await:" + done + ";key:Escape");
-        // A start of the program under load (and the sanitizers) takes a while.
-        const bool started = WaitForFile(pressed, 60000);
-        const qint64 heard = started ? sound.WaitForSoundAfter(0, 20000) : -1;
+        program.Start(run, "touch:" + ready + ";await:" + go + ";click:20;await:" + done + ";key:Escape");
+        // A start of the program under the sanitizers beside other tests takes a while.
+        const bool started = WaitForFile(ready, 60000);
+        std::optional<BusyCores> busy;
+        if (started) busy.emplace(2);
+        const bool loaded = started && busy->Running();
+        Touch(go);
+        const qint64 heard = loaded ? sound.WaitForSoundAfter(0, 20000) : -1;
         bool readsOn = false;
         if (heard >= 0) {
             // Until the reading should be into the next chapter, or it said it plays no sound.
@@ -99,13 +105,15 @@ TEST(PlayProgram, LoopPlayGoesOnIntoTheNextChapterUnderLoad) {
                 sound.WaitForBytes(std::min(until, sound.Bytes() + sound.BytesFor(500)), 1000);
             readsOn = sound.WaitForSoundAfter(until - sound.BytesFor(3000), 3000) >= 0;
         }
+        busy.reset();
         Touch(done);
         ASSERT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+        ASSERT_TRUE(!started || loaded) << "the busy loops did not start";
         const QString chapter = program.StoredSetting("Chapter1");
         if (heard < 0 || !readsOn || program.MessageBoxShown() || chapter != "2")
             stopped << QString("run %1: %2, chapter %3 shown at the end, messages: %4")
                            .arg(k)
-                           .arg(!started ? "no press of play in 60 s" : heard < 0 ? "never heard" : readsOn ? "reading" : "silent")
+                           .arg(!started ? "not started in 60 s" : heard < 0 ? "never heard" : readsOn ? "reading" : "silent")
                            .arg(chapter, fixture::LoggedMessages(program).join('|'));
     }
     EXPECT_TRUE(stopped.isEmpty()) << stopped.join("; ").toStdString();
