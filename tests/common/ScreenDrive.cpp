@@ -26,12 +26,21 @@ fail() { echo "$*" >> "$dir/drive.failed"; echo "drive failed: $*" >&2; kill $ap
 running() { kill -0 $app 2>/dev/null; }
 # The seconds since the system started, into $now (no process started).
 clock() { read now rest < /proc/uptime; now=${now%.*}; }
-# A wait ends early, and fails, when the program has ended meanwhile.
+# A wait ends early, and fails, when the program has ended meanwhile; but
+# what it waits for is looked at for a few seconds more first: a program
+# that ends as it closes a window, or once it has written a file, may be
+# gone before the X server has read its last requests, or before the last
+# look.
 wait_until() {
-  what=$1; seconds=$2; shift 2; clock; start=$now
+  what=$1; seconds=$2; shift 2; clock; start=$now; ended=""
   until "$@"; do
-    running || fail "$what (the program ended meanwhile)"
-    clock; [ $((now - start)) -ge $seconds ] && fail "$what (waited $seconds s)"
+    clock
+    [ -n "$ended" ] || running || ended=$now
+    if [ -n "$ended" ]; then
+      [ $((now - ended)) -ge 5 ] && fail "$what (the program ended meanwhile)"
+    else
+      [ $((now - start)) -ge $seconds ] && fail "$what (waited $seconds s)"
+    fi
     sleep 0.1
   done
 }

@@ -13,10 +13,11 @@
 //    drive script's `settle` waits until it has settled;
 //  - `drive` runs beside it with these shell variables and functions
 //    (kDriveFunctions below): $dir the run's folder, $app the program's
-//    process, $x_server the X server's process, $window_manager "yes" under one; every wait in them has a
-//    deadline and, when it passes or the program ends meanwhile, `fail`
-//    names what was waited for: the program is killed and DriveFailure()
-//    gives that text;
+//    process, $x_server the X server's process, $window_manager "yes"
+//    under one; every wait in them has a deadline and, when it passes or
+//    the program ends meanwhile (and what was waited for has not come 5 s
+//    later), `fail` names what was waited for: the program is killed and
+//    DriveFailure() gives that text;
 //  - under a window manager, the drive starts once the window manager
 //    manages the program's main window (lists it among its clients), and
 //    every `window` (so every click_at, keyboard_in, place_of) waits until it
