@@ -3,7 +3,6 @@
 // wait looks for that comes just after the program has ended (a window the X
 // server drops late, a file written last) is still seen, and what never
 // comes fails the wait with the program's end, not its deadline.
-#include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/ScreenDrive.h"
 
@@ -14,16 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const char* const kOnePaneSettings = R"([Lumora%201.0]
-DisplayMode=1
-NotPlayLogoAviFlag=True
-LoadTipsFlag=False
-Version1=3
-Code1=43:3:1
-Volume1=43
-Chapter1=3
-)";
 
 struct EndCase {
     const char* name;
@@ -39,14 +28,12 @@ const EndCase kEndCases[] = {
 };
 
 TEST(ScreenDriveWaits, WhatComesJustAfterTheProgramEndsIsSeenAndWhatNeverComesFailsWithTheEnd) {
-    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     for (const EndCase& c : kEndCases) {
         SCOPED_TRACE(c.name);
         fixture::ProgramRun program;
-        ASSERT_TRUE(fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()));
-        ASSERT_TRUE(program.WriteSettingsFile(kOnePaneSettings));
+        ASSERT_TRUE(program.WriteSettingsFile(fixture::kQuietStart));
         const QString folder = program.File("drive");
         ASSERT_TRUE(QDir().mkpath(folder));
         fixture::ScreenDrive drive(program, folder);
