@@ -62,10 +62,10 @@
 //   wait:MS      a pause (only where the time itself is what a test looks
 //                at; to wait for the program, settle)
 //   settle       a pause until the program has settled: no event waiting and
-//                the screen (or, where it cannot be grabbed, every shown
-//                window) the same over four looks 50 ms apart, the blinking
-//                caret of the text control with the keyboard left out; 30 s
-//                at most, then a line on standard error says it did not (in a
+//                the screen where its shown windows stand (or, where it
+//                cannot be grabbed, every shown window) the same over four
+//                looks 50 ms apart, the blinking caret of the text control
+//                with the keyboard left out; 30 s at most, then a line on standard error says it did not (in a
 //                run with actions or settle requests the caret does not blink)
 //   shown:NAME   a pause until the top-level window named NAME ("NotePadFrm")
 //                is shown and exposed and the program no longer busy opening
@@ -128,9 +128,11 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -234,51 +236,103 @@ QRect BlinkingCaret() {
     return QRect(focus->mapToGlobal(caret.topLeft()), caret.size().expandedTo(QSize(1, 1))).adjusted(-6, -6, 6, 6);
 }
 
-// The picture of what the program shows: the screen where the platform can
-// grab it (a window manager's stacking shows there too), else every shown
-// window; the blinking caret left out.
-QByteArray ShownPictureHash() {
-    const QRect caret = BlinkingCaret();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    const auto add = [&hash, &caret](const QPixmap& picture, const QPoint& origin) {
-        QImage image = picture.toImage();
-        if (!caret.isEmpty()) {
-            QPainter painter(&image);
-            painter.fillRect(caret.translated(-origin), Qt::black);
-        }
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+// One look at what the program shows: the screen over its shown windows
+// (frames included; a window manager's stacking shows there too) where the
+// platform can grab it, else each shown window itself. Looks are compared
+// with the last one, not hashed: a look costs a fresh grab, and the
+// comparison reads it once.
+struct Look {
+    struct Part {
+        QImage picture;
+        QPoint origin;  // where the picture stands, in global pixels
     };
+    std::vector<Part> parts;
+    QRect caret;  // the blinking caret, left out of the comparison
+};
+
+// The global area of the program's shown top-level windows, frames included.
+QRect ShownWindowsArea() {
+    QRect area;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) area |= window->frameGeometry();
+    return area;
+}
+
+Look LookAtProgram() {
+    Look look;
+    look.caret = BlinkingCaret();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QPixmap shot = screen->grabWindow(0);
+        // Only where the program's windows stand: a grab of the whole screen
+        // costs a look some 30 ms of the window's thread under the sanitizers.
+        const QRect screenArea = screen->geometry();
+        const QRect area = ShownWindowsArea() & screenArea;
+        const QRect grabbed = area.isEmpty() ? QRect(screenArea.topLeft(), QSize(1, 1)) : area;
+        const QPoint at = grabbed.topLeft() - screenArea.topLeft();
+        const QPixmap shot = screen->grabWindow(0, at.x(), at.y(), grabbed.width(), grabbed.height());
         if (!shot.isNull()) {
-            add(shot, screen->geometry().topLeft());
-            return hash.result();
+            look.parts.push_back({shot.toImage(), grabbed.topLeft()});
+            return look;
         }
     }
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) add(window->grab(), window->mapToGlobal(QPoint(0, 0)));
-    return hash.result();
+        if (window->isVisible()) look.parts.push_back({window->grab().toImage(), window->mapToGlobal(QPoint(0, 0))});
+    return look;
+}
+
+// Whether two pictures show the same pixels outside `skip` (in `a`'s pixels).
+bool SamePixelsBesides(const QImage& a, const QImage& b, QRect skip) {
+    if (a.size() != b.size() || a.format() != b.format()) return false;
+    if (a.depth() % 8 != 0) return a == b;
+    skip &= a.rect();
+    const qsizetype bytes = qsizetype(a.width()) * (a.depth() / 8);
+    const qsizetype left = qsizetype(skip.left()) * (a.depth() / 8);
+    const qsizetype right = qsizetype(skip.right() + 1) * (a.depth() / 8);
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* rowA = a.constScanLine(y);
+        const uchar* rowB = b.constScanLine(y);
+        if (skip.isEmpty() || y < skip.top() || y > skip.bottom()) {
+            if (std::memcmp(rowA, rowB, size_t(bytes)) != 0) return false;
+        } else if (std::memcmp(rowA, rowB, size_t(left)) != 0 ||
+                   std::memcmp(rowA + right, rowB + right, size_t(bytes - right)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether two looks show the same: the same windows' area, the caret where it
+// was, and every pixel but the caret's the same.
+bool SameLook(const Look& a, const Look& b) {
+    if (a.caret != b.caret || a.parts.size() != b.parts.size()) return false;
+    for (size_t k = 0; k < a.parts.size(); ++k) {
+        const Look::Part& partA = a.parts[k];
+        const Look::Part& partB = b.parts[k];
+        if (partA.origin != partB.origin ||
+            !SamePixelsBesides(partA.picture, partB.picture, a.caret.translated(-partA.origin)))
+            return false;
+    }
+    return true;
 }
 
 // Calls `then` once the program has settled (see "settle" above), with
 // false when its picture kept changing for 30 s. Looks are taken from the
 // event loop, so that the program goes on meanwhile.
 void Settle(std::function<void(bool settled)> then) {
-    struct Look {
-        QByteArray last;
+    struct Looks {
+        std::optional<Look> last;
         int same = 0;
         QElapsedTimer since;
     };
-    auto look = std::make_shared<Look>();
-    look->since.start();
+    auto looks = std::make_shared<Looks>();
+    looks->since.start();
     auto step = std::make_shared<std::function<void()>>();
-    *step = [look, step, then = std::move(then)] {
-        const QByteArray picture = ShownPictureHash();
-        look->same = picture == look->last ? look->same + 1 : 0;
-        look->last = picture;
-        const bool timedOut = look->since.elapsed() > 30000;
+    *step = [looks, step, then = std::move(then)] {
+        Look look = LookAtProgram();
+        looks->same = looks->last && SameLook(look, *looks->last) ? looks->same + 1 : 0;
+        looks->last = std::move(look);
+        const bool timedOut = looks->since.elapsed() > 30000;
         if (timedOut) std::fprintf(stderr, "settle: the program's picture kept changing for 30 s\n");
-        if (look->same >= 3 || timedOut) {
+        if (looks->same >= 3 || timedOut) {
             then(!timedOut);
             *step = nullptr;  // breaks the cycle of the step holding itself
             return;
