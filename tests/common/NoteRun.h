@@ -32,17 +32,21 @@ namespace fixture {
 inline const QString kPlaceANote =
     "click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;press:NotePadFrm:100,60;";
 
-// About 4,300 characters: more than a full 2 MB disk takes into a note.
+// About 4,300 characters: more than a full 2 MB disk takes into a note. In
+// lines of some hundred characters, as a long note is written: the editor
+// lays out the paragraph typed in at every key, so one paragraph of them
+// all made the typing most of the tests' time.
 inline QString LongText() {
-    QString typed;
-    while (typed.size() < 4300) typed += "abcdefghijklmnopqrstuvwxyz";
-    return typed;
+    QStringList lines;
+    for (qsizetype typed = 0; typed < 4300; typed += lines.last().size() + 1)
+        lines << QString("abcdefghijklmnopqrstuvwxyz").repeated(4);
+    return lines.join('\n');
 }
 
 // `text` as the keys a user types ("keys:" of the test actions).
 inline QString Keys(const QString& text) {
     QStringList keys;
-    for (const QChar c : text) keys << c;
+    for (const QChar c : text) keys << (c == '\n' ? QString("Return") : QString(c));
     return keys.join(' ');
 }
 
