@@ -65,8 +65,9 @@
 //                the screen where its shown windows stand (or, where it
 //                cannot be grabbed, every shown window) the same over four
 //                looks 50 ms apart, the blinking caret of the text control
-//                with the keyboard left out; 30 s at most, then a line on standard error says it did not (in a
-//                run with actions or settle requests the caret does not blink)
+//                with the keyboard left out; 30 s at most, then a line on
+//                standard error says it did not (in a run with actions or
+//                settle requests the caret does not blink)
 //   shown:NAME   a pause until the top-level window named NAME ("NotePadFrm")
 //                is shown and exposed and the program no longer busy opening
 //                it; 20 s at most, then a line on standard error says it was not
