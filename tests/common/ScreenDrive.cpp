@@ -1,5 +1,6 @@
 #include "tests/common/ScreenDrive.h"
 
+#include "tests/common/ShellRuns.h"
 #include "tests/common/WindowManager.h"
 #include "tests/common/XServer.h"
 
@@ -20,7 +21,8 @@ namespace fixture {
 // program tell no one when they are done. Windows may go while they are
 // looked at (a tooltip, a menu): what X says of a window gone is dropped.
 // Each look costs few processes (one xdotool lists every shown window with
-// its size): on a loaded machine every process started takes its time.
+// its size), and the pause between looks none (`nap`, ShellRuns.h): on a
+// loaded machine every process started takes its time.
 const char* const kDriveFunctions = R"sh(
 fail() { echo "$*" >> "$dir/drive.failed"; echo "drive failed: $*" >&2; kill $app 2>/dev/null; exit 1; }
 running() { kill -0 $app 2>/dev/null; }
@@ -41,7 +43,7 @@ wait_until() {
     else
       [ $((now - start)) -ge $seconds ] && fail "$what (waited $seconds s)"
     fi
-    sleep 0.1
+    nap
   done
 }
 wait_for() { wait_until "the file $1" 60 test -e "$dir/$1"; }
@@ -51,7 +53,7 @@ ends_within() {
   clock; start=$now
   while running; do
     clock; [ $((now - start)) -ge $1 ] && fail "the program to end$2 (waited $1 s)"
-    sleep 0.1
+    nap
   done
 }
 settle_count=0
@@ -65,20 +67,46 @@ settle() {
 }
 # The program's shown windows, one a line: "ID WIDTHxHEIGHT". (The search
 # needs a pattern before a chained command: a class, which every window of
-# the program has, matched by anything.)
+# the program has, matched by anything.) A look starts no process but
+# xdotool: the functions below read its lines in the shell itself.
 shown_windows() {
+  local key value id="" width=""
   xdotool search --all --onlyvisible --pid $app --class '' getwindowgeometry --shell %@ 2>/dev/null |
-    awk -F= '$1 == "WINDOW" { id = $2 } $1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { print id, w "x" $2 }'
+    while IFS== read -r key value; do
+      case $key in
+        WINDOW) id=$value ;;
+        WIDTH) width=$value ;;
+        HEIGHT) echo "$id ${width}x$value" ;;
+      esac
+    done
 }
-# The sizes of the program's shown windows, sorted, on one line.
-sizes() { shown_windows | awk '{ print $2 }' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
-# The program's shown window of the size WIDTHxHEIGHT, or the widest for
-# "main"; nothing when there is none.
+# The sizes of the program's shown windows, sorted (bytewise), on one line.
+sizes() {
+  local LC_ALL=C IFS=' ' id size i sorted=()
+  while read -r id size; do
+    [ -n "$size" ] || continue
+    for ((i = ${#sorted[@]}; i > 0; --i)); do
+      [[ ${sorted[i - 1]} > $size ]] || break
+      sorted[i]=${sorted[i - 1]}
+    done
+    sorted[i]=$size
+  done <<<"$(shown_windows)"
+  echo "${sorted[*]}"
+}
+# The program's shown window of the size WIDTHxHEIGHT (the last listed), or
+# the widest for "main" (the first listed); nothing when there is none.
 find_window() {
-  shown_windows | awk -v want="$1" '
-    want == "main" { split($2, size, "x"); if (size[1] + 0 > widest) { widest = size[1] + 0; found = $1 } next }
-    $2 == want { found = $1 }
-    END { if (found != "") print found }'
+  local id size width widest=0 match=""
+  while read -r id size; do
+    [ -n "$size" ] || continue
+    if [ "$1" = main ]; then
+      width=${size%%x*}
+      ((width > widest)) && widest=$width match=$id
+    elif [ "$size" = "$1" ]; then
+      match=$id
+    fi
+  done <<<"$(shown_windows)"
+  [ -z "$match" ] || echo "$match"
 }
 has_window() { found=$(find_window "$1"); [ -n "$found" ]; }
 no_window() { ! has_window "$1"; }
@@ -136,8 +164,9 @@ stacking() {
 # test then says what it expected).
 shown_as() {
   list=$(sizes)
+  local words=($list)
   case "$1" in
-    "#"*) [ $(echo $list | wc -w) = "${1#\#}" ] ;;
+    "#"*) [ ${#words[@]} = "${1#\#}" ] ;;
     *) [ "$list" = "$1" ] ;;
   esac
 }
@@ -145,9 +174,10 @@ shown() {
   clock; start=$now
   until shown_as "$2"; do
     clock; [ $((now - start)) -ge 30 ] && break
-    sleep 0.1
+    nap
   done
-  sizes | tr ' ' '\n' > "$dir/$1"
+  local words=($(sizes)) IFS=$'\n'
+  printf '%s' "${words[*]}" > "$dir/$1"
 }
 # Where window SIZE stands on the screen, into FILE.
 place_of() { xdotool getwindowgeometry --shell "$(window $1)" > "$dir/$2"; }
@@ -166,6 +196,8 @@ QString Script(const QString& folder, qint64 xServer, bool windowManager, const 
     return QString(R"sh(dir='%1'
 x_server=%2
 window_manager='%3'
+naps="$dir/nap"
+%7
 %4
 setpriv --pdeathsig KILL "$@" %6&
 app=$!
@@ -180,7 +212,7 @@ wait $drive
 exit $status
 )sh")
         .arg(folder, QString::number(xServer), windowManager ? "yes" : "", kDriveFunctions, drive,
-             closed ? "<&- >&- 2>&- " : "");
+             closed ? "<&- >&- 2>&- " : "", kShellNap);
 }
 
 QString FileText(const QString& path) {
@@ -211,6 +243,7 @@ QString ScreenDrive::NoWindowManager() const { return FileText(folder_ + "/no-wi
 int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& drive, const QStringList& args,
                      int deadlineMs, const QStringList& wrapper) {
     QDir().mkpath(folder_ + "/settle");
+    MakeNapPipe(folder_ + "/nap");  // without it, the drive's pauses sleep
     QFile::remove(folder_ + "/drive.failed");
     QFile::remove(folder_ + "/no-window-manager");
     QFile::remove(folder_ + "/managed");
@@ -245,7 +278,7 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
     run_.StartUnder(program,
-                    QStringList{"sh", "-c", Script(folder_, x.ProcessId(), windowManager, drive, descriptorsClosed_), "sh"} +
+                    QStringList{"bash", "-c", Script(folder_, x.ProcessId(), windowManager, drive, descriptorsClosed_), "drive"} +
                         wrapper,
                     actions, args, "xcb");
     // The program and the drive end before the X server does, also should

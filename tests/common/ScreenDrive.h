@@ -1,6 +1,6 @@
 #pragma once
 // The real program on a real X server (Xvfb, on a display it picks itself),
-// bare or under a small window manager (evilwm), driven by a shell script
+// bare or under a small window manager (evilwm), driven by a bash script
 // through the X server's own input (xdotool) as a user drives it.
 //
 // What callers may rely on:
@@ -41,6 +41,8 @@ namespace fixture {
 
 // The shell functions a drive script may call:
 //   fail WHAT             ends the run: the drive failed waiting for WHAT
+//   nap                   a pause of 0.1 s that starts no process (a drive's
+//                         own polls use it rather than sleep)
 //   wait_for FILE         waits until $dir/FILE exists (60 s)
 //   wait_until WHAT S CMD..  runs CMD every 0.1 s until it succeeds (S seconds)
 //   settle                waits until the program has settled (no event

@@ -38,9 +38,18 @@ const char* const kKeeper = R"sh(
 server=$!
 test=$PPID
 # Waits, 30 s at most, while `runs "$@"` holds (tests/common/ShellRuns.h).
+# Its pauses start no process: a read that times out on a pipe that nothing
+# is written to (the server has started: it does not get the pipe).
 while_runs() {
-  local tenths
-  for ((tenths = 0; tenths < 300; ++tenths)); do runs "$@" || return 0; sleep 0.1; done
+  local tenths pause
+  { exec {pause}<> <(:); } 2>/dev/null
+  for ((tenths = 0; tenths < 300; ++tenths)); do
+    runs "$@" || break
+    read -r -t 0.1 -u "$pause" _
+    (($? > 128)) || sleep 0.1
+  done
+  { exec {pause}>&-; } 2>/dev/null
+  return 0
 }
 groups=() ended=""
 while :; do

@@ -36,7 +36,8 @@ const QString kMakeRoom = "请在磁盘上留出空间，然后再试一次。";
 const char* const kSmallDisk = R"sh(
 mount -t tmpfs -o size=2m tmpfs "$0" || exit 97; cp "$1" "$0/vorla.idx" || exit 98
 data=$0 dir=$2 program=$$; shift 2
-asked() { while [ ! -e "$dir/$1" ]; do kill -0 $program 2>/dev/null || exit 0; sleep 0.05; done; }
+naps=$dir/nap
+asked() { while [ ! -e "$dir/$1" ]; do kill -0 $program 2>/dev/null || exit 0; nap 0.05; done; }
 (
 asked fill; head -c 4m /dev/zero > "$data/fill" 2>/dev/null; touch "$dir/full"
 asked make-room; cp "$data/vorla.idx" "$dir/refused.idx"; rm -f "$data/fill"; touch "$dir/room"
@@ -86,7 +87,7 @@ protected:
         typed_ = fixture::LongText();
         QFile text(folder_ + "/typed");
         EXPECT_TRUE(text.open(QIODevice::WriteOnly) && text.write(typed_.toUtf8()) == typed_.size());
-        return QStringList{"unshare"} + unshare_ + QStringList{"sh", "-c", kSmallDisk, run_->UserData(), database, folder_};
+        return QStringList{"unshare"} + unshare_ + QStringList{"bash", "-c", QString(fixture::kShellNap) + kSmallDisk, run_->UserData(), database, folder_};
     }
 
     QStringList unshare_;

@@ -63,6 +63,7 @@ protected:
         ASSERT_TRUE(QFile::rename(run_->UserData() + "vorla.idx", database_));
         dir_ = run_->File("drive");
         ASSERT_TRUE(QDir().mkpath(dir_));
+        ASSERT_TRUE(fixture::MakeNapPipe(dir_ + "/nap"));
     }
 
     // Runs the program with `actions` (the files it makes and waits for in
@@ -75,9 +76,9 @@ protected:
     // code.
     int RunOnASmallDisk(QString actions, const QString& signal = "") {
         const QString script =
-            QString(fixture::kShellRuns) +
+            QString(fixture::kShellRuns) + fixture::kShellNap +
             "mount -t tmpfs -o size=2m tmpfs \"$0\" || exit 97; cp \"$1\" \"$0/vorla.idx\" || exit 98\n"
-            "data=$0 dir=$2 signal=$3; shift 3\n"
+            "data=$0 dir=$2 signal=$3 naps=$2/nap; shift 3\n"
             // The program ends with this script: a run past its deadline
             // (Finish kills the script) leaves nothing running.
             "setpriv --pdeathsig KILL \"$@\" & app=$!\n"
@@ -86,14 +87,14 @@ protected:
             // minutes over the typing, and the run's own deadline bounds it.
             // Once the program has ended it runs no more, though the
             // script has not yet taken its status.
-            "said() { while [ ! -e \"$dir/$1\" ]; do runs $app || return 1; sleep 0.05; done; }\n"
+            "said() { while [ ! -e \"$dir/$1\" ]; do runs $app || return 1; nap 0.05; done; }\n"
             "said opened && { head -c 4m /dev/zero > \"$data/fill\" 2>/dev/null; touch \"$dir/full\"; }\n"
             "[ -z \"$signal\" ] || { said typed && kill -$signal $app; }\n"
             "said refused && { cp \"$data/vorla.idx\" \"$dir/refused.idx\"; rm -f \"$data/fill\"; touch \"$dir/room\"; }\n"
             "wait $app; status=$?\n"
             "cp \"$data/vorla.idx\" \"$dir/after.idx\"; exit $status\n";
         const QStringList wrapper = QStringList{"unshare"} + unshare_ +
-                                    QStringList{"sh", "-c", script, run_->UserData(), database_, dir_, signal};
+                                    QStringList{"bash", "-c", script, run_->UserData(), database_, dir_, signal};
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         run_->StartUnder(process, wrapper, actions.replace("$dir", dir_), {"x"}, "offscreen");

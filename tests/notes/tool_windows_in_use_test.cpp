@@ -208,7 +208,7 @@ shown esc2 "1280x900"
 settle
 xdotool key Escape
 clock; start=$now
-while running && [ $((now - start)) -lt 30 ]; do sleep 0.1; clock; done
+while running && [ $((now - start)) -lt 30 ]; do nap; clock; done
 if running; then echo running > "$dir/esc3"; kill $app; else echo ended > "$dir/esc3"; fi
 )sh")
                               .arg(Arg(kNoteA));

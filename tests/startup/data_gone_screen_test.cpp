@@ -49,7 +49,13 @@ const char* const kNotesWindowOpen = "click:12;settle;touch:$dir/ready;await:$di
 const char* const kNoteFunctions = R"sh(
 boxes_up() { if [ -f "$boxes" ]; then wc -l < "$boxes"; else echo 0; fi; }
 # A window beside the main window, the notes window and the editor: a box.
-box_shown() { box=$(sizes | tr ' ' '\n' | grep -vx -e 1280x900 -e 171x55 -e 202x150 | head -n 1); [ -n "$box" ]; }
+box_shown() {
+  box=""
+  for size in $(sizes); do
+    case $size in 1280x900 | 171x55 | 202x150) ;; *) box=$size; break ;; esac
+  done
+  [ -n "$box" ]
+}
 # The box shown ($box) closed by its default button, from the keyboard.
 close_shown_box() { keyboard_in $box; xdotool key Return; gone $box; }
 close_box() { wait_until "a box to show" 30 box_shown; close_shown_box; }

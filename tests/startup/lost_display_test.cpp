@@ -66,7 +66,7 @@ end_x_server() {
   clock; start=$now
   while xprop -root >/dev/null 2>&1; do
     clock; [ $((now - start)) -ge 30 ] && fail "the X server to end (waited 30 s)"
-    sleep 0.1
+    nap
   done
 }
 )sh";
