@@ -249,7 +249,11 @@ int ScreenDrive::Run(bool windowManager, const QString& actions, const QString& 
     QFile::remove(folder_ + "/managed");
     for (const QString& name : QDir(folder_ + "/settle").entryList(QDir::Files))
         QFile::remove(folder_ + "/settle/" + name);
-    XServer x(screen_);
+    // A server that never resets, as a desktop's (whose other clients keep
+    // it from resetting): a bare one resets whenever its last client leaves,
+    // and the drive's looks (each an xdotool that connects and leaves) while
+    // the program starts would close the program's connection under way.
+    XServer x(screen_, {}, {"-noreset"});
     if (!x.Failure().isEmpty()) {
         output_ = x.Failure();
         return -1;

@@ -4,7 +4,8 @@
 // through the X server's own input (xdotool) as a user drives it.
 //
 // What callers may rely on:
-//  - Run starts the X server, then the window manager when asked, and goes
+//  - Run starts the X server (one that does not reset when its last client
+//    leaves, as a desktop's), then the window manager when asked, and goes
 //    on only once the window manager runs and has taken the screen (its
 //    _NET_SUPPORTING_WM_CHECK window is up); one that cannot run gives
 //    NoWindowManager() with the reason, and the program is not started;
