@@ -227,6 +227,11 @@ public:
                       [&](pid_t tid) { return std::find(running.begin(), running.end(), tid) == running.end(); });
         outputThreads_.insert(outputThreads_.end(), born.begin(), born.end());
     }
+    // The output's threads, as last named.
+    std::vector<pid_t> OutputThreadIds() const {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return outputThreads_;
+    }
     // Those that a play in the state `report` tells waits on, besides the
     // player's own thread (`player`), whose reports it waits for.
     std::vector<pid_t> WaitedOn(const Report& report, pid_t player) const {
@@ -856,23 +861,21 @@ private:
     // thread itself ran or waited for a CPU meanwhile (a machine too busy
     // to give it its turn, or its own long step, says nothing of the play),
     // but a program stopped (or a machine that slept) neither runs nor
-    // waits, and such a time is no time the server left the play silent. A tick counts only where
-    // the player's thread has had a turn in it (but for a thread waiting on
-    // the server, GStreamer's start), and so has the output's once the
-    // output plays; a thread that has had no turn for kHeldMs is taken to
-    // hang (a decoder's start that never returns), not to be held back: its
-    // time counts again. Those turns say nothing of the decoding's own
-    // threads (the media framework's), which make the steps while the play
-    // waits, nor of how long the player's and the output's waited between
-    // them: a tick in which a thread the play waits on (the player's, the
-    // decoding's while it waits for the decoding, the output's once it
-    // plays) was held back from the CPUs for half of it (ThreadTurns.h)
-    // does not count either. The waits of the program's other threads
-    // excuse nothing, and a thread that hangs, or one that sleeps on a
-    // server that does not answer, waits for no CPU: a stopped server is
-    // told as soon at any load. Such ticks are excused for kHeldMs of one
-    // stand-still at most. A tick shorter than kTickMs would take a
-    // thread's every short wait for a turn as half of it.
+    // waits, and such a time is no time the server left the play silent.
+    // Each tick is judged by the threads the play waits on (JudgeTick): the
+    // player's, the decoding's while the play waits for it, the output's
+    // once it plays. Where the player's or the output's gave no beat in it
+    // and was at work all the same (a decoder's start loading the media
+    // framework), the program was busy with a step of its own: the tick
+    // counts for nothing. Where one of them was held back from the CPUs for
+    // half of it, the tick is excused, for kHeldMs of one stand-still at
+    // most; a thread silent for kHeldMs is taken to hang, no longer to be
+    // busy. Every other tick counts: a thread asleep on a server that does
+    // not answer waits for no CPU, and the waits of the program's other
+    // threads excuse nothing, so a stopped server is told as soon at any
+    // load. Where the system keeps no figures, every tick counts. A tick
+    // shorter than kTickMs would take a thread's every short wait for a
+    // turn as half of it.
     static constexpr qint64 kStillMs = 6000;
     static constexpr qint64 kTickMs = 200;
     static constexpr qint64 kHeldMs = 60000;
@@ -882,7 +885,7 @@ private:
         qint64 stillMs = 0;  // counted since the play last moved
         qint64 tickMs = 0;   // the last tick
         quint64 playerBeats = 0, outputBeats = 0;  // at the last tick
-        qint64 playerRanMs = 0, outputRanMs = 0;   // when each was last seen to have had a turn
+        qint64 playerRanMs = 0, outputRanMs = 0;   // when each last gave a beat
         std::optional<ThreadTurns> turns;          // at the last tick
         qint64 excusedMs = 0;                      // ticks not counted, the machine holding the play back
     };
@@ -900,30 +903,34 @@ private:
         if (playerBeats != w.playerBeats) w.playerRanMs = now;
         if (outputBeats != w.outputBeats) w.outputRanMs = now;
         const PlayerThread* home = Home();
-        const bool playerCounts = playerBeats != w.playerBeats || (home && home->ServerCallMs() > 0) ||
-                                  now - w.playerRanMs > kHeldMs;
-        const bool outputCounts =
-            !report.started || outputBeats != w.outputBeats || now - w.outputRanMs > kHeldMs;
-        const std::vector<pid_t> waitedOn =
-            link_ ? link_->WaitedOn(report, home ? home->Tid() : 0) : std::vector<pid_t>{};
-        const std::optional<ThreadTurns> before = w.turns;
-        const bool heldBack = HeldBackSinceLastTick(w, tick, waitedOn);
+        const pid_t player = home ? home->Tid() : 0;
+        std::vector<pid_t> quiet;
+        if (player && playerBeats == w.playerBeats && now - w.playerRanMs <= kHeldMs) quiet.push_back(player);
+        if (link_ && report.started && outputBeats == w.outputBeats && now - w.outputRanMs <= kHeldMs) {
+            const std::vector<pid_t> output = link_->OutputThreadIds();
+            quiet.insert(quiet.end(), output.begin(), output.end());
+        }
+        const std::vector<pid_t> waitedOn = link_ ? link_->WaitedOn(report, player) : std::vector<pid_t>{};
+        const std::optional<ThreadTurns> before = std::exchange(w.turns, ReadThreadTurns());
         const qint64 counted = std::min(tick, kTickMs + WindowBusyMs(before, w.turns));
-        if (playerCounts && outputCounts) (heldBack ? w.excusedMs : w.stillMs) += counted;
+        switch (Judge(w, before, tick, waitedOn, quiet)) {
+            case Tick::Counts: w.stillMs += counted; break;
+            case Tick::Excused: w.excusedMs += counted; break;
+            case Tick::Busy: break;
+        }
         w.tickMs = now;
         w.playerBeats = playerBeats;
         w.outputBeats = outputBeats;
         return w.stillMs >= kStillMs;
     }
-    // Whether the threads `waitedOn` were held back from the CPUs in the
-    // `sinceMs` since the last tick (the first tick of a stand-still only
-    // takes the figures to go by). Where the system keeps no such figures,
-    // or once kHeldMs have been excused, no tick is.
-    static bool HeldBackSinceLastTick(Watch& w, qint64 sinceMs, const std::vector<pid_t>& waitedOn) {
-        std::optional<ThreadTurns> turns = ReadThreadTurns();
-        const std::optional<ThreadTurns> before = std::exchange(w.turns, std::move(turns));
-        if (!w.turns || w.excusedMs >= kHeldMs) return false;
-        return !before || HeldBack(*before, *w.turns, sinceMs, waitedOn);
+    // The tick's verdict (JudgeTick), but for the watch's bounds: the first
+    // tick of a stand-still only takes the figures to go by, and once
+    // kHeldMs have been excused, or where the system keeps no figures, no
+    // tick is.
+    static Tick Judge(const Watch& w, const std::optional<ThreadTurns>& before, qint64 sinceMs,
+                      const std::vector<pid_t>& waitedOn, const std::vector<pid_t>& quiet) {
+        const Tick tick = before ? JudgeTick(before, w.turns, sinceMs, waitedOn, quiet) : Tick::Excused;
+        return tick == Tick::Excused && (!w.turns || w.excusedMs >= kHeldMs) ? Tick::Counts : tick;
     }
 
     // How long the window's thread (the caller) ran or waited for a CPU

@@ -129,4 +129,22 @@ bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceM
     return false;
 }
 
+bool AtWork(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs, pid_t tid) {
+    const ThreadTurn* then = Find(before, tid);
+    const ThreadTurn* now = Find(after, tid);
+    if (!then || !now) return false;
+    // (A thread left waiting the whole time has no wait counted yet: that is
+    // HeldBack's to tell.)
+    const qint64 busyNs = now->ranNs + now->waitedNs - then->ranNs - then->waitedNs;
+    return busyNs >= std::max<qint64>(sinceMs, 1) * 1000000 / 2;
+}
+
+Tick JudgeTick(const std::optional<ThreadTurns>& before, const std::optional<ThreadTurns>& after, qint64 sinceMs,
+               const std::vector<pid_t>& waitedOn, const std::vector<pid_t>& quiet) {
+    if (!before || !after) return Tick::Counts;
+    for (const pid_t tid : quiet)
+        if (AtWork(*before, *after, sinceMs, tid)) return Tick::Busy;
+    return HeldBack(*before, *after, sinceMs, waitedOn) ? Tick::Excused : Tick::Counts;
+}
+
 }  // namespace platform

@@ -10,7 +10,12 @@
 //    kernel whose scheduler statistics are off, whose files say "0 0 0";
 //  - HeldBack decides by the threads it is given alone: a thread that sleeps
 //    (on the sound server, on a lock, on a timer) waits for no CPU and never
-//    counts as held back, whatever the other threads of the process waited.
+//    counts as held back, whatever the other threads of the process waited;
+//  - JudgeTick counts every tick of a still play but one in which a thread
+//    that gave no sign of progress was at work (a long step of the program's
+//    own), or one in which a thread the play waits on was held back; a
+//    thread asleep (on a server that does not answer) is never excused, and
+//    where there are no figures every tick counts.
 #pragma once
 
 #include <QtGlobal>
@@ -60,5 +65,22 @@ std::vector<pid_t> ThreadsBornDuring(const std::function<void()>& call);
 // with no figures at either moment, decide nothing.
 bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs,
               const std::vector<pid_t>& waitedOn);
+
+// Whether thread `tid` ran, or waited for a CPU (as counted once it ran),
+// for half of the `sinceMs` between `before` and `after` or more: at work,
+// not asleep. False where it has no figures at either moment.
+bool AtWork(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs, pid_t tid);
+
+// What a tick of a still play tells: it counts towards the play standing
+// still; it is excused (the machine held the play back); or the program
+// was busy with a step of its own, and it tells nothing either way.
+enum class Tick { Counts, Excused, Busy };
+
+// The tick between `before` and `after` (`sinceMs` apart) of a play that
+// waits on threads `waitedOn`, of which those in `quiet` gave no sign of
+// progress in it: Busy where a quiet thread was at work; else Excused where
+// HeldBack says so; else Counts. Without figures at either moment, Counts.
+Tick JudgeTick(const std::optional<ThreadTurns>& before, const std::optional<ThreadTurns>& after, qint64 sinceMs,
+               const std::vector<pid_t>& waitedOn, const std::vector<pid_t>& quiet);
 
 }  // namespace platform

@@ -7,15 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+namespace platform {
+// Names a verdict in a failure's message.
+void PrintTo(Tick tick, std::ostream* out) {
+    *out << (tick == Tick::Counts ? "counts" : tick == Tick::Excused ? "excused" : "busy");
+}
+}  // namespace platform
+
 namespace {
 
 using platform::HeldBack;
+using platform::JudgeTick;
 using platform::ParseThreadTurn;
+using platform::Tick;
 using platform::ThreadTurns;
 
 // One thread as the system shows it at one moment.
@@ -94,6 +104,64 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeldBackRule, testing::ValuesIn(kCases));
+
+// Figures as ReadThreadTurns gives them: none where no thread has any.
+std::optional<ThreadTurns> Figures(const std::vector<Seen>& seen) {
+    ThreadTurns turns = Turns(seen);
+    if (turns.threads.empty()) return std::nullopt;
+    return turns;
+}
+
+// A tick of a still play: which of the threads the play waits on gave no
+// sign of progress (no beat) in it, and what the tick then tells.
+struct TickCase {
+    const char* what;
+    std::vector<Seen> before, after;
+    std::vector<pid_t> waitedOn, quiet;
+    Tick tick;
+};
+
+void PrintTo(const TickCase& c, std::ostream* out) { *out << c.what; }
+
+class TickRule : public testing::TestWithParam<TickCase> {};
+
+TEST_P(TickRule, CountsEveryTickButALongStepOrAThreadHeldBack) {
+    const TickCase& c = GetParam();
+    EXPECT_EQ(JudgeTick(Figures(c.before), Figures(c.after), kTickMs, c.waitedOn, c.quiet), c.tick) << c.what;
+}
+
+const TickCase kTicks[] = {
+    {"the player's thread asleep on a stopped sound server, with no beat",
+     {{kPlayer, "5000000 1000000 100", 'S'}}, {{kPlayer, "5000000 1000000 100", 'S'}}, {kPlayer}, {kPlayer},
+     Tick::Counts},
+    {"the player's thread in a sleep on the disk while another thread of the program ran all the tick",
+     {{kPlayer, "5000000 1000000 100", 'D'}, {kOther, "1000000 0 5", 'R'}},
+     {{kPlayer, "5100000 1000000 101", 'D'}, {kOther, "200000000 1000000 6", 'R'}}, {kPlayer}, {kPlayer},
+     Tick::Counts},
+    {"the player's thread on a CPU 180 ms of the 200 in a long step of its own (the media framework's start)",
+     {{kPlayer, "5000000 1000000 100", 'R'}}, {{kPlayer, "185000000 1000000 101", 'R'}}, {kPlayer}, {kPlayer},
+     Tick::Busy},
+    {"the player's thread ready to run at both moments with no turn between (busy loops beside it)",
+     {{kPlayer, "5000000 1000000 100", 'R'}}, {{kPlayer, "5000000 1000000 100", 'R'}}, {kPlayer}, {kPlayer},
+     Tick::Excused},
+    {"the decoding held back 150 ms of the 200 while the player beat",
+     {{kPlayer, "5000000 1000000 100", 'S'}, {kDecoder, "5000000 1000000 10", 'S'}},
+     {{kPlayer, "6000000 3000000 120", 'S'}, {kDecoder, "9000000 151000000 12", 'S'}}, {kPlayer, kDecoder}, {},
+     Tick::Excused},
+    {"every thread the play waits on asleep, the player beating",
+     {{kPlayer, "5000000 1000000 100", 'S'}, {kOutput, "8000000 2000000 40", 'S'}},
+     {{kPlayer, "6000000 2000000 120", 'S'}, {kOutput, "8100000 2300000 41", 'S'}}, {kPlayer, kOutput}, {},
+     Tick::Counts},
+    {"the output's thread asleep with no beat while other threads of the program ran and waited",
+     {{kOutput, "8000000 2000000 40", 'S'}, {kOther, "1000000 0 5", 'R'}},
+     {{kOutput, "8000000 2000000 40", 'S'}, {kOther, "101000000 99000000 9", 'R'}}, {kOutput}, {kOutput},
+     Tick::Counts},
+    {"scheduler statistics off (every file says 0 0 0), the player quiet and ready to run",
+     {{kPlayer, "0 0 0", 'R'}, {kOther, "0 0 0", 'R'}}, {{kPlayer, "0 0 0", 'R'}, {kOther, "0 0 0", 'R'}},
+     {kPlayer}, {kPlayer}, Tick::Counts},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TickRule, testing::ValuesIn(kTicks));
 
 // The figures of a schedstat line: a line without them is none.
 TEST(ThreadTurnFigures, AreReadFromTheSchedstatLine) {
