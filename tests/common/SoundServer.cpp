@@ -36,6 +36,15 @@ bool Answers(const QString& path) {
     return connected;
 }
 
+// The state letter of process `pid` ('T' stopped), or 0 when it is gone.
+char StateOf(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype after = line.lastIndexOf(')');
+    return after >= 0 && after + 2 < line.size() ? line[after + 2] : 0;
+}
+
 class SoundServer {
 public:
     // Empty when the server answers, else the reason it does not.
@@ -61,8 +70,15 @@ public:
         server_.setProcessEnvironment(env);
         server_.setWorkingDirectory(folder_.path());
         server_.setProcessChannelMode(QProcess::MergedChannels);
-        // The server must not outlive a test process that dies.
-        server_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // The server must not outlive a test process that dies. In a session
+        // of its own: a signal to the test's process group never lets a held
+        // server go on (the kernel continues every member of a group it finds
+        // orphaned with one of them stopped, and a runner may signal the
+        // group it runs the tests in).
+        server_.setChildProcessModifier([] {
+            ::setsid();
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
         // In the foreground, as a user's server also under root (CI), where
         // it only warns; no real-time scheduling to ask a system service for.
         server_.start("pulseaudio", {"-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1",
@@ -83,10 +99,22 @@ public:
         return {};
     }
     qint64 ProcessId() const { return server_.state() == QProcess::Running ? server_.processId() : 0; }
+    // Held, the server has stopped once this returns true; let go, it had
+    // stayed stopped until then (false, with the test failed, when something
+    // else let it go on meanwhile).
     bool Hold(bool held) {
         if (server_.state() != QProcess::Running) return false;
-        return ::kill(pid_t(server_.processId()), held ? SIGSTOP : SIGCONT) == 0;
+        const pid_t pid = pid_t(server_.processId());
+        if (!held && held_ && StateOf(pid) != 'T')
+            ADD_FAILURE() << "the held sound server ran again before the test let it go";
+        held_ = held;
+        if (::kill(pid, held ? SIGSTOP : SIGCONT) != 0) return false;
+        // A stop takes effect once the server's threads come to it.
+        for (const QDeadlineTimer deadline(10000); held && StateOf(pid) != 'T'; QThread::msleep(5))
+            if (deadline.hasExpired()) return false;
+        return true;
     }
+    bool Stopped() const { return server_.state() == QProcess::Running && StateOf(server_.processId()) == 'T'; }
     // Killed, as a desktop's sound server that crashes or is restarted,
     // and started anew on the same socket.
     QString Restart() {
@@ -110,6 +138,7 @@ public:
 private:
     QTemporaryDir folder_{QDir::tempPath() + "/lumora-sound-XXXXXX"};
     QProcess server_;
+    bool held_ = false;
 };
 
 std::unique_ptr<SoundServer>& Server() {
@@ -149,6 +178,8 @@ QString StartFreshSoundServer() {
 }
 
 bool HoldSoundServer(bool held) { return Server() && Server()->Hold(held); }
+
+bool SoundServerStopped() { return Server() && Server()->Stopped(); }
 
 qint64 SoundServerProcessId() { return Server() ? Server()->ProcessId() : 0; }
 

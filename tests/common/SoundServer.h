@@ -15,9 +15,12 @@
 //    tests have run, and it ends with the test process should that die;
 //  - kSoundServerMonitor names the source that records what its null output
 //    plays (parec -d ...); HoldSoundServer stops the running server in its
-//    tracks (as a sound output that hangs) or lets it go on; false when no
-//    server runs; SoundServerProcessId is the running server's process (0
-//    when none runs);
+//    tracks (as a sound output that hangs; once it returns, the server has
+//    stopped) or lets it go on; false when no server runs. The server runs
+//    in a session of its own: only the test lets a held server go on (the
+//    test fails should anything else), and SoundServerStopped tells whether
+//    it is stopped now. SoundServerProcessId is the running server's
+//    process (0 when none runs);
 //  - StartFreshSoundServer stops a server this process runs and starts a
 //    new one, as a sound server that has just started (at an address of
 //    its own, which programs started later are given);
@@ -41,6 +44,7 @@ QString RestartSoundServer();
 
 inline constexpr char kSoundServerMonitor[] = "lumora_null.monitor";
 bool HoldSoundServer(bool held);
+bool SoundServerStopped();
 qint64 SoundServerProcessId();
 
 class OutputRecording {

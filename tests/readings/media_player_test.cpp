@@ -28,10 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace readings {
 namespace {
@@ -237,6 +239,24 @@ TEST(MediaPlayer, AfterTheSoundServerIsKilledAndStartedAnewTheNextPlayIsHeard) {
         EXPECT_FALSE(player->Failed());
         player->Command("close");
     }
+}
+
+// A held sound server stays held until the test lets it go, whatever this
+// process's group is sent: here a continue, as the kernel sends every member
+// of a group it finds orphaned with a stopped member. (The test moves this
+// process into a group of its own first, so that the signal reaches no
+// other test's processes.)
+TEST(SoundServerFixture, AHeldServerStaysHeldWhenTheTestsProcessGroupIsContinued) {
+    ASSERT_EQ(::setpgid(0, 0), 0) << "this process cannot have a process group of its own";
+    const QString failure = fixture::StartFreshSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_TRUE(fixture::HoldSoundServer(true));
+    ASSERT_TRUE(fixture::SoundServerStopped()) << "the server was not stopped once held";
+    // A stopped process is woken as the continue is sent.
+    ASSERT_EQ(::kill(0, SIGCONT), 0);
+    EXPECT_TRUE(fixture::SoundServerStopped()) << "the continue sent to the test's group let the held server go on";
+    EXPECT_TRUE(fixture::HoldSoundServer(false));
+    EXPECT_FALSE(fixture::SoundServerStopped());
 }
 
 // What pactl lists of a kind ("clients", "sink-inputs") that belongs to this
