@@ -1,5 +1,7 @@
 #include "tests/common/SoundServer.h"
 
+#include "tests/common/ProcessState.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -34,15 +36,6 @@ bool Answers(const QString& path) {
     const bool connected = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(s);
     return connected;
-}
-
-// The state letter of process `pid` ('T' stopped), or 0 when it is gone.
-char StateOf(qint64 pid) {
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
-    const qsizetype after = line.lastIndexOf(')');
-    return after >= 0 && after + 2 < line.size() ? line[after + 2] : 0;
 }
 
 class SoundServer {
@@ -105,16 +98,16 @@ public:
     bool Hold(bool held) {
         if (server_.state() != QProcess::Running) return false;
         const pid_t pid = pid_t(server_.processId());
-        if (!held && held_ && StateOf(pid) != 'T')
+        if (!held && held_ && ProcessState(pid) != 'T')
             ADD_FAILURE() << "the held sound server ran again before the test let it go";
         held_ = held;
         if (::kill(pid, held ? SIGSTOP : SIGCONT) != 0) return false;
         // A stop takes effect once the server's threads come to it.
-        for (const QDeadlineTimer deadline(10000); held && StateOf(pid) != 'T'; QThread::msleep(5))
+        for (const QDeadlineTimer deadline(10000); held && ProcessState(pid) != 'T'; QThread::msleep(5))
             if (deadline.hasExpired()) return false;
         return true;
     }
-    bool Stopped() const { return server_.state() == QProcess::Running && StateOf(server_.processId()) == 'T'; }
+    bool Stopped() const { return server_.state() == QProcess::Running && ProcessState(server_.processId()) == 'T'; }
     // Killed, as a desktop's sound server that crashes or is restarted,
     // and started anew on the same socket.
     QString Restart() {

@@ -9,6 +9,7 @@
 // Looking for another way to sound leaves nothing in shared memory (/dev/shm).
 #include "platform/SoundOutput.h"
 #include "tests/common/PrivateMounts.h"
+#include "tests/common/ProcessState.h"
 #include "tests/common/XServer.h"
 #include "tests/readings/ProgramReading.h"
 
@@ -652,15 +653,6 @@ TEST(PlayProgram, WhileTheSoundServerStallsTheLightWaits) {
     EXPECT_FALSE(program.MessageBoxShown()) << fixture::LoggedMessages(program).join('|').toStdString();
 }
 
-// The state letter of process `pid` in /proc ('T' stopped), or 0.
-char ProcessState(qint64 pid) {
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
-    const qsizetype after = line.lastIndexOf(')');
-    return after >= 0 && after + 2 < line.size() ? line[after + 2] : 0;
-}
-
 // A reading of Genesis 1 whose program gets no CPU for 10 s, as an
 // overloaded machine does to it (stopped with SIGSTOP, then let go on):
 // alone, and with its sound server, which loses the CPU half a second
@@ -701,7 +693,7 @@ TEST(PlayProgram, AReadingWhoseProgramGetsNoCpuForAWhileGoesOnHeardLate) {
             while (since.elapsed() < c.serverBeforeMs) QThread::msleep(20);
             ASSERT_EQ(::kill(pid, SIGSTOP), 0);
             const QDeadlineTimer deadline(5000);
-            while (!(stopped = ProcessState(pid) == 'T') && !deadline.hasExpired()) QThread::msleep(10);
+            while (!(stopped = fixture::ProcessState(pid) == 'T') && !deadline.hasExpired()) QThread::msleep(10);
             since.start();
             while (since.elapsed() < 10000) QThread::msleep(50);
             ::kill(pid, SIGCONT);

@@ -21,6 +21,7 @@
 // with it.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
+#include "tests/common/ProcessState.h"
 #include "tests/common/ScreenRun.h"
 #include "tests/common/XServer.h"
 #include "tests/readings/ProgramReading.h"
@@ -677,11 +678,8 @@ INSTANTIATE_TEST_SUITE_P(Displays, UnreachableDisplay, ::testing::ValuesIn(kUnre
 
 // Whether process `pid` runs (a process that ended and waits to be reaped does not).
 bool Runs(qint64 pid) {
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype state = text.lastIndexOf(')') + 2;  // after the command's name, which may hold anything
-    return state < text.size() && text[state] != 'Z';
+    const char state = fixture::ProcessState(pid);
+    return state != 0 && state != 'Z';
 }
 
 // The test run as a test runner runs it, in a process of its own, is killed
