@@ -63,14 +63,15 @@ public:
         server_.setProcessEnvironment(env);
         server_.setWorkingDirectory(folder_.path());
         server_.setProcessChannelMode(QProcess::MergedChannels);
-        // The server must not outlive a test process that dies. In a session
-        // of its own: a signal to the test's process group never lets a held
-        // server go on (the kernel continues every member of a group it finds
-        // orphaned with one of them stopped, and a runner may signal the
-        // group it runs the tests in).
+        // The server must not outlive a test process that dies, also where
+        // the test held it (a stopped process takes no TERM until it runs
+        // again). In a session of its own: a signal to the test's process
+        // group never lets a held server go on (the kernel continues every
+        // member of a group it finds orphaned with one of them stopped, and
+        // a runner may signal the group it runs the tests in).
         server_.setChildProcessModifier([] {
             ::setsid();
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
         });
         // In the foreground, as a user's server also under root (CI), where
         // it only warns; no real-time scheduling to ask a system service for.

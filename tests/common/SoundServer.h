@@ -12,7 +12,8 @@
 //    answers, else why it could not be started (a test that needs the server
 //    fails with that reason);
 //  - the server is stopped and its folder removed once the test program's
-//    tests have run, and it ends with the test process should that die;
+//    tests have run, and it ends with the test process should that die
+//    (held or not);
 //  - kSoundServerMonitor names the source that records what its null output
 //    plays (parec -d ...); HoldSoundServer stops the running server in its
 //    tracks (as a sound output that hangs; once it returns, the server has

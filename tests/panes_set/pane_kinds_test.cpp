@@ -4,6 +4,8 @@
 // with a message; and the pane set's sources name no higher module.
 #include "tests/panes_set/PaneFixture.h"
 
+#include "tests/common/TestChild.h"
+
 #include "mainwindow/PaneKindSetup.h"
 #include "panes/CopyBas.h"
 #include "panes/PaneKinds.h"
@@ -141,24 +143,6 @@ TEST_F(PaneKindTable, EachOwnerFillsTheRowOfItsKind) {
     EXPECT_EQ(MissingPaneKinds(), "");
 }
 
-// The death tests' children are this program started again, and a child that
-// dies leaves what it made: for the guard's life their temporary folder is one
-// the guard removes.
-class ChildrenTemporaryFolder {
-public:
-    ChildrenTemporaryFolder() : had_(qEnvironmentVariableIsSet("TMPDIR")), saved_(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", QFile::encodeName(folder_.path()));
-    }
-    ~ChildrenTemporaryFolder() {
-        if (had_) qputenv("TMPDIR", saved_);
-        else qunsetenv("TMPDIR");
-    }
-
-private:
-    QTemporaryDir folder_;
-    bool had_;
-    QByteArray saved_;
-};
 
 TEST_F(PaneKindTable, AStartWithoutRegistrationStopsAtTheFirstPaneNamingWhatIsMissing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -5,6 +5,7 @@
 // which part of the recording played.
 #include "platform/Mci.h"
 #include "platform/SoundOutput.h"
+#include "tests/common/ProcessState.h"
 #include "tests/common/SoundServer.h"
 #include "tests/common/TestChild.h"
 #include "tests/readings/QuickPress.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -257,6 +259,48 @@ TEST(SoundServerFixture, AHeldServerStaysHeldWhenTheTestsProcessGroupIsContinued
     EXPECT_TRUE(fixture::SoundServerStopped()) << "the continue sent to the test's group let the held server go on";
     EXPECT_TRUE(fixture::HoldSoundServer(false));
     EXPECT_FALSE(fixture::SoundServerStopped());
+}
+
+// The sound servers (pulseaudio) whose script lies in `folder`.
+QList<qint64> SoundServersIn(const QString& folder) {
+    QList<qint64> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile command("/proc/" + entry + "/cmdline");
+        if (!number || !command.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> words = command.readAll().split('\0');
+        const bool inFolder = std::any_of(words.begin(), words.end(), [&](const QByteArray& word) {
+            return word.startsWith(QFile::encodeName(folder + "/"));
+        });
+        if (!words.isEmpty() && words.first().endsWith("pulseaudio") && inFolder) found << pid;
+    }
+    return found;
+}
+
+// A test process that dies while it holds its sound server takes the server
+// with it: none is left stopped for ever.
+TEST(SoundServerFixtureDeathTest, AHeldServerEndsWithATestThatDies) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildrenTemporaryFolder childrenTemporary;
+    const QString children = QDir::tempPath();
+    EXPECT_EXIT(
+        {
+            const bool held = fixture::StartFreshSoundServer().isEmpty() && fixture::HoldSoundServer(true);
+            std::_Exit(held ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+    const auto ended = [&] {
+        const QList<qint64> servers = SoundServersIn(children);
+        return std::all_of(servers.begin(), servers.end(), [](qint64 pid) { return fixture::ProcessState(pid) == 'Z'; });
+    };
+    const bool gone = Until(ended, 10000);
+    QStringList left;
+    for (const qint64 pid : SoundServersIn(children)) {
+        left << QString("%1 (%2)").arg(pid).arg(fixture::ProcessState(pid));
+        ::kill(pid_t(pid), SIGKILL);
+    }
+    EXPECT_TRUE(gone) << "the held server of a test that died was left: " << left.join(", ").toStdString();
 }
 
 // What pactl lists of a kind ("clients", "sink-inputs") that belongs to this
