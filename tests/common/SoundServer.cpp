@@ -98,13 +98,11 @@ public:
     // else let it go on meanwhile).
     bool Hold(bool held) {
         if (server_.state() != QProcess::Running) return false;
-        const pid_t pid = pid_t(server_.processId());
-        if (!held && held_ && ProcessState(pid) != 'T')
-            ADD_FAILURE() << "the held sound server ran again before the test let it go";
+        if (!held && held_ && !Stopped()) ADD_FAILURE() << "the held sound server ran again before the test let it go";
         held_ = held;
-        if (::kill(pid, held ? SIGSTOP : SIGCONT) != 0) return false;
+        if (::kill(pid_t(server_.processId()), held ? SIGSTOP : SIGCONT) != 0) return false;
         // A stop takes effect once the server's threads come to it.
-        for (const QDeadlineTimer deadline(10000); held && ProcessState(pid) != 'T'; QThread::msleep(5))
+        for (const QDeadlineTimer deadline(10000); held && !Stopped(); QThread::msleep(5))
             if (deadline.hasExpired()) return false;
         return true;
     }

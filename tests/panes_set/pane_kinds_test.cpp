@@ -143,7 +143,6 @@ TEST_F(PaneKindTable, EachOwnerFillsTheRowOfItsKind) {
     EXPECT_EQ(MissingPaneKinds(), "");
 }
 
-
 TEST_F(PaneKindTable, AStartWithoutRegistrationStopsAtTheFirstPaneNamingWhatIsMissing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ChildrenTemporaryFolder childrenTemporary;
