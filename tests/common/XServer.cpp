@@ -38,17 +38,17 @@ const char* const kKeeper = R"sh(
 server=$!
 test=$PPID
 # Waits, 30 s at most, while `runs "$@"` holds (tests/common/ShellRuns.h).
-# Its pauses start no process: a read that times out on a pipe that nothing
-# is written to (the server has started: it does not get the pipe).
+# Its naps start no process: their pipe is one of its own, which nothing is
+# written to (the server has started: it does not get the pipe).
 while_runs() {
-  local tenths pause
-  { exec {pause}<> <(:); } 2>/dev/null
+  local tenths pipe naps
+  { exec {pipe}<> <(:); } 2>/dev/null
+  naps=/dev/fd/$pipe
   for ((tenths = 0; tenths < 300; ++tenths)); do
     runs "$@" || break
-    read -r -t 0.1 -u "$pause" _
-    (($? > 128)) || sleep 0.1
+    nap
   done
-  { exec {pause}>&-; } 2>/dev/null
+  { exec {pipe}>&-; } 2>/dev/null
   return 0
 }
 groups=() ended=""
@@ -86,7 +86,7 @@ QString XServer::Start(const QString& screen, const QString& display, const QStr
     QStringList arguments = {"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0", screen};
     arguments += options;
     if (!display.isEmpty()) arguments.prepend(display);
-    server_.start("bash", QStringList{"-c", kShellRuns + QString(kKeeper), "keeper", xvfb} + arguments);
+    server_.start("bash", QStringList{"-c", kShellRuns + QString(kShellNap) + kKeeper, "keeper", xvfb} + arguments);
     if (!server_.waitForStarted(kStartMs)) return "Xvfb's keeper (bash) did not start: " + server_.errorString();
     const QDeadlineTimer deadline(kStartMs);
     QByteArray said;
