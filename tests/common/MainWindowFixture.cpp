@@ -38,6 +38,22 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
     return done();
 }
 
+qint64 Settled(const std::function<qint64()>& read, int stillMs, int ms) {
+    qint64 last = read();
+    QElapsedTimer still;
+    still.start();
+    WaitFor(
+        [&] {
+            if (const qint64 now = read(); now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.hasExpired(stillMs);
+        },
+        ms);
+    return last;
+}
+
 void ShowMainWindowUntilIdle(Activation activation, int ms) {
     MainFrm::Show();
     QWidget* window = MainFrm::Widget();

@@ -31,6 +31,9 @@ class QWidget;
 namespace fixture {
 
 bool WaitFor(const std::function<bool()>& done, int ms = 3000);
+// `read`'s value once it has stayed the same for `stillMs` (`ms` at most),
+// the thread's events handled meanwhile as in WaitFor.
+qint64 Settled(const std::function<qint64()>& read, int stillMs, int ms = 10000);
 
 enum class Activation { Request, Event };
 void ShowMainWindowUntilIdle(Activation activation = Activation::Request, int ms = 3000);

@@ -537,9 +537,11 @@ void HearFirstPlay(int heldMs, FirstHearing* seen) {
     const bool heldAtOnset = onset >= 0 && fixture::HoldSoundServer(true);
     // All that the server played before it was held: once the recording
     // has grown no more for half a second.
-    qint64 playedByThen = output.Bytes();
-    if (heldAtOnset)
-        while (output.WaitForBytes(playedByThen + 1, 500)) playedByThen = output.Bytes();
+    const auto recorded = [&] {
+        output.SoundAfter(output.Bytes());  // reads what has come
+        return output.Bytes();
+    };
+    const qint64 playedByThen = heldAtOnset ? fixture::Settled(recorded, 500) : output.Bytes();
     steps.Go("heard");
     const bool looked = onset >= 0 && WaitForFile(heard, 30000);
     // The server goes on with what it was handed: the rest of the first

@@ -214,33 +214,16 @@ struct AtHold {
     qint64 recordedMs = 0;
 };
 
-// `read`'s value once it has stayed the same for 300 ms (10 s at most).
-qint64 Settled(const std::function<qint64()>& read) {
-    qint64 last = read();
-    QElapsedTimer still;
-    still.start();
-    fixture::WaitFor(
-        [&] {
-            if (const qint64 now = read(); now != last) {
-                last = now;
-                still.restart();
-            }
-            return still.hasExpired(300);
-        },
-        10000);
-    return last;
-}
-
 // What the test sees with the sound server held, once nothing more comes:
 // the player's position, and the sound the recording carries from `onset`.
 AtHold LookWhileHeld(fixture::OutputRecording& output, const platform::Mci& player, qint64 onset) {
     AtHold seen;
-    seen.recordedMs = fixture::OutputRecording::MsFor(Settled([&] {
-                          output.SoundAfter(output.Bytes());
-                          return output.Bytes();
-                      }) -
-                      onset);
-    seen.positionMs = Settled([&] { return player.Position(); });
+    const auto recorded = [&] {
+        output.SoundAfter(output.Bytes());  // reads what has come
+        return output.Bytes();
+    };
+    seen.recordedMs = fixture::OutputRecording::MsFor(fixture::Settled(recorded, 300) - onset);
+    seen.positionMs = fixture::Settled([&] { return player.Position(); }, 300);
     return seen;
 }
 
