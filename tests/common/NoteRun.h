@@ -8,6 +8,7 @@
 //  - kPlaceANote opens the notes window, places a note by a click in the
 //    text of a main window laid out as the tests' (pane 1 at 43:3:1) and
 //    presses its editor's text box, so that "keys:NotePadFrm:" types there;
+//  - kNoteBoxAnswers lets a drive script answer the real boxes of a note;
 //  - Boxes gives one entry per box a run logged, the lines of a box joined;
 //  - KeptInFile finds the line of the edition's title that ends in a file's
 //    path (the refused text kept there), whatever else the output holds;
@@ -31,6 +32,24 @@ namespace fixture {
 // editor, whose text box is pressed.
 inline const QString kPlaceANote =
     "click:12;shown:SelNotePadFrm;mouse:MainFrm:300,200;shown:NotePadFrm;press:NotePadFrm:100,60;";
+
+// A drive script's functions for the program's real boxes (ProgramRun's
+// ShowRealMessageBoxes), its $ok_file the run's BoxOkButtonsFile: `box N`
+// waits for the Nth box and sets $box (its size) and $keep_x $keep_y (its
+// default button), and $give_x $give_y (the button that gives the text up,
+// where it has one), in the box's own pixels; `give_up` clicks that button.
+inline const char* const kNoteBoxAnswers = R"sh(
+box() {
+  wait_until "box $1 to come up" 60 sh -c '[ -e "$0" ] && [ "$(wc -l < "$0")" -ge "$1" ]' "$ok_file" "$1"
+  set -- $(sed -n "$1p" "$ok_file")
+  box=$1 keep_x=$2 keep_y=$3 give_x=$4 give_y=$5
+  window "$box" > /dev/null
+}
+give_up() {
+  [ -n "$give_x" ] || fail "a button in the box that gives the text up (the box's buttons: $keep_x $keep_y)"
+  click_at "$box" "$give_x" "$give_y"
+}
+)sh";
 
 // About 4,300 characters: more than a full 2 MB disk takes into a note. In
 // lines of some hundred characters, as a long note is written: the editor

@@ -22,23 +22,6 @@ namespace kept_nowhere_screen {
 const QString kStaysInEditor = "文字仍留在笔记的编辑窗口中。";
 const char* const kEditor = "202x150";
 
-// The boxes' functions: `box N` waits for the Nth box and sets $box (its
-// size) and $keep_x $keep_y (its default button), and $give_x $give_y (the
-// button that gives the text up, where it has one), in the box's own
-// pixels; `give_up` clicks that button.
-const char* const kBoxes = R"sh(
-box() {
-  wait_until "box $1 to come up" 60 sh -c '[ -e "$0" ] && [ "$(wc -l < "$0")" -ge "$1" ]' "$ok_file" "$1"
-  set -- $(sed -n "$1p" "$ok_file")
-  box=$1 keep_x=$2 keep_y=$3 give_x=$4 give_y=$5
-  window "$box" > /dev/null
-}
-give_up() {
-  [ -n "$give_x" ] || fail "a button in the box that gives the text up (the box's buttons: $keep_x $keep_y)"
-  click_at "$box" "$give_x" "$give_y"
-}
-)sh";
-
 // The start's box that says the data file is only read, answered; the
 // note's editor opened by the run's actions; its text box clicked and typed,
 // Esc there. The answer to the box that says nothing keeps the text follows.
@@ -123,7 +106,7 @@ TEST_P(NoteKeptNowhereOnScreen, TheBoxsDefaultKeepsTheTextAndItsOtherChoiceGives
     const Case& c = GetParam();
     const QStringList wrapper = OnAFullDisk();
     if (HasFatalFailure()) return;
-    const QString drive = "ok_file='" + run_->BoxOkButtonsFile() + "'\n" + kBoxes +
+    const QString drive = "ok_file='" + run_->BoxOkButtonsFile() + "'\n" + fixture::kNoteBoxAnswers +
                           QString(kTypeAndClose).replace("EDITOR", kEditor) + QString(c.answer).replace("EDITOR", kEditor);
     const QString actions = "settle;click:12;settle;dblclick:MainFrm:305,206;shown:NotePadFrm;touch:$dir/ready;"
                             "await:$dir/asked;press:NotePadFrm:100,60;text:NotePadFrm:$dir/kept;touch:$dir/read";
