@@ -574,10 +574,11 @@ void SetNoteCopies(const NoteRec& note, bool shared, const QString& content) {
     }
 }
 
-// The box of a refused text that nothing keeps (`words`): its default leaves
-// the text in the editor for a later try (TryAgain); the user may give it up
-// there instead (GivenUp), and the panes' copies of the note show again the
-// text it was opened with.
+// The box of a refused text that the editor keeps while the way out waits
+// (`words`: a cause the user may mend, or nothing else keeps it): its
+// default leaves the text in the editor for a later try (TryAgain); the user
+// may give it up there instead (GivenUp), and the panes' copies of the note
+// show again the text it was opened with.
 TextStore StaysOrGivenUp(const QString& words, const NoteRec& note, bool shared) {
     QString keep = UiString(kKeepNoteButton), giveUp = UiString(kGiveUpNoteButton);
     if (keep.isEmpty()) keep = "Keep";
@@ -636,9 +637,10 @@ TextStore StoreNoteText(const QString& text, Asker asker = Asker::TheEditor) {
     }
     const StoreRefusal refusal = SayStoreFailure(RowFault(result, StoreFault::NoteText));
     if (refusal.mendable) {
-        ShowStoreFailure(refusal.words);
+        // The way out waits until the user has mended the cause; one who
+        // cannot (no room to be made) may give the text up in the box.
         if (gone) n.GoneTold = true;
-        return TextStore::TryAgain;
+        return StaysOrGivenUp(refusal.words, note, shared);
     }
     // No try in this run can store it (the file only read, rows not to be
     // told apart, a reason the box cannot say what to do about): kept in a

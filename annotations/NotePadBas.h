@@ -84,8 +84,8 @@ enum class TextStore {
                // copy the text out (once), or no folder took the text into a file (the box names them)
     Refused,   // refused for good (the row gone or not to be told apart, the file only read, the data file
                // gone, no reason to act on): the text kept in a file (KeptNoteFiles.h), said
-    GivenUp,   // refused, and no folder took the text: the user gave it up in the box that said so; the
-               // panes' copies of the note show the text the editor opened with
+    GivenUp,   // refused where the editor would keep the text (TryAgain's causes): the user gave it up in
+               // the box that said so; the panes' copies of the note show the text the editor opened with
 };
 // Stores `text` (as the user sees it; line breaks kept, the empty text too)
 // as the text of the note the editor shows: in the table, then in every
@@ -94,20 +94,21 @@ enum class TextStore {
 bool SaveNoteContent(const QString& text);
 // Stores the editor's text into its note only when the user changed it: a
 // note only opened is never written. At the editor's own close: a refusal
-// shows one box. A refusal that no later try in this run can mend (TryAgain
-// aside) keeps the text in a file as below at once: that box says why the
-// text was not stored, then the line that names the file. Once the user was
-// told that the data file is gone, a later refusal keeps the text so too,
-// its line alone in the box. Where no folder takes the file, the editor
-// keeps the text instead (TryAgain): the box says why, what to do and the
-// folders tried; nothing is said lost. That box's default keeps it so; its
-// other button gives the text up (GivenUp), and the editor may go.
+// shows one box; where it leaves the text in the editor (TryAgain), its
+// default keeps it so and its other button gives the text up (GivenUp). A
+// refusal that no later try in this run can mend (TryAgain aside) keeps the
+// text in a file as below at once: that box says why the text was not
+// stored, then the line that names the file. Once the user was told that the
+// data file is gone, a later refusal keeps the text so too, its line alone
+// in the box. Where no folder takes the file, the editor keeps the text
+// instead (TryAgain): the box says why, what to do and the folders tried;
+// nothing is said lost.
 TextStore StoreEditorText();
 // The same at a quit the user asks for, which a text the disk refused holds
 // (TryAgain); but where the data file is gone the text is kept in a file at
 // once, said on standard error as below (no box), and the quit goes on;
-// where no folder takes it, it is said in a box and the quit waits, unless
-// the user gives the text up there.
+// where no folder takes it, it is said in a box and the quit waits. Every
+// box where the quit waits lets the user give the text up: the quit goes on.
 TextStore StoreEditorTextAtQuit();
 // The same at an end that cannot wait (a quit from outside, the session's
 // end, the display lost): no box, and never Stored's "try again". A refused

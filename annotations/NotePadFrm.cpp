@@ -394,7 +394,8 @@ bool LetsGoFor(Closer closer) {
     // gone (told to copy the text out), the text stays in the editor, shown
     // again where a closer hid it, until a later close; what no try can
     // store, and what an end that cannot wait refuses, is kept elsewhere; a
-    // text nothing keeps stays so too, unless the user gave it up in its box.
+    // text nothing keeps stays so too. Each box where the text stays lets
+    // the user give it up instead.
     if (IsLoaded() && StoreBeforeClosing(closer) == TextStore::TryAgain) {
         Show();
         return false;

@@ -11,9 +11,11 @@
 // same note again). A store refused for a cause the user was told how to
 // mend (a full disk) keeps the editor open with its text, on its note, until
 // a later close stores it, whatever closes it (its close box, Esc, the window
-// manager's close, a quit the user asks for: that quit is abandoned): nothing
-// typed is lost. Only an end that cannot wait (ExitBas.h QuitCannotWait)
-// closes it then, its text kept elsewhere (NotePadBas.h StoreEditorTextAtEnd).
+// manager's close, a quit the user asks for: that quit is abandoned), unless
+// the user gives the text up in that box (its default keeps it): nothing
+// typed is lost unasked. Only an end that cannot wait (ExitBas.h
+// QuitCannotWait) closes it then, its text kept elsewhere (NotePadBas.h
+// StoreEditorTextAtEnd).
 // A data file gone (removed or moved while open) never takes the text in
 // this run: the editor keeps it after the box that says so (to be copied
 // out), but its next close, or a quit the user asks for at any time, keeps
@@ -22,7 +24,8 @@
 // file only read, rows not to be told apart) is kept in a file at once,
 // whatever closes it, the refusal's box naming the file. Where no folder
 // takes such a file, a close or quit that can wait keeps the editor open
-// with its text (a quit is abandoned), its box naming the folders tried.
+// with its text (a quit is abandoned), its box naming the folders tried and
+// letting the user give the text up as above.
 // Esc closes it as its close box does. It shows and stores the note's text
 // with every character, also those the edition's program text cannot hold.
 //

@@ -70,7 +70,7 @@ void Empty(std::vector<T>& entries) {
 // The note editor holds a note of this pane: its text is stored before the
 // pane's notes go, and the editor closes. Refused for a cause the user can
 // mend (told how), the editor stays open with the text, tied to its note by
-// identity, until a later close stores it.
+// identity, until a later close stores it (or the user gives it up in the box).
 void SaveOpenNoteOf(int position, const WindowRec& r) {
     const NotePadBasState& n = NotePadBas();
     if (!NotePadFrm::IsLoaded() || n.NotePadPane != position) return;

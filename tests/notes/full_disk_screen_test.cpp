@@ -8,7 +8,10 @@
 // the whole text and the editor goes; the session's end then ends the
 // program in order. And the X server ended under the program (bare X) while
 // the disk refuses the text: the text is kept in a file named on standard
-// error, and the program ends with its failure status.
+// error, and the program ends with its failure status. And where the user
+// cannot make room, the real box of the refusal (a close's or a quit's)
+// keeps the text by its default, and gives it up when the user chooses so:
+// the editor goes, or the quit goes on, the note's row as it was.
 #include "tests/common/NoteRun.h"
 #include "tests/common/PrivateMounts.h"
 #include "tests/common/ScreenRun.h"
@@ -16,6 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 namespace notes_full_disk_screen {
 
@@ -138,5 +144,73 @@ kill $x_server
     kept.close();
     EXPECT_TRUE(QFile::remove(file));
 }
+
+// The disk filled, the long text pasted into the editor and the editor
+// closed (CLOSE the keys) on the full disk: the first box is the refusal's.
+const char* const kTypeOnAFullDiskAndClose = R"sh(
+wait_for opened
+touch "$dir/fill"; wait_for full
+paste_in 202x150 "$(cat "$dir/typed")"
+settle
+keyboard_in 202x150
+xdotool key CLOSE
+box 1
+)sh";
+
+struct Answer {
+    const char* name;
+    const char* close;   // the keys that close the editor
+    const char* answer;  // what the user does once the refusal's box is up; makes room before the text is given up
+    int boxes;           // of the refusal, each saying to make room
+    bool editorRead;     // the run wrote the editor's text, after the default kept it, into "kept-text"
+};
+void PrintTo(const Answer& a, std::ostream* out) { *out << a.name; }
+
+const Answer kAnswers[] = {
+    // Given up at the window manager's close: the editor goes, and the exit
+    // button's quit ends the program with no box more.
+    {"GivenUpAtTheWindowManagersClose", "ctrl+alt+Escape",
+     "give_up\ngone 202x150\nsettle\ntouch \"$dir/make-room\"; wait_for room\n"
+     "click_at main 64 17\nends_within 60 ' at the quit'\n",
+     1, false},
+    // Esc's box kept the text by its default (Enter), shown whole in the
+    // editor; the exit button's quit waits with its own box, where the text
+    // is given up and the program ends.
+    {"KeptByTheDefaultThenGivenUpAtTheQuit", "Escape",
+     "keyboard_in \"$box\"\nxdotool key Return\ngone \"$box\"\nsettle\n"
+     "has_window 202x150 || fail 'the editor to stay with its text'\n"
+     "touch \"$dir/asked\"; wait_for read\nclick_at main 64 17\n"
+     "box 2\ntouch \"$dir/make-room\"; wait_for room\ngive_up\nends_within 60 ' at the quit'\n",
+     2, true},
+};
+
+class GivingUpANoteOnAFullDisk : public NoteOnAFullDiskOnScreen, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(GivingUpANoteOnAFullDisk, TheBoxsDefaultKeepsTheTextAndItsOtherChoiceGivesItUp) {
+    const Answer& a = GetParam();
+    const QStringList wrapper = NewRunOnASmallDisk();
+    if (HasFatalFailure()) return;
+    run_->ShowRealMessageBoxes();
+    const QString drive = "ok_file='" + run_->BoxOkButtonsFile() + "'\n" + fixture::kNoteBoxAnswers +
+                          QString(kTypeOnAFullDiskAndClose).replace("CLOSE", a.close) + a.answer;
+    const QString actions =
+        kPlaceANote + "touch:$dir/opened;await:$dir/asked;text:NotePadFrm:$dir/kept-text;touch:$dir/read";
+    const int status = Drive(true, actions, drive, QSize(1280, 900), 240000, {"nologo"}, wrapper);
+    EXPECT_EQ(status, 0) << "the user gave the text up: no failure to tell\n" << output_.toStdString();
+    const QStringList boxes = run_->BoxesShown();
+    EXPECT_EQ(boxes.size(), a.boxes) << boxes.join('|').toStdString();
+    for (const QString& box : boxes) EXPECT_TRUE(box.contains(kMakeRoom)) << box.toStdString();
+    if (a.editorRead) {
+        const QString kept = DriveFile("kept-text");
+        EXPECT_TRUE(kept == typed_) << "the default kept the text in the editor: " << Shown(kept);
+    }
+    const QString stored = NoteText(folder_ + "/refused.idx");
+    EXPECT_TRUE(stored.isEmpty()) << "the note's row as it was: " << Shown(stored);
+    EXPECT_TRUE(KeptInFile(output_).isEmpty()) << "nothing kept in a file: " << output_.toStdString();
+    EXPECT_FALSE(output_.contains("已经丢失")) << "nothing said lost: " << output_.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GivingUpANoteOnAFullDisk, ::testing::ValuesIn(kAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace notes_full_disk_screen
