@@ -15,7 +15,10 @@
 //    (".Lumora.ini.lumora-save-" and 8 letters or digits), and what a
 //    killed writer left under such a name is removed at the next save, never
 //    the new file of a save still running (another copy's of the program
-//    that shares the folder): platform/WholeFiles.h ReplaceWhole;
+//    that shares the folder), except where the filesystem refuses locks (a
+//    network mount without its lock service): there it stays, unsaid, since
+//    no save can tell it from a running one: platform/WholeFiles.h
+//    ReplaceWhole;
 //  - a save that fails at any step (a full disk, no permission, a folder
 //    gone) leaves the file as it was, and the system's error is kept
 //    (LastWriteError);

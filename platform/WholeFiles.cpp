@@ -217,8 +217,10 @@ int ReplaceOnce(int dir, const QByteArray& name, const QByteArray& bytes, mode_t
     if (error == 0) error = WriteChecked(made.fd, bytes);
     if (error == 0 && made.unnamed) error = LinkUnnamed(made, dir, name);
     // A second descriptor holds the lock past the close, whose error is the
-    // write's (a network filesystem's), until the file has its name.
-    const int held = ::dup(made.fd);
+    // write's (a network filesystem's), until the file has its name. Closed
+    // on exec: a program started meanwhile (a link opened) would hold the
+    // lock for as long as it runs, and a killed save's leftover with it.
+    const int held = ::fcntl(made.fd, F_DUPFD_CLOEXEC, 0);
     if (held < 0 && error == 0) error = errno;
     if (::close(made.fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::renameat(dir, made.temporary.constData(), dir, name.constData()) != 0) {

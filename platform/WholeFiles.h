@@ -23,12 +23,14 @@
 //    killed before leaves nothing; else, and once named, hidden under a name
 //    that says whose it is ("." name ".lumora-save-" and 8 letters or
 //    digits). The new file holds a lock (of its open file, which the system
-//    drops when the writer ends, killed too) from before it has a name until
-//    it has taken the file's: a save removes, after its rename, the user's
-//    files under such names whose lock is free (what saves that ended
-//    without renaming left), never the new file of a save still running,
-//    another process's included. Where the filesystem locks nothing, what a
-//    killed save left there stays;
+//    drops when the writer ends, killed too; no program the writer starts
+//    meanwhile gets it) from before it has a name until it has taken the
+//    file's: a save removes, after its rename, the user's files under such
+//    names whose lock is free (what saves that ended without renaming left),
+//    never the new file of a save still running, another process's included.
+//    Where the filesystem refuses locks (ENOLCK: a network mount without its
+//    lock service), what a killed save left there stays, unsaid: no save can
+//    tell it from another copy's running one;
 //  - ReplaceWhole's new file is flushed and read back before it is renamed
 //    over the file; one removed under the save before its rename (by a
 //    program that does not look at the lock) is written again, a few times.

@@ -12,6 +12,10 @@
 //    file is made: the test then kills it there, as a kill or a power cut in
 //    the middle of a save would; with SAVE_WATCH_RESUME naming a file too,
 //    it goes on once that file is there (a save held while another runs);
+//    with SAVE_WATCH_CHILD naming a file too, it first starts a program
+//    that lives on (sleep), as the user's opening of a file or a link
+//    starts one in the middle of a save, and writes its process id there
+//    once that program runs;
 //  - with SAVE_WATCH_NO_UNNAMED set, refuses unnamed files (O_TMPFILE) in
 //    the folder, as a filesystem without them (a FUSE mount) does;
 //  - with SAVE_WATCH_FOLDER_FLUSH_FAILS set, fails every flush of the folder
@@ -20,6 +24,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,6 +82,40 @@ bool Set(const char* variable) {
     return value && *value;
 }
 
+// Starts a program that lives on, with the descriptors the program leaves
+// to the programs it starts, and writes its process id into the file
+// SAVE_WATCH_CHILD names once it runs (its exec done: a pipe closed on exec
+// tells).
+void StartChild() {
+    const char* idFile = std::getenv("SAVE_WATCH_CHILD");
+    if (!idFile || !*idFile) return;
+    int ran[2];
+    if (::pipe2(ran, O_CLOEXEC) != 0) return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2 && null >= 0; ++fd) ::dup2(null, fd);
+        ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+        const char failed = 1;
+        (void)!::write(ran[1], &failed, 1);
+        ::_exit(127);
+    }
+    ::close(ran[1]);
+    char failed = 0;
+    ssize_t n;
+    while ((n = ::read(ran[0], &failed, 1)) < 0 && errno == EINTR) {}
+    ::close(ran[0]);
+    if (child < 0 || n != 0) return;
+    const std::string id = std::to_string(child);
+    const std::string partial = std::string(idFile) + ".part";
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    (void)!::write(fd, id.data(), id.size());
+    ::close(fd);
+    static const auto real = Real<int (*)(const char*, const char*)>("rename");
+    real(partial.c_str(), idFile);
+}
+
 // Stops the program for good if the test asked for a pause at `step`, once
 // the marker file says so.
 void PauseAt(const char* step) {
@@ -84,6 +123,7 @@ void PauseAt(const char* step) {
     if (std::strcmp(at && *at ? at : "flush", step) != 0) return;
     const char* paused = std::getenv("SAVE_WATCH_PAUSED");
     if (!paused || !*paused) return;
+    StartChild();
     const int marker = ::open(paused, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (marker >= 0) ::close(marker);
     const char* resume = std::getenv("SAVE_WATCH_RESUME");

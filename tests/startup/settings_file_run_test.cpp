@@ -10,6 +10,7 @@
 #include "tests/common/FileBytes.h"
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/PrivateMounts.h"
+#include "tests/common/ProcessState.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/startup/Unprivileged.h"
 
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 
@@ -447,26 +449,49 @@ QStringList Beside(const QString& folder) {
     return names;
 }
 
+// A program the run started that lives on (sleep, started where the run
+// is held), killed when the test ends; 0 for none.
+class LivingChild {
+public:
+    explicit LivingChild(qint64 pid = 0) : pid_(pid) {}
+    ~LivingChild() {
+        if (Running()) ::kill(pid_t(pid_), SIGKILL);
+    }
+    LivingChild(const LivingChild&) = delete;
+    LivingChild& operator=(const LivingChild&) = delete;
+    bool Running() const {
+        const char state = pid_ > 0 ? fixture::ProcessState(pid_) : 0;
+        return state != 0 && state != 'Z';
+    }
+
+private:
+    qint64 pid_;
+};
+
 // A run killed once its new file has a name beside the settings file: held
 // where it renames that file over the settings, or, on a filesystem without
-// unnamed files (a FUSE mount), where it flushes it. What it leaves is
-// hidden and named after the file; the next run's save clears it, and the
-// user's own files beside the settings stay.
+// unnamed files (a FUSE mount), where it flushes it; and killed there after
+// it started a program that lives on (as opening a link starts one), which
+// must hold nothing of the save. What it leaves is hidden and named after
+// the file; the next run's save clears it, and the user's own files beside
+// the settings stay.
 TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
     const struct {
         const char* what;
         const char* pauseAt;
         bool noUnnamed;
+        bool child;
     } cases[] = {
-        {"killed at the rename", "rename", false},
-        {"no unnamed files, killed at the flush", "flush", true},
+        {"killed at the rename", "rename", false, false},
+        {"no unnamed files, killed at the flush", "flush", true, false},
+        {"a program started in the save lives on, killed at the rename", "rename", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto run = NewRun(false);
         if (HasFatalFailure()) return;
         const QString top = Top(*run), config = run->Folder().Config();
-        const QString paused = top + "/paused", log = top + "/saves";
+        const QString paused = top + "/paused", log = top + "/saves", childId = top + "/child";
         // Names the program cannot tell from the user's own (an older build's leftover too).
         QStringList usersOwn{"Lumora.ini.bak", ".Lumora.ini.swp", "Lumora.ini.14cg3UBl"};
         usersOwn.sort();
@@ -474,7 +499,10 @@ TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
         const QByteArray before = fixture::FileBytes(config + "Lumora.ini");
         WatchSaves(*run, config, log, paused, c.pauseAt);
         run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", c.noUnnamed ? "1" : "");
+        run->SetEnvironment("SAVE_WATCH_CHILD", c.child ? childId : QString());
         ASSERT_TRUE(KilledWhereItStops(*run, paused)) << "the save came to the step";
+        const LivingChild child(c.child ? fixture::FileBytes(childId).toLongLong() : 0);
+        if (c.child) ASSERT_TRUE(child.Running()) << "the program started in the save runs";
 
         QStringList left = Beside(config);
         for (const QString& name : usersOwn) left.removeAll(name);
@@ -485,7 +513,9 @@ TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
         // The next run, neither held nor refused, saves and clears it.
         run->SetEnvironment("SAVE_WATCH_PAUSED", QString());
         run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", QString());
+        run->SetEnvironment("SAVE_WATCH_CHILD", QString());
         ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+        if (c.child) EXPECT_TRUE(child.Running()) << "the program started in the save lived through the next save";
         EXPECT_EQ(Beside(config).join(' ').toStdString(), usersOwn.join(' ').toStdString());
         EXPECT_EQ(StoreRead(config + "Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
         for (const QString& name : usersOwn) EXPECT_EQ(fixture::FileBytes(config + name), "mine");
