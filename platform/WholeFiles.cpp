@@ -34,12 +34,16 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
     return 0;
 }
 
-void FlushFolder(int dir) { (void)::fsync(dir); }
+namespace {
+
+void FlushOpenFolder(int dir) { (void)::fsync(dir); }
+
+}  // namespace
 
 void FlushFolder(const QString& folder) {
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
-    FlushFolder(dir);
+    FlushOpenFolder(dir);
     ::close(dir);
 }
 
@@ -249,7 +253,7 @@ int ReplaceWhole(int dir, const QByteArray& name, const QByteArray& bytes, mode_
     }
     if (error != 0) return error;
     RemoveLeftovers(dir, name);
-    FlushFolder(dir);
+    FlushOpenFolder(dir);
     return 0;
 }
 

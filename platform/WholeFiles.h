@@ -12,11 +12,12 @@
 //    it was looked at: where the filesystem has no such rename, the new name
 //    is made as a second link (which a taken name refuses) and the first
 //    removed;
-//  - FlushFolder makes the renames done in a folder last a power cut, as far
-//    as the filesystem flushes folders at all. It tells no error: it comes
-//    after the renames, which stand whatever it does (a folder that will not
-//    be flushed leaves them to the system's own write-back), so a file
-//    already in place is never said to have failed for it;
+//  - FlushFolder (and ReplaceWhole after its rename) makes the renames done
+//    in a folder last a power cut, as far as the filesystem flushes folders
+//    at all. It tells no error: it comes after the renames, which stand
+//    whatever it does (a folder that will not be flushed leaves them to the
+//    system's own write-back), so a file already in place is never said to
+//    have failed for it;
 //  - ReplaceWhole replaces a file with a new one written beside it in its
 //    own folder (never the temporary folder): unnamed until it is complete
 //    where the filesystem has such files (O_TMPFILE), so that a writer
@@ -49,9 +50,8 @@ int WriteAll(int fd, const QByteArray& bytes);
 // Gives the file `from` the name `to` unless something has that name: 0, or
 // the system's error (EEXIST for a name taken).
 int RenameNoReplace(const QByteArray& from, const QByteArray& to);
-// Flushes the folder `folder` (or the open folder `dir`) to disk.
+// Flushes the folder `folder` to disk.
 void FlushFolder(const QString& folder);
-void FlushFolder(int dir);
 // Replaces the file `name` of the open folder `dir` with `bytes`: the new
 // file made with `mode` (as the system's open applies it), given to
 // `prepare` (its mode or owner set, say: an error it returns ends the save)
