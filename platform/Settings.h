@@ -66,8 +66,10 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
 bool FlushSettings();
 // The system's error number that kept the last save that failed from the
 // file (ENOSPC on a full disk, ENOTDIR where a file stands in the folder's
-// place, ENOENT for a folder gone under the run, EACCES ...); 0 when none is
-// known. Set by a save that fails, cleared by one that reaches the file.
+// place, ENOENT for a folder gone under the run, EACCES ...), or
+// platform::kNewFileRemovedAtEveryTry (platform/WholeFiles.h) where another
+// program removed the save's new file at every try; 0 when none is known.
+// Set by a save that fails, cleared by one that reaches the file.
 int LastWriteError();
 // Where the last save that failed was refused: the file or folder, where the
 // settings file's links lead (the part that is there resolved), that lacks

@@ -242,8 +242,9 @@ int ReplaceWhole(int dir, const QByteArray& name, const QByteArray& bytes, mode_
                  const std::function<int(int fd)>& prepare) {
     bool unnamed = true;
     int error = 0;
+    bool vanished = false;
     for (int tries = 0; tries < 3; ++tries) {
-        bool vanished = false;
+        vanished = false;
         error = ReplaceOnce(dir, name, bytes, mode, prepare, unnamed, vanished);
         if (error == kUnnamedUnlinkable) {
             unnamed = false;
@@ -251,6 +252,9 @@ int ReplaceWhole(int dir, const QByteArray& name, const QByteArray& bytes, mode_
         }
         if (!vanished) break;
     }
+    // The rename's ENOENT would say the folder is not there; it is, and
+    // another program is saving the same file.
+    if (vanished) return kNewFileRemovedAtEveryTry;
     if (error != 0) return error;
     RemoveLeftovers(dir, name);
     FlushOpenFolder(dir);

@@ -35,11 +35,17 @@
 //  - ReplaceWhole's new file is flushed and read back before it is renamed
 //    over the file; one removed under the save before its rename (by a
 //    program that does not look at the lock) is written again, a few times.
+//    A save whose new file is removed so at every try fails with
+//    kNewFileRemovedAtEveryTry, not with the rename's ENOENT: the folder is
+//    there, and another program is saving the same file (another copy, on a
+//    filesystem that takes locks and enforces none between them).
 //    A save that fails leaves the file as it was and nothing beside it.
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+
+#include <cerrno>
 
 #include <sys/types.h>
 
@@ -52,6 +58,9 @@ int WriteAll(int fd, const QByteArray& bytes);
 int RenameNoReplace(const QByteArray& from, const QByteArray& to);
 // Flushes the folder `folder` to disk.
 void FlushFolder(const QString& folder);
+// ReplaceWhole's error where another program removed its new file at every
+// try: "try again", which no step of the save gives of its own.
+constexpr int kNewFileRemovedAtEveryTry = EAGAIN;
 // Replaces the file `name` of the open folder `dir` with `bytes`: the new
 // file made with `mode` (as the system's open applies it), given to
 // `prepare` (its mode or owner set, say: an error it returns ends the save)

@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/MsgBox.h"
 #include "platform/Settings.h"
+#include "platform/WholeFiles.h"
 #include "search/FindBas.h"
 #include "startup/Edition.h"
 #include "startup/MainBas.h"
@@ -49,6 +50,9 @@ constexpr int kDiskFullText = 389;
 // the reason's words and advice follow the path).
 constexpr int kSettingsNotWrittenForAReasonText = 473;
 constexpr int kReasonText = 474;
+// After 474: another program removed the save's new file at every try (its advice follows).
+constexpr int kNewFileRemovedText = 545;
+constexpr int kNewFileRemovedAdviceText = 546;
 
 QString Stored(const QString& key) {
     const MainBasState& m = MainBas();
@@ -360,9 +364,10 @@ bool PermissionError(int error) { return error == EACCES || error == EPERM || er
 // cannot be read, or the file or folder that cannot be written, where the
 // links lead); with no place told (or no reason), the file, its folder, or
 // (with no folder yet) the nearest folder above it that is there, not
-// writable; else the error of the failed write: a full disk, or another
-// reason the system gave, with its advice (a folder renamed or removed under
-// the running program, or one a link leads into: it is not there, named).
+// writable; else the error of the failed write: a full disk, another
+// program that removed the save's new file at every try, or another reason
+// the system gave, with its advice (a folder renamed or removed under the
+// running program, or one a link leads into: it is not there, named).
 SettingsWriteProblem WriteProblemOf(const QString& file) {
     const int error = settings::LastWriteError();
     const settings::WriteRefusal refusal = settings::LastWriteRefusal();
@@ -384,6 +389,14 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
         }
     }
     if (CommonReasonOf(error) == CommonReason::DiskFull) return {UiString(kDiskFullText), true};
+    if (error == platform::kNewFileRemovedAtEveryTry && !UiString(kNewFileRemovedText).isEmpty() &&
+        !UiString(kSettingsNotWrittenForAReasonText).isEmpty()) {
+        const TextSource text = UiTexts();
+        return {UiString(kReasonText) +
+                    codepage::ToProgramText(text(kNewFileRemovedText) + QStringLiteral("。") +
+                                            text(kNewFileRemovedAdviceText)),
+                false, true};
+    }
     const SaidReason said = SayReason(error, UiTexts());
     if (!error || !said.known || said.advice.isEmpty() || UiString(kSettingsNotWrittenForAReasonText).isEmpty())
         return {};

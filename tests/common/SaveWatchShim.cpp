@@ -16,6 +16,10 @@
 //    that lives on (sleep), as the user's opening of a file or a link
 //    starts one in the middle of a save, and writes its process id there
 //    once that program runs;
+//  - with SAVE_WATCH_REMOVE_NEW naming a file of the folder, removes the
+//    file about to be renamed to that name, at every such rename, as a
+//    program that removes the new files of a save (another copy, on a
+//    filesystem whose locks it does not see) does;
 //  - with SAVE_WATCH_NO_UNNAMED set, refuses unnamed files (O_TMPFILE) in
 //    the folder, as a filesystem without them (a FUSE mount) does;
 //  - with SAVE_WATCH_FOLDER_FLUSH_FAILS set, fails every flush of the folder
@@ -154,8 +158,18 @@ bool WatchFlush(int fd) {
     return true;
 }
 
-void BeforeRename(int dir, const char* to) {
-    if (Under(PathAt(dir, to))) PauseAt("rename");
+// Before `from` of `fromDir` is renamed to `to` of `dir`.
+void BeforeRename(int fromDir, const char* from, int dir, const char* to) {
+    const std::string path = PathAt(dir, to);
+    if (!Under(path)) return;
+    PauseAt("rename");
+    const char* removed = std::getenv("SAVE_WATCH_REMOVE_NEW");
+    const size_t slash = path.rfind('/');
+    if (removed && *removed && path.compare(slash + 1, std::string::npos, removed) == 0) {
+        const int saved = errno;
+        ::unlinkat(fromDir, from, 0);
+        errno = saved;
+    }
 }
 
 // False (errno set) where an open is refused as the filesystem would.
@@ -199,7 +213,7 @@ int fdatasync(int fd) {
 
 int rename(const char* from, const char* to) noexcept {
     static const auto real = Real<int (*)(const char*, const char*)>("rename");
-    BeforeRename(AT_FDCWD, to);
+    BeforeRename(AT_FDCWD, from, AT_FDCWD, to);
     const int result = real(from, to);
     if (result == 0) WatchRename(AT_FDCWD, to);
     return result;
@@ -207,7 +221,7 @@ int rename(const char* from, const char* to) noexcept {
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
     static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
-    BeforeRename(toDir, to);
+    BeforeRename(fromDir, from, toDir, to);
     const int result = real(fromDir, from, toDir, to);
     if (result == 0) WatchRename(toDir, to);
     return result;
@@ -215,7 +229,7 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept 
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
     static const auto real = Real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-    BeforeRename(toDir, to);
+    BeforeRename(fromDir, from, toDir, to);
     const int result = real(fromDir, from, toDir, to, flags);
     if (result == 0) WatchRename(toDir, to);
     return result;

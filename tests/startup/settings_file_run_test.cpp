@@ -46,6 +46,8 @@ const QString kMakeReadable = "chmod u+r";
 const QString kNoReadOrWritePermission = "没有读取和写入权限";
 const QString kMakeReadableAndWritable = "chmod u+rw";
 const QString kChmodWritable = "chmod u+w";
+const QString kNewFileRemoved = "保存时写好的新文件一再被另一个程序删除";
+const QString kNewFileRemovedAdvice = "不要同时运行共用设置文件夹的程序";
 
 // How long a run may take on a heavily loaded machine.
 constexpr int kRunMs = 120000;
@@ -574,6 +576,36 @@ TEST_F(SettingsFileRun, ASaveLeavesTheNewFileOfAnotherCopysSaveThatStillRuns) {
             << "the held copy's save ended: " << Lines(top + "/saves").join('|').toStdString();
         EXPECT_EQ(Beside(config).join(' ').toStdString(), "") << "nothing left beside the file";
     }
+}
+
+// Another program removes the new file of every try of the save before its
+// rename (another copy sharing the folder, on a filesystem that takes locks
+// and enforces none): the settings stay as they were, nothing is left
+// beside them, and the box says what happened, not that the folder (which
+// is there) is not; the next run, left alone, saves.
+TEST_F(SettingsFileRun, ASaveWhoseNewFileAnotherProgramRemovesAtEveryTrySaysSo) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    auto run = NewRun(true);
+    if (HasFatalFailure()) return;
+    const QString top = Top(*run), config = QFileInfo(run->Folder().Config()).canonicalFilePath();
+    const QByteArray before = fixture::FileBytes(config + "/Lumora.ini");
+    WatchSaves(*run, config, top + "/saves");
+    run->SetEnvironment("SAVE_WATCH_REMOVE_NEW", "Lumora.ini");
+    ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+
+    EXPECT_TRUE(fixture::FileBytes(config + "/Lumora.ini") == before) << "the settings stay as they were";
+    EXPECT_EQ(Beside(config).join(' ').toStdString(), "") << "nothing left beside the file";
+    const QStringList boxes = Boxes(*run);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    for (const QString& words : {kNotKept, kNewFileRemoved, kNewFileRemovedAdvice})
+        EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(kFolderMissing)) << "the folder is there: " << boxes[0].toStdString();
+
+    QFile::remove(run->MessageBoxLog());
+    run->SetEnvironment("SAVE_WATCH_REMOVE_NEW", QString());
+    ASSERT_EQ(run->Run(kChangeAndQuit), 0);
+    EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
+    EXPECT_EQ(StoreRead(config + "/Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
 }
 
 // The folder's flush failing after the rename: the file was replaced, and
