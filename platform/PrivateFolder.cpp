@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,10 +73,14 @@ QString UserKeyedFolderName(const QString& prefix, const QString& key) {
 }
 
 namespace {
-// The folder that stands, made by the one RunsRuntimeFolder there is, and
-// the session's XDG_RUNTIME_DIR it stands in for (null: unset).
+constexpr char kRuntimeFolderPrefix[] = "lumora-runtime-";
+
+// The folder that stands, made by the one RunsRuntimeFolder there is, the
+// run's hold on it (-1: none), and the session's XDG_RUNTIME_DIR it stands
+// in for (null: unset).
 struct RuntimeFolderState {
     QTemporaryDir* folder = nullptr;
+    int hold = -1;
     std::optional<QByteArray> sessionsFolder;
 };
 
@@ -93,6 +99,56 @@ void RemoveRuntimeFolder(QTemporaryDir& folder) {
     }
     folder.remove();
     s.folder = nullptr;
+    if (s.hold >= 0) ::close(s.hold);
+    s.hold = -1;
+}
+
+// An open descriptor of `folder`, which the system closes however the
+// process ends (SIGKILL too), and which started programs do not inherit.
+int OpenFolder(const QString& folder) {
+    return ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// How a run's hold on its fresh folder went: held, taken from under it by
+// another start's clearing (which had its lock first), or not to be had on
+// this filesystem (no start clears it then either).
+enum class Hold { Held, Taken, NoLocks };
+
+Hold HoldFolder(const QString& folder, int& hold) {
+    hold = OpenFolder(folder);
+    if (hold < 0) return Hold::Taken;
+    if (::flock(hold, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        ::close(hold);
+        hold = -1;
+        return taken ? Hold::Taken : Hold::NoLocks;
+    }
+    // Cleared between its making and the lock: the name may be gone or made anew.
+    struct stat held {}, named {};
+    if (::fstat(hold, &held) == 0 && ::lstat(Native(folder).constData(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+        return Hold::Held;
+    ::close(hold);
+    hold = -1;
+    return Hold::Taken;
+}
+
+// Removes the runtime folders in `temp` that runs of this user's left when
+// killed: private, empty, and held by no run. Another user's, a link, one
+// open to others or one that holds anything stays.
+void ClearRuntimeFoldersOfGoneRuns(const QString& temp) {
+    const QDir dir(temp);
+    const QStringList names = dir.entryList({QString(kRuntimeFolderPrefix) + '*'},
+                                            QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString folder = dir.filePath(name);
+        if (!IsPrivateFolder(folder)) continue;
+        const int fd = OpenFolder(folder);
+        if (fd < 0) continue;
+        // rmdir takes an empty folder alone.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::rmdir(Native(folder).constData());
+        ::close(fd);
+    }
 }
 
 // A D-Bus address's escaping of a path: bytes other than these go as %XX.
@@ -121,18 +177,32 @@ void KeepFindingSessionSockets(const QString& named) {
 }
 }  // namespace
 
-RunsRuntimeFolder::RunsRuntimeFolder(QString pattern) : folder_(std::move(pattern)) {
-    // QTemporaryDir makes it readable by the owner alone, as the toolkit wants it.
-    if (!folder_.isValid()) return;
+RunsRuntimeFolder::RunsRuntimeFolder(const QString& pattern) {
+    // Another start clears a fresh folder only before its run holds it:
+    // such a run makes another (a few times at most).
+    int hold = -1;
+    Hold held = Hold::Taken;
+    for (int tries = 0; tries < 5 && held == Hold::Taken; ++tries) {
+        // QTemporaryDir makes it readable by the owner alone, as the toolkit wants it.
+        folder_.emplace(pattern);
+        if (!folder_->isValid()) break;
+        held = HoldFolder(folder_->path(), hold);
+        if (held == Hold::Taken) folder_->setAutoRemove(false);  // the name is no longer this run's
+    }
+    if (held == Hold::Taken) {
+        folder_.reset();
+        return;
+    }
     RuntimeFolderState& s = RuntimeFolderModule();
-    s.folder = &folder_;
+    s.folder = &*folder_;
+    s.hold = hold;
     s.sessionsFolder.reset();
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) s.sessionsFolder = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder_.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder_->path()));
 }
 
 RunsRuntimeFolder::~RunsRuntimeFolder() {
-    if (RuntimeFolderModule().folder == &folder_) RemoveRuntimeFolder(folder_);
+    if (folder_ && RuntimeFolderModule().folder == &*folder_) RemoveRuntimeFolder(*folder_);
 }
 
 void RemoveRunsRuntimeFolder() {
@@ -142,7 +212,8 @@ void RemoveRunsRuntimeFolder() {
 std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone() {
     const QString named = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!named.isEmpty() && ToolkitTakesRuntimeFolder(named)) return nullptr;
-    auto folder = std::make_unique<RunsRuntimeFolder>(QDir::tempPath() + "/lumora-runtime-XXXXXX");
+    ClearRuntimeFoldersOfGoneRuns(QDir::tempPath());
+    auto folder = std::make_unique<RunsRuntimeFolder>(QDir::tempPath() + '/' + kRuntimeFolderPrefix + "XXXXXX");
     if (!folder->Made()) return nullptr;
     if (!named.isEmpty()) KeepFindingSessionSockets(named);
     return folder;

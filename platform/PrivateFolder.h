@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,17 +63,19 @@ inline bool ToolkitTakesRuntimeFolder(const QString& folder) {
 // with what the toolkit put in it, and the variable put back as the session
 // had it (set, empty or unset) when it goes, or before, by
 // RemoveRunsRuntimeFolder (an end of the process at once, where no object
-// goes).
+// goes). The run holds it (an exclusive lock on an open descriptor of it,
+// which goes with the process however it ends) while it stands, where the
+// filesystem has locks.
 class RunsRuntimeFolder {
 public:
-    explicit RunsRuntimeFolder(QString pattern);
+    explicit RunsRuntimeFolder(const QString& pattern);
     ~RunsRuntimeFolder();
     RunsRuntimeFolder(const RunsRuntimeFolder&) = delete;
     RunsRuntimeFolder& operator=(const RunsRuntimeFolder&) = delete;
-    bool Made() const { return folder_.isValid(); }
+    bool Made() const { return folder_ && folder_->isValid(); }
 
 private:
-    QTemporaryDir folder_;
+    std::optional<QTemporaryDir> folder_;
 };
 // Call before the application object is made. Wherever the toolkit would
 // make "runtime-<user>" in the temporary folder, which no one removes (for a
@@ -86,7 +89,9 @@ private:
 // whose sockets lie there are still found, through PULSE_RUNTIME_PATH and
 // DBUS_SESSION_BUS_ADDRESS (where the session set neither). A named folder
 // that does not stand yet is made with mode 0700, as the toolkit would make
-// it, and serves.
+// it, and serves. Before it makes one, it removes the empty private
+// "lumora-runtime-" folders of this user's in the temporary folder that no
+// run holds (left by runs that were killed).
 // Null where the session's folder serves (or none could be made: the
 // toolkit's own then).
 std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone();

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+
+#include <csignal>
 
 namespace temp_folders_test {
 
@@ -136,5 +139,77 @@ TEST_P(RuntimeFolder, ARunGetsAPrivateOneOfItsOwnGoneAtExit) {
 INSTANTIATE_TEST_SUITE_P(Sessions, RuntimeFolder,
                          ::testing::Values(SessionRuntime{"NoneNamed", false}, SessionRuntime{"OneOpenToOthers", true}),
                          [](const ::testing::TestParamInfo<SessionRuntime>& info) { return std::string(info.param.name); });
+
+// A run killed with SIGKILL cannot remove its runtime folder: the next start
+// removes the user's own empty ones whose run is gone, and keeps the one of a
+// run still going (a second copy starts while it runs) and every other
+// "lumora-runtime-" name: another user's, a link, one open to others, one
+// that holds something.
+TEST(KilledRunsRuntimeFolder, GoesAtTheNextStart) {
+    fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid()) << temp.errorString().toStdString();
+    const QString tmp = temp.path() + "/tmp", seen = temp.path() + "/seen";
+    ASSERT_TRUE(QDir().mkpath(tmp) && QDir().mkpath(seen));
+    program.SetEnvironment("TMPDIR", tmp);
+    program.SetEnvironment("XDG_RUNTIME_DIR", "");
+
+    const QString others = tmp + "/lumora-runtime-others", open = tmp + "/lumora-runtime-open",
+                  holding = tmp + "/lumora-runtime-holding", link = tmp + "/lumora-runtime-link",
+                  target = temp.path() + "/target";
+    ASSERT_TRUE(fixture::PlantOthersFolder(others, temp.path() + "/elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(open) && QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner |
+                                                                      QFile::ExeOwner | QFile::ReadGroup |
+                                                                      QFile::ExeGroup | QFile::ReadOther |
+                                                                      QFile::ExeOther));
+    ASSERT_TRUE(platform::MakePrivateFolder(holding) && QFile(holding + "/socket").open(QIODevice::WriteOnly));
+    ASSERT_TRUE(platform::MakePrivateFolder(target) && QFile::link(target, link));
+    const QStringList planted{"lumora-runtime-holding", "lumora-runtime-link", "lumora-runtime-open",
+                              "lumora-runtime-others"};
+    // The runtime folders in the temporary folder besides the planted ones.
+    const auto runsFolders = [&] {
+        QStringList names = QDir(tmp).entryList({"lumora-runtime-*"}, QDir::AllEntries | QDir::System |
+                                                                            QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : planted) names.removeOne(name);
+        return names;
+    };
+
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const QString idle = seen + "/idle" + QString::number(run);
+        QProcess process;
+        program.Start(process, "touch:" + idle + ";await:" + seen + "/never");
+        ASSERT_TRUE(process.waitForStarted(fixture::kWaitMs));
+        ASSERT_TRUE(fixture::WaitForFile(idle)) << "the run came up";
+        EXPECT_EQ(runsFolders().size(), 1) << "the run's own alone: " << runsFolders().join(' ').toStdString();
+        ASSERT_EQ(::kill(pid_t(process.processId()), SIGKILL), 0);
+        ASSERT_TRUE(process.waitForFinished(fixture::kWaitMs));
+        ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << "killed";
+        EXPECT_EQ(runsFolders().size(), 1) << "the killed run's folder is left until the next start";
+    }
+
+    // A run that goes on, and a second copy, which ends at once, started meanwhile.
+    const QString idle = seen + "/idle", done = seen + "/done";
+    QProcess going;
+    program.Start(going, "touch:" + idle + ";await:" + done + ";quit");
+    ASSERT_TRUE(going.waitForStarted(fixture::kWaitMs));
+    ASSERT_TRUE(fixture::WaitForFile(idle)) << "the run came up";
+    const QStringList goingsOwn = runsFolders();
+    EXPECT_EQ(goingsOwn.size(), 1) << "the killed run's folder is gone: " << goingsOwn.join(' ').toStdString();
+    QProcess second;
+    program.Start(second, "quit");
+    EXPECT_EQ(fixture::Finish(second), 0) << "the second copy";
+    EXPECT_EQ(runsFolders().join(' ').toStdString(), goingsOwn.join(' ').toStdString())
+        << "the going run's folder stays";
+    ASSERT_TRUE(QFile(done).open(QIODevice::WriteOnly));
+    EXPECT_EQ(fixture::Finish(going), 0);
+    EXPECT_TRUE(runsFolders().isEmpty()) << runsFolders().join(' ').toStdString();
+
+    const QStringList left = QDir(tmp).entryList({"lumora-runtime-*"}, QDir::AllEntries | QDir::System |
+                                                                           QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left.join(' ').toStdString(), planted.join(' ').toStdString()) << "what is not a killed run's own stays";
+    EXPECT_TRUE(QFile::exists(holding + "/socket"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink() && QFileInfo(target).isDir());
+}
 
 }  // namespace temp_folders_test
