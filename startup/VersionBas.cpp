@@ -131,7 +131,7 @@ bool LoadVersionTable() {
     const QString path = VersionListPath();
     QFile file(path);
     if (!file.exists()) {
-        platform::MsgBox(codepage::ToProgramTextWhole("Can't find " + path), "Chinese Quillmere 1.0");
+        platform::MsgBox(codepage::ToProgramTextWhole("Can't find " + path), MainBas().WindowTitle);
         return false;
     }
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -219,7 +219,7 @@ const FailureCase kFailures[] = {
     {"no contentsign table", [](const KetrinFolder& k) { RebuildMainDbWithout(k, &fixture::MainDbContent::contentSignTable); },
      CantOpenCopy},
     {"no version.txt", [](const KetrinFolder& k) { k.Folder().RemoveDataFile("version.txt"); },
-     [](const KetrinFolder& k) { return "Chinese Quillmere 1.0\tCan't find " + k.Data() + "version.txt"; }},
+     [](const KetrinFolder& k) { return "Lumora 1.0\tCan't find " + k.Data() + "version.txt"; }},
 };
 
 class KetrinFailure : public ::testing::TestWithParam<int> {};

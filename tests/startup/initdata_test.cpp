@@ -173,7 +173,7 @@ TEST_F(InitDataTest, EachFailureShowsItsMessageAndEndsTheProgram) {
         {"no version.txt",
          [](const fixture::ProgramFolder& f) { f.RemoveDataFile("version.txt"); },
          [](const fixture::ProgramFolder& f) { return "Can't find " + f.Data() + "version.txt"; },
-         "Chinese Quillmere 1.0"},
+         "Lumora 1.0"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);

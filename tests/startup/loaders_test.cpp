@@ -173,7 +173,7 @@ TEST_F(Loaders, MissingVersionListEndsTheProgramWithItsOwnMessage) {
     EXPECT_FALSE(LoadVersionTable());
     ASSERT_EQ(fixture::Messages().size(), 1u);
     EXPECT_EQ(fixture::Messages()[0].text, "Can't find " + folder.Data() + "version.txt");
-    EXPECT_EQ(fixture::Messages()[0].title, "Chinese Quillmere 1.0");
+    EXPECT_EQ(fixture::Messages()[0].title, "Lumora 1.0");
 }
 
 TEST_F(Loaders, PinyinSignsAreTrimmedAndBlankLinesSkipped) {
