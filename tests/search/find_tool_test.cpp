@@ -94,6 +94,24 @@ TEST(LumoraFind, QueryOfTagsOnlyIsRefused) {
     EXPECT_TRUE(run.errors.contains("only operators")) << qPrintable(run.errors);
 }
 
+// --help (or -h), wherever it stands before "--", prints the usage and ends
+// well, as lumora-export's does; after "--" it is the query.
+TEST(LumoraFind, HelpPrintsTheUsage) {
+    const QStringList usage{"usage: lumora-find [--version ID] [--scope 13-character-string] [--from B:C] "
+                            "[--to B:C] [--match-case] QUERY"};
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--version", "kjv", "--help"},
+                                    QStringList{"--match-case", "love", "-h"}}) {
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_EQ(run.lines.join('\n').toStdString(), usage.join('\n').toStdString()) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << args.join(' ').toStdString() << ": " << run.errors.toStdString();
+    }
+    if (builtdata::DataDir().isEmpty()) GTEST_SKIP() << "the data set was not built";
+    const ToolRun run = RunTool({"--version", "kjv", "--", "-h"});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+    EXPECT_TRUE(run.lines.value(run.lines.size() - 1).endsWith(" occurrences")) << run.lines.join('|').toStdString();
+}
+
 TEST(LumoraFind, MalformedArgumentsAreRefused) {
     EXPECT_EQ(RunTool({"--scope", "101", "love"}).exitCode, 2);
     EXPECT_EQ(RunTool({"--from", "43", "love"}).exitCode, 2);

@@ -48,6 +48,11 @@ void TickScope(const QString& scope) {
 }  // namespace
 
 bool ParseArguments(const QStringList& args, Options& options, QString& error) {
+    for (int i = 0; i < args.size() && args[i] != "--"; ++i) {
+        if (args[i] == "--version" || args[i] == "--scope" || args[i] == "--from" || args[i] == "--to") ++i;
+        else if (args[i] == "--help" || args[i] == "-h") options.help = true;
+    }
+    if (options.help) return true;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         const bool hasValue = i + 1 < args.size();

@@ -16,11 +16,18 @@ struct Options {
     QString from;       // "book:chapter", "" for no end
     QString to;
     bool matchCase = false;
+    bool help = false;  // --help or -h: the usage asked for, nothing else done
     QString query;      // as typed, Unicode
 };
 
+// What --help prints (and a refused command line after its reason).
+inline constexpr char kUsage[] =
+    "usage: lumora-find [--version ID] [--scope 13-character-string] [--from B:C] [--to B:C] [--match-case] QUERY";
+
 // Reads the command line (without the program name). False with `error` set
-// on a malformed or missing argument (a scope or range end included).
+// on a malformed or missing argument (a scope or range end included). A
+// --help or -h before "--" (and not an option's value) asks for the usage
+// alone: true with `help` set, whatever else the line holds.
 bool ParseArguments(const QStringList& args, Options& options, QString& error);
 
 

@@ -1,5 +1,6 @@
 // lumora-find [--version ID] [--scope 13-character-string] [--from B:C]
 //             [--to B:C] [--match-case] QUERY
+// lumora-find --help (or -h) prints the usage.
 // Prints one line per hit, "book:chapter:verse count", then "N hits, M occurrences".
 #include "tools/common/ToolData.h"
 #include "tools/find/FindTool.h"
@@ -24,8 +25,11 @@ int main(int argc, char** argv) {
     findtool::Options options;
     QString error;
     if (!findtool::ParseArguments(app.arguments().mid(1), options, error))
-        return Fail(error + "\nusage: lumora-find [--version ID] [--scope 13-character-string] [--from B:C] "
-                            "[--to B:C] [--match-case] QUERY", 2);
+        return Fail(error + '\n' + findtool::kUsage, 2);
+    if (options.help) {
+        QTextStream(stdout) << findtool::kUsage << '\n';
+        return 0;
+    }
     if (!tooldata::OpenProgramData(error)) return Fail(error, 1);
     if (!findtool::ApplyConditions(options, error)) return Fail(error, 2);
     const FindStatus status = findtool::RunQuery(options.query);
