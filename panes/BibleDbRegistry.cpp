@@ -12,7 +12,6 @@ namespace {
 
 const QString kOpen = "OPEN";
 const QString kClose = "CLOSE";
-const QString kMessageTitle = "Chinese Quillmere 1.0";
 
 std::unique_ptr<dao::Database> OpenVersionFile(const QString& path) {
     return dao::OpenDatabase(path, /*exclusive=*/true, /*readOnly=*/true, BibleDbConnect());
@@ -92,7 +91,7 @@ void ReportUnreadableVersion(const QString& path) {
     WindowBasState& s = WindowBas();
     if (s.UnreadableReported.contains(path)) return;
     s.UnreadableReported << path;
-    platform::MsgBox(codepage::ToProgramTextWhole("Open " + path + " error!"), kMessageTitle);
+    platform::MsgBox(codepage::ToProgramTextWhole("Open " + path + " error!"), MainBas().WindowTitle);
 }
 
 void CloseBibleDatabase(int position) {

@@ -90,7 +90,7 @@ const QString kPhoneticFace = QStringLiteral("President");
 constexpr int kOtherFaceText = 260;
 
 void TellFontProblem(const QString& text) {
-    platform::MsgBox(codepage::ToProgramTextWhole(text), "Chinese Quillmere 1.0");
+    platform::MsgBox(codepage::ToProgramTextWhole(text), MainBas().WindowTitle);
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ bool AddPinyinFont() {
     // as they are: the panes then write the tone marks as for a missing font.
     if (!QFontDatabase::applicationFontFamilies(id).contains(kPhoneticFace)) {
         QFontDatabase::removeApplicationFont(id);
-        platform::MsgBox(UiString(kOtherFaceText) + codepage::ToProgramTextWhole(path), "Chinese Quillmere 1.0");
+        platform::MsgBox(UiString(kOtherFaceText) + codepage::ToProgramTextWhole(path), MainBas().WindowTitle);
         return true;
     }
     s.PinyinFontPath = path;
