@@ -12,14 +12,21 @@
 // namespace (no file anywhere; the system drops a name with the process that
 // held it, so a test that dies leaves no turn behind), and any process of
 // the machine's network namespace can see them in /proc/net/unix.
+//
+// A test of the turns themselves takes names of its own (TurnNames::Own()):
+// no other run's loops, held for minutes, can then decide its verdict or
+// its time. A wait given a stop token ends as soon as a stop is asked for,
+// so a thread that waits for a turn ends with a test that fails.
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <stop_token>
 #include <utility>
 
 #include <sys/socket.h>
@@ -64,25 +71,45 @@ inline bool Bound(const QByteArray& prefix) {
 }
 
 // A name of this process's own for each SharedLoops.
-inline QByteArray SharedName() {
+inline QByteArray SharedName(const QByteArray& prefix) {
     static std::atomic<int> next{0};
-    return kSharedPrefix + QByteArray::number(qint64(::getpid())) + "-" + QByteArray::number(next++);
+    return prefix + QByteArray::number(qint64(::getpid())) + "-" + QByteArray::number(next++);
 }
 
 }  // namespace busy_turns
+
+// The names of one set of turns: the quiet turn's, and the prefix of the
+// loops' names.
+struct TurnNames {
+    QByteArray quiet;
+    QByteArray sharedPrefix;
+
+    // Those that every test run on the machine takes turns by.
+    static TurnNames Machine() { return {busy_turns::kQuiet, busy_turns::kSharedPrefix}; }
+    // A set of this process's own, new at each call, that no other process
+    // takes (the random part: two runs in process namespaces of their own
+    // may share a process number and a socket namespace).
+    static TurnNames Own() {
+        static std::atomic<int> next{0};
+        const QByteArray stem = "lumora-tests-busy-turns-" + QByteArray::number(qint64(::getpid())) + "-" +
+                                QByteArray::number(QRandomGenerator::system()->generate64(), 16) + "-" +
+                                QByteArray::number(next++);
+        return {stem + "-quiet", stem + "-shared-"};
+    }
+};
 
 // Held while a test's busy loops run: never beside a QuietMachine of any
 // test run on the machine (waits for it to go, `waitMs` at most).
 class SharedLoops {
 public:
-    explicit SharedLoops(qint64 waitMs = 600000) {
+    explicit SharedLoops(qint64 waitMs = 600000, const TurnNames& names = TurnNames::Machine()) {
         using namespace busy_turns;
         const QDeadlineTimer deadline(waitMs);
         for (;;) {
-            if (!Bound(kQuiet)) {
-                fd_ = Bind(SharedName());
+            if (!Bound(names.quiet)) {
+                fd_ = Bind(SharedName(names.sharedPrefix));
                 // A quiet turn taken meanwhile goes first.
-                if (fd_ == kNoTurns || (fd_ >= 0 && !Bound(kQuiet))) return;
+                if (fd_ == kNoTurns || (fd_ >= 0 && !Bound(names.quiet))) return;
                 Release();
             }
             if (deadline.hasExpired()) return;
@@ -103,15 +130,18 @@ private:
 
 // Held by a test whose busy loops must be the only ones on the machine: it
 // waits for the turn and then for every SharedLoops to go (busy loops end
-// within three minutes of their start), `waitMs` at most.
+// within three minutes of their start), `waitMs` at most, or until `stop`
+// is asked to stop (not held then).
 class QuietMachine {
 public:
-    explicit QuietMachine(qint64 waitMs = 600000) {
+    explicit QuietMachine(qint64 waitMs = 600000, const TurnNames& names = TurnNames::Machine(),
+                          std::stop_token stop = {}) {
         using namespace busy_turns;
         const QDeadlineTimer deadline(waitMs);
-        while ((fd_ = Bind(kQuiet)) == -1 && !deadline.hasExpired()) QThread::msleep(100);
-        while (fd_ >= 0 && Bound(kSharedPrefix) && !deadline.hasExpired()) QThread::msleep(100);
-        if (fd_ >= 0 && Bound(kSharedPrefix)) ::close(std::exchange(fd_, -1));
+        const auto waiting = [&] { return !deadline.hasExpired() && !stop.stop_requested(); };
+        while ((fd_ = Bind(names.quiet)) == -1 && waiting()) QThread::msleep(100);
+        while (fd_ >= 0 && Bound(names.sharedPrefix) && waiting()) QThread::msleep(100);
+        if (fd_ >= 0 && (Bound(names.sharedPrefix) || stop.stop_requested())) ::close(std::exchange(fd_, -1));
     }
     QuietMachine(const QuietMachine&) = delete;
     QuietMachine& operator=(const QuietMachine&) = delete;
