@@ -57,6 +57,19 @@ const ThreadTurn* Find(const ThreadTurns& turns, pid_t tid) {
     return found == turns.threads.end() ? nullptr : &*found;
 }
 
+// Whether thread `tid` ran, or waited for a CPU (as counted once it ran),
+// for half of the `sinceMs` between `before` and `after` or more: at work,
+// not asleep. False where it has no figures at either moment.
+bool AtWork(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs, pid_t tid) {
+    const ThreadTurn* then = Find(before, tid);
+    const ThreadTurn* now = Find(after, tid);
+    if (!then || !now) return false;
+    // (A thread left waiting the whole time has no wait counted yet: that is
+    // HeldBack's to tell.)
+    const qint64 busyNs = now->ranNs + now->waitedNs - then->ranNs - then->waitedNs;
+    return busyNs >= std::max<qint64>(sinceMs, 1) * 1000000 / 2;
+}
+
 }  // namespace
 
 std::optional<ThreadTurn> ParseThreadTurn(pid_t tid, std::string_view schedstat, char state) {
@@ -127,16 +140,6 @@ bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceM
         if (then->runnable && now->runnable && now->ranNs - then->ranNs < halfNs / 5 && turns <= 1) return true;
     }
     return false;
-}
-
-bool AtWork(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs, pid_t tid) {
-    const ThreadTurn* then = Find(before, tid);
-    const ThreadTurn* now = Find(after, tid);
-    if (!then || !now) return false;
-    // (A thread left waiting the whole time has no wait counted yet: that is
-    // HeldBack's to tell.)
-    const qint64 busyNs = now->ranNs + now->waitedNs - then->ranNs - then->waitedNs;
-    return busyNs >= std::max<qint64>(sinceMs, 1) * 1000000 / 2;
 }
 
 Tick JudgeTick(const std::optional<ThreadTurns>& before, const std::optional<ThreadTurns>& after, qint64 sinceMs,

@@ -66,11 +66,6 @@ std::vector<pid_t> ThreadsBornDuring(const std::function<void()>& call);
 bool HeldBack(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs,
               const std::vector<pid_t>& waitedOn);
 
-// Whether thread `tid` ran, or waited for a CPU (as counted once it ran),
-// for half of the `sinceMs` between `before` and `after` or more: at work,
-// not asleep. False where it has no figures at either moment.
-bool AtWork(const ThreadTurns& before, const ThreadTurns& after, qint64 sinceMs, pid_t tid);
-
 // What a tick of a still play tells: it counts towards the play standing
 // still; it is excused (the machine held the play back); or the program
 // was busy with a step of its own, and it tells nothing either way.
@@ -78,8 +73,10 @@ enum class Tick { Counts, Excused, Busy };
 
 // The tick between `before` and `after` (`sinceMs` apart) of a play that
 // waits on threads `waitedOn`, of which those in `quiet` gave no sign of
-// progress in it: Busy where a quiet thread was at work; else Excused where
-// HeldBack says so; else Counts. Without figures at either moment, Counts.
+// progress in it: Busy where a quiet thread was at work (it ran, or waited
+// for a CPU as counted once it ran, half of the tick or more); else Excused
+// where HeldBack says so; else Counts. Without figures at either moment,
+// Counts.
 Tick JudgeTick(const std::optional<ThreadTurns>& before, const std::optional<ThreadTurns>& after, qint64 sinceMs,
                const std::vector<pid_t>& waitedOn, const std::vector<pid_t>& quiet);
 

@@ -92,7 +92,6 @@ public:
         qputenv("GST_REGISTRY", QFile::encodeName(folder_.filePath("gstreamer-registry.bin")));
         return {};
     }
-    qint64 ProcessId() const { return server_.state() == QProcess::Running ? server_.processId() : 0; }
     // Held, the server has stopped once this returns true; let go, it had
     // stayed stopped until then (false, with the test failed, when something
     // else let it go on meanwhile).
@@ -172,8 +171,6 @@ QString StartFreshSoundServer() {
 bool HoldSoundServer(bool held) { return Server() && Server()->Hold(held); }
 
 bool SoundServerStopped() { return Server() && Server()->Stopped(); }
-
-qint64 SoundServerProcessId() { return Server() ? Server()->ProcessId() : 0; }
 
 OutputRecording::OutputRecording() {
     // A short latency: what the output plays comes within some milliseconds.

@@ -20,8 +20,7 @@
 //    stopped) or lets it go on; false when no server runs. The server runs
 //    in a session of its own: only the test lets a held server go on (the
 //    test fails should anything else), and SoundServerStopped tells whether
-//    it is stopped now. SoundServerProcessId is the running server's
-//    process (0 when none runs);
+//    it is stopped now;
 //  - StartFreshSoundServer stops a server this process runs and starts a
 //    new one, as a sound server that has just started (at an address of
 //    its own, which programs started later are given);
@@ -46,7 +45,6 @@ QString RestartSoundServer();
 inline constexpr char kSoundServerMonitor[] = "lumora_null.monitor";
 bool HoldSoundServer(bool held);
 bool SoundServerStopped();
-qint64 SoundServerProcessId();
 
 class OutputRecording {
 public:
