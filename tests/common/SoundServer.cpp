@@ -106,6 +106,12 @@ public:
         return true;
     }
     bool Stopped() const { return server_.state() == QProcess::Running && ProcessState(server_.processId()) == 'T'; }
+    // Lets a server still held go on, whoever ran it meanwhile.
+    void LetGo() {
+        if (!held_ || server_.state() != QProcess::Running) return;
+        held_ = false;
+        ::kill(pid_t(server_.processId()), SIGCONT);
+    }
     // Killed, as a desktop's sound server that crashes or is restarted,
     // and started anew on the same socket.
     QString Restart() {
@@ -147,6 +153,19 @@ public:
     void TearDown() override { Server().reset(); }
 };
 [[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new SoundServerEnvironment);
+
+// A test that ends with the server held (an assertion failed between its
+// hold and its let-go) leaves it answering for the tests after it.
+class LetGoAtEachTestsEnd : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (Server()) Server()->LetGo();
+    }
+};
+[[maybe_unused]] const bool listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LetGoAtEachTestsEnd);
+    return true;
+}();
 
 }  // namespace
 

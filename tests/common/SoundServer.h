@@ -20,7 +20,8 @@
 //    stopped) or lets it go on; false when no server runs. The server runs
 //    in a session of its own: only the test lets a held server go on (the
 //    test fails should anything else), and SoundServerStopped tells whether
-//    it is stopped now;
+//    it is stopped now. A server still held when a test ends (one that
+//    failed between its hold and its let-go) is let go on then;
 //  - StartFreshSoundServer stops a server this process runs and starts a
 //    new one, as a sound server that has just started (at an address of
 //    its own, which programs started later are given);

@@ -551,7 +551,7 @@ struct ChildRun {
     QString output;
 };
 ChildRun RunThisTestInAChild(const QTemporaryDir& temp, const QMap<QString, QString>& set, const QStringList& unset,
-                             const QStringList& wrapper, int ms) {
+                             const QStringList& wrapper, int ms, const QString& tests = {}) {
     QProcessEnvironment env = TestChildEnvironment(temp.path());
     for (const QString& name : unset) env.remove(name);
     for (auto it = set.begin(); it != set.end(); ++it) env.insert(it.key(), it.value());
@@ -559,7 +559,7 @@ ChildRun RunThisTestInAChild(const QTemporaryDir& temp, const QMap<QString, QStr
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     QStringList command = wrapper;
     command << QFile::symLinkTarget("/proc/self/exe")
-            << QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+            << "--gtest_filter=" + (tests.isEmpty() ? QString("%1.%2").arg(test->test_suite_name(), test->name()) : tests);
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -573,6 +573,34 @@ ChildRun RunThisTestInAChild(const QTemporaryDir& temp, const QMap<QString, QStr
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     run.output = QString::fromLocal8Bit(child.readAll());
     return run;
+}
+
+// A test that fails while it holds the server (an assertion between its
+// hold and its let-go) leaves the tests after it a server that answers. In
+// a child, where the first test holds the server and fails on purpose.
+TEST(SoundServerFixture, AServerHeldByATestThatFailsIsLetGoForTheNext) {
+    if (InChild()) {
+        const QString failure = fixture::StartSoundServer();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        ASSERT_TRUE(fixture::HoldSoundServer(true));
+        FAIL() << "failed on purpose while the server is held";
+    }
+    QTemporaryDir temp(QDir::tempPath() + "/lumora-XXXXXX");
+    ASSERT_TRUE(temp.isValid());
+    const ChildRun run = RunThisTestInAChild(temp, {}, {}, {}, 120000,
+                                             "SoundServerFixture.AServerHeldByATestThatFailsIsLetGoForTheNext:"
+                                             "SoundServerFixture.ATestBeginsWithTheServerNotHeld");
+    ASSERT_TRUE(run.ended) << "the child did not end in 120 s: " << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("failed on purpose while the server is held")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[       OK ] SoundServerFixture.ATestBeginsWithTheServerNotHeld"))
+        << run.output.toStdString();
+}
+
+// (Also the second test of the child above.)
+TEST(SoundServerFixture, ATestBeginsWithTheServerNotHeld) {
+    const QString failure = fixture::StartSoundServer();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_FALSE(fixture::SoundServerStopped()) << "the test began with the sound server held";
 }
 
 // Where the user's client.conf has the sound library start a server when
