@@ -34,6 +34,9 @@ constexpr int kKeptFilesNoticeText = 500;
 // folder that refuses): the record of the files told cannot be kept, so the
 // notice shows at every start.
 constexpr int kKeptFilesNoticeAgainText = 501;
+// The same where the disk of the settings file (%1) has no room for the
+// save that keeps the record.
+constexpr int kKeptFilesNoticeDiskFullText = 535;
 // The kept files told, one path a line, while they are there.
 const char* const kToldSetting = "KeptNoteFilesTold";
 const char* const kPrefix = "lumora-note-";
@@ -94,10 +97,21 @@ QStringList KeptFiles() {
 }
 
 // The notice's words before the files' paths: where the save that keeps
-// the record of the files told would be refused, they say so and where.
+// the record of the files told (set before) would be refused, they say so
+// and where.
 QString NoticeWords() {
     QString refusing;
-    if (settings::SaveWouldBeRefused(&refusing)) {
+    int error = 0;
+    if (settings::SaveWouldBeRefused(&refusing, &error)) {
+        if (error == ENOSPC) {
+            QString text = UiString(kKeptFilesNoticeDiskFullText);
+            if (text.isEmpty())
+                text = "These files hold the text of notes the data file did not store. Open them to take the text "
+                       "back (paste it into a note, say); then you may delete them. The settings cannot be saved (the "
+                       "disk of %1 is full), so the program cannot remember that it told you: this notice shows at "
+                       "every start until the files are deleted or there is room on that disk.";
+            return text.arg(codepage::ToProgramTextWhole(refusing));
+        }
         QString text = UiString(kKeptFilesNoticeAgainText);
         if (text.isEmpty())
             text = "These files hold the text of notes the data file did not store. Open them to take the text back "
@@ -138,12 +152,12 @@ void TellKeptNoteFiles() {
     const QStringList toldBefore = ReadTextSetting(kToldSetting, QString()).split('\n', Qt::SkipEmptyParts);
     QStringList told, untold;
     for (const QString& file : kept) (toldBefore.contains(file) ? told : untold) << file;
-    if (!untold.isEmpty()) {
-        QString text = NoticeWords();
-        for (const QString& file : untold) text += "\n" + codepage::ToProgramTextWhole(file);
-        platform::MsgBox(text, MainBas().WindowTitle);
-        told << untold;
-    }
-    // Only the files still there are remembered.
+    told << untold;
+    // Only the files still there are remembered; set before the notice asks
+    // whether the save will keep the record, room for it included.
     if (told != toldBefore) WriteSetting(kToldSetting, told.join('\n'));
+    if (untold.isEmpty()) return;
+    QString text = NoticeWords();
+    for (const QString& file : untold) text += "\n" + codepage::ToProgramTextWhole(file);
+    platform::MsgBox(text, MainBas().WindowTitle);
 }

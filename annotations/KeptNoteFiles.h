@@ -14,7 +14,9 @@
 //  - TellKeptNoteFiles names, in one box, every kept file of the user's in
 //    the keeping folders that no earlier run told; each is told once (the
 //    settings remember the files told, while they are there). Where the
-//    settings folder cannot be written, the notice says so instead of
+//    save of that record would be refused (the settings folder or file
+//    cannot be written, a file stands where a folder should, the disk has
+//    no room for it), the notice says so and names the place instead of
 //    "once", and shows at every start.
 #include <QString>
 #include <QStringList>

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -359,30 +360,50 @@ int LastWriteError() { return SettingsStoreModule().writeError; }
 
 WriteRefusal LastWriteRefusal() { return SettingsStoreModule().refusal; }
 
-bool SaveWouldBeRefused(QString* place) {
-    const auto refusedAt = [place](const QByteArray& where, bool folder) {
-        if (place) *place = where.isEmpty() ? QString() : folder ? WithSlash(ShownPlace(where)) : ShownPlace(where);
+bool SaveWouldBeRefused(QString* place, int* error) {
+    const auto refusedAt = [place, error](int why, const QByteArray& where, bool folder) {
+        // A file in the way is named as the save names it.
+        const QByteArray named = why == ENOTDIR ? FileInTheWay(where) : where;
+        folder = folder && why != ENOTDIR;
+        if (place) *place = named.isEmpty() ? QString() : folder ? WithSlash(ShownPlace(named)) : ShownPlace(named);
+        if (error) *error = why;
         return true;
     };
+    if (error) *error = 0;
     const QString path = SettingsFile();
-    if (path.isEmpty()) return refusedAt(QByteArray(), false);
+    if (path.isEmpty()) return refusedAt(ENOENT, QByteArray(), false);
     QByteArray file;
-    if (Followed(path, file).error) return refusedAt(file, false);
+    if (const Failure failed = Followed(path, file); failed.error) return refusedAt(failed.error, file, false);
     struct stat info {};
     if (::stat(file.constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || ::access(file.constData(), R_OK | W_OK) != 0) return refusedAt(file, false);
+        if (S_ISDIR(info.st_mode)) return refusedAt(EISDIR, file, false);
+        if (::access(file.constData(), R_OK | W_OK) != 0) return refusedAt(errno, file, false);
     } else if (errno != ENOENT) {
-        return refusedAt(file, false);
+        return refusedAt(errno, file, false);
     }
     // The settings folder not there is made at the save, from the first
     // level above it that is there; where a link leads, none is made.
     QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
-    const bool made = file == QFile::encodeName(path) && !SettingsStoreModule().foldersSeen.contains(FolderOf(path));
+    SettingsStoreState& s = SettingsStoreModule();
+    const bool made = file == QFile::encodeName(path) && !s.foldersSeen.contains(FolderOf(path));
     while (::stat(folder.constData(), &info) != 0) {
-        if (errno != ENOENT || !made || folder.lastIndexOf('/') <= 0) return refusedAt(folder, true);
+        if (errno != ENOENT || !made || folder.lastIndexOf('/') <= 0) return refusedAt(errno, folder, true);
         folder.truncate(folder.lastIndexOf('/'));
     }
-    if (!S_ISDIR(info.st_mode) || ::access(folder.constData(), W_OK | X_OK) != 0) return refusedAt(folder, true);
+    if (!S_ISDIR(info.st_mode)) return refusedAt(ENOTDIR, folder, true);
+    if (::access(folder.constData(), W_OK | X_OK) != 0) return refusedAt(errno, folder, true);
+    // The save writes the whole file anew beside the old one, which it
+    // replaces only then: the disk must hold the new file besides the old.
+    if (!s.store || s.storePath != path || s.unsaved.isEmpty()) return false;
+    QByteArray text;
+    if (ReadWhole(path, text) == ENOENT) text = s.known;
+    const QByteArray bytes = ini_text::WithValues(text, s.values);
+    if (bytes == text && QFileInfo::exists(path)) return false;
+    struct statvfs disk {};
+    if (::statvfs(folder.constData(), &disk) != 0 || disk.f_frsize == 0) return false;
+    const unsigned long long blocks = (unsigned long long)(bytes.size() + disk.f_frsize - 1) / disk.f_frsize;
+    // A filesystem that counts no files (f_files 0) has no limit on them.
+    if (disk.f_bavail < blocks || (disk.f_files != 0 && disk.f_favail == 0)) return refusedAt(ENOSPC, file, false);
     return false;
 }
 

@@ -91,10 +91,14 @@ WriteRefusal LastWriteRefusal();
 // there and cannot be made (or was there earlier in the run); the file,
 // where its links lead, cannot be read (it is not replaced) or written, or
 // is a folder; a link cannot be followed; the folder the file lies in
-// cannot be written. `place` gets the file or folder that refuses, as
-// LastWriteRefusal names it (a folder ends in "/"); "" for no folder. A disk
-// that turns out full at the save is not foreseen.
-bool SaveWouldBeRefused(QString* place = nullptr);
+// cannot be written; the disk it lies on has no room for the file the save
+// would write with the changes set so far (set a change first to ask about
+// it). `place` gets the file or folder that refuses, as LastWriteRefusal
+// names it (a folder ends in "/"; for ENOTDIR the file that stands where a
+// folder should be), and the file for a full disk; "" for no folder.
+// `error` gets the system's error the save would meet (ENOSPC for a full
+// disk). A disk filled after the question is not foreseen.
+bool SaveWouldBeRefused(QString* place = nullptr, int* error = nullptr);
 
 // Writes key=value into [section] of an INI file (stand-in for
 // WritePrivateProfileString), as the settings file is written. Returns false

@@ -41,6 +41,8 @@ const QString kFileGone = "数据文件在程序运行时被删除或移走了";
 const QString kKeptLine = "笔记内容没有保存到数据文件（" + kFileGone + "），已另存到文件：";
 const QString kKeptNotice = "下列文件保存着没能保存到数据文件的笔记内容";
 const QString kShowsOnce = "这个提示只出现一次。";
+const QString kSettingsNotKept = "这次更改的设置没有保存";
+const QString kDiskFull = "磁盘已满";
 const QString kStaysInEditor = "笔记内容没有保存到数据文件（" + kFileGone + "），也无法另存到下列任何一个文件夹：" +
                                "文字仍留在笔记的编辑窗口中。";
 
@@ -324,6 +326,107 @@ INSTANTIATE_TEST_SUITE_P(EditionsAndPlaces, KeptNoteFileUnrecorded,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// The settings on a disk of their own (a small memory disk the run mounts
+// over its settings folder, what it holds kept between starts): full, with
+// too little room for the settings file the save writes, or with room for
+// it; or the settings folder under a file the user put where a folder
+// should be. The notice says it shows once only where the save at the end
+// keeps the record (the next start then tells nothing); elsewhere it says
+// why it shows again, naming the place the same run's settings box names,
+// and it does show again.
+struct SettingsPlace {
+    const char* name;
+    int roomKb;  // left on the settings' disk; -1: the folder under a file
+    bool kept;   // the record of the files told is kept
+};
+const SettingsPlace kSettingsPlaces[] = {
+    {"FullDisk", 0, false},
+    {"DiskWithRoomForLessThanTheFile", 4, false},
+    {"DiskWithRoom", 96, true},
+    {"FolderUnderAFile", -1, false},
+};
+void PrintTo(const SettingsPlace& c, std::ostream* out) { *out << c.name; }
+
+class KeptNoteFileSettingsPlace : public KeptNoteRuns, public ::testing::WithParamInterface<SettingsPlace> {
+protected:
+    void SetUp() override { Prepare("Ketrin"); }
+};
+
+TEST_P(KeptNoteFileSettingsPlace, TheNoticeSaysOnceOnlyWhereTheRecordIsKept) {
+    const SettingsPlace& c = GetParam();
+    QString why;
+    const QStringList unshare = fixture::UnshareForMounts(&why);
+    if (c.roomKb >= 0 && unshare.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QString kept = run_->UserData() + "lumora-note-000001.txt";
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("older") == 5);
+    }
+    // The user's own entry makes the file larger than the 4 KB some disks leave.
+    const QString store = run_->Folder().Config();
+    {
+        QFile ini(store + "Lumora.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append) && ini.write("[mine]\nnote=" + QByteArray(6000, 'x') + "\n") > 6000);
+    }
+    const QString top = QDir::cleanPath(store + ".."), disk = top + "/disk/", blocker = top + "/blocker";
+    QStringList wrapper;
+    QString folder = disk, place = disk + "Lumora.ini";
+    if (c.roomKb < 0) {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("mine\n") == 5);
+        folder = blocker + "/config/";
+        place = blocker;
+    } else {
+        ASSERT_TRUE(QDir().mkpath(disk));
+        // What the settings' disk holds comes from the folder and goes back
+        // to it after the run, as on a disk that stays.
+        const QString script =
+            "disk=$1 store=$2 room=$3; shift 3\n"
+            "mount -t tmpfs -o size=128k lumora \"$disk\" || exit 93\n"
+            "cp -p \"$store\"/*.ini \"$disk\" || exit 94\n"
+            "head -c 1m /dev/zero > \"$disk/.fill\" 2>/dev/null\n"
+            "[ \"$room\" = 0 ] || truncate -s -${room}k \"$disk/.fill\" || exit 95\n"
+            "\"$@\"; rc=$?\n"
+            "cp -p \"$disk\"/*.ini \"$store\" || exit 96\n"
+            "exit $rc\n";
+        wrapper = QStringList{"unshare"} + unshare + QStringList{"sh", "-c", script, "sh", disk, store, QString::number(c.roomKb)};
+    }
+    run_->SetEnvironment("LUMORA_CONFIG_DIR", folder);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        QFile::remove(run_->MessageBoxLog());
+        QProcess process;
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        run_->StartUnder(process, wrapper, "settle;close", {"x"}, "offscreen");
+        EXPECT_EQ(Finish(process), 0) << errors_.toStdString();
+        const QStringList boxes = fixture::Boxes(*run_);
+        const QStringList notices = boxes.filter(kKeptNotice);
+        if (c.kept && start == 2) {
+            EXPECT_EQ(boxes.join('|').toStdString(), "") << "the record kept: told once only";
+            break;
+        }
+        ASSERT_EQ(notices.size(), 1) << boxes.join('|').toStdString() << errors_.toStdString();
+        EXPECT_TRUE(notices[0].endsWith("\n" + kept)) << notices[0].toStdString();
+        if (c.kept) {
+            EXPECT_TRUE(notices[0].contains(kShowsOnce)) << notices[0].toStdString();
+            EXPECT_EQ(boxes.size(), 1) << "the settings kept: " << boxes.join('|').toStdString();
+            continue;
+        }
+        EXPECT_FALSE(notices[0].contains(kShowsOnce)) << notices[0].toStdString();
+        const QString refuses = c.roomKb < 0 ? "设置无法保存（" + place + " 无法写入）"
+                                             : "设置无法保存（" + place + " 所在的磁盘已满）";
+        EXPECT_TRUE(notices[0].contains(refuses)) << notices[0].toStdString();
+        // The save at the end is refused, and the box says where.
+        const QStringList settingsBoxes = boxes.filter(kSettingsNotKept);
+        ASSERT_EQ(settingsBoxes.size(), 1) << boxes.join('|').toStdString();
+        EXPECT_TRUE(settingsBoxes[0].split('\n').contains(place)) << "the same place: " << settingsBoxes[0].toStdString();
+        if (c.roomKb >= 0) EXPECT_TRUE(settingsBoxes[0].contains(kDiskFull)) << settingsBoxes[0].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, KeptNoteFileSettingsPlace, ::testing::ValuesIn(kSettingsPlaces),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // No folder takes the text: the home, which holds the data folder and the
 // settings folder, removed while a note is typed, the temporary folder /tmp
