@@ -7,7 +7,8 @@
 // no start told yet (one left by an earlier end at the first, the new one at
 // the next, the data file back, which stores a note as usual); the start
 // after that tells nothing; where a save of the settings would be refused
-// (the folder or the file read-only, or a link into a read-only folder), the
+// (the folder or the file read-only, a link into a read-only folder, a file
+// where a folder should be, a settings disk without room for the file), the
 // notice says it shows again and names the place that refuses. A data folder named in characters GBK lacks
 // is named as the system names it, in every edition. A writer killed while
 // it keeps the text leaves no kept file under its final name, so nothing
