@@ -69,7 +69,13 @@ struct Failure {
     QByteArray place;
     bool reading = false;
     bool unwritable = false;  // with `reading`: nor may the file be written
+    QByteArray folder;        // a file refused: nor may its folder be written
 };
+
+// Whether the system refuses writing in `folder` (a new file is written there).
+bool FolderRefuses(const QByteArray& folder) {
+    return ::access(folder.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+}
 
 // `path` as the user finds it: the part of it that is there with its links
 // and ".." resolved, the rest as it stands.
@@ -182,7 +188,10 @@ Failure ReplaceIn(int dir, const QByteArray& folder, const QByteArray& name, con
     if (!exists && errno != ENOENT) return {errno, file};
     if (exists && S_ISDIR(was.st_mode)) return {EISDIR, file};
     // A file kept read-only is not replaced.
-    if (exists && ::faccessat(dir, name.constData(), W_OK, 0) != 0) return {errno, file};
+    if (exists && ::faccessat(dir, name.constData(), W_OK, 0) != 0) {
+        const int error = errno;
+        return {error, file, false, false, FolderRefuses(folder) ? folder : QByteArray()};
+    }
     const auto keepMode = [&](int fd) {
         if (!exists) return 0;
         if (was.st_uid != ::geteuid() || was.st_gid != ::getegid()) (void)::fchown(fd, was.st_uid, was.st_gid);
@@ -233,9 +242,13 @@ Failure SetInFile(SettingsStoreState& s, const QString& path, const QHash<QStrin
     if (error == ENOENT) text = gone;
     else if (error != 0) {
         // Every key the file holds is kept: one that cannot be read is not replaced.
+        // Every other permission the save needs is named with it, so that one
+        // round of advice lets the next save through.
         QByteArray file;
         Followed(path, file);
-        return {error, file, true, ::access(file.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM)};
+        const bool unwritable = ::access(file.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
+        const QByteArray folder = QFile::encodeName(FolderOf(QFile::decodeName(file)));
+        return {error, file, true, unwritable, FolderRefuses(folder) ? folder : QByteArray()};
     }
     const QByteArray bytes = ini_text::WithValues(text, values);
     if (error == 0 && bytes == text) return {};  // every value stands
@@ -250,7 +263,8 @@ bool SyncStore(SettingsStoreState& s) {
     const Failure failed = SetInFile(s, s.storePath, s.values, s.known);
     s.writeError = failed.error;
     const QByteArray place = failed.error == ENOTDIR ? FileInTheWay(failed.place) : failed.place;
-    s.refusal = {place.isEmpty() ? QString() : ShownPlace(place), failed.reading, failed.unwritable};
+    s.refusal = {place.isEmpty() ? QString() : ShownPlace(place), failed.reading, failed.unwritable,
+                 failed.folder.isEmpty() ? QString() : ShownPlace(failed.folder)};
     if (failed.error != 0) return false;
     ReadWhole(s.storePath, s.known);
     s.store->sync();  // the store reads what the file holds now

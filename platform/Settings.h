@@ -78,11 +78,15 @@ int LastWriteError();
 // of its own (a full disk, a folder that could not be made). With `reading`,
 // what was refused was reading the file: a file that cannot be read is not
 // replaced, since every key it holds is kept; `unwritable` then says that
-// the file may not be written either. Set and cleared with LastWriteError.
+// the file may not be written either. Where the file was refused (read or
+// written), `folder` names the folder it lies in (where its links lead)
+// when that may not be written either: the new file is written there.
+// Set and cleared with LastWriteError.
 struct WriteRefusal {
     QString place;
     bool reading = false;
     bool unwritable = false;
+    QString folder;
 };
 WriteRefusal LastWriteRefusal();
 

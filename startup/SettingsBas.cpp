@@ -53,6 +53,9 @@ constexpr int kReasonText = 474;
 // After 474: another program removed the save's new file at every try (its advice follows).
 constexpr int kNewFileRemovedText = 545;
 constexpr int kNewFileRemovedAdviceText = 546;
+// After the file refused and its advice: its folder cannot be written either
+// (the folder follows).
+constexpr int kFolderNotWritableEitherText = 522;
 
 QString Stored(const QString& key) {
     const MainBasState& m = MainBas();
@@ -359,6 +362,21 @@ struct SettingsWriteProblem {
 
 bool PermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// On a line of its own, whose `place` is and how it becomes the user's,
+// where it is another user's (a chmod of the user's is refused there).
+QString NotYours(const QString& place) {
+    const QString advice = NotYoursAdvice(place, UiTexts());
+    return advice.isEmpty() ? QString() : "\n" + codepage::ToProgramTextWhole(advice);
+}
+
+// The folder of a refused file, where it cannot be written either: the
+// save needs both, so both are named at once.
+QString FolderToo(const settings::WriteRefusal& refusal) {
+    if (refusal.folder.isEmpty() || UiString(kFolderNotWritableEitherText).isEmpty()) return QString();
+    return "\n" + UiString(kFolderNotWritableEitherText) + "\n" + codepage::ToProgramTextWhole(refusal.folder) +
+           NotYours(refusal.folder);
+}
+
 // Why the settings file could not be written: where the system refused it
 // for want of permission, the place the save was refused at (the file that
 // cannot be read, or the file or folder that cannot be written, where the
@@ -375,9 +393,10 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
     if (PermissionError(error) && refusal.reading) {
         // Every permission the file lacks: a file made readable alone is refused at the next quit.
         const int lacks = refusal.unwritable ? kNeitherReadableNorWritableText : kNotReadableText;
-        return {UiString(lacks) + "\n" + place, false, true};
+        return {UiString(lacks) + "\n" + place + NotYours(refusal.place) + FolderToo(refusal), false, true};
     }
-    if (PermissionError(error) && !refusal.place.isEmpty()) return {UiString(kNotWritableText) + "\n" + place};
+    if (PermissionError(error) && !refusal.place.isEmpty())
+        return {UiString(kNotWritableText) + "\n" + place + NotYours(refusal.place) + FolderToo(refusal)};
     if (error == 0 || PermissionError(error)) {
         const QFileInfo info(file);
         QString folder = info.absolutePath();
@@ -385,7 +404,7 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
             folder = QFileInfo(folder).absolutePath();
         for (const QString& at : {info.exists() ? file : QString(), folder}) {
             if (!at.isEmpty() && !Writable(at))
-                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramTextWhole(at)};
+                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramTextWhole(at) + NotYours(at)};
         }
     }
     if (CommonReasonOf(error) == CommonReason::DiskFull) return {UiString(kDiskFullText), true};

@@ -28,6 +28,9 @@
 #include <memory>
 #include <string>
 
+#include <cstdio>
+
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -388,6 +391,136 @@ TEST_F(SettingsFileRun, TheBoxNamesThePlaceThatRefusesAndWhatItLacks) {
         EXPECT_FALSE(run->MessageBoxShown()) << "after the advice: " << Boxes(*run).join('|').toStdString();
         ::chmod(QFile::encodeName(file).constData(), 0600);
         EXPECT_EQ(StoreRead(file).value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
+    }
+}
+
+// Runs `command` as the user the program runs as (`asUser` before it, as
+// AsNobody gives it where the test runs as root); its exit status, -1 where
+// it did not run.
+int RunAsUser(const QStringList& asUser, const QStringList& command) {
+    const QStringList whole = asUser + command;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(whole.first(), whole.mid(1));
+    if (!process.waitForFinished(kRunMs) || process.exitStatus() != QProcess::NormalExit) return -1;
+    return process.exitCode();
+}
+
+// Does every command `box` advises as its user would, in one round: each
+// "sudo chown USER PATH" as root, then each "chmod u+..." as the user the
+// program runs as (`asUser`), on the path on the line after it. False, with
+// `why`, where the box advises none or a command is refused.
+bool DoAsAdvised(const QString& box, const QStringList& asUser, QString* why) {
+    static const QRegularExpression chown("sudo chown (\\S+) ('(?:[^']|'\\\\'')*'|[^）]+)）");
+    static const QRegularExpression chmod("chmod u\\+([rwx]+)");
+    int done = 0;
+    for (auto advised = chown.globalMatch(box); advised.hasNext(); ++done) {
+        const QRegularExpressionMatch m = advised.next();
+        QString path = m.captured(2);
+        if (path.startsWith('\'')) path = path.mid(1, path.size() - 2).replace("'\\''", "'");
+        const passwd* user = getpwnam(QFile::encodeName(m.captured(1)).constData());
+        if (::geteuid() != 0 || !user || ::chown(QFile::encodeName(path).constData(), user->pw_uid, gid_t(-1)) != 0) {
+            *why = "sudo chown " + m.captured(1) + " " + path + " refused";
+            return false;
+        }
+    }
+    const QStringList lines = box.split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QRegularExpressionMatch m = chmod.match(lines[i]);
+        if (!m.hasMatch()) continue;
+        ++done;
+        if (RunAsUser(asUser, {"chmod", "u+" + m.captured(1), lines[i + 1]}) != 0) {
+            *why = "chmod u+" + m.captured(1) + " " + lines[i + 1] + " refused";
+            return false;
+        }
+    }
+    if (done == 0) *why = "no command advised";
+    return done > 0;
+}
+
+// A quote of `path` for sh.
+QString ShellQuoted(const QString& path) { return "'" + QString(path).replace("'", "'\\''") + "'"; }
+
+// Settings that cannot be kept for more than one reason at once, or for a
+// file or folder that is another user's (a run with sudo left it root's):
+// the box names every file and folder that refuses, on a line of its own,
+// what each lacks and, where it is not the user's, whose it is and how it
+// becomes the user's; one round of what it advises, done as the user does it
+// (a chmod as the user, a chown with sudo), keeps the settings at the next
+// quit.
+TEST_F(SettingsFileRun, OneRoundOfTheBoxsAdviceLetsTheNextQuitKeepTheSettings) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    enum Setup { kFileInAReadOnlyFolder, kLinkToAFileInAReadOnlyFolder, kRootsFile, kRootsFolder };
+    const struct {
+        const char* what;
+        Setup setup;
+        mode_t fileMode;
+    } cases[] = {
+        {"a file of mode 000 in a folder of mode 555", kFileInAReadOnlyFolder, 0},
+        {"a file of mode 200 in a folder of mode 555", kFileInAReadOnlyFolder, 0200},
+        {"a link to a file of mode 000 in a folder of mode 555", kLinkToAFileInAReadOnlyFolder, 0},
+        {"a file of root's, mode 600", kRootsFile, 0600},
+        {"a settings folder of root's, mode 755", kRootsFolder, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool roots = c.setup == kRootsFile || c.setup == kRootsFolder;
+        if (roots && ::geteuid() != 0) {
+            std::printf("skipped %s: only root makes a file of root's\n", c.what);
+            continue;
+        }
+        auto run = NewRun(true);
+        if (HasFatalFailure()) return;
+        const QString top = Top(*run), file = run->Folder().Config() + "Lumora.ini";
+        QString folder = QDir::cleanPath(run->Folder().Config()), real = file;
+        if (c.setup == kLinkToAFileInAReadOnlyFolder) {
+            folder = top + "/dotfiles";
+            real = folder + "/Lumora.ini";
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::rename(file, real));
+            ASSERT_EQ(::symlink("../dotfiles/Lumora.ini", QFile::encodeName(file).constData()), 0);
+        }
+        QString refused;
+        QStringList wrapper = fixture::AsAUserModesBind(top, &refused);
+        if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
+        const QStringList asUser = wrapper.isEmpty() ? QStringList() : fixture::AsNobody();
+        if (roots) {
+            // Given back to root once the run's folders are the user's.
+            const QString rootOwned = c.setup == kRootsFile ? real : folder;
+            ASSERT_EQ(wrapper.size() > 2 && wrapper[2].contains("&& exec"), true);
+            wrapper[2].replace("&& exec", "&& chown 0:0 " + ShellQuoted(rootOwned) + " && exec");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), c.fileMode), 0);
+        if (!roots) ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const QByteArray before = fixture::FileBytes(real);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->StartUnder(process, wrapper, kChangeAndQuit, {"nologo"}, "offscreen");
+        ASSERT_EQ(fixture::Finish(process, kRunMs), 0);
+
+        const QStringList boxes = Boxes(*run);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        const QStringList lines = boxes[0].split('\n');
+        EXPECT_TRUE(boxes[0].contains(kNotKept)) << boxes[0].toStdString();
+        if (c.setup != kRootsFolder) EXPECT_TRUE(lines.contains(real)) << "the file on a line: " << boxes[0].toStdString();
+        if (c.setup != kRootsFile) EXPECT_TRUE(lines.contains(folder)) << "the folder on a line: " << boxes[0].toStdString();
+        if (roots) EXPECT_TRUE(boxes[0].contains("root")) << "whose it is: " << boxes[0].toStdString();
+        if (c.setup != kRootsFolder) EXPECT_TRUE(fixture::FileBytes(real) == before) << "the file stays as it was";
+
+        // The user does as the box advises, once; the next quit keeps the change.
+        QString why;
+        EXPECT_TRUE(DoAsAdvised(boxes[0], asUser, &why)) << why.toStdString() << ": " << boxes[0].toStdString();
+        QFile::remove(run->MessageBoxLog());
+        QProcess again;
+        again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Nothing given to the user anew: what the advice left stands.
+        const QStringList unchanged = asUser.isEmpty() ? QStringList() : asUser + QStringList{"--pdeathsig", "KILL"};
+        run->StartUnder(again, unchanged, kChangeAndQuit, {"nologo"}, "offscreen");
+        ASSERT_EQ(fixture::Finish(again, kRunMs), 0);
+        EXPECT_FALSE(run->MessageBoxShown()) << "after the advice: " << Boxes(*run).join('|').toStdString();
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(QFile::encodeName(real).constData(), 0600);
+        EXPECT_EQ(StoreRead(real).value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
     }
 }
 
