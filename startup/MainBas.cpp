@@ -113,6 +113,21 @@ TextSource BundledTexts(dao::Database& bundled) {
     return [&bundled](int code) { return StartupText(bundled, code); };
 }
 
+// After advice to change the mode of `path` (a chmod), on a line of its own:
+// whose it is and how it becomes the user's, where it is another user's
+// (the user's chmod is refused there); "" else.
+QString NotYoursLine(const QString& path, const TextSource& text) {
+    const QString advice = NotYoursAdvice(path, text);
+    return advice.isEmpty() ? QString() : "\n" + advice;
+}
+
+// The same for the nearest of `path` and the folders above it that is there:
+// the one that refused making what is not there yet.
+QString NotYoursLineAbove(QString path, const TextSource& text) {
+    while (!QFileInfo::exists(path) && QFileInfo(path).absolutePath() != path) path = QFileInfo(path).absolutePath();
+    return NotYoursLine(path, text);
+}
+
 // A reason of the database layer or of the system in the interface's
 // language where it is one of the layer's own words or a common reason of
 // the system's; any other stays as it is.
@@ -150,8 +165,10 @@ QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled
     const QString lead = StartupText(bundled, kCantCreate);
     if (failure.path.isEmpty() || lead.isEmpty()) return failure.message;
     const SaidReason said = SayReason(failure.reason, BundledTexts(bundled));
+    const bool noPermission = CommonReasonIn(failure.reason) == CommonReason::NoPermission;
     return lead + failure.path + (said.reason.isEmpty() ? QString() : InBrackets(said.reason)) +
-           (said.known ? said.advice : StartupText(bundled, kMakeFolderWritable));
+           (said.known ? said.advice : StartupText(bundled, kMakeFolderWritable)) +
+           (noPermission ? NotYoursLineAbove(failure.path, BundledTexts(bundled)) : QString());
 }
 
 // The program tables of `path` were not updated from `bundled` (the
@@ -198,7 +215,8 @@ QString CantUseMessage(const QString& path, dao::Database& bundled, const QStrin
                                    "they cannot be renewed either. The file is unchanged: your notes, marks, bookmarks "
                                    "and search history stay in it. Make the file writable (chmod u+w) so that the "
                                    "program can renew it, or restore your backup of the data folder, then start the "
-                                   "program again.");
+                                   "program again.") +
+               NotYoursLine(path, BundledTexts(bundled));
     case RenewCause::Other: break;
     }
     return UpdateFailedMessage(path, bundled, reason, kUnchangedCannotUse,
@@ -221,7 +239,8 @@ QString ReadOnlyFileMessage(const QString& path, dao::Database& bundled) {
                       QStringLiteral("%1 cannot be written, so the program only reads it: its program tables are not "
                                      "brought up to date, and changes to notes, marks, bookmarks and search history "
                                      "are not saved in this run. Make the file writable to keep them."),
-                      {path});
+                      {path}) +
+           NotYoursLine(path, BundledTexts(bundled));
 }
 
 // The user's file SQLite cannot read, moved aside as `aside`: nothing of
@@ -270,7 +289,8 @@ QString CantOpenReadOnlyMessage(const QString& path, dao::Database& bundled, con
                "file is unchanged. Make the file writable (chmod u+w): at its next start the program keeps it aside "
                "as it is and starts with a new file; or restore your backup of the data folder. Then start the "
                "program again.";
-    return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) + tail;
+    return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) + tail +
+           NotYoursLine(path, BundledTexts(bundled));
 }
 
 // "Can't open " and the path: another program of this data folder holds
@@ -329,6 +349,14 @@ QString LockErrorWords(const platform::InstanceClaim& claim, const TextSource& t
     return QStringLiteral("：") + (isALink && !link.isEmpty() ? link : SayReason(claim.error, text).reason);
 }
 
+// Where the lock's advice is to make the folder writable and the system
+// refused for want of permission: whose the folder is, where another user's.
+QString NotYoursOfLock(const platform::InstanceClaim& claim, const TextSource& text) {
+    if (WordsFor(claim).remedy != kMakeFolderWritable || CommonReasonOf(claim.error) != CommonReason::NoPermission)
+        return QString();
+    return NotYoursLine(claim.folder, text);
+}
+
 // The message that the data folder's lock cannot serve: what is kept and
 // what is not, the folder, why (the system's words kept) and what to do.
 QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& bundled) {
@@ -342,7 +370,7 @@ QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& 
                               "only read, and changes to them in this run are not saved; settings are saved as "
                               "usual. Folder: ") +
                claim.folder + " (" + claim.reason + "). " + QString::fromLatin1(words.englishRemedy);
-    return lead + claim.folder + InBrackets(why + LockErrorWords(claim, text)) + remedy;
+    return lead + claim.folder + InBrackets(why + LockErrorWords(claim, text)) + remedy + NotYoursOfLock(claim, text);
 }
 
 // "Can't open " and the path of a file that does not serve (`reason`) in a
@@ -378,7 +406,8 @@ QString OnlyReadForTheLock() {
     const LockProblemWords words = WordsFor(s.UserDataLock);
     const QString lead = text(kOnlyReadForTheLockText), why = text(words.why), remedy = text(words.remedy);
     if (lead.isEmpty() || why.isEmpty() || remedy.isEmpty()) return QString();
-    return codepage::ToProgramText(lead.arg(why + LockErrorWords(s.UserDataLock, text)) + remedy);
+    return codepage::ToProgramTextWhole(lead.arg(why + LockErrorWords(s.UserDataLock, text)) + remedy +
+                                        NotYoursOfLock(s.UserDataLock, text));
 }
 
 // Says, after a refused store of the user's, that the data file is only
@@ -386,14 +415,19 @@ QString OnlyReadForTheLock() {
 constexpr int kOnlyReadForTheFileText = 496;
 
 // Why a store was refused in a run that only reads the user's main database
-// for being read-only: which file, and what to do, as program text; "" in
+// for being read-only: which file, and what to do (where it is another
+// user's, whose it is and how it becomes the user's), as program text; "" in
 // another run, or where the loaded texts lack the words. Every refused
-// store says it: its own words name neither the file nor the remedy.
+// store says it, in the same words: its own words name neither the file nor
+// the remedy, and the run goes on only reading the file once it is made
+// writable.
 QString OnlyReadForTheFile() {
     const dao::Database* db = MainBas().MainDb.get();
-    if (!db || !db->IsOpen() || !UserFileReadOnly(db->Path())) return QString();
+    if (!db || !db->IsOpen() || !MainBas().MainDbReadOnlyFile) return QString();
     const QString text = UiTexts()(kOnlyReadForTheFileText);
-    return text.isEmpty() ? QString() : codepage::ToProgramTextWhole(text.arg(db->Path()));
+    if (text.isEmpty()) return QString();
+    const QString owner = NotYoursAdvice(db->Path(), UiTexts());
+    return codepage::ToProgramTextWhole(text.arg(db->Path()) + (owner.isEmpty() ? QString() : "\n" + owner));
 }
 
 // The bundled main database's path, or "" when the data folder or the file
@@ -462,7 +496,8 @@ void OpenUserMainDatabase(const QString& path, dao::Database& bundled, UserDbOpe
     // other program's renewal is under way.
     if (!lockedOut) RemoveLeftOverRenewal(path);
     // Only read: a file that does not serve is neither kept aside nor renewed.
-    if (lockedOut || UserFileReadOnly(path)) {
+    s.MainDbReadOnlyFile = !lockedOut && UserFileReadOnly(path);
+    if (lockedOut || s.MainDbReadOnlyFile) {
         try {
             s.MainDb = dao::OpenDatabase(path, true, true, MainDbConnect());
         } catch (const dao::FileInUseError&) {

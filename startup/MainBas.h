@@ -41,6 +41,10 @@ struct MainBasState {
     // one (none is made); a store of the user's refused then says why.
     QString UserDataLockProblem;
     platform::InstanceClaim UserDataLock;
+    // The user's main database was opened only to be read for being
+    // read-only at the start: so it stays for the whole run, whatever its
+    // mode becomes meanwhile, and a store of the user's refused says so.
+    bool MainDbReadOnlyFile = false;
 };
 
 MainBasState& MainBas();

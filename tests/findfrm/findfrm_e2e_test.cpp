@@ -33,6 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cmath>
 
 namespace {
@@ -405,8 +408,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(QFile::copy(data.Data() + "vorla.idx", userFile));
         ASSERT_TRUE(QFile::setPermissions(userFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        BeforeStart();
+        if (HasFatalFailure() || IsSkipped()) return;
         data.Start(StartSettings());
     }
+    virtual void BeforeStart() {}
     QString userFile;
 };
 
@@ -429,20 +435,51 @@ TEST_F(ReadOnlyDataFileSearch, TheHistorysRefusalSaysTheFileCannotBeWrittenAndWh
 
 // A note, a colour mark and a bookmark the same read-only vorla.idx refuses:
 // each box says, after what was not stored, which file cannot be written and
-// what to do, as the search history's refusal says it.
+// what to do, as the search history's refusal says it, without a word of the
+// search history; and says the same whole words again once the user made
+// the file writable while the program runs (this run still only reads it).
 class ReadOnlyDataFileStore : public ReadOnlyDataFileSearch, public ::testing::WithParamInterface<StoreFault> {};
 
-TEST_P(ReadOnlyDataFileStore, TheRefusalNamesTheFileAndWhatToDo) {
+TEST_P(ReadOnlyDataFileStore, TheRefusalNamesTheFileAndWhatToDoEveryTime) {
     fixture::Messages().clear();
     ReportStoreFailure(GetParam());
-    ASSERT_EQ(fixture::Messages().size(), 1u);
+    ASSERT_TRUE(QFile::setPermissions(userFile, QFile::permissions(userFile) | QFile::WriteOwner));  // chmod u+w
+    ReportStoreFailure(GetParam());
+    ASSERT_EQ(fixture::Messages().size(), 2u);
     const QString text = fixture::Messages()[0].text;
+    EXPECT_EQ(fixture::Messages()[1].text.toStdString(), text.toStdString()) << "after the chmod";
     const QString notStored = codepage::ToUnicode(UiString(int(GetParam())));
     ASSERT_FALSE(notStored.isEmpty());
     EXPECT_TRUE(text.startsWith(notStored)) << text.toStdString();
     const QString why = text.mid(notStored.size());
     for (const QString& said : {userFile, QString("chmod u+w")})
         EXPECT_TRUE(why.contains(said)) << said.toStdString() << " in " << text.toStdString();
+    for (const QString& history : {QString("查找记录"), QString("查詢記錄")})
+        EXPECT_FALSE(why.contains(history)) << "the search history: " << text.toStdString();
+}
+
+// The same file another user's (as a run with sudo leaves it): the user's
+// chmod is refused there, so the refusal says whose it is and the chown
+// that makes it the user's.
+class OthersReadOnlyDataFile : public ReadOnlyDataFileSearch {
+protected:
+    void BeforeStart() override {
+        const passwd* nobody = getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "only root gives a file to another user (\"nobody\")";
+        ASSERT_EQ(::chown(QFile::encodeName(userFile).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        owner = QString::fromLocal8Bit(nobody->pw_name);
+    }
+    QString owner;
+};
+
+TEST_F(OthersReadOnlyDataFile, TheRefusalSaysWhoseTheFileIsAndHowItBecomesTheUsers) {
+    fixture::Messages().clear();
+    ReportStoreFailure(StoreFault::NoteAdd);
+    ASSERT_EQ(fixture::Messages().size(), 1u);
+    const QString text = fixture::Messages()[0].text;
+    const QString me = QString::fromLocal8Bit(getpwuid(::geteuid())->pw_name);
+    for (const QString& said : {QString("chmod u+w"), " " + owner + "，", "sudo chown " + me + " " + userFile})
+        EXPECT_TRUE(text.contains(said)) << said.toStdString() << " in " << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadOnlyDataFileStore,
