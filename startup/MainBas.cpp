@@ -113,13 +113,10 @@ TextSource BundledTexts(dao::Database& bundled) {
     return [&bundled](int code) { return StartupText(bundled, code); };
 }
 
-// After advice to change the mode of `path` (a chmod), on a line of its own:
-// whose it is and how it becomes the user's, where it is another user's
-// (the user's chmod is refused there); "" else.
-QString NotYoursLine(const QString& path, const TextSource& text) {
-    const QString advice = NotYoursAdvice(path, text);
-    return advice.isEmpty() ? QString() : "\n" + advice;
-}
+// After advice to change the mode of `path` (a chmod), in the same
+// paragraph: whose it is and how it becomes the user's, where it is another
+// user's (the user's chmod is refused there); "" else.
+QString NotYoursLine(const QString& path, const TextSource& text) { return NotYoursAdvice(path, text); }
 
 // The same for the nearest of `path` and the folders above it that is there:
 // the one that refused making what is not there yet.
@@ -427,7 +424,7 @@ QString OnlyReadForTheFile() {
     const QString text = UiTexts()(kOnlyReadForTheFileText);
     if (text.isEmpty()) return QString();
     const QString owner = NotYoursAdvice(db->Path(), UiTexts());
-    return codepage::ToProgramTextWhole(text.arg(db->Path()) + (owner.isEmpty() ? QString() : "\n" + owner));
+    return codepage::ToProgramTextWhole(text.arg(db->Path()) + owner);
 }
 
 // The bundled main database's path, or "" when the data folder or the file

@@ -197,8 +197,10 @@ TEST_F(ReasonsInScript, NoPermissionIsSaidInTheScriptWithItsAdvice) {
     int code = 0;
     const QString text = OnlyMessage(*run, asNobody, "key:Escape", &code);
     EXPECT_EQ(code, 1);
-    ExpectSaid(text, {closed + "/data/", kSimplified.noPermission, kSimplified.permissionAdvice},
-               {closed + "/data/", "chmod u+w"});
+    // The folder that refuses is root's: the user's chmod is refused there.
+    const QString user = QString::fromLocal8Bit(fixture::Nobody()->pw_name), chown = "sudo chown " + user + " " + closed;
+    ExpectSaid(text, {closed + "/data/", kSimplified.noPermission, kSimplified.permissionAdvice, "root", chown},
+               {closed + "/data/", "chmod u+w", chown, "root", user, "chmod"});
     EXPECT_FALSE(text.contains(SystemWords(EACCES))) << text.toStdString();
 }
 
