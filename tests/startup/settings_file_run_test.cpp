@@ -543,6 +543,23 @@ void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& 
     run.SetEnvironment("SAVE_WATCH_PAUSE_AT", pauseAt);
 }
 
+// Where a watched save is held for good: its step ("rename" or "flush"),
+// and whether the filesystem is taken to have no unnamed files (a FUSE
+// mount), where the new file has its hidden name from the start.
+struct HeldStep {
+    const char* pauseAt;
+    bool noUnnamed;
+};
+constexpr HeldStep kAtTheRename{"rename", false};
+constexpr HeldStep kNoUnnamedAtTheFlush{"flush", true};
+
+// WatchSaves, a run held at `step` once `paused` is made.
+void WatchSaves(fixture::ProgramRun& run, const QString& folder, const QString& log, const QString& paused,
+                HeldStep step) {
+    WatchSaves(run, folder, log, paused, step.pauseAt);
+    run.SetEnvironment("SAVE_WATCH_NO_UNNAMED", step.noUnnamed ? "1" : "");
+}
+
 // A run of the user's change and quit, watched with `paused` (WatchSaves),
 // killed (SIGKILL) where the watch stops it; false when it never came there.
 bool KilledWhereItStops(fixture::ProgramRun& run, const QString& paused) {
@@ -613,13 +630,12 @@ private:
 TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
     const struct {
         const char* what;
-        const char* pauseAt;
-        bool noUnnamed;
+        HeldStep step;
         bool child;
     } cases[] = {
-        {"killed at the rename", "rename", false, false},
-        {"no unnamed files, killed at the flush", "flush", true, false},
-        {"a program started in the save lives on, killed at the rename", "rename", false, true},
+        {"killed at the rename", kAtTheRename, false},
+        {"no unnamed files, killed at the flush", kNoUnnamedAtTheFlush, false},
+        {"a program started in the save lives on, killed at the rename", kAtTheRename, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -632,8 +648,7 @@ TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
         usersOwn.sort();
         for (const QString& name : usersOwn) ASSERT_TRUE(fixture::WriteFileBytes(config + name, "mine"));
         const QByteArray before = fixture::FileBytes(config + "Lumora.ini");
-        WatchSaves(*run, config, log, paused, c.pauseAt);
-        run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", c.noUnnamed ? "1" : "");
+        WatchSaves(*run, config, log, paused, c.step);
         run->SetEnvironment("SAVE_WATCH_CHILD", c.child ? childId : QString());
         ASSERT_TRUE(KilledWhereItStops(*run, paused)) << "the save came to the step";
         const LivingChild child(c.child ? fixture::FileBytes(childId).toLongLong() : 0);
@@ -669,13 +684,12 @@ TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
 TEST_F(SettingsFileRun, ASaveLeavesTheNewFileOfAnotherCopysSaveThatStillRuns) {
     const struct {
         const char* what;
-        const char* pauseAt;
-        bool noUnnamed;
+        HeldStep step;
         bool removedByHand;
     } cases[] = {
-        {"held at the rename", "rename", false, false},
-        {"no unnamed files, held at the flush", "flush", true, false},
-        {"held at the rename, its new file removed", "rename", false, true},
+        {"held at the rename", kAtTheRename, false},
+        {"no unnamed files, held at the flush", kNoUnnamedAtTheFlush, false},
+        {"held at the rename, its new file removed", kAtTheRename, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -683,8 +697,7 @@ TEST_F(SettingsFileRun, ASaveLeavesTheNewFileOfAnotherCopysSaveThatStillRuns) {
         if (HasFatalFailure()) return;
         const QString top = Top(*run), config = run->Folder().Config();
         const QString paused = top + "/paused", resume = top + "/resume";
-        WatchSaves(*run, config, top + "/saves", paused, c.pauseAt);
-        run->SetEnvironment("SAVE_WATCH_NO_UNNAMED", c.noUnnamed ? "1" : "");
+        WatchSaves(*run, config, top + "/saves", paused, c.step);
         run->SetEnvironment("SAVE_WATCH_RESUME", resume);
         QProcess held;
         held.setProcessChannelMode(QProcess::ForwardedErrorChannel);
