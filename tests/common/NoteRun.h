@@ -13,10 +13,17 @@
 //  - KeptInFile finds the line of the edition's title that ends in a file's
 //    path (the refused text kept there), whatever else the output holds;
 //    FileMode gives such a file's permission bits (-1: no file).
+//  - OnAFullDiskDataOnlyRead sets up a run whose data folder (the copy of
+//    the user's file given, read-only), settings, home and temporary
+//    folders all lie on a 2 MB memory disk that is full before the program
+//    starts, and gives the wrapper to start it under (WithPrivateTmp); an
+//    empty list where the folders beside the run could not be made.
 #include "platform/Dao.h"
 #include "startup/Passwords.h"
+#include "tests/common/PrivateMounts.h"
 #include "tests/common/ProgramRun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
@@ -120,6 +127,28 @@ inline QString NoteText(const QString& path) {
     rows->Close();
     db->Close();
     return texts.size() == 1 ? texts[0] : "<" + QString::number(texts.size()) + " notes>";
+}
+
+// The run with /tmp a full 2 MB memory disk of its own holding the data
+// folder (`database` copied in, read-only), the settings folder (the run's
+// settings file copied in), the home and the temporary folder; the runtime
+// folder one of the run's own beside its settings folder.
+inline QStringList OnAFullDiskDataOnlyRead(ProgramRun& run, const QString& database) {
+    const QString top = QDir::cleanPath(run.Folder().Config() + "..");
+    const QString privateTmp = top + "/private-tmp", runtime = top + "/runtime";
+    if (!QDir().mkpath(privateTmp) || !QDir().mkpath(runtime) ||
+        !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    run.UseUserDataFolder("/tmp/data/");
+    run.SetEnvironment("LUMORA_CONFIG_DIR", "/tmp/config/");
+    run.SetEnvironment("HOME", "/tmp/home");
+    run.SetEnvironment("TMPDIR", "/tmp");
+    run.SetEnvironment("XDG_RUNTIME_DIR", runtime);
+    return WithPrivateTmp(privateTmp,
+                          "mkdir -p /tmp/data /tmp/config /tmp/home && cp \"$1\" /tmp/data/vorla.idx && "
+                          "chmod 0444 /tmp/data/vorla.idx && cp \"$2\" /tmp/config/Lumora.ini || exit 88\n"
+                          "head -c 4m /dev/zero > /tmp/fill 2>/dev/null; shift 2; exec \"$@\"",
+                          {database, run.Folder().Config() + "Lumora.ini"}, "2m");
 }
 
 }  // namespace fixture

@@ -505,25 +505,12 @@ TEST_F(KeptNoteNowhere, AQuitWaitsWithTheTextInTheEditorAndTheBoxSaysWhy) {
 TEST_F(KeptNoteNowhere, EscWithTheDataFileOnlyReadKeepsTheTextInTheEditor) {
     ASSERT_EQ(run_->Run("settle;" + fixture::kPlaceANote + "keys:NotePadFrm:Escape;settle;close", {"x"}), 0)
         << "the first run places a note";
-    const QString top = QDir::cleanPath(run_->Folder().Config() + "..");
-    const QString privateTmp = top + "/private-tmp", runtime = top + "/runtime";
-    const QString database = top + "/vorla-placed.idx";
+    const QString database = run_->File("vorla-placed.idx");
     ASSERT_TRUE(QFile::copy(Data(), database));
-    ASSERT_TRUE(QDir().mkpath(privateTmp) && QDir().mkpath(runtime));
-    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    run_->UseUserDataFolder("/tmp/data/");
-    run_->SetEnvironment("LUMORA_CONFIG_DIR", "/tmp/config/");
-    run_->SetEnvironment("HOME", "/tmp/home");
-    run_->SetEnvironment("TMPDIR", "/tmp");
-    run_->SetEnvironment("XDG_RUNTIME_DIR", runtime);
     // /tmp a 2 MB memory disk holding the folders, the data file read-only,
     // full before the program starts.
-    const QStringList wrapper = fixture::WithPrivateTmp(
-        privateTmp,
-        "mkdir -p /tmp/data /tmp/config /tmp/home && cp \"$1\" /tmp/data/vorla.idx && chmod 0444 /tmp/data/vorla.idx "
-        "&& cp \"$2\" /tmp/config/Lumora.ini || exit 88\n"
-        "head -c 4m /dev/zero > /tmp/fill 2>/dev/null; shift 2; exec \"$@\"",
-        {database, run_->Folder().Config() + "Lumora.ini"}, "2m");
+    const QStringList wrapper = fixture::OnAFullDiskDataOnlyRead(*run_, database);
+    ASSERT_FALSE(wrapper.isEmpty()) << "the folders beside the run";
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     const QString actions = QString("settle;click:12;settle;dblclick:MainFrm:305,206;shown:NotePadFrm;"

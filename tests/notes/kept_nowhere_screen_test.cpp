@@ -79,33 +79,13 @@ protected:
         run_->ShowRealMessageBoxes();
     }
 
-    // The wrapper: /tmp a full 2 MB memory disk holding the data folder (its
-    // file read-only), the settings folder, the home and the temporary folder.
-    QStringList OnAFullDisk() {
-        const QString top = QDir::cleanPath(run_->Folder().Config() + "..");
-        const QString privateTmp = top + "/private-tmp", runtime = top + "/runtime";
-        EXPECT_TRUE(QDir().mkpath(privateTmp) && QDir().mkpath(runtime));
-        EXPECT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        run_->UseUserDataFolder("/tmp/data/");
-        run_->SetEnvironment("LUMORA_CONFIG_DIR", "/tmp/config/");
-        run_->SetEnvironment("HOME", "/tmp/home");
-        run_->SetEnvironment("TMPDIR", "/tmp");
-        run_->SetEnvironment("XDG_RUNTIME_DIR", runtime);
-        return fixture::WithPrivateTmp(
-            privateTmp,
-            "mkdir -p /tmp/data /tmp/config /tmp/home && cp \"$1\" /tmp/data/vorla.idx && "
-            "chmod 0444 /tmp/data/vorla.idx && cp \"$2\" /tmp/config/Lumora.ini || exit 88\n"
-            "head -c 4m /dev/zero > /tmp/fill 2>/dev/null; shift 2; exec \"$@\"",
-            {database_, run_->Folder().Config() + "Lumora.ini"}, "2m");
-    }
-
     QString database_;
 };
 
 TEST_P(NoteKeptNowhereOnScreen, TheBoxsDefaultKeepsTheTextAndItsOtherChoiceGivesItUp) {
     const Case& c = GetParam();
-    const QStringList wrapper = OnAFullDisk();
-    if (HasFatalFailure()) return;
+    const QStringList wrapper = fixture::OnAFullDiskDataOnlyRead(*run_, database_);
+    ASSERT_FALSE(wrapper.isEmpty()) << "the folders beside the run";
     const QString drive = "ok_file='" + run_->BoxOkButtonsFile() + "'\n" + fixture::kNoteBoxAnswers +
                           QString(kTypeAndClose).replace("EDITOR", kEditor) + QString(c.answer).replace("EDITOR", kEditor);
     const QString actions = "settle;click:12;settle;dblclick:MainFrm:305,206;shown:NotePadFrm;touch:$dir/ready;"
