@@ -52,14 +52,19 @@ asked copy-out; cp "$data/vorla.idx" "$dir/after.idx"; touch "$dir/copied"
 exec "$@"
 )sh";
 
-// evilwm's close of the window with the focus: Ctrl+Alt+Escape.
-const char* const kDrive = R"sh(
+// The disk filled, the long text pasted into the editor and the editor
+// closed (CLOSE the keys) on the full disk.
+const char* const kTypeOnAFullDiskAndClose = R"sh(
 wait_for opened
 touch "$dir/fill"; wait_for full
 paste_in 202x150 "$(cat "$dir/typed")"
 settle
 keyboard_in 202x150
-xdotool key ctrl+alt+Escape
+xdotool key CLOSE
+)sh";
+
+// evilwm's close of the window with the focus: Ctrl+Alt+Escape.
+const QString kDrive = QString(kTypeOnAFullDiskAndClose).replace("CLOSE", "ctrl+alt+Escape") + R"sh(
 settle
 touch "$dir/closed"; wait_for told
 touch "$dir/make-room"; wait_for room
@@ -145,17 +150,6 @@ kill $x_server
     EXPECT_TRUE(QFile::remove(file));
 }
 
-// The disk filled, the long text pasted into the editor and the editor
-// closed (CLOSE the keys) on the full disk: the first box is the refusal's.
-const char* const kTypeOnAFullDiskAndClose = R"sh(
-wait_for opened
-touch "$dir/fill"; wait_for full
-paste_in 202x150 "$(cat "$dir/typed")"
-settle
-keyboard_in 202x150
-xdotool key CLOSE
-box 1
-)sh";
 
 struct Answer {
     const char* name;
@@ -192,7 +186,8 @@ TEST_P(GivingUpANoteOnAFullDisk, TheBoxsDefaultKeepsTheTextAndItsOtherChoiceGive
     if (HasFatalFailure()) return;
     run_->ShowRealMessageBoxes();
     const QString drive = "ok_file='" + run_->BoxOkButtonsFile() + "'\n" + fixture::kNoteBoxAnswers +
-                          QString(kTypeOnAFullDiskAndClose).replace("CLOSE", a.close) + a.answer;
+                          QString(kTypeOnAFullDiskAndClose).replace("CLOSE", a.close) +
+                          "box 1  # the refusal's\n" + a.answer;
     const QString actions =
         kPlaceANote + "touch:$dir/opened;await:$dir/asked;text:NotePadFrm:$dir/kept-text;touch:$dir/read";
     const int status = Drive(true, actions, drive, QSize(1280, 900), 240000, {"nologo"}, wrapper);
