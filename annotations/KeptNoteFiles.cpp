@@ -103,21 +103,17 @@ QString NoticeWords() {
     QString refusing;
     int error = 0;
     if (settings::SaveWouldBeRefused(&refusing, &error)) {
-        if (error == ENOSPC) {
-            QString text = UiString(kKeptFilesNoticeDiskFullText);
-            if (text.isEmpty())
-                text = "These files hold the text of notes the data file did not store. Open them to take the text "
-                       "back (paste it into a note, say); then you may delete them. The settings cannot be saved (the "
-                       "disk of %1 is full), so the program cannot remember that it told you: this notice shows at "
-                       "every start until the files are deleted or there is room on that disk.";
-            return text.arg(codepage::ToProgramTextWhole(refusing));
-        }
-        QString text = UiString(kKeptFilesNoticeAgainText);
+        const bool full = error == ENOSPC;
+        QString text = UiString(full ? kKeptFilesNoticeDiskFullText : kKeptFilesNoticeAgainText);
         if (text.isEmpty())
-            text = "These files hold the text of notes the data file did not store. Open them to take the text back "
-                   "(paste it into a note, say); then you may delete them. The settings cannot be saved (%1 cannot be "
-                   "written), so the program cannot remember that it told you: this notice shows at every start "
-                   "until the files are deleted or %1 can be written.";
+            text = full ? "These files hold the text of notes the data file did not store. Open them to take the text "
+                          "back (paste it into a note, say); then you may delete them. The settings cannot be saved "
+                          "(the disk of %1 is full), so the program cannot remember that it told you: this notice "
+                          "shows at every start until the files are deleted or there is room on that disk."
+                        : "These files hold the text of notes the data file did not store. Open them to take the text "
+                          "back (paste it into a note, say); then you may delete them. The settings cannot be saved (%1 "
+                          "cannot be written), so the program cannot remember that it told you: this notice shows at "
+                          "every start until the files are deleted or %1 can be written.";
         return text.arg(codepage::ToProgramTextWhole(refusing));
     }
     QString text = UiString(kKeptFilesNoticeText);
