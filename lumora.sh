@@ -123,7 +123,7 @@ build_sanitized() {
 }
 
 # stage NAME COMMAND...: runs the command and keeps how long it took, for the
-# summary line at the end (the README's CI figures are read from it).
+# summary line at the end (the figures in docs/PERFORMANCE.md are read from it).
 STAGE_TIMES=()
 stage() {
   local name=$1 start=$SECONDS rc=0
