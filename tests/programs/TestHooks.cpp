@@ -91,6 +91,10 @@
 //   menu:PATH    the items of the pop-up menu that shows (the toolkit's own,
 //                such as a text box's right-button menu), one a line, into the
 //                file; no file while none shows
+//   butn:N:PATH  where image button N of the main window stands, as "X Y"
+//                (its centre in the main window's client pixels), into the
+//                file: where a test's real pointer clicks it; no file while
+//                it is hidden
 //   cursor:PATH  the look of the pointer where it stands, as the toolkit has
 //                set it on the program's window under it: the shape's number,
 //                and for a drawn pointer a digest of its picture; "none" over
@@ -488,6 +492,11 @@ void RunTestAction(const QString& action) {
                 if (!action->isSeparator()) items << action->text();
             WriteLines(arg, items);
         }
+    } else if (verb == "butn") {
+        const int butn = arg.section(':', 0, 0).toInt();
+        const QPoint centre = MainFrm::ImgButnRect(butn).center();
+        if (MainFrm::ImgButnVisible(butn))
+            WriteLines(arg.section(':', 1), {QString("%1 %2").arg(centre.x()).arg(centre.y())});
     } else if (verb == "cursor") {
         WriteLines(arg, {PointerLook()});
     } else if (verb == "touch") {
