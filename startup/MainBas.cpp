@@ -113,16 +113,13 @@ TextSource BundledTexts(dao::Database& bundled) {
     return [&bundled](int code) { return StartupText(bundled, code); };
 }
 
-// After advice to change the mode of `path` (a chmod), in the same
-// paragraph: whose it is and how it becomes the user's, where it is another
-// user's (the user's chmod is refused there); "" else.
-QString NotYoursLine(const QString& path, const TextSource& text) { return NotYoursAdvice(path, text); }
-
-// The same for the nearest of `path` and the folders above it that is there:
-// the one that refused making what is not there yet.
-QString NotYoursLineAbove(QString path, const TextSource& text) {
+// After advice to change the mode of a place (a chmod), in the same
+// paragraph, NotYoursAdvice says whose it is where it is another user's.
+// This is that for the nearest of `path` and the folders above it that is
+// there: the one that refused making what is not there yet.
+QString NotYoursAdviceAbove(QString path, const TextSource& text) {
     while (!QFileInfo::exists(path) && QFileInfo(path).absolutePath() != path) path = QFileInfo(path).absolutePath();
-    return NotYoursLine(path, text);
+    return NotYoursAdvice(path, text);
 }
 
 // A reason of the database layer or of the system in the interface's
@@ -165,7 +162,7 @@ QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled
     const bool noPermission = CommonReasonIn(failure.reason) == CommonReason::NoPermission;
     return lead + failure.path + (said.reason.isEmpty() ? QString() : InBrackets(said.reason)) +
            (said.known ? said.advice : StartupText(bundled, kMakeFolderWritable)) +
-           (noPermission ? NotYoursLineAbove(failure.path, BundledTexts(bundled)) : QString());
+           (noPermission ? NotYoursAdviceAbove(failure.path, BundledTexts(bundled)) : QString());
 }
 
 // The program tables of `path` were not updated from `bundled` (the
@@ -213,7 +210,7 @@ QString CantUseMessage(const QString& path, dao::Database& bundled, const QStrin
                                    "and search history stay in it. Make the file writable (chmod u+w) so that the "
                                    "program can renew it, or restore your backup of the data folder, then start the "
                                    "program again.") +
-               NotYoursLine(path, BundledTexts(bundled));
+               NotYoursAdvice(path, BundledTexts(bundled));
     case RenewCause::Other: break;
     }
     return UpdateFailedMessage(path, bundled, reason, kUnchangedCannotUse,
@@ -237,7 +234,7 @@ QString ReadOnlyFileMessage(const QString& path, dao::Database& bundled) {
                                      "brought up to date, and changes to notes, marks, bookmarks and search history "
                                      "are not saved in this run. Make the file writable to keep them."),
                       {path}) +
-           NotYoursLine(path, BundledTexts(bundled));
+           NotYoursAdvice(path, BundledTexts(bundled));
 }
 
 // The user's file SQLite cannot read, moved aside as `aside`: nothing of
@@ -287,7 +284,7 @@ QString CantOpenReadOnlyMessage(const QString& path, dao::Database& bundled, con
                "as it is and starts with a new file; or restore your backup of the data folder. Then start the "
                "program again.";
     return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) + tail +
-           NotYoursLine(path, BundledTexts(bundled));
+           NotYoursAdvice(path, BundledTexts(bundled));
 }
 
 // "Can't open " and the path: another program of this data folder holds
@@ -351,7 +348,7 @@ QString LockErrorWords(const platform::InstanceClaim& claim, const TextSource& t
 QString NotYoursOfLock(const platform::InstanceClaim& claim, const TextSource& text) {
     if (WordsFor(claim).remedy != kMakeFolderWritable || CommonReasonOf(claim.error) != CommonReason::NoPermission)
         return QString();
-    return NotYoursLine(claim.folder, text);
+    return NotYoursAdvice(claim.folder, text);
 }
 
 // The message that the data folder's lock cannot serve: what is kept and
