@@ -27,6 +27,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <cstdio>
 
@@ -601,23 +602,27 @@ QStringList Beside(const QString& folder) {
     return names;
 }
 
-// A program the run started that lives on (sleep, started where the run
-// is held), killed when the test ends; 0 for none.
+// A program the run may start that lives on (sleep, started where the run
+// is held), known by the file its process id is written to ("" for none),
+// and killed when the test ends. Made before the run: a test that fails
+// anywhere after leaves nothing running.
 class LivingChild {
 public:
-    explicit LivingChild(qint64 pid = 0) : pid_(pid) {}
+    explicit LivingChild(QString idFile) : idFile_(std::move(idFile)) {}
     ~LivingChild() {
-        if (Running()) ::kill(pid_t(pid_), SIGKILL);
+        if (Running()) ::kill(pid_t(Pid()), SIGKILL);
     }
     LivingChild(const LivingChild&) = delete;
     LivingChild& operator=(const LivingChild&) = delete;
     bool Running() const {
-        const char state = pid_ > 0 ? fixture::ProcessState(pid_) : 0;
+        const qint64 pid = Pid();
+        const char state = pid > 0 ? fixture::ProcessState(pid) : 0;
         return state != 0 && state != 'Z';
     }
 
 private:
-    qint64 pid_;
+    qint64 Pid() const { return idFile_.isEmpty() ? 0 : fixture::FileBytes(idFile_).toLongLong(); }
+    QString idFile_;
 };
 
 // A run killed once its new file has a name beside the settings file: held
@@ -643,6 +648,7 @@ TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
         if (HasFatalFailure()) return;
         const QString top = Top(*run), config = run->Folder().Config();
         const QString paused = top + "/paused", log = top + "/saves", childId = top + "/child";
+        const LivingChild child(c.child ? childId : QString());
         // Names the program cannot tell from the user's own (an older build's leftover too).
         QStringList usersOwn{"Lumora.ini.bak", ".Lumora.ini.swp", "Lumora.ini.14cg3UBl"};
         usersOwn.sort();
@@ -651,7 +657,6 @@ TEST_F(SettingsFileRun, WhatAKilledSaveLeavesIsHiddenAndTheNextSaveClearsIt) {
         WatchSaves(*run, config, log, paused, c.step);
         run->SetEnvironment("SAVE_WATCH_CHILD", c.child ? childId : QString());
         ASSERT_TRUE(KilledWhereItStops(*run, paused)) << "the save came to the step";
-        const LivingChild child(c.child ? fixture::FileBytes(childId).toLongLong() : 0);
         if (c.child) ASSERT_TRUE(child.Running()) << "the program started in the save runs";
 
         QStringList left = Beside(config);
