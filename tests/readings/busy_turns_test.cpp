@@ -104,4 +104,28 @@ TEST(BusyLoopTurns, AWaitForAQuietTurnEndsWhenAskedTo) {
     EXPECT_FALSE(fixture::busy_turns::Bound(own.quiet)) << "a stopped wait left the quiet turn taken";
 }
 
+// The same with the end asked for while the wait goes on: the waiter has
+// taken the quiet turn (its name bound) and waits for another test's loops,
+// which stay. It ends promptly, untaken, and gives the turn back.
+TEST(BusyLoopTurns, AWaitForAQuietTurnEndsWhenAskedToWhileItWaits) {
+    const TurnNames own = TurnNames::Own();
+    const SharedLoops shared(600000, own);
+    ASSERT_TRUE(shared.Held());
+    std::atomic<bool> ended{false}, held{true};
+    std::jthread waiter([&](std::stop_token stop) {
+        held = QuietMachine(120000, own, stop).Held();
+        ended = true;
+    });
+    ASSERT_TRUE(WaitForBound(own.quiet, true)) << "the wait did not take the quiet turn";
+    ASSERT_FALSE(ended) << "the wait ended beside another test's loops";
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    waiter.request_stop();
+    const QDeadlineTimer deadline(60000);
+    while (!ended && !deadline.hasExpired()) QThread::msleep(5);
+    ASSERT_TRUE(ended) << "the wait went on " << sinceAsked.elapsed() << " ms after its end was asked for";
+    EXPECT_FALSE(held) << "a stopped wait took the quiet turn";
+    EXPECT_FALSE(fixture::busy_turns::Bound(own.quiet)) << "a stopped wait left the quiet turn taken";
+}
+
 }  // namespace
