@@ -116,7 +116,7 @@ TEST_F(Registry, AFileThatCannotBeOpenedIsReportedAndLeavesNoEntry) {
     EXPECT_EQ(OpenBibleDatabase(path), 0);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].text, "Open " + path + " error!");
-    EXPECT_EQ(Messages()[0].title, MainBas().WindowTitle);
+    EXPECT_EQ(Messages()[0].title, "Lumora 1.0") << "under the title the main window shows";
     EXPECT_EQ(WindowBas().OpenDbCount, 0);
     EXPECT_EQ(OpenDb(0), nullptr);
 
