@@ -454,6 +454,7 @@ TEST_P(ReadOnlyDataFileStore, TheRefusalNamesTheFileAndWhatToDoEveryTime) {
     const QString why = text.mid(notStored.size());
     for (const QString& said : {userFile, QString("chmod u+w")})
         EXPECT_TRUE(why.contains(said)) << said.toStdString() << " in " << text.toStdString();
+    EXPECT_TRUE(why.contains("无法写入") || why.contains("無法寫入")) << "cannot be written: " << text.toStdString();
     for (const QString& history : {QString("查找记录"), QString("查詢記錄")})
         EXPECT_FALSE(why.contains(history)) << "the search history: " << text.toStdString();
 }

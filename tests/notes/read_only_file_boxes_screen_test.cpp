@@ -1,11 +1,13 @@
 // A read-only data file (vorla.idx, chmod 0444) in the real program on a
 // real X server, its real boxes answered with the X server's own input: a
-// note placed, or a colour mark laid over a dragged selection, is refused,
-// and the box says what was refused, that the file cannot be written, which
-// one and what to do, with no word of the search history. The user then
-// makes the file writable (chmod u+w) while the program runs, as that box
-// advises, and does the same again: this run still only reads the file, and
-// the second box says the same whole words as the first.
+// note placed, or a colour mark laid over a dragged selection, is refused
+// through the program's own store, and its one box says what was refused
+// and comes to the read-only file's words (they name the file). The user
+// then makes the file writable (chmod u+w) while the program runs, as that
+// box advises, and does the same again: this run still only reads the file,
+// and the second box says the same whole words as the first. What those
+// words hold (why, what to do, no word of the search history) the
+// in-process ReadOnlyDataFileStore test checks.
 #include "tests/common/MainWindowFixture.h"
 #include "tests/common/NoteRun.h"
 #include "tests/common/ScreenRun.h"
@@ -98,11 +100,8 @@ TEST_P(ReadOnlyFileBoxes, EveryRefusalSaysTheFileWhyAndWhatToDoEvenAfterTheChmod
     EXPECT_TRUE(again == first) << "the refusal after the chmod says the same whole words\n  the first: "
                                 << first.toStdString() << "\n  the next:  " << again.toStdString();
     ASSERT_TRUE(first.startsWith(c.refused)) << "what was refused: " << first.toStdString();
-    const QString why = first.mid(QString(c.refused).size());
-    for (const QString& said : {dataFile_, QString("无法写入"), QString("chmod u+w")})
-        EXPECT_TRUE(why.contains(said)) << said.toStdString() << " in " << first.toStdString();
-    for (const QString& history : {QString("查找记录"), QString("查詢記錄")})
-        EXPECT_FALSE(first.contains(history)) << "the search history in " << first.toStdString();
+    EXPECT_TRUE(first.mid(QString(c.refused).size()).contains(dataFile_))
+        << "the read-only file's words, naming it: " << first.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ReadOnlyFileBoxes, ::testing::ValuesIn(kCases),
