@@ -15,19 +15,7 @@ namespace {
 
 // A verse BOOK:CHAPTER:VERSE; "" when it is one, else what is wrong with it.
 QString ReadExportVerse(const QString& text, int& book, int& chapter, int& verse) {
-    const QStringList parts = text.split(':');
-    bool ok[3] = {false, false, false};
-    if (parts.size() == 3) {
-        book = parts[0].toInt(&ok[0]);
-        chapter = parts[1].toInt(&ok[1]);
-        verse = parts[2].toInt(&ok[2]);
-    }
-    const QString named = "the verse \"" + text + "\" ";
-    if (!ok[0] || !ok[1] || !ok[2]) return named + "is not written BOOK:CHAPTER:VERSE in numbers";
-    if (book < 1 || book > 66) return named + "names book " + parts[0] + "; the books are 1 to 66";
-    if (chapter < 1) return named + "names chapter " + parts[1] + "; chapters count from 1";
-    if (verse < 1) return named + "names verse " + parts[2] + "; verses count from 1";
-    return {};
+    return ReadPlaceInNumbers(text, "the verse \"" + text + "\"", book, chapter, &verse);
 }
 
 bool ReadExportKind(const QString& text, ExportItemText& item) {

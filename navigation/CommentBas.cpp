@@ -73,4 +73,3 @@ void ReleaseCommentRes() {
     DeleteResources(c);
 }
 
-void NoOpAfterLayout() {}

@@ -62,5 +62,3 @@ void ResetCommentBasForTests();
 void InitCommentRes();
 // Deletes the brush and the fonts when they were made.
 void ReleaseCommentRes();
-// Called by the commands that changed the panes; nothing to do.
-void NoOpAfterLayout();

@@ -3,7 +3,6 @@
 #include "platform/CodePage.h"
 #include "platform/SkinForm.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,11 +22,6 @@ namespace {
 
 QString Shown(const QString& programText) { return codepage::ToUnicode(programText); }
 QString Held(const QString& shownText) { return codepage::ToProgramText(shownText); }
-
-QString ColorSheet(QRgb fore, QRgb back) {
-    return QString("color: %1; background-color: %2;")
-        .arg(QColor(fore).name(), QColor(back).name());
-}
 
 }  // namespace
 
@@ -188,11 +182,6 @@ void TextBox::SetSelection(int start, int length) {
     }
 }
 
-void TextBox::SetReadOnly(bool readOnly) {
-    if (multi_) multi_->setReadOnly(readOnly);
-    if (single_) single_->setReadOnly(readOnly);
-}
-
 int TextBox::LineCount() const {
     if (multi_) return multi_->document()->blockCount();
     return 1;
@@ -306,15 +295,6 @@ void ComboBox::SetSelection(int start, int length) {
     if (combo_->lineEdit()) combo_->lineEdit()->setSelection(start, length);
 }
 
-void ComboBox::ShowDropDown(bool shown) {
-    if (shown)
-        combo_->showPopup();
-    else
-        combo_->hidePopup();
-}
-
-bool ComboBox::DroppedDown() const { return combo_->view() && combo_->view()->isVisible(); }
-
 // ---- Label ----
 
 Label::Label(SkinForm* form) : Control(form, new QLabel) {
@@ -326,17 +306,6 @@ QString Label::Caption() const { return Held(label_->text()); }
 
 void Label::SetCaption(const QString& programText) {
     label_->setText(Shown(programText));
-    if (autoSize_) label_->adjustSize();
-}
-
-void Label::SetColors(QRgb foreColor, QRgb backColor) {
-    label_->setAutoFillBackground(true);
-    label_->setStyleSheet(ColorSheet(foreColor, backColor));
-}
-
-void Label::SetAutoSize(bool autoSize) {
-    autoSize_ = autoSize;
-    if (autoSize) label_->adjustSize();
 }
 
 bool Label::HandleMouse(QEvent* event) {

@@ -78,7 +78,6 @@ public:
     int SelStart() const;
     int SelLength() const;
     void SetSelection(int start, int length);
-    void SetReadOnly(bool readOnly);
     // Multi-line: number of lines and scrolling the last one into view.
     int LineCount() const;
     void ScrollToEnd();
@@ -129,8 +128,6 @@ public:
     int SelLength() const;
     void SetSelection(int start, int length);
     bool IsEditable() const { return editable_; }
-    void ShowDropDown(bool shown);
-    bool DroppedDown() const;
 
     std::function<void()> onClick;   // the chosen entry changed
     std::function<void()> onChange;  // the text was edited
@@ -138,7 +135,6 @@ public:
 private:
     QComboBox* combo_ = nullptr;
     bool editable_ = false;
-    bool dropped_ = false;
 };
 
 class Label : public Control {
@@ -147,8 +143,6 @@ public:
 
     QString Caption() const;
     void SetCaption(const QString& programText);
-    void SetColors(QRgb foreColor, QRgb backColor);
-    void SetAutoSize(bool autoSize);
 
     std::function<void(int buttons, int shift, int x, int y)> onMouseMove;
 
@@ -157,7 +151,6 @@ protected:
 
 private:
     QLabel* label_ = nullptr;
-    bool autoSize_ = false;
 };
 
 class CommandButton : public Control {

@@ -135,6 +135,7 @@ struct NewFile {
 
 // The system gives an unnamed file no name here.
 constexpr int kUnnamedUnlinkable = -1;
+static_assert(kUnnamedUnlinkable != kNewFileRemovedAtEveryTry);
 
 // Gives the unnamed file `made` a name of its own in the folder `dir`; 0,
 // or the system's error (kUnnamedUnlinkable where it cannot).

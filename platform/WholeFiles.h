@@ -45,8 +45,6 @@
 
 #include <functional>
 
-#include <cerrno>
-
 #include <sys/types.h>
 
 namespace platform {
@@ -59,8 +57,9 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to);
 // Flushes the folder `folder` to disk.
 void FlushFolder(const QString& folder);
 // ReplaceWhole's error where another program removed its new file at every
-// try: "try again", which no step of the save gives of its own.
-constexpr int kNewFileRemovedAtEveryTry = EAGAIN;
+// try: negative, as no error number of the system's is, so that it is never
+// taken for one (nor said in the system's words: it has none).
+constexpr int kNewFileRemovedAtEveryTry = -2;
 // Replaces the file `name` of the open folder `dir` with `bytes`: the new
 // file made with `mode` (as the system's open applies it), given to
 // `prepare` (its mode or owner set, say: an error it returns ends the save)

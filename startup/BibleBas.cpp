@@ -20,6 +20,21 @@ QString VerseSumTable(const QString& versionId) {
     return "VerseSum_" + versionId;
 }
 
+QString ReadPlaceInNumbers(const QString& text, const QString& named, int& book, int& chapter, int* verse) {
+    const QStringList parts = text.split(':');
+    const int count = verse ? 3 : 2;
+    bool ok = parts.size() == count;
+    for (int i = 0; ok && i < count; ++i) {
+        const int number = parts[i].toInt(&ok);
+        (i == 0 ? book : i == 1 ? chapter : *verse) = number;
+    }
+    if (!ok) return named + " is not written " + (verse ? "BOOK:CHAPTER:VERSE" : "BOOK:CHAPTER") + " in numbers";
+    if (book < 1 || book > 66) return named + " names book " + parts[0] + "; the books are 1 to 66";
+    if (chapter < 1) return named + " names chapter " + parts[1] + "; chapters count from 1";
+    if (verse && *verse < 1) return named + " names verse " + parts[2] + "; verses count from 1";
+    return {};
+}
+
 BibleBasState& BibleBas() {
     static BibleBasState state;
     return state;

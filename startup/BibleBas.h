@@ -37,6 +37,14 @@ std::optional<int> FindVerseSum(int version, int book, int chapter);
 // identifier beginning with "cunp", else "VerseSum_" + identifier.
 QString VerseSumTable(const QString& versionId);
 
+// A place written in numbers on a command line, BOOK:CHAPTER:VERSE (or
+// BOOK:CHAPTER where `verse` is null), read as the command-line tools read
+// it: "" when it is one, its numbers set; else what is wrong with it, said
+// of `named` (as `the verse "99:1:1"`): it is not so written, it names a
+// book outside 1 to 66 (no Bible holds another), or a chapter or verse
+// below 1. Whether the book holds the chapter is not asked.
+QString ReadPlaceInNumbers(const QString& text, const QString& named, int& book, int& chapter, int* verse = nullptr);
+
 // ---- Tag marks ---------------------------------------------------------------
 // TagMarkText: items "start,length,code" joined by "|"; starts and lengths in
 // characters as CharCount counts them. TagMarkLines: CR LF lines "n)" + items.

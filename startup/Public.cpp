@@ -317,11 +317,6 @@ QString OwnTempFolderName() {
     return platform::UserKeyedFolderName("lumora", canonical.isEmpty() ? QDir::cleanPath(dataFolder) : canonical);
 }
 
-QString ReasonInBrackets(const QString& reason) {
-    if (reason.isEmpty()) return QString();
-    return codepage::ToProgramText(QStringLiteral("（") + reason + QStringLiteral("）"));
-}
-
 QString GetWindowsFolder() {
     const QString folder = settings::ConfigFolder();
     Public().ApiResult = static_cast<long>(folder.size());

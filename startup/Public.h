@@ -103,10 +103,6 @@ QStringList RecordedFallbackFolders();
 // Takes the folders that are gone out of the record (removes it when none
 // is left).
 void ForgetFallbackFoldersGone();
-// A reason in full-width brackets, as program text, for the end of a
-// message; "" for no reason. (A reason of the system's goes through
-// SaidReasonInBrackets, SystemReasons.h.)
-QString ReasonInBrackets(const QString& reason);
 // The program's per-user configuration folder, ending in "/" (it stands in
 // for the Windows folder); "" when there is none (settings::ConfigFolder).
 QString GetWindowsFolder();

@@ -112,6 +112,40 @@ TEST(LumoraFind, HelpPrintsTheUsage) {
     EXPECT_TRUE(run.lines.value(run.lines.size() - 1).endsWith(" occurrences")) << run.lines.join('|').toStdString();
 }
 
+// A range end in a book no Bible holds is refused before any search, as
+// lumora-export refuses such a verse, in the same words and with the same
+// status; a range given from its end back to its start is searched as
+// written forwards (as the search window searches it), the same hits as the
+// range within the books given forwards.
+TEST(LumoraFind, ARangeEndNoBookHoldsIsRefused) {
+    if (builtdata::DataDir().isEmpty()) GTEST_SKIP() << "the data set was not built";
+    const ToolRun forwards = RunTool({"--version", "kjv", "--from", "19:1", "--to", "43:1", "LORD"});
+    ASSERT_EQ(forwards.exitCode, 0) << qPrintable(forwards.errors);
+    ASSERT_GT(forwards.lines.size(), 1) << "the range holds hits: " << forwards.lines.join('|').toStdString();
+    struct Case {
+        QStringList range;
+        int exitCode;
+        const char* error;  // "" where it is searched with the forward range's hits
+    } const cases[] = {
+        {{"--from", "99:1"}, 2, "the range end \"99:1\" names book 99; the books are 1 to 66"},
+        {{"--to", "99:1"}, 2, "the range end \"99:1\" names book 99; the books are 1 to 66"},
+        {{"--from", "1:1", "--to", "67:1"}, 2, "the range end \"67:1\" names book 67; the books are 1 to 66"},
+        {{"--from", "0:1", "--to", "1:1"}, 2, "the range end \"0:1\" names book 0; the books are 1 to 66"},
+        {{"--from", "43:1", "--to", "19:1"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(QStringList{"--version", "kjv"} + c.range + QStringList{"LORD"});
+        const std::string args = c.range.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << args << ": " << run.errors.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.lines, forwards.lines) << args;
+            continue;
+        }
+        EXPECT_TRUE(run.lines.isEmpty()) << args << ": " << run.lines.value(run.lines.size() - 1).toStdString();
+        EXPECT_TRUE(run.errors.startsWith(QString("lumora-find: ") + c.error)) << args << ": " << run.errors.toStdString();
+    }
+}
+
 TEST(LumoraFind, MalformedArgumentsAreRefused) {
     EXPECT_EQ(RunTool({"--scope", "101", "love"}).exitCode, 2);
     EXPECT_EQ(RunTool({"--from", "43", "love"}).exitCode, 2);

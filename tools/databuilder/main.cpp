@@ -18,7 +18,7 @@
 int main(int argc, char** argv) {
     // Tip pictures need fonts but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const auto runtimeFolder = tooldata::PrivateRuntimeFolderWhenNone();
+    const auto runtimeFolder = tooldata::LeftIfKilledRuntimeFolderWhenNone();
     QGuiApplication app(argc, argv);
     // The builder hands Unicode text to the database layer.
     codepage::SetCharsPerHanzi(1);

@@ -1,6 +1,7 @@
 #include "tools/find/FindTool.h"
 
 #include "platform/CodePage.h"
+#include "startup/BibleBas.h"
 #include "startup/MainBas.h"
 #include "startup/VersionBas.h"
 
@@ -9,16 +10,12 @@
 namespace findtool {
 namespace {
 
-// "book:chapter" with both numbers 1 or more.
-bool ReadRangeEnd(const QString& text, int& book, int& chapter) {
+// A range end "book:chapter" ("" for none: 0 and 0), read as lumora-export
+// reads a verse; "" when it is one, else what is wrong with it.
+QString ReadRangeEnd(const QString& text, int& book, int& chapter) {
     book = chapter = 0;
-    if (text.isEmpty()) return true;
-    const QStringList parts = text.split(':');
-    if (parts.size() != 2) return false;
-    bool bookOk = false, chapterOk = false;
-    book = parts[0].toInt(&bookOk);
-    chapter = parts[1].toInt(&chapterOk);
-    return bookOk && chapterOk && book >= 1 && chapter >= 1;
+    if (text.isEmpty()) return {};
+    return ReadPlaceInNumbers(text, "the range end \"" + text + "\"", book, chapter);
 }
 
 bool ChooseVersion(const QString& id, QString& error) {
@@ -88,11 +85,9 @@ bool ParseArguments(const QStringList& args, Options& options, QString& error) {
         return false;
     }
     int book = 0, chapter = 0;
-    if (!ReadRangeEnd(options.from, book, chapter) || !ReadRangeEnd(options.to, book, chapter)) {
-        error = "a range end is written book:chapter, both 1 or more";
-        return false;
-    }
-    return true;
+    error = ReadRangeEnd(options.from, book, chapter);
+    if (error.isEmpty()) error = ReadRangeEnd(options.to, book, chapter);
+    return error.isEmpty();
 }
 
 bool ApplyConditions(const Options& options, QString& error) {
@@ -100,8 +95,8 @@ bool ApplyConditions(const Options& options, QString& error) {
     InitFindCondition();
     FindBasState& s = FindBas();
     if (!ChooseVersion(options.version, error)) return false;
-    if (!IsScopeText(options.scope) || !ReadRangeEnd(options.from, s.FromBook, s.FromChapter) ||
-        !ReadRangeEnd(options.to, s.ToBook, s.ToChapter)) {
+    if (!IsScopeText(options.scope) || !ReadRangeEnd(options.from, s.FromBook, s.FromChapter).isEmpty() ||
+        !ReadRangeEnd(options.to, s.ToBook, s.ToChapter).isEmpty()) {
         error = "malformed scope or range";
         return false;
     }

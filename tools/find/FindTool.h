@@ -25,7 +25,9 @@ inline constexpr char kUsage[] =
     "usage: lumora-find [--version ID] [--scope 13-character-string] [--from B:C] [--to B:C] [--match-case] QUERY";
 
 // Reads the command line (without the program name). False with `error` set
-// on a malformed or missing argument (a scope or range end included). A
+// on a malformed or missing argument (a scope included, and a range end in a
+// book no Bible holds, said as lumora-export says such a verse). A range
+// given from its end back to its start is taken, and searched forwards. A
 // --help or -h before "--" (and not an option's value) asks for the usage
 // alone: true with `help` set, whatever else the line holds.
 bool ParseArguments(const QStringList& args, Options& options, QString& error);

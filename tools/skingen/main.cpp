@@ -36,7 +36,7 @@ bool WriteText(const QString& path, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto runtimeFolder = tooldata::PrivateRuntimeFolderWhenNone();
+  const auto runtimeFolder = tooldata::LeftIfKilledRuntimeFolderWhenNone();
   QGuiApplication app(argc, argv);
   if (argc != 3) return Fail(QStringLiteral("usage: skingen <manifest.tsv> <output folder>"));
   QString error;
