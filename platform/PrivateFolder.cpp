@@ -134,9 +134,26 @@ Hold HoldFolder(const QString& folder, int& hold) {
     return Hold::Taken;
 }
 
+// What the program's libraries put in a run's runtime folder: the sound
+// library's folder, which it makes (private, empty) as it looks for a
+// server there. (A server it started would keep its socket in it: such a
+// folder is no longer only the library's.)
+constexpr char kSoundLibrarysFolder[] = "pulse";
+
+// Whether `folder` holds nothing, or nothing but the sound library's folder
+// as the library makes it.
+bool HoldsOnlyWhatLibrariesPut(const QString& folder) {
+    const QDir::Filters all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList names = QDir(folder).entryList(all);
+    if (names.isEmpty()) return true;
+    const QString sound = folder + '/' + kSoundLibrarysFolder;
+    return names == QStringList{kSoundLibrarysFolder} && IsPrivateFolder(sound) && QDir(sound).isEmpty(all);
+}
+
 // Removes the runtime folders in `temp` that runs of this user's left when
-// killed: private, empty, and held by no run. Another user's, a link, one
-// open to others or one that holds anything stays.
+// killed: private, held by no run, and empty or holding only what the
+// program's libraries put there, which goes with them. Another user's, a
+// link, one open to others or one that holds anything else stays.
 void ClearRuntimeFoldersOfGoneRuns(const QString& temp) {
     const QDir dir(temp);
     const QStringList names = dir.entryList({QString(kRuntimeFolderPrefix) + '*'},
@@ -146,8 +163,11 @@ void ClearRuntimeFoldersOfGoneRuns(const QString& temp) {
         if (!IsPrivateFolder(folder)) continue;
         const int fd = OpenFolder(folder);
         if (fd < 0) continue;
-        // rmdir takes an empty folder alone.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::rmdir(Native(folder).constData());
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && HoldsOnlyWhatLibrariesPut(folder)) {
+            // rmdir takes an empty folder alone.
+            ::rmdir(Native(folder + '/' + kSoundLibrarysFolder).constData());
+            ::rmdir(Native(folder).constData());
+        }
         ::close(fd);
     }
 }

@@ -93,9 +93,11 @@ private:
 // session keeps its socket there), through PULSE_RUNTIME_PATH likewise; one
 // first started there after the run began is not. A named folder
 // that does not stand yet is made with mode 0700, as the toolkit would make
-// it, and serves. Before it makes one, it removes the empty private
+// it, and serves. Before it makes one, it removes the private
 // "lumora-runtime-" folders of this user's in the temporary folder that no
-// run holds (left by runs that were killed).
+// run holds (left by runs that were killed), where they are empty or hold
+// only what the program's libraries put there (the sound library's empty
+// folder), which goes with them; any holding anything else stays.
 // Null where the session's folder serves (or none could be made: the
 // toolkit's own then).
 std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone();
