@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <cctype>
 #include <cerrno>
@@ -133,9 +134,26 @@ Hold HoldFolder(const QString& folder, int& hold) {
     return Hold::Taken;
 }
 
+// What the program's libraries put in a run's runtime folder: the sound
+// library's folder, which it makes (private, empty) as it looks for a
+// server there. (A server it started would keep its socket in it: such a
+// folder is no longer only the library's.)
+constexpr char kSoundLibrarysFolder[] = "pulse";
+
+// Whether `folder` holds nothing, or nothing but the sound library's folder
+// as the library makes it.
+bool HoldsOnlyWhatLibrariesPut(const QString& folder) {
+    const QDir::Filters all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList names = QDir(folder).entryList(all);
+    if (names.isEmpty()) return true;
+    const QString sound = folder + '/' + kSoundLibrarysFolder;
+    return names == QStringList{kSoundLibrarysFolder} && IsPrivateFolder(sound) && QDir(sound).isEmpty(all);
+}
+
 // Removes the runtime folders in `temp` that runs of this user's left when
-// killed: private, empty, and held by no run. Another user's, a link, one
-// open to others or one that holds anything stays.
+// killed: private, held by no run, and empty or holding only what the
+// program's libraries put there, which goes with them. Another user's, a
+// link, one open to others or one that holds anything else stays.
 void ClearRuntimeFoldersOfGoneRuns(const QString& temp) {
     const QDir dir(temp);
     const QStringList names = dir.entryList({QString(kRuntimeFolderPrefix) + '*'},
@@ -145,8 +163,11 @@ void ClearRuntimeFoldersOfGoneRuns(const QString& temp) {
         if (!IsPrivateFolder(folder)) continue;
         const int fd = OpenFolder(folder);
         if (fd < 0) continue;
-        // rmdir takes an empty folder alone.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::rmdir(Native(folder).constData());
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && HoldsOnlyWhatLibrariesPut(folder)) {
+            // rmdir takes an empty folder alone.
+            ::rmdir(Native(folder + '/' + kSoundLibrarysFolder).constData());
+            ::rmdir(Native(folder).constData());
+        }
         ::close(fd);
     }
 }
@@ -163,15 +184,49 @@ QByteArray DBusEscaped(const QByteArray& path) {
     return escaped;
 }
 
-// The session's sound server and bus, whose sockets the libraries look for
-// in the runtime folder the session named: found there still, through
-// their own variables (where the session set none), once a folder of the
-// run's own stands in for it. Its programs find them as before, from the
-// variable they get back.
-void KeepFindingSessionSockets(const QString& named) {
+// The machine's id as the sound library reads it for its folder's name: the
+// first line of the first machine-id file that opens, else the host's name.
+QString SoundLibrarysMachineId() {
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = file.readLine(33).trimmed();
+        if (!line.isEmpty()) return QString::fromUtf8(line);
+        break;
+    }
+    return QSysInfo::machineHostName();
+}
+
+// Where the sound library keeps a user's server's socket when no runtime
+// folder is named: "<machine id>-runtime" in its configuration folder, a
+// link to a folder in the temporary folder that it takes only when that is
+// a real folder of the user's with mode 0700. "" where there is none such
+// (no server was started so): the library would find none there either.
+QString SoundLibrarysFallbackFolder() {
+    const QString config = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? QDir::homePath() + "/.config"
+                                                                          : qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString target = QFileInfo(config + "/pulse/" + SoundLibrarysMachineId() + "-runtime").symLinkTarget();
+    struct stat info {};
+    if (target.isEmpty() || ::lstat(Native(target).constData(), &info) != 0) return QString();
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700 ? target : QString();
+}
+
+// The sound library looks for the user's server in the runtime folder the
+// session names (under "pulse"), or, where it names none, in a fallback of
+// its own. Once a folder of the run's own stands in, it is led to the same
+// place through its own variable (where the session set none).
+void KeepFindingSessionsSoundServer(const std::optional<QString>& named) {
+    if (!qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH")) return;
+    const QString folder = named ? QDir(*named).absolutePath() + "/pulse" : SoundLibrarysFallbackFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(folder));
+}
+
+// The session's bus, whose socket the libraries look for in the runtime
+// folder the session named: found there still, through its own variable
+// (where the session set none), once a folder of the run's own stands in
+// for it. Its programs find it as before, from the variable they get back.
+void KeepFindingSessionBus(const QString& named) {
     const QString folder = QDir(named).absolutePath();
-    if (qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH") && QFileInfo(folder + "/pulse").isDir())
-        qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(folder + "/pulse"));
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && QFileInfo::exists(folder + "/bus"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + DBusEscaped(QFile::encodeName(folder + "/bus")));
 }
@@ -212,10 +267,16 @@ void RemoveRunsRuntimeFolder() {
 std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone() {
     const QString named = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!named.isEmpty() && ToolkitTakesRuntimeFolder(named)) return nullptr;
+    const bool unset = !qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
     ClearRuntimeFoldersOfGoneRuns(QDir::tempPath());
     auto folder = std::make_unique<RunsRuntimeFolder>(QDir::tempPath() + '/' + kRuntimeFolderPrefix + "XXXXXX");
     if (!folder->Made()) return nullptr;
-    if (!named.isEmpty()) KeepFindingSessionSockets(named);
+    // (An empty name leads the sound library to no server of the user's.)
+    if (unset) KeepFindingSessionsSoundServer(std::nullopt);
+    if (!named.isEmpty()) {
+        KeepFindingSessionsSoundServer(named);
+        KeepFindingSessionBus(named);
+    }
     return folder;
 }
 

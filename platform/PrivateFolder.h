@@ -87,11 +87,17 @@ private:
 // a link, a file, one that cannot be made. The toolkit then never looks at
 // the refused folder, nor warns of it; the session's sound server and bus
 // whose sockets lie there are still found, through PULSE_RUNTIME_PATH and
-// DBUS_SESSION_BUS_ADDRESS (where the session set neither). A named folder
+// DBUS_SESSION_BUS_ADDRESS (where the session set neither). Where the
+// session names none (unset), the user's sound server is still found where
+// the sound library falls back on then (a server the user started in such a
+// session keeps its socket there), through PULSE_RUNTIME_PATH likewise; one
+// first started there after the run began is not. A named folder
 // that does not stand yet is made with mode 0700, as the toolkit would make
-// it, and serves. Before it makes one, it removes the empty private
+// it, and serves. Before it makes one, it removes the private
 // "lumora-runtime-" folders of this user's in the temporary folder that no
-// run holds (left by runs that were killed).
+// run holds (left by runs that were killed), where they are empty or hold
+// only what the program's libraries put there (the sound library's empty
+// folder), which goes with them; any holding anything else stays.
 // Null where the session's folder serves (or none could be made: the
 // toolkit's own then).
 std::unique_ptr<RunsRuntimeFolder> PrivateRuntimeFolderWhenNone();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -191,7 +192,76 @@ bool HoldSoundServer(bool held) { return Server() && Server()->Hold(held); }
 
 bool SoundServerStopped() { return Server() && Server()->Stopped(); }
 
-OutputRecording::OutputRecording() {
+UsersSoundServer::UsersSoundServer(const QString& home, const QString& temp) { failure_ = Start(home, temp); }
+
+QString UsersSoundServer::Start(const QString& home, const QString& temp) {
+    if (!QDir().mkpath(home) || !QDir().mkpath(temp)) return "cannot make " + home + " and " + temp;
+    const QString scriptPath = temp + "/users-server.pa";
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly)) return "cannot write the sound server's script: " + script.errorString();
+    // The protocol's socket where the server's runtime folder is, and the
+    // cookie it asks its clients for in HOME's configuration folder.
+    script.write("load-module module-null-sink sink_name=lumora_null\n"
+                 "load-module module-native-protocol-unix\n"
+                 "set-default-sink lumora_null\n");
+    script.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* key : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH",
+                            "PULSE_SERVER", "PULSE_COOKIE"})
+        env.remove(key);
+    env.insert("HOME", home);
+    env.insert("TMPDIR", temp);
+    QProcess daemon;
+    daemon.setProcessEnvironment(env);
+    daemon.setWorkingDirectory(temp);
+    daemon.setProcessChannelMode(QProcess::MergedChannels);
+    // Its start returns once the server is up (or failed); no real-time
+    // scheduling to ask a system service for.
+    daemon.start("pulseaudio", {"-D", "-n", "--exit-idle-time=120", "--realtime=no", "--high-priority=no",
+                                "--log-level=error", "-F", scriptPath});
+    if (!daemon.waitForStarted(10000))
+        return "the sound server (pulseaudio, of the install step's packages) did not start: " + daemon.errorString();
+    if (!daemon.waitForFinished(60000)) {
+        daemon.kill();
+        daemon.waitForFinished(5000);
+        return "pulseaudio -D did not return in 60 s";
+    }
+    if (daemon.exitStatus() != QProcess::NormalExit || daemon.exitCode() != 0)
+        return "pulseaudio -D failed: " + QString::fromLocal8Bit(daemon.readAll());
+    // The client library's fallback: HOME's .config/pulse/<machine id>-runtime.
+    const QStringList links =
+        QDir(home + "/.config/pulse").entryList({"*-runtime"}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    if (links.size() != 1) return "no runtime folder of the server's in " + home + "/.config/pulse";
+    // Where the link leads (a socket's path has a short limit).
+    const QString runtime = QFileInfo(home + "/.config/pulse/" + links.front()).canonicalFilePath();
+    cookie_ = home + "/.config/pulse/cookie";
+    QFile pidFile(runtime + "/pid");
+    if (pidFile.open(QIODevice::ReadOnly)) pid_ = pidFile.readAll().trimmed().toLongLong();
+    if (pid_ <= 0 || ::kill(pid_t(pid_), 0) != 0) return "the sound server is not running (no pid in " + runtime + ")";
+    socket_ = runtime + "/native";
+    const QDeadlineTimer deadline(15000);
+    while (!Answers(socket_)) {
+        if (deadline.hasExpired()) return "the sound server did not answer on " + socket_ + " in 15 s";
+        QThread::msleep(20);
+    }
+    return {};
+}
+
+UsersSoundServer::~UsersSoundServer() {
+    if (pid_ <= 0 || ::kill(pid_t(pid_), SIGTERM) != 0) return;
+    // Not this process's child: gone once the system no longer knows it (or it is a zombie of another).
+    const QDeadlineTimer deadline(10000);
+    while (ProcessState(pid_) != 0 && ProcessState(pid_) != 'Z' && !deadline.hasExpired()) QThread::msleep(20);
+    if (ProcessState(pid_) != 0 && ProcessState(pid_) != 'Z') ::kill(pid_t(pid_), SIGKILL);
+}
+
+OutputRecording::OutputRecording(const QString& server, const QString& cookie) {
+    if (!server.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PULSE_SERVER", server);
+        env.insert("PULSE_COOKIE", cookie);
+        parec_.setProcessEnvironment(env);
+    }
     // A short latency: what the output plays comes within some milliseconds.
     parec_.start("parec", {"-d", kSoundServerMonitor, "--raw", "--format=s16le", "--rate=8000", "--channels=1",
                            "--latency-msec=10"});

@@ -28,8 +28,17 @@
 //  - RestartSoundServer kills the running server (as a desktop's sound
 //    server that crashed or is restarted) and starts a new one at the same
 //    address, which programs already running reach; empty when it answers;
+//  - a UsersSoundServer is a server as a user whose session names no
+//    runtime folder starts one (pulseaudio -D, XDG_RUNTIME_DIR unset), with
+//    the given HOME and TMPDIR: its socket lies where the client library's
+//    own fallback finds it (a link in HOME's configuration folder to a
+//    private folder in the temporary folder); one null output as above. It
+//    answers once made, else Failure() says why; it is stopped when the
+//    object goes, and ends by itself two minutes after its last client
+//    left, should the test process die;
 //  - an OutputRecording records what the null output plays from the moment
-//    it is made (parec of the monitor), and tells whether that has carried
+//    it is made (parec of the monitor; of the server at `server`, with its
+//    `cookie`, given one), and tells whether that has carried
 //    sound yet: a sample beyond a faint noise (the silence a player writes
 //    is all zeros). It keeps what it recorded: 8,000 16-bit samples a
 //    second, one channel; places in it are counted in bytes from its start.
@@ -47,9 +56,27 @@ inline constexpr char kSoundServerMonitor[] = "lumora_null.monitor";
 bool HoldSoundServer(bool held);
 bool SoundServerStopped();
 
+class UsersSoundServer {
+public:
+    UsersSoundServer(const QString& home, const QString& temp);
+    ~UsersSoundServer();
+    UsersSoundServer(const UsersSoundServer&) = delete;
+    UsersSoundServer& operator=(const UsersSoundServer&) = delete;
+    // Empty when it answers.
+    QString Failure() const { return failure_; }
+    // Its address, as PULSE_SERVER takes it, and the cookie its clients show.
+    QString Address() const { return "unix:" + socket_; }
+    QString Cookie() const { return cookie_; }
+
+private:
+    QString Start(const QString& home, const QString& temp);
+    QString failure_, socket_, cookie_;
+    qint64 pid_ = 0;
+};
+
 class OutputRecording {
 public:
-    OutputRecording();
+    explicit OutputRecording(const QString& server = {}, const QString& cookie = {});
     ~OutputRecording() { End(); }
     // False when parec (of pulseaudio's utilities) did not start.
     bool Started();

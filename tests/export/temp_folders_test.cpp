@@ -5,6 +5,7 @@
 // the session, or with one the toolkit refuses, the toolkit gets one of the
 // run's own, gone at exit and not handed to the programs the run starts.
 #include "platform/PrivateFolder.h"
+#include "tests/common/MainWindowFixture.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/export/OthersFolder.h"
 
@@ -141,21 +142,59 @@ INSTANTIATE_TEST_SUITE_P(Sessions, RuntimeFolder,
                          [](const ::testing::TestParamInfo<SessionRuntime>& info) { return std::string(info.param.name); });
 
 // A run killed with SIGKILL cannot remove its runtime folder: the next start
-// removes the user's own empty ones whose run is gone, and keeps the one of a
-// run still going (a second copy starts while it runs) and every other
-// "lumora-runtime-" name: another user's, a link, one open to others, one
-// that holds something.
-TEST(KilledRunsRuntimeFolder, GoesAtTheNextStart) {
-    fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2});
+// removes the user's own ones whose run is gone, empty or holding only what
+// the program's libraries put there (the sound library's "pulse" of a 2.0
+// run killed after a play, where no sound server answers and the session
+// names no runtime folder), and keeps the one of a run still going (a
+// second copy starts while it runs) and every other "lumora-runtime-" name:
+// another user's, a link, one open to others, one that holds anything else.
+struct KilledRun {
+    const char* name;     // of the test case
+    const char* edition;  // the program
+    bool plays;           // each killed run presses play first
+};
+void PrintTo(const KilledRun& r, std::ostream* out) { *out << r.name; }
+
+class KilledRunsRuntimeFolder : public ::testing::TestWithParam<KilledRun> {};
+
+// The recorded readings the build holds ("" where the data set has none).
+QString BuiltRecordings() {
+    const QString sound = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath("sound");
+    return fixture::BuiltDataWindow::Built("pos.dll") && QDir(sound).exists() ? sound : QString();
+}
+
+// Ketrin2 on the built data and `sound`, one pane of the KJV.
+bool ReadyToPlay(fixture::ProgramRun& program, const QString& sound) {
+    return fixture::CopyTree(fixture::BuiltDataDir(), program.Folder().Data()) &&
+           fixture::CopyTree(sound, program.Folder().App() + "sound") &&
+           program.WriteSettingsFile(QString("[Lumora%202.0]\nNotPlayLogoAviFlag=True\nLoadTipsFlag=False\n"
+                                             "WinClosed1=False\nWinClosed2=True\nWinClosed3=True\nWinClosed4=True\n"
+                                             "Version1=%1\nCode1=1:1:1\nChapter1=1\n")
+                                         .arg(fixture::kBuiltKjv)
+                                         .toUtf8());
+}
+
+TEST_P(KilledRunsRuntimeFolder, GoesAtTheNextStart) {
+    fixture::ProgramRun program(fixture::VersionDbContent{1, 2, 2}, GetParam().edition);
+    if (GetParam().plays && BuiltRecordings().isEmpty()) GTEST_SKIP() << "the data set has no recordings";
+    if (GetParam().plays) ASSERT_TRUE(ReadyToPlay(program, BuiltRecordings()));
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid()) << temp.errorString().toStdString();
-    const QString tmp = temp.path() + "/tmp", seen = temp.path() + "/seen";
-    ASSERT_TRUE(QDir().mkpath(tmp) && QDir().mkpath(seen));
+    const QString tmp = temp.path() + "/tmp", seen = temp.path() + "/seen", home = temp.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(tmp) && QDir().mkpath(seen) && QDir().mkpath(home));
     program.SetEnvironment("TMPDIR", tmp);
-    program.SetEnvironment("XDG_RUNTIME_DIR", "");
+    if (GetParam().plays) {
+        // No sound server to be found: the sound library looks in the run's folder.
+        program.SetEnvironment("HOME", home);
+        for (const char* key : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_RUNTIME_PATH", "PULSE_SERVER"})
+            program.SetEnvironment(key, QString());
+    } else {
+        program.SetEnvironment("XDG_RUNTIME_DIR", "");
+    }
 
     const QString others = tmp + "/lumora-runtime-others", open = tmp + "/lumora-runtime-open",
                   holding = tmp + "/lumora-runtime-holding", link = tmp + "/lumora-runtime-link",
+                  pulse = tmp + "/lumora-runtime-pulse",
                   target = temp.path() + "/target";
     ASSERT_TRUE(fixture::PlantOthersFolder(others, temp.path() + "/elsewhere"));
     ASSERT_TRUE(QDir().mkdir(open) && QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner |
@@ -163,9 +202,12 @@ TEST(KilledRunsRuntimeFolder, GoesAtTheNextStart) {
                                                                       QFile::ExeGroup | QFile::ReadOther |
                                                                       QFile::ExeOther));
     ASSERT_TRUE(platform::MakePrivateFolder(holding) && QFile(holding + "/socket").open(QIODevice::WriteOnly));
+    // The sound library's folder, holding what the library does not put there.
+    ASSERT_TRUE(platform::MakePrivateFolder(pulse) && platform::MakePrivateFolder(pulse + "/pulse") &&
+                QFile(pulse + "/pulse/notes").open(QIODevice::WriteOnly));
     ASSERT_TRUE(platform::MakePrivateFolder(target) && QFile::link(target, link));
     const QStringList planted{"lumora-runtime-holding", "lumora-runtime-link", "lumora-runtime-open",
-                              "lumora-runtime-others"};
+                              "lumora-runtime-others", "lumora-runtime-pulse"};
     // The runtime folders in the temporary folder besides the planted ones.
     const auto runsFolders = [&] {
         QStringList names = QDir(tmp).entryList({"lumora-runtime-*"}, QDir::AllEntries | QDir::System |
@@ -178,10 +220,15 @@ TEST(KilledRunsRuntimeFolder, GoesAtTheNextStart) {
         SCOPED_TRACE("run " + std::to_string(run));
         const QString idle = seen + "/idle" + QString::number(run);
         QProcess process;
-        program.Start(process, "touch:" + idle + ";await:" + seen + "/never");
+        program.Start(process, QString(GetParam().plays ? "click:20;" : "") + "touch:" + idle + ";await:" + seen +
+                                   "/never");
         ASSERT_TRUE(process.waitForStarted(fixture::kWaitMs));
         ASSERT_TRUE(fixture::WaitForFile(idle)) << "the run came up";
-        EXPECT_EQ(runsFolders().size(), 1) << "the run's own alone: " << runsFolders().join(' ').toStdString();
+        const QStringList own = runsFolders();
+        EXPECT_EQ(own.size(), 1) << "the run's own alone: " << own.join(' ').toStdString();
+        if (GetParam().plays && !own.isEmpty())
+            ASSERT_TRUE(fixture::WaitForFile(tmp + '/' + own.back() + "/pulse"))
+                << "the sound library made its folder in the run's";
         ASSERT_EQ(::kill(pid_t(process.processId()), SIGKILL), 0);
         ASSERT_TRUE(process.waitForFinished(fixture::kWaitMs));
         ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << "killed";
@@ -209,7 +256,13 @@ TEST(KilledRunsRuntimeFolder, GoesAtTheNextStart) {
                                                                            QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left.join(' ').toStdString(), planted.join(' ').toStdString()) << "what is not a killed run's own stays";
     EXPECT_TRUE(QFile::exists(holding + "/socket"));
+    EXPECT_TRUE(QFile::exists(pulse + "/pulse/notes"));
     EXPECT_TRUE(QFileInfo(link).isSymLink() && QFileInfo(target).isDir());
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, KilledRunsRuntimeFolder,
+                         ::testing::Values(KilledRun{"Killed", "Ketrin", false},
+                                           KilledRun{"KilledAfterAPlayWithNoSoundServer", "Ketrin2", true}),
+                         [](const ::testing::TestParamInfo<KilledRun>& info) { return std::string(info.param.name); });
 
 }  // namespace temp_folders_test

@@ -718,6 +718,38 @@ TEST(PlayProgram, AReadingWhoseProgramGetsNoCpuForAWhileGoesOnHeardLate) {
     }
 }
 
+// A session that names no runtime folder (XDG_RUNTIME_DIR unset), whose user
+// started a sound server as such a user does (pulseaudio -D): the server's
+// socket lies where the sound library's own fallback finds it, in the
+// temporary folder through a link in the home's configuration folder, and
+// the reading is heard there, not in the run's own runtime folder.
+TEST(PlayProgram, WithoutARuntimeFolderTheUsersOwnSoundServerHearsTheReading) {
+    fixture::ProgramRun program({}, "Ketrin2");
+    if (!HasRecordings()) GTEST_SKIP() << "the data set has no recordings";
+    ASSERT_TRUE(WithRecordings(program));
+    ASSERT_TRUE(program.WriteSettingsFile(OneKjvPane("1:1:1").toUtf8()));
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid()) << temp.errorString().toStdString();
+    const QString home = temp.filePath("home"), tmp = temp.filePath("tmp");
+    const fixture::UsersSoundServer server(home, tmp);
+    ASSERT_TRUE(server.Failure().isEmpty()) << server.Failure().toStdString();
+    fixture::OutputRecording output(server.Address(), server.Cookie());
+    ASSERT_TRUE(output.Started()) << "parec (of pulseaudio's utilities) did not start";
+    program.SetEnvironment("HOME", home);
+    program.SetEnvironment("TMPDIR", tmp);
+    for (const char* key : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_RUNTIME_PATH", "PULSE_SERVER", "PULSE_COOKIE"})
+        program.SetEnvironment(key, QString());
+
+    const QString heardFile = program.File("heard");
+    QProcess run;
+    program.Start(run, "click:20;await:" + heardFile + ";key:Escape");
+    const bool heard = output.WaitForSoundAfter(0, 30000) >= 0;
+    Touch(heardFile);
+    EXPECT_EQ(fixture::Finish(run), 0) << run.readAllStandardError().toStdString();
+    EXPECT_TRUE(heard) << "the reading was not heard; the run said: "
+                       << fixture::LoggedMessages(program).join('|').toStdString();
+}
+
 // The programs the reader starts (here the desktop's opener, for the help
 // page) get the environment it was started with: nothing the player of
 // recordings set for itself.
