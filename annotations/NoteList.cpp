@@ -130,15 +130,15 @@ std::vector<int> TextRanks(const Entries& list, int first, int last, Text text) 
 
 // The first four numbers of a sort key: the note's chapter (version, kind,
 // book, chapter).
-using ChapterKey = std::array<int, 4>;
+using ChapterOfEntry = std::array<int, 4>;
 
 template <size_t N>
-ChapterKey ChapterPart(const std::array<int, N>& key) {
+ChapterOfEntry ChapterPart(const std::array<int, N>& key) {
     return {key[0], key[1], key[2], key[3]};
 }
 
-struct ChapterKeyHash {
-    size_t operator()(const ChapterKey& k) const {
+struct ChapterOfEntryHash {
+    size_t operator()(const ChapterOfEntry& k) const {
         size_t h = 0;
         for (const int part : k) h = h * 0x9E3779B97F4A7C15ull + size_t(unsigned(part));
         return h ^ (h >> 29);
@@ -148,11 +148,11 @@ struct ChapterKeyHash {
 // Each entry's chapter as its rank among the chapters of entries 1..n.
 template <size_t N>
 std::vector<int> ChapterRanks(const std::vector<std::array<int, N>>& keys, int n, int& chapterCount) {
-    std::unordered_map<ChapterKey, int, ChapterKeyHash> seen;
-    std::vector<ChapterKey> chapters;
+    std::unordered_map<ChapterOfEntry, int, ChapterOfEntryHash> seen;
+    std::vector<ChapterOfEntry> chapters;
     std::vector<int> of(size_t(n) + 1, 0);
     for (int e = 1; e <= n; ++e) {
-        const ChapterKey chapter = ChapterPart(keys[size_t(e)]);
+        const ChapterOfEntry chapter = ChapterPart(keys[size_t(e)]);
         // Entries of one chapter mostly follow each other.
         if (e > 1 && chapter == chapters[size_t(of[size_t(e - 1)])]) {
             of[size_t(e)] = of[size_t(e - 1)];
@@ -202,16 +202,16 @@ using ListKey = std::array<int, 11>;
 // Only there do places in reading terms differ from what the rows and
 // characters say: each layout's notes keep their rows' order.
 std::vector<bool> InMixedChapters(const Entries& list, int n, const std::vector<int>& nature) {
-    std::unordered_map<ChapterKey, int, ChapterKeyHash> layouts;
+    std::unordered_map<ChapterOfEntry, int, ChapterOfEntryHash> layouts;
     auto chapterOf = [&](int e) {
         const NoteRec& r = *list[size_t(e)];
-        return ChapterKey{r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter};
+        return ChapterOfEntry{r.VersionIndex, nature[size_t(e)], r.Volume, r.Chapter};
     };
     // Entries of one chapter mostly follow each other: a run of them is
     // looked up once.
     std::vector<int*> layoutOf(size_t(n) + 1, nullptr);
     for (int e = 1; e <= n; ++e) {
-        const ChapterKey chapter = chapterOf(e);
+        const ChapterOfEntry chapter = chapterOf(e);
         layoutOf[size_t(e)] = e > 1 && chapter == chapterOf(e - 1) ? layoutOf[size_t(e - 1)] : &layouts[chapter];
         *layoutOf[size_t(e)] |= list[size_t(e)]->Status == 1 ? 1 : 2;
     }
