@@ -11,6 +11,7 @@
 #include "platform/WholeFiles.h"
 #include "startup/MainBas.h"
 #include "startup/Public.h"
+#include "startup/RefusedPlace.h"
 #include "startup/SettingsBas.h"
 #include "startup/TextTables.h"
 
@@ -37,6 +38,12 @@ constexpr int kKeptFilesNoticeAgainText = 501;
 // The same where the disk of the settings file (%1) has no room for the
 // save that keeps the record.
 constexpr int kKeptFilesNoticeDiskFullText = 535;
+// The same where the places of the settings tell why the save would be
+// refused: that follows the files' paths, after text 562.
+constexpr int kKeptFilesNoticeWhyBelowText = 561;
+constexpr int kWhyNotSavedText = 562;
+// There is no settings folder (why follows).
+constexpr int kNoSettingsFolderText = 563;
 // The kept files told, one path a line, while they are there.
 const char* const kToldSetting = "KeptNoteFilesTold";
 const char* const kPrefix = "lumora-note-";
@@ -96,14 +103,35 @@ QStringList KeptFiles() {
     return files;
 }
 
-// The notice's words before the files' paths: where the save that keeps
-// the record of the files told (set before) would be refused, they say so
-// and where.
-QString NoticeWords() {
+// Why a save of the settings would be refused, as the settings box says it
+// (the places that refuse and what mends them, or why there is no settings
+// folder); "" where the places do not tell.
+QString WhySettingsCannotBeSaved() {
+    const QString file = settings::SettingsFile();
+    if (file.isEmpty()) {
+        const QString none = UiString(kNoSettingsFolderText);
+        return none.isEmpty() ? QString() : none + codepage::ToProgramTextWhole(settings::ConfigFolderProblem());
+    }
+    const PlaceReading reading = ReadPlaces(FileToReadAndWrite(file, PlaceOf::Settings) + ProgramPlaces());
+    return reading.Refused() ? codepage::ToProgramTextWhole(SayPlaceReading(reading, UiTexts())) : QString();
+}
+
+// The notice's words before the files' paths, and after them: where the
+// save that keeps the record of the files told (set before) would be
+// refused, they say so, and why.
+struct NoticeText {
+    QString before;
+    QString after;
+};
+
+NoticeText NoticeWords() {
     QString refusing;
     int error = 0;
     if (settings::SaveWouldBeRefused(&refusing, &error)) {
         const bool full = error == ENOSPC;
+        const QString why = full ? QString() : WhySettingsCannotBeSaved();
+        if (!why.isEmpty() && !UiString(kKeptFilesNoticeWhyBelowText).isEmpty() && !UiString(kWhyNotSavedText).isEmpty())
+            return {UiString(kKeptFilesNoticeWhyBelowText), "\n" + UiString(kWhyNotSavedText) + "\n" + why};
         QString text = UiString(full ? kKeptFilesNoticeDiskFullText : kKeptFilesNoticeAgainText);
         if (text.isEmpty())
             text = full ? "These files hold the text of notes the data file did not store. Open them to take the text "
@@ -114,13 +142,13 @@ QString NoticeWords() {
                           "back (paste it into a note, say); then you may delete them. The settings cannot be saved (%1 "
                           "cannot be written), so the program cannot remember that it told you: this notice shows at "
                           "every start until the files are deleted or %1 can be written.";
-        return text.arg(codepage::ToProgramTextWhole(refusing));
+        return {text.arg(codepage::ToProgramTextWhole(refusing)), QString()};
     }
     QString text = UiString(kKeptFilesNoticeText);
     if (text.isEmpty())
         text = "These files hold the text of notes the data file did not store. Open them to take the text back "
                "(paste it into a note, say); then you may delete them. This notice shows once.";
-    return text;
+    return {text, QString()};
 }
 
 }  // namespace
@@ -153,7 +181,8 @@ void TellKeptNoteFiles() {
     // whether the save will keep the record, room for it included.
     if (told != toldBefore) WriteSetting(kToldSetting, told.join('\n'));
     if (untold.isEmpty()) return;
-    QString text = NoticeWords();
+    const NoticeText words = NoticeWords();
+    QString text = words.before;
     for (const QString& file : untold) text += "\n" + codepage::ToProgramTextWhole(file);
-    platform::MsgBox(text, MainBas().WindowTitle);
+    platform::MsgBox(text + words.after, MainBas().WindowTitle);
 }

@@ -18,6 +18,7 @@
 #include "startup/BibleBas.h"
 #include "startup/ExitBas.h"
 #include "startup/Passwords.h"
+#include "startup/RefusedPlace.h"
 #include "startup/SettingsBas.h"
 #include "startup/StoreFailure.h"
 #include "startup/SystemReasons.h"
@@ -98,6 +99,7 @@ enum StartupText {
     kLockFileIsALink = 439,
     kHomeNotAFolder = 443,
     kUnchangedUnlocked = 448,
+    kNotDamagedOnlyRefused = 560,
 };
 
 // Start-up text `code` as Unicode, read from the bundled main database; ""
@@ -113,13 +115,17 @@ TextSource BundledTexts(dao::Database& bundled) {
     return [&bundled](int code) { return StartupText(bundled, code); };
 }
 
-// After advice to change the mode of a place (a chmod), in the same
-// paragraph, NotYoursAdvice says whose it is where it is another user's.
-// This is that for the nearest of `path` and the folders above it that is
-// there: the one that refused making what is not there yet.
-QString NotYoursAdviceAbove(QString path, const TextSource& text) {
-    while (!QFileInfo::exists(path) && QFileInfo(path).absolutePath() != path) path = QFileInfo(path).absolutePath();
-    return NotYoursAdvice(path, text);
+// What the places of the user's data need and lack, on lines of their own
+// after a message (startup/RefusedPlace.h): "" where nothing refuses.
+QString DataPlaceAdvice(const QList<PlaceNeed>& needs, const TextSource& text) {
+    const PlaceReading reading = ReadPlaces(needs + ProgramPlaces());
+    return reading.Refused() ? "\n" + SayPlaceReading(reading, text) : QString();
+}
+
+// A file of the data folder (or the folder itself, ending in "/") that the
+// program reads and writes.
+QList<PlaceNeed> DataNeeds(const QString& path) {
+    return path.endsWith('/') ? FolderToMakeAndWrite(path, PlaceOf::Data) : FileToReadAndWrite(path, PlaceOf::Data);
 }
 
 // A reason of the database layer or of the system in the interface's
@@ -159,10 +165,10 @@ QString CantCreateMessage(const UserDataFailure& failure, dao::Database& bundled
     const QString lead = StartupText(bundled, kCantCreate);
     if (failure.path.isEmpty() || lead.isEmpty()) return failure.message;
     const SaidReason said = SayReason(failure.reason, BundledTexts(bundled));
-    const bool noPermission = CommonReasonIn(failure.reason) == CommonReason::NoPermission;
-    return lead + failure.path + (said.reason.isEmpty() ? QString() : InBrackets(said.reason)) +
-           (said.known ? said.advice : StartupText(bundled, kMakeFolderWritable)) +
-           (noPermission ? NotYoursAdviceAbove(failure.path, BundledTexts(bundled)) : QString());
+    const QString head = lead + failure.path + (said.reason.isEmpty() ? QString() : InBrackets(said.reason));
+    const QString places = DataPlaceAdvice(DataNeeds(failure.path), BundledTexts(bundled));
+    if (!places.isEmpty()) return head + places;
+    return head + (said.known ? said.advice : StartupText(bundled, kMakeFolderWritable));
 }
 
 // The program tables of `path` were not updated from `bundled` (the
@@ -210,7 +216,7 @@ QString CantUseMessage(const QString& path, dao::Database& bundled, const QStrin
                                    "and search history stay in it. Make the file writable (chmod u+w) so that the "
                                    "program can renew it, or restore your backup of the data folder, then start the "
                                    "program again.") +
-               NotYoursAdvice(path, BundledTexts(bundled));
+               DataPlaceAdvice(DataNeeds(path), BundledTexts(bundled));
     case RenewCause::Other: break;
     }
     return UpdateFailedMessage(path, bundled, reason, kUnchangedCannotUse,
@@ -234,7 +240,7 @@ QString ReadOnlyFileMessage(const QString& path, dao::Database& bundled) {
                                      "brought up to date, and changes to notes, marks, bookmarks and search history "
                                      "are not saved in this run. Make the file writable to keep them."),
                       {path}) +
-           NotYoursAdvice(path, BundledTexts(bundled));
+           DataPlaceAdvice(DataNeeds(path), BundledTexts(bundled));
 }
 
 // The user's file SQLite cannot read, moved aside as `aside`: nothing of
@@ -274,8 +280,13 @@ QString CantOpenMessage(const QString& path, dao::Database* bundled) {
 
 // "Can't open " and the path of a file the database engine cannot open
 // (`reason`) and that is not to be written: why, that it was neither kept
-// aside nor replaced, and what to do.
+// aside nor replaced, and what to do. A file refused for want of permission
+// is not damaged: once it has what it lacks it opens as it is.
 QString CantOpenReadOnlyMessage(const QString& path, dao::Database& bundled, const QString& reason) {
+    const QString places = DataPlaceAdvice(DataNeeds(path), BundledTexts(bundled));
+    const QString notDamaged = StartupText(bundled, kNotDamagedOnlyRefused);
+    if (CommonReasonIn(reason) == CommonReason::NoPermission && !places.isEmpty() && !notDamaged.isEmpty())
+        return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) + notDamaged + places;
     const QString tail = StartupText(bundled, kCantOpenReadOnly);
     if (tail.isEmpty())
         return "Can't open " + path + " (" + reason +
@@ -283,8 +294,7 @@ QString CantOpenReadOnlyMessage(const QString& path, dao::Database& bundled, con
                "file is unchanged. Make the file writable (chmod u+w): at its next start the program keeps it aside "
                "as it is and starts with a new file; or restore your backup of the data folder. Then start the "
                "program again.";
-    return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) + tail +
-           NotYoursAdvice(path, BundledTexts(bundled));
+    return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) + tail + places;
 }
 
 // "Can't open " and the path: another program of this data folder holds
@@ -343,12 +353,15 @@ QString LockErrorWords(const platform::InstanceClaim& claim, const TextSource& t
     return QStringLiteral("：") + (isALink && !link.isEmpty() ? link : SayReason(claim.error, text).reason);
 }
 
-// Where the lock's advice is to make the folder writable and the system
-// refused for want of permission: whose the folder is, where another user's.
-QString NotYoursOfLock(const platform::InstanceClaim& claim, const TextSource& text) {
-    if (WordsFor(claim).remedy != kMakeFolderWritable || CommonReasonOf(claim.error) != CommonReason::NoPermission)
-        return QString();
-    return NotYoursAdvice(claim.folder, text);
+// What to do about a lock that cannot serve: where the lock file cannot be
+// made or its leftover removed, what the folder and the lock file lack (the
+// shared reading of the places); else the remedy of the lock's problem.
+QString LockRemedy(const platform::InstanceClaim& claim, const TextSource& text) {
+    if (WordsFor(claim).remedy == kMakeFolderWritable) {
+        const QString places = DataPlaceAdvice(DataNeeds(platform::InstanceLock::DefaultPath()), text);
+        if (!places.isEmpty()) return places;
+    }
+    return text(WordsFor(claim).remedy);
 }
 
 // The message that the data folder's lock cannot serve: what is kept and
@@ -364,7 +377,7 @@ QString LockProblemMessage(const platform::InstanceClaim& claim, dao::Database& 
                               "only read, and changes to them in this run are not saved; settings are saved as "
                               "usual. Folder: ") +
                claim.folder + " (" + claim.reason + "). " + QString::fromLatin1(words.englishRemedy);
-    return lead + claim.folder + InBrackets(why + LockErrorWords(claim, text)) + remedy + NotYoursOfLock(claim, text);
+    return lead + claim.folder + InBrackets(why + LockErrorWords(claim, text)) + LockRemedy(claim, text);
 }
 
 // "Can't open " and the path of a file that does not serve (`reason`) in a
@@ -381,7 +394,7 @@ QString CantOpenUnlockedMessage(const QString& path, dao::Database& bundled, con
                "), so the program did not keep the file aside or renew it; the file is unchanged: your notes, marks, "
                "bookmarks and search history stay in it. " + QString::fromLatin1(words.englishRemedy);
     return "Can't open " + path + InBrackets(LocalReason(bundled, reason)) +
-           tail.arg(why + LockErrorWords(claim, text)) + remedy;
+           tail.arg(why + LockErrorWords(claim, text)) + LockRemedy(claim, text);
 }
 
 // Says, after a refused store of the user's, that the main database is only
@@ -400,8 +413,8 @@ QString OnlyReadForTheLock() {
     const LockProblemWords words = WordsFor(s.UserDataLock);
     const QString lead = text(kOnlyReadForTheLockText), why = text(words.why), remedy = text(words.remedy);
     if (lead.isEmpty() || why.isEmpty() || remedy.isEmpty()) return QString();
-    return codepage::ToProgramTextWhole(lead.arg(why + LockErrorWords(s.UserDataLock, text)) + remedy +
-                                        NotYoursOfLock(s.UserDataLock, text));
+    return codepage::ToProgramTextWhole(lead.arg(why + LockErrorWords(s.UserDataLock, text)) +
+                                        LockRemedy(s.UserDataLock, text));
 }
 
 // Says, after a refused store of the user's, that the data file is only
@@ -420,8 +433,7 @@ QString OnlyReadForTheFile() {
     if (!db || !db->IsOpen() || !MainBas().MainDbReadOnlyFile) return QString();
     const QString text = UiTexts()(kOnlyReadForTheFileText);
     if (text.isEmpty()) return QString();
-    const QString owner = NotYoursAdvice(db->Path(), UiTexts());
-    return codepage::ToProgramTextWhole(text.arg(db->Path()) + owner);
+    return codepage::ToProgramTextWhole(text.arg(db->Path()) + DataPlaceAdvice(DataNeeds(db->Path()), UiTexts()));
 }
 
 // The bundled main database's path, or "" when the data folder or the file
@@ -586,6 +598,9 @@ int TakeMainDbError() {
     return db ? db->TakeLastSystemError() : 0;
 }
 
+// After a full disk's reason: the disk (%1, its mount point); the data file follows.
+constexpr int kDataFileAndDiskText = 564;
+
 // A store of the user's refused by the main database (the system's `error`
 // behind it): the system's reason for it and what to do, when it told one.
 QString RefusedStoreReason(int error) {
@@ -599,7 +614,12 @@ QString RefusedStoreReason(int error) {
     }
     if (CommonReasonOf(error) == CommonReason::None) return QString();
     const SaidReason said = SayReason(error, UiTexts());
-    return said.advice.isEmpty() ? QString() : codepage::ToProgramText(said.reason + QStringLiteral("：") + said.advice);
+    if (said.advice.isEmpty()) return QString();
+    const QString words = codepage::ToProgramText(said.reason + QStringLiteral("：") + said.advice);
+    // A full disk: which one, for a user whose data and settings lie on different disks.
+    const QString disk = UiTexts()(kDataFileAndDiskText);
+    if (CommonReasonOf(error) != CommonReason::DiskFull || !db || disk.isEmpty()) return words;
+    return words + "\n" + codepage::ToProgramTextWhole(disk.arg(MountPointOf(db->Path())) + "\n" + db->Path());
 }
 
 // Why the main database refused a store (the system's `error` behind it),

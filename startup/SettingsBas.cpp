@@ -19,6 +19,7 @@
 #include "search/FindBas.h"
 #include "startup/Edition.h"
 #include "startup/MainBas.h"
+#include "startup/RefusedPlace.h"
 #include "startup/SystemReasons.h"
 #include "startup/TextTables.h"
 #include "startup/VersionBas.h"
@@ -42,9 +43,6 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kSettingsNotWrittenText = 340;
 constexpr int kSettingsNotWrittenDiskFullText = 342;
 constexpr int kNoSettingsFolderText = 341;
-constexpr int kNotWritableText = 388;  // the place that cannot be written follows
-constexpr int kNotReadableText = 512;  // after 473: the file that cannot be read follows
-constexpr int kNeitherReadableNorWritableText = 520;  // as 512, where the file cannot be written either
 constexpr int kDiskFullText = 389;
 // As 340 without its advice, which the reason after it gives (text 474 and
 // the reason's words and advice follow the path).
@@ -53,9 +51,6 @@ constexpr int kReasonText = 474;
 // After 474: another program removed the save's new file at every try (its advice follows).
 constexpr int kNewFileRemovedText = 545;
 constexpr int kNewFileRemovedAdviceText = 546;
-// After the file refused and its advice: its folder cannot be written either
-// (the folder follows).
-constexpr int kFolderNotWritableEitherText = 522;
 
 QString Stored(const QString& key) {
     const MainBasState& m = MainBas();
@@ -349,10 +344,6 @@ void SaveSettings() {
 
 namespace {
 
-bool Writable(const QString& path) {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || (errno != EACCES && errno != EPERM && errno != EROFS);
-}
-
 // Why the settings file could not be written, where the file system tells.
 struct SettingsWriteProblem {
     QString said;  // the reason's lines; "" when the file system tells none
@@ -362,50 +353,20 @@ struct SettingsWriteProblem {
 
 bool PermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// On a line of its own, whose `place` is and how it becomes the user's,
-// where it is another user's (a chmod of the user's is refused there).
-QString NotYours(const QString& place) {
-    const QString advice = NotYoursAdvice(place, UiTexts());
-    return advice.isEmpty() ? QString() : "\n" + codepage::ToProgramTextWhole(advice);
-}
-
-// The folder of a refused file, where it cannot be written either: the
-// save needs both, so both are named at once.
-QString FolderToo(const settings::WriteRefusal& refusal) {
-    if (refusal.folder.isEmpty() || UiString(kFolderNotWritableEitherText).isEmpty()) return QString();
-    return "\n" + UiString(kFolderNotWritableEitherText) + "\n" + codepage::ToProgramTextWhole(refusal.folder) +
-           NotYours(refusal.folder);
-}
-
-// Why the settings file could not be written: where the system refused it
-// for want of permission, the place the save was refused at (the file that
-// cannot be read, or the file or folder that cannot be written, where the
-// links lead); with no place told (or no reason), the file, its folder, or
-// (with no folder yet) the nearest folder above it that is there, not
-// writable; else the error of the failed write: a full disk, another
-// program that removed the save's new file at every try, or another reason
-// the system gave, with its advice (a folder renamed or removed under the
-// running program, or one a link leads into: it is not there, named).
+// Why the settings file could not be written: what refuses the file, where
+// its links lead, or its folder (startup/RefusedPlace.h: every box reads a
+// refused place so), with every step that mends it; else the error of the
+// failed write: a full disk, another program that removed the save's new
+// file at every try, or another reason the system gave, with its advice (a
+// folder renamed or removed under the running program, or one a link leads
+// into: it is not there, named).
 SettingsWriteProblem WriteProblemOf(const QString& file) {
     const int error = settings::LastWriteError();
     const settings::WriteRefusal refusal = settings::LastWriteRefusal();
-    const QString place = codepage::ToProgramTextWhole(refusal.place);
-    if (PermissionError(error) && refusal.reading) {
-        // Every permission the file lacks: a file made readable alone is refused at the next quit.
-        const int lacks = refusal.unwritable ? kNeitherReadableNorWritableText : kNotReadableText;
-        return {UiString(lacks) + "\n" + place + NotYours(refusal.place) + FolderToo(refusal), false, true};
-    }
-    if (PermissionError(error) && !refusal.place.isEmpty())
-        return {UiString(kNotWritableText) + "\n" + place + NotYours(refusal.place) + FolderToo(refusal)};
-    if (error == 0 || PermissionError(error)) {
-        const QFileInfo info(file);
-        QString folder = info.absolutePath();
-        while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
-            folder = QFileInfo(folder).absolutePath();
-        for (const QString& at : {info.exists() ? file : QString(), folder}) {
-            if (!at.isEmpty() && !Writable(at))
-                return {UiString(kNotWritableText) + "\n" + codepage::ToProgramTextWhole(at) + NotYours(at)};
-        }
+    if (error == 0 || PermissionError(error) || error == ENOTDIR) {
+        const PlaceReading reading = ReadPlaces(FileToReadAndWrite(file, PlaceOf::Settings) + ProgramPlaces());
+        if (reading.Refused())
+            return {codepage::ToProgramTextWhole(SayPlaceReading(reading, UiTexts())), false, true};
     }
     if (CommonReasonOf(error) == CommonReason::DiskFull) return {UiString(kDiskFullText), true};
     if (error == platform::kNewFileRemovedAtEveryTry && !UiString(kNewFileRemovedText).isEmpty() &&
@@ -422,7 +383,8 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
     QString text = UiString(kReasonText) + codepage::ToProgramText(said.reason + QStringLiteral("。") + said.advice);
     // A folder not there is named (the file's own, or the one its links lead
     // to), and so is a file that stands where a folder should be.
-    if ((error == ENOENT || error == ENOTDIR) && !refusal.place.isEmpty()) text += "\n" + place;
+    if ((error == ENOENT || error == ENOTDIR) && !refusal.place.isEmpty())
+        text += "\n" + codepage::ToProgramTextWhole(refusal.place);
     return {text, false, true};
 }
 

@@ -8,9 +8,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -76,36 +73,8 @@ bool HasWords(const QString& reason, const ReasonWords& w) {
     return false;
 }
 
-// What a chown after "sudo chown USER " takes: the path as it stands, or in
-// single quotes where a shell would split or expand it.
-QString ShellWord(const QString& path) {
-    static const QString kPlain = QStringLiteral("/._-+,:@%=");
-    bool plain = !path.isEmpty();
-    for (const QChar c : path)
-        if (!(c.isLetterOrNumber() || kPlain.contains(c))) plain = false;
-    if (plain) return path;
-    return "'" + QString(path).replace("'", "'\\''") + "'";
-}
-
-// A user's name, or the number where the system names none.
-QString UserName(uid_t uid) {
-    if (const passwd* entry = ::getpwuid(uid)) return QFile::decodeName(entry->pw_name);
-    return QString::number(uid);
-}
-
-constexpr int kNotYoursText = 521;
 
 }  // namespace
-
-QString NotYoursAdvice(const QString& path, const TextSource& text) {
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) return QString();
-    const uid_t me = ::geteuid();
-    if (info.st_uid == me) return QString();
-    const QString words = text(kNotYoursText);
-    if (words.isEmpty()) return QString();
-    return words.arg(UserName(info.st_uid), UserName(me), ShellWord(path));
-}
 
 CommonReason CommonReasonOf(int error) {
     for (const ReasonError& e : kErrors)

@@ -66,10 +66,3 @@ SaidReason SayReason(int error, const TextSource& text);
 // message, as program text: a common reason in the interface's script with
 // what to do about it; "" for no reason.
 QString SaidReasonInBrackets(const QString& reason);
-
-// Where `path` (a file or folder that refused the program for want of
-// permission) is another user's, as a file a run with sudo leaves: whose it
-// is and the command that gives it to this user (only its owner may change
-// its mode, so a chmod alone is refused), in the interface's script; "" where
-// it is this user's, cannot be looked at, or `text` lacks the words.
-QString NotYoursAdvice(const QString& path, const TextSource& text);

@@ -82,17 +82,6 @@ inline std::string Shown(const QString& text) {
     return QString("%1 characters \"%2...%3\"").arg(text.size()).arg(text.left(12), text.right(12)).toStdString();
 }
 
-// The boxes a run logged, their texts: a logged line without a tab goes on
-// with the box before it.
-inline QStringList Boxes(const ProgramRun& run) {
-    QStringList boxes;
-    for (const QString& line : LoggedMessages(run)) {
-        if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
-        else boxes.last() += '\n' + line;
-    }
-    return boxes;
-}
-
 // The file the program's line on standard error (under the title of
 // `release`) says the refused text was kept in, or "".
 inline QString KeptInFile(const QString& said, const QString& release = "1.0") {

@@ -68,7 +68,8 @@ QString ProgramRun::OffscreenScreen(int width, int height) const {
     return "offscreen:configfile=" + config;
 }
 
-QString ProgramRun::MessageBoxLog() const { return folder_.Config() + "../msgbox.log"; }
+// Beside the settings folder, not through it: a run whose settings folder it may not pass through logs too.
+QString ProgramRun::MessageBoxLog() const { return QDir::cleanPath(folder_.Config() + "../msgbox.log"); }
 
 bool ProgramRun::MessageBoxShown() const { return QFile::exists(MessageBoxLog()); }
 
@@ -184,6 +185,15 @@ QStringList LoggedMessages(const ProgramRun& run) {
     QFile log(run.MessageBoxLog());
     if (!log.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList Boxes(const ProgramRun& run) {
+    QStringList boxes;
+    for (const QString& line : LoggedMessages(run)) {
+        if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
+        else boxes.last() += '\n' + line;
+    }
+    return boxes;
 }
 
 QByteArray FileDigest(const QString& path) {

@@ -111,6 +111,9 @@ bool WaitForFile(const QString& path, int ms = kWaitMs);
 int Finish(QProcess& process, int ms = kWaitMs);
 // The message boxes a run showed, one entry each, in order.
 QStringList LoggedMessages(const ProgramRun& run);
+// The boxes a run logged, their texts: a logged line without a tab goes on
+// with the box before it.
+QStringList Boxes(const ProgramRun& run);
 // A digest of the file's bytes (SHA-256); empty when it cannot be read.
 QByteArray FileDigest(const QString& path);
 // The names of everything in `folder` (hidden ones too), space-separated;

@@ -436,8 +436,9 @@ TEST_F(ReadOnlyDataFileSearch, TheHistorysRefusalSaysTheFileCannotBeWrittenAndWh
 // A note, a colour mark and a bookmark the same read-only vorla.idx refuses:
 // each box says, after what was not stored, which file cannot be written and
 // what to do, as the search history's refusal says it, without a word of the
-// search history; and says the same whole words again once the user made
-// the file writable while the program runs (this run still only reads it).
+// search history; and says the same words again once the user made the file
+// writable while the program runs (this run still only reads it), with no
+// command left to run.
 class ReadOnlyDataFileStore : public ReadOnlyDataFileSearch, public ::testing::WithParamInterface<StoreFault> {};
 
 TEST_P(ReadOnlyDataFileStore, TheRefusalNamesTheFileAndWhatToDoEveryTime) {
@@ -447,7 +448,9 @@ TEST_P(ReadOnlyDataFileStore, TheRefusalNamesTheFileAndWhatToDoEveryTime) {
     ReportStoreFailure(GetParam());
     ASSERT_EQ(fixture::Messages().size(), 2u);
     const QString text = fixture::Messages()[0].text;
-    EXPECT_EQ(fixture::Messages()[1].text.toStdString(), text.toStdString()) << "after the chmod";
+    const QString after = fixture::Messages()[1].text;
+    EXPECT_EQ(after.toStdString(), text.section('\n', 0, 0).toStdString()) << "after the chmod";
+    EXPECT_FALSE(after.contains("chmod")) << "the file is writable now: " << after.toStdString();
     const QString notStored = codepage::ToUnicode(UiString(int(GetParam())));
     ASSERT_FALSE(notStored.isEmpty());
     EXPECT_TRUE(text.startsWith(notStored)) << text.toStdString();
@@ -460,8 +463,10 @@ TEST_P(ReadOnlyDataFileStore, TheRefusalNamesTheFileAndWhatToDoEveryTime) {
 }
 
 // The same file another user's (as a run with sudo leaves it): the user's
-// chmod is refused there, so the refusal says whose it is and the chown
-// that makes it the user's.
+// chmod is refused there, so the refusal says whose it is; where the data
+// folder lies in the user's own home, the chown that makes it the user's and
+// then the chmod, in that order; elsewhere no change of another's file, but
+// how to choose a folder of the user's own.
 class OthersReadOnlyDataFile : public ReadOnlyDataFileSearch {
 protected:
     void BeforeStart() override {
@@ -469,18 +474,35 @@ protected:
         if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "only root gives a file to another user (\"nobody\")";
         ASSERT_EQ(::chown(QFile::encodeName(userFile).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         owner = QString::fromLocal8Bit(nobody->pw_name);
+        home = qgetenv("HOME");
+    }
+    void TearDown() override { qputenv("HOME", home); }
+    QString Refusal() {
+        fixture::Messages().clear();
+        ReportStoreFailure(StoreFault::NoteAdd);
+        EXPECT_EQ(fixture::Messages().size(), 1u);
+        return fixture::Messages().empty() ? QString() : fixture::Messages()[0].text;
     }
     QString owner;
+    QByteArray home;
 };
 
-TEST_F(OthersReadOnlyDataFile, TheRefusalSaysWhoseTheFileIsAndHowItBecomesTheUsers) {
-    fixture::Messages().clear();
-    ReportStoreFailure(StoreFault::NoteAdd);
-    ASSERT_EQ(fixture::Messages().size(), 1u);
-    const QString text = fixture::Messages()[0].text;
+TEST_F(OthersReadOnlyDataFile, TheRefusalSaysWhoseTheFileIsAndHowItBecomesTheUsersInTheUsersHome) {
+    qputenv("HOME", QFile::encodeName(QDir::cleanPath(data.Config())));
+    const QString text = Refusal();
     const QString me = QString::fromLocal8Bit(getpwuid(::geteuid())->pw_name);
-    for (const QString& said : {QString("chmod u+w"), " " + owner + "，", "sudo chown " + me + " " + userFile})
+    const QString chown = "sudo chown " + me + " " + userFile, chmod = "chmod u+w " + userFile;
+    for (const QString& said : {" " + owner + "，", chown, chmod})
         EXPECT_TRUE(text.contains(said)) << said.toStdString() << " in " << text.toStdString();
+    EXPECT_LT(text.indexOf(chown), text.indexOf(chmod)) << "the chown first: " << text.toStdString();
+}
+
+TEST_F(OthersReadOnlyDataFile, OutsideTheUsersHomeTheRefusalSaysWhoseItIsAndAdvisesNoChange) {
+    const QString text = Refusal();
+    for (const QString& said : {" " + owner + "，", QString("LUMORA_DATA_DIR")})
+        EXPECT_TRUE(text.contains(said)) << said.toStdString() << " in " << text.toStdString();
+    for (const QString& command : {QString("chown"), QString("chmod")})
+        EXPECT_FALSE(text.contains(command)) << command.toStdString() << " in " << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadOnlyDataFileStore,

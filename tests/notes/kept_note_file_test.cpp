@@ -44,6 +44,9 @@ const QString kKeptNotice = "下列文件保存着没能保存到数据文件的
 const QString kShowsOnce = "这个提示只出现一次。";
 const QString kSettingsNotKept = "这次更改的设置没有保存";
 const QString kDiskFull = "磁盘已满";
+// After the kept files' paths: why the settings cannot be saved, the places that refuse on lines of their own.
+const QString kWhyNotSaved = "设置无法保存的原因：";
+const QString kNotAFolder = "路径中有一段不是文件夹";
 const QString kStaysInEditor = "笔记内容没有保存到数据文件（" + kFileGone + "），也无法另存到下列任何一个文件夹：" +
                                "文字仍留在笔记的编辑窗口中。";
 
@@ -260,8 +263,9 @@ TEST_F(KeptNoteFileKilled, LeavesNothingUnderAKeptFilesName) {
 // nothing there (the settings folder read-only for the user, a read-only
 // settings file in a writable folder, a settings file that is a link into a
 // read-only folder): the record of the kept files told cannot be kept, so
-// the notice never says it shows once; it says why it shows again, naming
-// the place that refuses, at every start (two starts).
+// the notice never says it shows once; it says why it shows again, and after
+// the kept files the place that refuses, where the links lead, on a line of
+// its own, at every start (two starts).
 struct Unkept {
     const char* name;
     // Run as root before the start ($0 the settings folder, $1 a folder
@@ -303,8 +307,7 @@ TEST_P(KeptNoteFileUnrecorded, TheNoticeSaysItShowsAgainNamingThePlaceThatRefuse
     const QStringList asUser = fixture::AsAUserModesBind(QDir::cleanPath(run_->Folder().Config() + ".."), &refused);
     if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
     ASSERT_EQ(QProcess::execute("sh", {"-c", c.make, run_->Folder().Config(), Elsewhere()}), 0) << c.make;
-    const QString below = run_->Folder().Config() + c.refuses;
-    const QString place = QFileInfo(below).canonicalFilePath() + (below.endsWith('/') ? "/" : "");
+    const QString place = QFileInfo(run_->Folder().Config() + c.refuses).canonicalFilePath();
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
         QFile::remove(run_->MessageBoxLog());
@@ -316,8 +319,10 @@ TEST_P(KeptNoteFileUnrecorded, TheNoticeSaysItShowsAgainNamingThePlaceThatRefuse
             if (box.startsWith(kKeptNotice)) notices << box;
         ASSERT_EQ(notices.size(), 1) << fixture::Boxes(*run_).join('|').toStdString() << errors_.toStdString();
         EXPECT_FALSE(notices[0].contains(kShowsOnce)) << notices[0].toStdString();
-        EXPECT_TRUE(notices[0].contains("设置无法保存（" + place + " 无法写入）")) << notices[0].toStdString();
-        EXPECT_TRUE(notices[0].endsWith("\n" + kept)) << notices[0].toStdString();
+        const QString files = notices[0].section(kWhyNotSaved, 0, 0), why = notices[0].section(kWhyNotSaved, 1);
+        EXPECT_TRUE(files.split('\n').contains(kept)) << notices[0].toStdString();
+        EXPECT_TRUE(why.split('\n').contains(place)) << "the place that refuses: " << notices[0].toStdString();
+        EXPECT_TRUE(why.contains("没有写入权限")) << notices[0].toStdString();
     }
 }
 
@@ -408,16 +413,20 @@ TEST_P(KeptNoteFileSettingsPlace, TheNoticeSaysOnceOnlyWhereTheRecordIsKept) {
             break;
         }
         ASSERT_EQ(notices.size(), 1) << boxes.join('|').toStdString() << errors_.toStdString();
-        EXPECT_TRUE(notices[0].endsWith("\n" + kept)) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].section(kWhyNotSaved, 0, 0).split('\n').contains(kept)) << notices[0].toStdString();
         if (c.kept) {
             EXPECT_TRUE(notices[0].contains(kShowsOnce)) << notices[0].toStdString();
             EXPECT_EQ(boxes.size(), 1) << "the settings kept: " << boxes.join('|').toStdString();
             continue;
         }
         EXPECT_FALSE(notices[0].contains(kShowsOnce)) << notices[0].toStdString();
-        const QString refuses = c.roomKb < 0 ? "设置无法保存（" + place + " 无法写入）"
-                                             : "设置无法保存（" + place + " 所在的磁盘已满）";
-        EXPECT_TRUE(notices[0].contains(refuses)) << notices[0].toStdString();
+        // A file in the way is said as the exit box says it: the part of the path that is not a folder.
+        if (c.roomKb < 0) {
+            const QString why = notices[0].section(kWhyNotSaved, 1);
+            EXPECT_TRUE(why.contains(kNotAFolder) && why.split('\n').contains(place)) << notices[0].toStdString();
+        } else {
+            EXPECT_TRUE(notices[0].contains("设置无法保存（" + place + " 所在的磁盘已满）")) << notices[0].toStdString();
+        }
         // The save at the end is refused, and the box says where.
         const QStringList settingsBoxes = boxes.filter(kSettingsNotKept);
         ASSERT_EQ(settingsBoxes.size(), 1) << boxes.join('|').toStdString();

@@ -5,7 +5,8 @@
 // and comes to the read-only file's words (they name the file). The user
 // then makes the file writable (chmod u+w) while the program runs, as that
 // box advises, and does the same again: this run still only reads the file,
-// and the second box says the same whole words as the first. What those
+// and the second box says the same words as the first, with no command left
+// to run. What those
 // words hold (why, what to do, no word of the search history) the
 // in-process ReadOnlyDataFileStore test checks.
 #include "tests/common/MainWindowFixture.h"
@@ -97,8 +98,10 @@ TEST_P(ReadOnlyFileBoxes, EveryRefusalSaysTheFileWhyAndWhatToDoEvenAfterTheChmod
     const QStringList boxes = run_->BoxesShown();
     ASSERT_EQ(boxes.size(), 3) << "the start's box and one box each refusal: " << boxes.join('|').toStdString();
     const QString first = boxes[1], again = boxes[2];
-    EXPECT_TRUE(again == first) << "the refusal after the chmod says the same whole words\n  the first: "
-                                << first.toStdString() << "\n  the next:  " << again.toStdString();
+    // After the chmod the file needs nothing more: the same words, without the command.
+    EXPECT_TRUE(first.startsWith(again) && first.contains("chmod u+w") && !again.contains("chmod"))
+        << "the refusal after the chmod says the same words\n  the first: " << first.toStdString()
+        << "\n  the next:  " << again.toStdString();
     ASSERT_TRUE(first.startsWith(c.refused)) << "what was refused: " << first.toStdString();
     EXPECT_TRUE(first.mid(QString(c.refused).size()).contains(dataFile_))
         << "the read-only file's words, naming it: " << first.toStdString();

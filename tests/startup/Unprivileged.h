@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,38 @@ inline QStringList AsAUserModesBind(const QString& top, QString* refused) {
                        QString("chown -R -P -h %1:%2 \"$0\" && exec \"$@\"").arg(nobody->pw_uid).arg(nobody->pw_gid),
                        top} +
            asNobody + QStringList{"--pdeathsig", "KILL"};
+}
+
+// The commands a box advises: each of its lines that is one.
+inline QStringList AdvisedCommands(const QString& box) {
+    QStringList commands;
+    for (const QString& line : box.split('\n'))
+        if (line.startsWith("sudo chown ") || line.startsWith("chmod ")) commands << line;
+    return commands;
+}
+
+// Does each of `commands` once, as written, with sh, as the user would: a
+// sudo command as root (the test's own user; sudo itself is left out), any
+// other under `asUser` (empty: as the test's own user). False, with `why`,
+// where there is none or one fails.
+inline bool DoAsAdvised(const QStringList& commands, const QStringList& asUser, QString* why) {
+    if (commands.isEmpty()) *why = "no command advised";
+    for (const QString& command : commands) {
+        const bool sudo = command.startsWith("sudo ");
+        if (sudo && ::geteuid() != 0) {
+            *why = "only root does what sudo would: " + command;
+            return false;
+        }
+        const QStringList whole = (sudo ? QStringList() : asUser) + QStringList{"sh", "-c", sudo ? command.mid(5) : command};
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(whole.first(), whole.mid(1));
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            *why = command + " failed";
+            return false;
+        }
+    }
+    return !commands.isEmpty();
 }
 
 }  // namespace fixture

@@ -41,7 +41,7 @@ namespace {
 
 using fixture::Finish;
 using fixture::kWaitMs;
-using fixture::LoggedMessages;
+using fixture::Boxes;
 
 using fixture::kQuietStart;
 
@@ -74,7 +74,7 @@ TEST(FolderLock, OnlyALockHeldByAnotherEndsTheProgramEveryOtherLockErrorIsSaidAn
         run.SetEnvironment("LUMORA_TEST_LOCK_ERROR", QString::number(c.error));
         bool cameUp = false;
         EXPECT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
-        const QStringList said = LoggedMessages(run);
+        const QStringList said = Boxes(run);
         if (c.held) {
             EXPECT_FALSE(cameUp);
             EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
@@ -122,7 +122,7 @@ TEST(FolderLock, ARefusedLockWithARunningCopyHoldingItEndsTheSecondQuietly) {
     bool cameUp = false;
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
     EXPECT_FALSE(cameUp) << "a second copy ran beside the first";
-    EXPECT_TRUE(LoggedMessages(run).isEmpty()) << LoggedMessages(run).join('|').toStdString();
+    EXPECT_TRUE(Boxes(run).isEmpty()) << Boxes(run).join('|').toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     EXPECT_EQ(Finish(first), 0);
@@ -155,7 +155,7 @@ TEST(FolderLock, ACopyStartedWhileAnotherEndsStartsInsteadOfEndingSilently) {
     if (starting.state() != QProcess::NotRunning) Finish(starting);
     EXPECT_EQ(starting.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(starting.exitCode(), 0);
-    EXPECT_TRUE(LoggedMessages(run).isEmpty()) << LoggedMessages(run).join('|').toStdString();
+    EXPECT_TRUE(Boxes(run).isEmpty()) << Boxes(run).join('|').toStdString();
     EXPECT_FALSE(QFile::exists(lockFile)) << "an orderly end takes the lock file away";
 }
 
@@ -176,7 +176,7 @@ TEST(FolderLock, ALockFileLeftByAKilledCopyNamingALiveProcessKeepsNoOneOut) {
     }
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
     EXPECT_TRUE(cameUp) << "the program does not end silently";
-    EXPECT_TRUE(LoggedMessages(run).isEmpty()) << LoggedMessages(run).join('|').toStdString();
+    EXPECT_TRUE(Boxes(run).isEmpty()) << Boxes(run).join('|').toStdString();
     EXPECT_FALSE(QFile::exists(run.UserData() + "Lumora.lock")) << "an orderly end takes the lock file away";
 }
 
@@ -203,9 +203,9 @@ TEST(FolderLock, TheLockMessageSpeaksTheInterfacesScriptWithTheReasonAndWhatToDo
         bool cameUp = false;
         EXPECT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
         EXPECT_TRUE(cameUp);
-        const QStringList said = LoggedMessages(run);
+        const QStringList said = Boxes(run);
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-        QString text = said[0].section('\t', 1);
+        QString text = said[0];
         EXPECT_TRUE(text.contains(c.folderWord)) << text.toStdString();
         for (const QString& known : {run.UserData(), c.noLocks, QString("LUMORA_DATA_DIR")}) {
             EXPECT_TRUE(text.contains(known)) << known.toStdString() << " in " << text.toStdString();
@@ -257,9 +257,9 @@ TEST(FolderLock, TheLockMessagesAdviceFitsItsCauseAndItSaysTheSettingsAreKept) {
         bool cameUp = false;
         EXPECT_EQ(RunToIdleAndQuit(run, &cameUp), 0);
         EXPECT_TRUE(cameUp);
-        const QStringList said = LoggedMessages(run);
+        const QStringList said = Boxes(run);
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-        const QString text = said[0].section('\t', 1);
+        const QString text = said[0];
         EXPECT_TRUE(text.contains(c.advice)) << text.toStdString();
         // The system's reason, in the interface's script.
         EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
@@ -349,9 +349,9 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         EXPECT_EQ(Finish(process), 0);
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_FALSE(errors.contains("setNativeLocks")) << "the toolkit's own words: " << errors.toStdString();
-        const QStringList said = LoggedMessages(run);
+        const QStringList said = Boxes(run);
         ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
-        QString text = said[0].section('\t', 1);
+        QString text = said[0];
         qsizetype from = 0;
         for (const QString& wanted : {c.words.readOnly, c.words.settingsKept, run.UserData(), c.words.noLocks,
                                       c.words.advice}) {
@@ -362,7 +362,7 @@ TEST(NoLockService, TheReasonAndWhatToDoAreSaidAndTheProgramRunsOnTheUsersDataRe
         for (const QString& known : {run.UserData(), QString("LUMORA_DATA_DIR")}) text.remove(known);
         EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << "no English words: " << text.toStdString();
         // The program runs on, read-only, and the refusal says why and what to do.
-        const QString refused = said[1].section('\t', 1);
+        const QString refused = said[1];
         EXPECT_EQ(refused.toStdString(), (c.words.noteRefused + c.words.onlyRead + c.words.whatToDo).toStdString());
         // None made where none was: nothing would keep another program from making it at the same time.
         EXPECT_EQ(QFileInfo::exists(userFile), c.laterStart);
@@ -430,7 +430,8 @@ TEST_P(DamagedFileUnlocked, TheOneBoxSaysWhyTheFileIsLeftAndWhatToDo) {
         readOnly.folder = QFile::encodeName(run.UserData());
         ASSERT_EQ(::chmod(readOnly.folder.constData(), 0555), 0);
         lockWhy = "无法创建锁定文件：没有权限";
-        advice = "请让这个文件夹可以写入并留出空间，或设置 LUMORA_DATA_DIR 改用另一个文件夹。";
+        // The folder the lock file cannot be made in, and the command that mends it.
+        advice = "chmod u+w " + QDir::cleanPath(run.UserData());
     } else {
         run.LockNothingUnder(run.UserData());
         lockWhy = "文件系统不接受锁定文件的锁定：文件系统不支持锁定";
@@ -440,9 +441,9 @@ TEST_P(DamagedFileUnlocked, TheOneBoxSaysWhyTheFileIsLeftAndWhatToDo) {
     bool cameUp = true;
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 1);
     EXPECT_FALSE(cameUp);
-    const QStringList said = LoggedMessages(run);
+    const QStringList said = fixture::Boxes(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-    QString text = said[0].section('\t', 1);
+    QString text = said[0];
     EXPECT_TRUE(text.startsWith("Can't open " + db)) << text.toStdString();
     qsizetype from = 0;
     for (const QString& wanted : {lockWhy, QString("文件没有改动"), advice}) {
@@ -450,7 +451,8 @@ TEST_P(DamagedFileUnlocked, TheOneBoxSaysWhyTheFileIsLeftAndWhatToDo) {
         EXPECT_GE(at, 0) << wanted.toStdString() << " in " << text.toStdString();
         from = at < 0 ? from : at + wanted.size();
     }
-    text.remove("Can't open ").remove(db).remove("LUMORA_DATA_DIR").remove("missing table \"string\"");
+    text.remove("Can't open ").remove(db).remove(advice).remove(QDir::cleanPath(run.UserData()));
+    text.remove("LUMORA_DATA_DIR").remove("missing table \"string\"");
     EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << "no English: " << text.toStdString();
     EXPECT_EQ(fixture::FileDigest(db), before) << "the file as it was";
     EXPECT_FALSE(QFileInfo::exists(db + ".unreadable")) << "not kept aside";
@@ -510,7 +512,7 @@ TEST(FullFilesystem, ACopyCutShortByAFullDiskIsSaidWithTheSystemsWords) {
     bool cameUp = false;
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 1);
     EXPECT_FALSE(cameUp);
-    const QStringList said = LoggedMessages(run);
+    const QStringList said = Boxes(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     // The user never sees the copy's own name: the message names the file it becomes.
     EXPECT_TRUE(said[0].endsWith("Can't create " + run.UserData() + "vorla.idx (" + SystemWords(ENOSPC) + ")"))
@@ -530,7 +532,7 @@ TEST(FullFilesystem, ALockFileThatCannotBeMadeIsSaidWithTheSystemsWordsAndThePro
     if (wrapper.isEmpty()) GTEST_SKIP() << "no memory filesystem for the run: " << why.toStdString();
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 0);
     EXPECT_TRUE(cameUp);
-    const QStringList said = LoggedMessages(run);
+    const QStringList said = Boxes(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     EXPECT_TRUE(said[0].contains(run.UserData())) << said[0].toStdString();
     EXPECT_TRUE(said[0].contains("the lock file cannot be made: " + SystemWords(ENOSPC))) << said[0].toStdString();
@@ -562,7 +564,7 @@ TEST(FullFilesystem, ARenewalWithoutRoomForTheCopyLeavesTheFileAndSaysToMakeRoom
     run.SetEnvironment("AFTER", after);
     EXPECT_EQ(RunToIdleAndQuit(run, &cameUp, wrapper), 1);
     EXPECT_FALSE(cameUp);
-    const QStringList said = LoggedMessages(run);
+    const QStringList said = Boxes(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     const QString text = said[0];
     EXPECT_TRUE(text.contains("Can't update the program's tables of " + run.UserData() + "vorla.idx ")) << text.toStdString();

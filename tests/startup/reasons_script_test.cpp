@@ -96,9 +96,9 @@ protected:
         QProcess process;
         run.StartUnder(process, wrapper, actions, {"x"}, "offscreen");
         *code = fixture::Finish(process);
-        const QStringList said = fixture::LoggedMessages(run);
+        const QStringList said = fixture::Boxes(run);
         EXPECT_EQ(said.size(), 1) << said.join('|').toStdString() << QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
-        return said.size() == 1 ? said[0].section('\t', 1) : QString();
+        return said.size() == 1 ? said[0] : QString();
     }
 };
 
@@ -172,7 +172,8 @@ TEST_F(ReasonsInScript, AFolderThatCannotBeMadeSaysTheReasonAndItsAdviceInTheScr
         int code = 0;
         const QString text = OnlyMessage(*run, {}, "key:Escape", &code);
         EXPECT_EQ(code, 1);
-        ExpectSaid(text, {words->notAFolder, words->notAFolderAdvice}, {file + "/data/"});
+        ExpectSaid(text, {words->notAFolder, words->notAFolderAdvice}, {file + "/data/", file});
+        EXPECT_TRUE(text.split('\n').contains(file)) << "the file in the way on a line: " << text.toStdString();
         EXPECT_FALSE(text.contains(SystemWords(ENOTDIR))) << text.toStdString();
         EXPECT_FALSE(text.contains(words->makeFolderWritable)) << text.toStdString();
     }
@@ -197,10 +198,12 @@ TEST_F(ReasonsInScript, NoPermissionIsSaidInTheScriptWithItsAdvice) {
     int code = 0;
     const QString text = OnlyMessage(*run, asNobody, "key:Escape", &code);
     EXPECT_EQ(code, 1);
-    // The folder that refuses is root's: the user's chmod is refused there.
-    const QString user = QString::fromLocal8Bit(fixture::Nobody()->pw_name), chown = "sudo chown " + user + " " + closed;
-    ExpectSaid(text, {closed + "/data/", kSimplified.noPermission, kSimplified.permissionAdvice, "root", chown},
-               {closed + "/data/", "chmod u+w", chown, "root", user, "chmod"});
+    // The folder that refuses is root's, outside the user's home: whose it
+    // is, and how to choose a folder of the user's own; no chmod or chown.
+    const QString user = QString::fromLocal8Bit(fixture::Nobody()->pw_name);
+    ExpectSaid(text, {closed + "/data/", kSimplified.noPermission, closed, "root", "LUMORA_DATA_DIR"},
+               {closed + "/data/", closed, "root", user, "LUMORA_DATA_DIR"});
+    EXPECT_TRUE(text.split('\n').contains(closed)) << "the folder that refuses on a line: " << text.toStdString();
     EXPECT_FALSE(text.contains(SystemWords(EACCES))) << text.toStdString();
 }
 
@@ -250,7 +253,11 @@ TEST_F(ReasonsInScript, ANoteRefusedOnAFullDiskSaysTheDiskIsFull) {
     // in the text places a note.
     const QString text = OnlyMessage(*run, wrapper, "click:12;notbusy;mouse:MainFrm:300,200;quit", &code);
     EXPECT_EQ(code, 0);
-    ExpectSaid(text, {"笔记没有加入", kSimplified.diskFull, kSimplified.diskFullAdvice}, {});
+    // Which disk, and the data file on it, each on a line of its own.
+    const QString file = QDir::cleanPath(run->UserData() + "vorla.idx"), disk = QDir::cleanPath(run->UserData());
+    ExpectSaid(text, {"笔记没有加入", kSimplified.diskFull, kSimplified.diskFullAdvice, "数据文件所在的磁盘（挂载点：" + disk + "）：", file},
+               {file, disk});
+    EXPECT_TRUE(text.split('\n').contains(file)) << text.toStdString();
 }
 
 // Settings on a full disk, filled to the brim or with a page or two left.
@@ -297,11 +304,7 @@ TEST_F(ReasonsInScript, SettingsNotKeptOnAFullDiskAdviseMakingRoom) {
         run->StartUnder(process, wrapper, "key:Escape", {"x"}, "offscreen");
         EXPECT_EQ(fixture::Finish(process), 0);
         // One box of several lines: a logged line without a tab goes on with the box before it.
-        QStringList boxes;
-        for (const QString& line : fixture::LoggedMessages(*run)) {
-            if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
-            else boxes.last() += '\n' + line;
-        }
+        const QStringList boxes = fixture::Boxes(*run);
         QFile before(settings), kept(after);
         ASSERT_TRUE(before.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
         const QByteArray was = before.readAll(), is = kept.readAll();
@@ -352,11 +355,7 @@ TEST_F(ReasonsInScript, SettingsFolderReplacedByAFileIsSaid) {
             file.close();
             QFile(drive + "/replaced").open(QIODevice::WriteOnly);
             EXPECT_EQ(fixture::Finish(process), 0);
-            QStringList boxes;
-            for (const QString& line : fixture::LoggedMessages(*run)) {
-                if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
-                else boxes.last() += '\n' + line;
-            }
+            const QStringList boxes = fixture::Boxes(*run);
             ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
             const QString text = boxes[0];
             ExpectSaid(text, {folder + "Lumora.ini", words->notAFolder, words->notAFolderAdvice},
@@ -425,7 +424,7 @@ const Script kSimplifiedScript{"zh_CN.UTF-8",
                                "把 HOME 设置为一个存在的文件夹",
                                "数据文件已损坏",
                                "这个文件原样保存为",
-                               "请让这个文件可以写入（chmod u+w）",
+                               "请让这个文件可以写入",
                                "从备份还原",
                                "请让这个文件夹可以写入并留出空间",
                                "是文件夹，不是文件",
@@ -442,7 +441,7 @@ const Script kTraditionalScript{"zh_TW.UTF-8",
                                 "把 HOME 設定為一個存在的資料夾",
                                 "資料檔已損壞",
                                 "這個檔案原樣保存為",
-                                "請讓這個檔案可以寫入（chmod u+w）",
+                                "請讓這個檔案可以寫入",
                                 "從備份還原",
                                 "請讓這個資料夾可以寫入並留出空間",
                                 "是資料夾，不是檔案",

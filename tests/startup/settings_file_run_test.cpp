@@ -47,10 +47,10 @@ const QString kFolderMissingAdvice = "请创建这个文件夹，或者改用一
 const QString kNoWritePermission = "没有写入权限";
 const QString kNoReadPermission = "没有读取权限";
 const QString kMakeReadable = "chmod u+r";
-const QString kNoReadOrWritePermission = "没有读取和写入权限";
+const QString kNoReadOrWritePermission = "没有读取、写入权限";
 const QString kMakeReadableAndWritable = "chmod u+rw";
 const QString kChmodWritable = "chmod u+w";
-const QString kNewFileRemoved = "保存时写好的新文件一再被另一个程序删除";
+const QString kNewFileRemoved = "保存时写好的新文件每次都在改名之前就不见了";
 const QString kNewFileRemovedAdvice = "不要同时运行共用设置文件夹的程序";
 
 // How long a run may take on a heavily loaded machine.
@@ -83,16 +83,6 @@ std::string LinkText(const QString& path) {
     char text[4096];
     const ssize_t size = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
     return size > 0 ? std::string(text, size_t(size)) : std::string();
-}
-
-// The message boxes of a run, a box of several lines as one.
-QStringList Boxes(const fixture::ProgramRun& run) {
-    QStringList boxes;
-    for (const QString& line : fixture::LoggedMessages(run)) {
-        if (line.contains('\t') || boxes.isEmpty()) boxes << line.section('\t', 1);
-        else boxes.last() += '\n' + line;
-    }
-    return boxes;
 }
 
 class SettingsFileRun : public ::testing::Test {
@@ -195,7 +185,7 @@ TEST_F(SettingsFileRun, ASmallTmpLeavesTheSettingsWholeAndAFullDiskIsSaidAsSuch)
         ASSERT_EQ(fixture::Finish(process, kRunMs), 0);
 
         const QMap<QString, QVariant> was = StoreRead(before);
-        const QStringList boxes = Boxes(*run);
+        const QStringList boxes = fixture::Boxes(*run);
         const QStringList beside = QString::fromUtf8(fixture::FileBytes(top + "/beside")).split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(beside.filter("Lumora.ini").join(' ').toStdString(), "Lumora.ini") << "nothing left beside the file";
         EXPECT_EQ(StoreRead(top + "/system-after.ini").value("MCI/wavaudio").toString().toStdString(), "mciwave.drv")
@@ -245,7 +235,7 @@ TEST_F(SettingsFileRun, LinkedSettingsFilesAreWrittenWhereTheLinksLead) {
         ASSERT_EQ(::chmod(QFile::encodeName(top + "/dotfiles/" + file).constData(), 0640), 0);
 
     ASSERT_EQ(run->Run(kChangeAndQuit), 0);
-    EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
+    EXPECT_FALSE(run->MessageBoxShown()) << fixture::Boxes(*run).join('|').toStdString();
     for (const auto& l : links)
         EXPECT_EQ(LinkText(l.link), l.target.toStdString()) << "the link stays: " << l.link.toStdString();
     ExpectWhole(was, StoreRead(top + "/dotfiles/Lumora.ini"), {{"Lumora 1.0/DisplayMode", "2"}});
@@ -293,22 +283,11 @@ TEST_F(SettingsFileRun, ASettingsFolderRenamedUnderTheRunIsNotMadeAnewAndIsSaid)
     EXPECT_FALSE(QFileInfo::exists(home)) << "the old home path made again: "
                                           << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
     EXPECT_TRUE(fixture::FileBytes(renamed + "/.config/Lumora/Lumora.ini") == before) << "the settings stay as they were";
-    const QStringList boxes = Boxes(*run);
+    const QStringList boxes = fixture::Boxes(*run);
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
     for (const QString& words : {kNotKept, folder + "/Lumora.ini", kFolderMissing, kFolderMissingAdvice})
         EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
     EXPECT_FALSE(boxes[0].contains(kMakeWritable)) << "advice for another cause: " << boxes[0].toStdString();
-}
-
-// The permissions a `chmod u+...` in `box` gives the user, as mode bits; 0
-// where it advises none.
-mode_t AdvisedUserBits(const QString& box) {
-    static const QRegularExpression chmod("chmod u\\+([rwx]+)");
-    const QRegularExpressionMatch advised = chmod.match(box);
-    if (!advised.hasMatch()) return 0;
-    mode_t bits = 0;
-    for (const QChar letter : advised.captured(1)) bits |= letter == 'r' ? S_IRUSR : letter == 'w' ? S_IWUSR : S_IXUSR;
-    return bits;
 }
 
 // Settings that cannot be kept where the file is a link into a read-only
@@ -368,7 +347,7 @@ TEST_F(SettingsFileRun, TheBoxNamesThePlaceThatRefusesAndWhatItLacks) {
         if (!restricted.isEmpty()) ::chmod(QFile::encodeName(restricted).constData(), 0700);
         ASSERT_EQ(status, 0);
 
-        const QStringList boxes = Boxes(*run);
+        const QStringList boxes = fixture::Boxes(*run);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
         EXPECT_TRUE(boxes[0].split('\n').contains(place)) << "the place on a line: " << boxes[0].toStdString();
         for (const QString& words : c.words)
@@ -383,60 +362,18 @@ TEST_F(SettingsFileRun, TheBoxNamesThePlaceThatRefusesAndWhatItLacks) {
         if (c.setup != kWritableButUnreadable && c.setup != kNeitherReadableNorWritable) continue;
 
         // The user does as the box advises: the next quit keeps the change.
-        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode | AdvisedUserBits(boxes[0])), 0);
+        QString why;
+        const QStringList asUser = wrapper.isEmpty() ? QStringList() : fixture::AsNobody();
+        ASSERT_TRUE(fixture::DoAsAdvised(fixture::AdvisedCommands(boxes[0]), asUser, &why)) << why.toStdString();
         QFile::remove(run->MessageBoxLog());
         QProcess again;
         again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         run->StartUnder(again, wrapper, kChangeAndQuit, {"nologo"}, "offscreen");
         ASSERT_EQ(fixture::Finish(again, kRunMs), 0);
-        EXPECT_FALSE(run->MessageBoxShown()) << "after the advice: " << Boxes(*run).join('|').toStdString();
+        EXPECT_FALSE(run->MessageBoxShown()) << "after the advice: " << fixture::Boxes(*run).join('|').toStdString();
         ::chmod(QFile::encodeName(file).constData(), 0600);
         EXPECT_EQ(StoreRead(file).value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
     }
-}
-
-// Runs `command` as the user the program runs as (`asUser` before it, as
-// AsNobody gives it where the test runs as root); its exit status, -1 where
-// it did not run.
-int RunAsUser(const QStringList& asUser, const QStringList& command) {
-    const QStringList whole = asUser + command;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(whole.first(), whole.mid(1));
-    if (!process.waitForFinished(kRunMs) || process.exitStatus() != QProcess::NormalExit) return -1;
-    return process.exitCode();
-}
-
-// Does every command `box` advises as its user would, in one round: each
-// "sudo chown USER PATH" as root, then each "chmod u+..." as the user the
-// program runs as (`asUser`), on the path on the line after it. False, with
-// `why`, where the box advises none or a command is refused.
-bool DoAsAdvised(const QString& box, const QStringList& asUser, QString* why) {
-    static const QRegularExpression chown("sudo chown (\\S+) ('(?:[^']|'\\\\'')*'|[^）]+)）");
-    static const QRegularExpression chmod("chmod u\\+([rwx]+)");
-    int done = 0;
-    for (auto advised = chown.globalMatch(box); advised.hasNext(); ++done) {
-        const QRegularExpressionMatch m = advised.next();
-        QString path = m.captured(2);
-        if (path.startsWith('\'')) path = path.mid(1, path.size() - 2).replace("'\\''", "'");
-        const passwd* user = getpwnam(QFile::encodeName(m.captured(1)).constData());
-        if (::geteuid() != 0 || !user || ::chown(QFile::encodeName(path).constData(), user->pw_uid, gid_t(-1)) != 0) {
-            *why = "sudo chown " + m.captured(1) + " " + path + " refused";
-            return false;
-        }
-    }
-    const QStringList lines = box.split('\n');
-    for (int i = 0; i + 1 < lines.size(); ++i) {
-        const QRegularExpressionMatch m = chmod.match(lines[i]);
-        if (!m.hasMatch()) continue;
-        ++done;
-        if (RunAsUser(asUser, {"chmod", "u+" + m.captured(1), lines[i + 1]}) != 0) {
-            *why = "chmod u+" + m.captured(1) + " " + lines[i + 1] + " refused";
-            return false;
-        }
-    }
-    if (done == 0) *why = "no command advised";
-    return done > 0;
 }
 
 // A quote of `path` for sh.
@@ -485,6 +422,8 @@ TEST_F(SettingsFileRun, OneRoundOfTheBoxsAdviceLetsTheNextQuitKeepTheSettings) {
         QStringList wrapper = fixture::AsAUserModesBind(top, &refused);
         if (!refused.isEmpty()) GTEST_SKIP() << refused.toStdString();
         const QStringList asUser = wrapper.isEmpty() ? QStringList() : fixture::AsNobody();
+        // The settings lie in the user's own home: a chown of the program's own places may be advised there.
+        run->SetEnvironment("HOME", top);
         if (roots) {
             // Given back to root once the run's folders are the user's.
             const QString rootOwned = c.setup == kRootsFile ? real : folder;
@@ -499,7 +438,7 @@ TEST_F(SettingsFileRun, OneRoundOfTheBoxsAdviceLetsTheNextQuitKeepTheSettings) {
         run->StartUnder(process, wrapper, kChangeAndQuit, {"nologo"}, "offscreen");
         ASSERT_EQ(fixture::Finish(process, kRunMs), 0);
 
-        const QStringList boxes = Boxes(*run);
+        const QStringList boxes = fixture::Boxes(*run);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
         const QStringList lines = boxes[0].split('\n');
         EXPECT_TRUE(boxes[0].contains(kNotKept)) << boxes[0].toStdString();
@@ -510,7 +449,8 @@ TEST_F(SettingsFileRun, OneRoundOfTheBoxsAdviceLetsTheNextQuitKeepTheSettings) {
 
         // The user does as the box advises, once; the next quit keeps the change.
         QString why;
-        EXPECT_TRUE(DoAsAdvised(boxes[0], asUser, &why)) << why.toStdString() << ": " << boxes[0].toStdString();
+        EXPECT_TRUE(fixture::DoAsAdvised(fixture::AdvisedCommands(boxes[0]), asUser, &why))
+            << why.toStdString() << ": " << boxes[0].toStdString();
         QFile::remove(run->MessageBoxLog());
         QProcess again;
         again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -518,7 +458,7 @@ TEST_F(SettingsFileRun, OneRoundOfTheBoxsAdviceLetsTheNextQuitKeepTheSettings) {
         const QStringList unchanged = asUser.isEmpty() ? QStringList() : asUser + QStringList{"--pdeathsig", "KILL"};
         run->StartUnder(again, unchanged, kChangeAndQuit, {"nologo"}, "offscreen");
         ASSERT_EQ(fixture::Finish(again, kRunMs), 0);
-        EXPECT_FALSE(run->MessageBoxShown()) << "after the advice: " << Boxes(*run).join('|').toStdString();
+        EXPECT_FALSE(run->MessageBoxShown()) << "after the advice: " << fixture::Boxes(*run).join('|').toStdString();
         ::chmod(QFile::encodeName(folder).constData(), 0700);
         ::chmod(QFile::encodeName(real).constData(), 0600);
         EXPECT_EQ(StoreRead(real).value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
@@ -721,7 +661,7 @@ TEST_F(SettingsFileRun, ASaveLeavesTheNewFileOfAnotherCopysSaveThatStillRuns) {
 
         ASSERT_TRUE(fixture::WriteFileBytes(resume, ""));
         EXPECT_EQ(fixture::Finish(held, kRunMs), 0);
-        EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
+        EXPECT_FALSE(run->MessageBoxShown()) << fixture::Boxes(*run).join('|').toStdString();
         EXPECT_EQ(StoreRead(config + "Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
         EXPECT_TRUE(Lines(top + "/saves").contains("rename " + QFileInfo(config).canonicalFilePath() + "/Lumora.ini"))
             << "the held copy's save ended: " << Lines(top + "/saves").join('|').toStdString();
@@ -746,7 +686,7 @@ TEST_F(SettingsFileRun, ASaveWhoseNewFileAnotherProgramRemovesAtEveryTrySaysSo) 
 
     EXPECT_TRUE(fixture::FileBytes(config + "/Lumora.ini") == before) << "the settings stay as they were";
     EXPECT_EQ(Beside(config).join(' ').toStdString(), "") << "nothing left beside the file";
-    const QStringList boxes = Boxes(*run);
+    const QStringList boxes = fixture::Boxes(*run);
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
     for (const QString& words : {kNotKept, kNewFileRemoved, kNewFileRemovedAdvice})
         EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
@@ -755,7 +695,7 @@ TEST_F(SettingsFileRun, ASaveWhoseNewFileAnotherProgramRemovesAtEveryTrySaysSo) 
     QFile::remove(run->MessageBoxLog());
     run->SetEnvironment("SAVE_WATCH_REMOVE_NEW", QString());
     ASSERT_EQ(run->Run(kChangeAndQuit), 0);
-    EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
+    EXPECT_FALSE(run->MessageBoxShown()) << fixture::Boxes(*run).join('|').toStdString();
     EXPECT_EQ(StoreRead(config + "/Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
 }
 
@@ -772,7 +712,7 @@ TEST_F(SettingsFileRun, AFolderFlushThatFailsAfterTheRenameIsNoFailedSave) {
     ASSERT_TRUE(Lines(log).contains("folder " + config)) << "the folder's flush was tried: "
                                                          << Lines(log).join('|').toStdString();
     EXPECT_EQ(StoreRead(config + "/Lumora.ini").value("Lumora 1.0/DisplayMode").toString().toStdString(), "2");
-    EXPECT_FALSE(run->MessageBoxShown()) << Boxes(*run).join('|').toStdString();
+    EXPECT_FALSE(run->MessageBoxShown()) << fixture::Boxes(*run).join('|').toStdString();
 }
 
 // A save that ends: its new file flushed to disk before it is renamed over

@@ -194,8 +194,11 @@ TEST_F(CleanRun, SettingsThatCannotBeKeptAreSaidNamingTheFile) {
         EXPECT_EQ(lines[1], file);
         QStringList why = lines.mid(2);
         why.removeAll(QString());
-        if (c.block == kReadOnlyFile) EXPECT_EQ(why, QStringList({file})) << said[0].toStdString();
-        if (c.block == kReadOnlyFolder) EXPECT_EQ(why, QStringList({folder})) << said[0].toStdString();
+        // The place and the command that mends it, each on a line of its own.
+        if (c.block == kReadOnlyFile)
+            EXPECT_TRUE(why.contains(file) && why.contains("chmod u+w " + file)) << said[0].toStdString();
+        if (c.block == kReadOnlyFolder)
+            EXPECT_TRUE(why.contains(folder) && why.contains("chmod u+w " + folder)) << said[0].toStdString();
         if (c.block == kFolderInItsPlace) EXPECT_EQ(why, QStringList()) << "the permissions tell nothing";
         if (c.block == kFolderInItsPlace) EXPECT_TRUE(QFileInfo(file).isDir());
         else EXPECT_EQ(fixture::FileBytes(file), c.text) << "left as it was";

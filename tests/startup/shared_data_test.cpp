@@ -32,7 +32,7 @@ using fixture::InkIn;
 
 using fixture::Finish;
 using fixture::kWaitMs;
-using fixture::LoggedMessages;
+using fixture::Boxes;
 
 // The text area of the one pane shown, clear of its title strip.
 Ink PaneInk(const QString& shot) {
@@ -85,7 +85,7 @@ TEST(SharedProgramData, TwoProgramsWithTwoDataFoldersBothShowTheTextAndTheFindTo
     first.kill();
     first.waitForFinished(5000);
 
-    EXPECT_TRUE(LoggedMessages(run).isEmpty()) << LoggedMessages(run).join('|').toStdString();
+    EXPECT_TRUE(Boxes(run).isEmpty()) << Boxes(run).join('|').toStdString();
     for (const QString& shot : {firstShot, secondShot}) {
         SCOPED_TRACE(shot.toStdString());
         const Ink ink = PaneInk(shot);
@@ -158,10 +158,10 @@ TEST_F(ReadOnlyDataFolder, AStaleLockThatCannotBeClearedIsSaidAndTheProgramRunsO
     ASSERT_TRUE(first.waitForFinished(60000)) << "waited 60 s for the killed copy to end";
     ASSERT_TRUE(QFile::exists(Lock()));
     SetDataFolderMode(0500);
-    const QStringList before = LoggedMessages(run);
+    const QStringList before = Boxes(run);
 
     ASSERT_TRUE(StartStaying(first, "read-only-idle")) << "the program does not end silently";
-    const QStringList said = LoggedMessages(run).mid(before.size());
+    const QStringList said = Boxes(run).mid(before.size());
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     EXPECT_TRUE(said[0].contains(run.UserData())) << said[0].toStdString();
     EXPECT_TRUE(said[0].contains("cannot be removed")) << said[0].toStdString();
@@ -171,7 +171,7 @@ TEST_F(ReadOnlyDataFolder, AStaleLockThatCannotBeClearedIsSaidAndTheProgramRunsO
     Start(second, "touch:" + run.File("second-idle") + ";key:Escape");
     EXPECT_EQ(Finish(second), 0);
     EXPECT_FALSE(QFile::exists(run.File("second-idle")));
-    EXPECT_EQ(LoggedMessages(run).size(), before.size() + 1) << "no word from the second copy";
+    EXPECT_EQ(Boxes(run).size(), before.size() + 1) << "no word from the second copy";
 }
 
 // The process the left file names lives (its id reused, here by the test
@@ -192,7 +192,7 @@ TEST_F(ReadOnlyDataFolder, ALockFileNamingALiveProcessIsStaleOnceTheFolderIsLock
     SetDataFolderMode(0500);
 
     ASSERT_TRUE(StartStaying(first, "read-only-idle")) << "the program does not end silently";
-    const QStringList said = LoggedMessages(run);
+    const QStringList said = Boxes(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     EXPECT_TRUE(said[0].contains(run.UserData())) << said[0].toStdString();
     EXPECT_TRUE(said[0].contains(QString::fromLocal8Bit(strerror(EACCES)))) << said[0].toStdString();
@@ -207,14 +207,14 @@ TEST_F(ReadOnlyDataFolder, WithoutALockFileASecondCopyStillEndsQuietly) {
     ASSERT_FALSE(QFile::exists(Lock())) << "an orderly end takes the lock file away";
     SetDataFolderMode(0500);
     ASSERT_TRUE(StartStaying(first, "first-idle"));
-    const QStringList said = LoggedMessages(run);
+    const QStringList said = Boxes(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     EXPECT_TRUE(said[0].contains(run.UserData())) << "the lock file cannot be made there";
 
     Start(second, "touch:" + run.File("second-idle") + ";key:Escape");
     EXPECT_EQ(Finish(second), 0);
     EXPECT_FALSE(QFile::exists(run.File("second-idle")));
-    EXPECT_EQ(LoggedMessages(run), said) << "no \"Can't open\" from the second copy";
+    EXPECT_EQ(Boxes(run), said) << "no \"Can't open\" from the second copy";
 }
 
 // Without HOME (nor LUMORA_DATA_DIR, nor XDG_DATA_HOME) the program takes the
@@ -244,7 +244,7 @@ TEST(HomeUnset, TheDataFolderLiesInTheUserDatabasesHomeAndNeverAtTheRoot) {
     run.StartUnder(process, QStringList{"env", "-u", "HOME", "-u", "XDG_DATA_HOME", "-u", "LUMORA_DATA_DIR"} + asNobody,
                    "key:Escape", {"nologo"}, "offscreen");
     EXPECT_EQ(Finish(process), 1);
-    const QStringList said = LoggedMessages(run);
+    const QStringList said = Boxes(run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     const QString wanted = homeIsRoot
         ? "Can't create the user's data folder (no home folder: set HOME or LUMORA_DATA_DIR)"

@@ -506,11 +506,9 @@ TEST_F(UserDataStart, AFolderThatCannotBeMadeIsToldInTheInterfacesScript) {
     struct Case {
         int lcid;
         QString lead;
-        QString remedy;
         QString ok;
     };
-    const Case cases[] = {{1028, "無法建立：", "B323", "確定"}, {2052, "无法创建：", "G323", "确定"},
-                          {1033, "无法创建：", "G323", "确定"}};
+    const Case cases[] = {{1028, "無法建立：", "確定"}, {2052, "无法创建：", "确定"}, {1033, "无法创建：", "确定"}};
     const QString folderPath = folder.Data() + "version.txt/Lumora/";
     for (const Case& c : cases) {
         Restart();
@@ -519,15 +517,16 @@ TEST_F(UserDataStart, AFolderThatCannotBeMadeIsToldInTheInterfacesScript) {
             auto db = OpenFile(Bundled());
             AddUiText(*db, 300, "確定", "确定");
             AddUiText(*db, 310, "無法建立：", "无法创建：");
-            AddUiText(*db, 323, "B323", "G323");
         }
         platform::SetUserDataFolderForTests(folderPath);
         platform::SetSystemLcidForTests(c.lcid);
         EXPECT_FALSE(InitData());
         ASSERT_EQ(fixture::Messages().size(), 1u) << c.lcid;
-        EXPECT_EQ(fixture::Messages()[0].text,
-                  c.lead + folderPath + "（" + QString::fromLocal8Bit(strerror(ENOTDIR)) + "）" + c.remedy)
-            << c.lcid;
+        // The file in the way named on a line of its own, with what to do about it.
+        const QString text = fixture::Messages()[0].text;
+        EXPECT_TRUE(text.startsWith(c.lead + folderPath + "（" + QString::fromLocal8Bit(strerror(ENOTDIR)) + "）\n"))
+            << c.lcid << ": " << text.toStdString();
+        EXPECT_TRUE(text.split('\n').contains(folder.Data() + "version.txt")) << text.toStdString();
         EXPECT_EQ(ShownOkCaption(), c.ok) << c.lcid;
     }
     // Without a text, the toolkit's own, in the interface's language (the
@@ -623,9 +622,9 @@ TEST(UserDataBuilt, TheUsersFileIsSpokenOfInTheInterfacesScript) {
             file.write(QByteArray(8192, '\0'));
         }
         EXPECT_EQ(run.Run("key:Escape"), 0);
-        QStringList said = fixture::LoggedMessages(run);
+        QStringList said = fixture::Boxes(run);
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-        QString text = said[0].section('\t', 1);
+        QString text = said[0];
         EXPECT_TRUE(text.startsWith(userDb + " " + c.unreadable)) << text.toStdString();
         for (const QString& known : {userDb + ".unreadable", userDb, c.damaged}) {
             EXPECT_TRUE(text.contains(known)) << known.toStdString() << " in " << text.toStdString();
@@ -636,11 +635,13 @@ TEST(UserDataBuilt, TheUsersFileIsSpokenOfInTheInterfacesScript) {
         ASSERT_EQ(::chmod(QFile::encodeName(userDb).constData(), 0444), 0);
         QFile::remove(run.MessageBoxLog());
         EXPECT_EQ(run.Run("key:Escape"), 0);
-        said = fixture::LoggedMessages(run);
+        said = fixture::Boxes(run);
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-        text = said[0].section('\t', 1);
+        text = said[0];
         EXPECT_TRUE(text.startsWith(userDb + " " + c.readOnly)) << text.toStdString();
-        text.remove(userDb);
+        // The command that mends it is the one thing in Latin letters besides the path.
+        EXPECT_TRUE(text.split('\n').contains("chmod u+w " + userDb)) << text.toStdString();
+        text.remove("chmod u+w ").remove(userDb);
         EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z%]"))) << "no English framing: " << text.toStdString();
         ::chmod(QFile::encodeName(userDb).constData(), 0600);
     }
@@ -869,7 +870,7 @@ TEST_P(UserDataProgram, DamagedProgramTablesOfTheCurrentDataSetAreRenewedAndEver
 
         QFile::remove(run->MessageBoxLog());
         EXPECT_EQ(RunToIdleAndQuit(), 0);
-        EXPECT_TRUE(fixture::LoggedMessages(*run).isEmpty()) << fixture::LoggedMessages(*run).join('|').toStdString();
+        EXPECT_TRUE(fixture::Boxes(*run).isEmpty()) << fixture::Boxes(*run).join('|').toStdString();
         auto db = OpenFile(UserDb());
         EXPECT_EQ(ReadStamp(*db), "A");
         EXPECT_EQ(Text77(*db), "text A");
@@ -905,7 +906,7 @@ TEST_P(UserDataProgram, AnUnreadableFileIsKeptWholeBesideANewOneAndSaid) {
 
         QFile::remove(run->MessageBoxLog());
         EXPECT_EQ(RunToIdleAndQuit(), 0) << "the program starts";
-        const QStringList said = fixture::LoggedMessages(*run);
+        const QStringList said = fixture::Boxes(*run);
         const QString aside = UserDb() + ".unreadable";
         if (QFile::exists(aside)) {
             ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
@@ -933,7 +934,7 @@ TEST_P(UserDataProgram, AFileTheUserMadeReadOnlyIsOnlyReadAndSaid) {
 
     QFile::remove(run->MessageBoxLog());
     EXPECT_EQ(RunToIdleAndQuit(), 0);
-    const QStringList said = fixture::LoggedMessages(*run);
+    const QStringList said = fixture::Boxes(*run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     EXPECT_TRUE(said[0].contains(UserDb() + " cannot be written, so the program only reads it")) << said[0].toStdString();
     EXPECT_EQ(HashOf(UserDb()), before) << "the file is not renewed";
@@ -950,7 +951,7 @@ TEST_P(UserDataProgram, AFileTheUserMadeReadOnlyIsOnlyReadAndSaid) {
     const QByteArray damaged = HashOf(UserDb());
     QFile::remove(run->MessageBoxLog());
     EXPECT_EQ(run->Run("", {"x"}), 1);
-    const QStringList told = fixture::LoggedMessages(*run);
+    const QStringList told = fixture::Boxes(*run);
     ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
     for (const QString& said : {"Can't update the program's tables of " + UserDb(), QString("(missing table \"string\")"),
                                 QString("the file cannot be written, so they cannot be renewed"),
@@ -996,7 +997,7 @@ TEST_P(UserDataProgram, AJournalLeftByAKilledRenewalIsNotPlayedIntoTheNextOne) {
 
     QFile::remove(run->MessageBoxLog());
     EXPECT_EQ(RunToIdleAndQuit(), 0);
-    EXPECT_TRUE(fixture::LoggedMessages(*run).isEmpty()) << fixture::LoggedMessages(*run).join('|').toStdString();
+    EXPECT_TRUE(fixture::Boxes(*run).isEmpty()) << fixture::Boxes(*run).join('|').toStdString();
     EXPECT_FALSE(QFile::exists(UserDb() + ".part-journal"));
     EXPECT_FALSE(QFile::exists(UserDb() + ".part"));
     auto db = OpenFile(UserDb());
@@ -1040,7 +1041,7 @@ TEST_P(UserDataProgram, AProgramThatFindsTheFileInUseSaysSo) {
     auto held = OpenFile(UserDb());
     QFile::remove(run->MessageBoxLog());
     EXPECT_EQ(run->Run("", {"x"}), 1);
-    const QStringList said = fixture::LoggedMessages(*run);
+    const QStringList said = fixture::Boxes(*run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     EXPECT_TRUE(said[0].contains("Can't open " + UserDb() + " (in use by another program")) << said[0].toStdString();
 }
@@ -1053,7 +1054,7 @@ TEST_P(UserDataProgram, ADataPathTooLongIsToldBeforeTheDatabaseIsCopiedThere) {
     while (QFile::encodeName(longFolder).size() <= dao::MaxPathBytes()) longFolder += QString(200, 'd') + '/';
     run->UseUserDataFolder(longFolder);
     EXPECT_EQ(run->Run("", {"x"}), 1);
-    const QStringList said = fixture::LoggedMessages(*run);
+    const QStringList said = fixture::Boxes(*run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
     EXPECT_TRUE(said[0].contains("Can't open " + longFolder + "vorla.idx (the path is longer than")) << said[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(longFolder + "vorla.idx")) << "no copy made where it cannot be opened";

@@ -214,9 +214,9 @@ TEST_P(DamagedUserFile, EveryReadableRowIsCarriedIntoTheRenewedFileAndTheOldFile
         EXPECT_EQ(RunToIdleAndQuit(&cameUp), 0);
         EXPECT_TRUE(cameUp);
         const QString aside = UserDb() + ".unreadable";
-        const QStringList said = fixture::LoggedMessages(*run);
+        const QStringList said = fixture::Boxes(*run);
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-        const QString text = said[0].section('\t', 1);
+        const QString text = said[0];
         // The built data set's words, simplified under the English locale.
         const QString count = QString("也有 %1 条无法读取").arg(lost.size());
         for (const QString& named : {UserDb(), aside, count})
@@ -248,9 +248,9 @@ TEST_P(DamagedUserFile, AReadOnlyFileWhoseProgramTablesAreGoneSaysToMakeItWritab
     bool cameUp = true;
     EXPECT_EQ(RunToIdleAndQuit(&cameUp), 1);
     EXPECT_FALSE(cameUp);
-    const QStringList said = fixture::LoggedMessages(*run);
+    const QStringList said = fixture::Boxes(*run);
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-    QString text = said[0].section('\t', 1);
+    QString text = said[0];
     EXPECT_TRUE(text.contains("无法写入")) << "cannot be written: " << text.toStdString();
     EXPECT_TRUE(text.contains("chmod u+w")) << text.toStdString();
     EXPECT_TRUE(text.contains("备份")) << "or restore the backup: " << text.toStdString();
@@ -332,7 +332,7 @@ TEST_P(DamagedUserFile, AFileMadeUnderTheChosenNameMeanwhileIsNeverReplaced) {
         ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
         EXPECT_EQ(mine.readAll(), "mine") << "what another made stays";
         EXPECT_EQ(HashOf(aside + "-2"), damaged) << "the file is kept under the next name";
-        const QStringList said = fixture::LoggedMessages(*run);
+        const QStringList said = fixture::Boxes(*run);
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
         EXPECT_TRUE(said[0].contains(aside + "-2")) << said[0].toStdString();
         QFile::remove(aside);
