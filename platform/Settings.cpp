@@ -370,6 +370,11 @@ bool FlushSettings() {
     return written;
 }
 
+bool ChangedSinceFlush() {
+    const SettingsStoreState& s = SettingsStoreModule();
+    return s.changedSinceFlush || s.unkeptChanged;
+}
+
 int LastWriteError() { return SettingsStoreModule().writeError; }
 
 WriteRefusal LastWriteRefusal() { return SettingsStoreModule().refusal; }

@@ -64,6 +64,9 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
 // there is no folder), judged by this write alone; changes not kept are
 // tried again at the next flush, and said again only with new changes.
 bool FlushSettings();
+// Whether a setting changed since the last flush (changes a flush did not
+// keep are not counted: they wait for the next flush with changes).
+bool ChangedSinceFlush();
 // The system's error number that kept the last save that failed from the
 // file (ENOSPC on a full disk, ENOTDIR where a file stands in the folder's
 // place, ENOENT for a folder gone under the run, EACCES ...), or

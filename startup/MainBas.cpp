@@ -1002,6 +1002,9 @@ int RunProgram(const Edition& edition, int argc, char** argv, const QString& rel
     const int code = app.exec();
     s.MainLoopRunning = false;
     CloseMainDbLeftOpen();
-    if (!settings::FlushSettings()) TellSettingsNotKept();  // a setting changed after the orderly shutdown
+    // A setting changed after the orderly shutdown. Changes its box said were
+    // not kept are not tried again: kept now (the lock file's removal frees a
+    // block on a full disk), that box would have said what is not so.
+    if (settings::ChangedSinceFlush() && !settings::FlushSettings()) TellSettingsNotKept();
     return s.ProgramEnded || s.NoteTextNotStored ? 1 : code;
 }

@@ -208,6 +208,54 @@ TEST_F(SettingsFileRun, ASmallTmpLeavesTheSettingsWholeAndAFullDiskIsSaidAsSuch)
     }
 }
 
+// The settings and the user's data on one full disk: the quit's save is
+// refused and the box says the settings were not kept. The lock file, which
+// holds a block there, goes as the program ends; what the box said stays
+// true: the file is left as it was, not written after the box.
+TEST_F(SettingsFileRun, SettingsSaidNotKeptOnTheDataFilesFullDiskAreNotWrittenAfterTheBox) {
+    if (!fixture::BuiltDataWindow::Built("version.txt")) GTEST_SKIP() << "the data set is not built";
+    QString why;
+    const QStringList unshare = fixture::UnshareForMounts(&why);
+    if (unshare.isEmpty()) GTEST_SKIP() << why.toStdString();
+    auto run = NewRun(true);
+    if (HasFatalFailure()) return;
+    const QString top = Top(*run), disk = top + "/disk", before = top + "/before.ini", after = top + "/after.ini";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    // Without the user's long entry: the new file fits in the one block the lock file frees.
+    const QByteArray settings = fixture::FileBytes(run->Folder().Config() + "Lumora.ini");
+    ASSERT_TRUE(settings.endsWith(kUsersOwn));
+    ASSERT_TRUE(fixture::WriteFileBytes(before, settings.chopped(kUsersOwn.size())));
+    ASSERT_TRUE(QFile::copy(top + "/data/vorla.idx", top + "/vorla-before.idx"));
+    // The lock file is there from before (a block of its own), so that
+    // taking it needs no new room; then the disk is filled to the brim.
+    const QString script =
+        "disk=$1 top=$2; shift 2\n"
+        "mount -t tmpfs -o size=1m lumora \"$disk\" || exit 93\n"
+        "mkdir \"$disk/config\" \"$disk/data\" || exit 94\n"
+        "cp \"$top/before.ini\" \"$disk/config/Lumora.ini\" && cp \"$top/vorla-before.idx\" \"$disk/data/vorla.idx\" "
+        "|| exit 95\n"
+        "echo 0000000000 > \"$disk/data/Lumora.lock\" || exit 96\n"
+        "head -c 2m /dev/zero > \"$disk/fill\" 2>/dev/null\n"
+        "\"$@\"; rc=$?\n"
+        "cp \"$disk/config/Lumora.ini\" \"$top/after.ini\"\n"
+        "exit $rc\n";
+    run->SetEnvironment("LUMORA_CONFIG_DIR", disk + "/config/");
+    run->UseUserDataFolder(disk + "/data/");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run->StartUnder(process, QStringList{"unshare"} + unshare + QStringList{"sh", "-c", script, "sh", disk, top},
+                    kChangeAndQuit, {"x"}, "offscreen");
+    ASSERT_EQ(fixture::Finish(process, kRunMs), 0);
+
+    const QStringList boxes = fixture::Boxes(*run);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    for (const QString& words : {kNotKept, kDiskFull})
+        EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
+    ASSERT_TRUE(QFileInfo::exists(after)) << "the run copied the file out";
+    EXPECT_TRUE(fixture::FileBytes(after) == fixture::FileBytes(before))
+        << "written after the box said it was not: DisplayMode " << StoreRead(after).value("Lumora 1.0/DisplayMode").toString().toStdString();
+}
+
 // Settings files that are symbolic links into a dotfiles folder (relative
 // ones, read against the folder of the link; a chain of them; an absolute
 // one): the quit writes the file the last link names, whole, keeps its
