@@ -77,8 +77,7 @@ QByteArray Canonical(const QString& path) {
         const qsizetype slash = there.lastIndexOf('/');
         if (slash < 0) return there;
         rest = there.mid(slash + 1) + (rest.isEmpty() ? QByteArray() : '/' + rest);
-        there.truncate(slash > 0 ? slash : 1);
-        if (slash == 0 && there == "/" && rest.isEmpty()) return there;
+        there.truncate(slash > 0 ? slash : 1);  // "/" itself is always there
     }
 }
 
@@ -145,11 +144,6 @@ QString MountPointOf(const QByteArray& path) {
         if ((path == point || Under(path, point)) && point.size() >= best.size()) best = point;
     }
     return QFile::decodeName(best);
-}
-
-bool ReadOnlyFilesystem(const QByteArray& path) {
-    struct statvfs disk {};
-    return ::statvfs(path.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY);
 }
 
 bool DiskFull(const QByteArray& path) {

@@ -476,7 +476,10 @@ protected:
         owner = QString::fromLocal8Bit(nobody->pw_name);
         home = qgetenv("HOME");
     }
-    void TearDown() override { qputenv("HOME", home); }
+    void TearDown() override {
+        qputenv("HOME", home);
+        ReadOnlyDataFileSearch::TearDown();
+    }
     QString Refusal() {
         fixture::Messages().clear();
         ReportStoreFailure(StoreFault::NoteAdd);

@@ -112,7 +112,7 @@ TEST_F(NoteOnAFullDiskOnScreen, TheWindowManagersCloseOfTheEditorKeepsTheTextUnt
                             "touch:$dir/opened;await:$dir/closed;text:NotePadFrm:$dir/kept-text;touch:$dir/told;"
                             "await:$dir/copied;quit";
     ASSERT_EQ(Drive(true, actions, kDrive, QSize(1280, 900), 240000, {"nologo"}, wrapper), 0) << output_.toStdString();
-    const QStringList boxes = fixture::LoggedMessages(*run_);
+    const QStringList boxes = fixture::Boxes(*run_);
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
     EXPECT_TRUE(boxes[0].contains(kMakeRoom)) << boxes[0].toStdString();
     const QString kept = DriveFile("kept-text"), refused = NoteText(folder_ + "/refused.idx"),

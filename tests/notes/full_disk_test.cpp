@@ -137,7 +137,7 @@ TEST_F(NoteOnAFullDisk, TheTypedTextStaysInTheEditorUntilItIsStored) {
                                 "keys:NotePadFrm:Escape;settle;text:NotePadFrm:$dir/closed-text;quit";
         ASSERT_EQ(RunOnASmallDisk(actions), 0);
         ASSERT_EQ(Said("opened-text").toStdString(), c.stored.toStdString()) << "the editor opened on the note";
-        const QStringList boxes = fixture::LoggedMessages(*run_);
+        const QStringList boxes = fixture::Boxes(*run_);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
         for (const QString& words : {kTextNotStored, kDiskFull, kMakeRoom})
             EXPECT_TRUE(boxes[0].contains(words)) << words.toStdString() << " in " << boxes[0].toStdString();
@@ -169,7 +169,7 @@ TEST_F(NoteOnAFullDisk, AQuitTheUserAsksForWaitsForTheNoteTheDiskRefused) {
                                 ";" + quit + ";settle;text:NotePadFrm:$dir/kept-text;touch:$dir/refused;" +
                                 "await:$dir/room;" + quit;
         ASSERT_EQ(RunOnASmallDisk(actions), 0) << said_.toStdString();
-        const QStringList boxes = fixture::LoggedMessages(*run_);
+        const QStringList boxes = fixture::Boxes(*run_);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
         EXPECT_TRUE(boxes[0].contains(kMakeRoom)) << boxes[0].toStdString();
         const QString kept = Said("kept-text"), refused = NoteText(dir_ + "/refused.idx"),
