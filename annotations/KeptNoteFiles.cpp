@@ -112,8 +112,7 @@ QString WhySettingsCannotBeSaved() {
         const QString none = UiString(kNoSettingsFolderText);
         return none.isEmpty() ? QString() : none + codepage::ToProgramTextWhole(settings::ConfigFolderProblem());
     }
-    const PlaceReading reading = ReadPlaces(FileToReadAndWrite(file, PlaceOf::Settings) + ProgramPlaces());
-    return reading.Refused() ? codepage::ToProgramTextWhole(SayPlaceReading(reading, UiTexts())) : QString();
+    return codepage::ToProgramTextWhole(SayRefusedPlaces(FileToReadAndWrite(file, PlaceOf::Settings), UiTexts()));
 }
 
 // The notice's words before the files' paths, and after them: where the

@@ -77,23 +77,8 @@ bool FolderRefuses(const QByteArray& folder) {
     return ::access(folder.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
 }
 
-// `path` as the user finds it: the part of it that is there with its links
-// and ".." resolved, the rest as it stands.
-QString ShownPlace(const QByteArray& path) {
-    QByteArray there = path, rest;
-    for (;;) {
-        char resolved[PATH_MAX];
-        if (::realpath(there.constData(), resolved)) {
-            QByteArray shown(resolved);
-            if (!rest.isEmpty()) shown += (shown.endsWith('/') ? QByteArray() : QByteArray("/")) + rest;
-            return QFile::decodeName(shown);
-        }
-        const qsizetype slash = there.lastIndexOf('/');
-        if (slash <= 0) return QFile::decodeName(path);
-        rest = there.mid(slash + 1) + (rest.isEmpty() ? QByteArray() : '/' + rest);
-        there.truncate(slash);
-    }
-}
+// `path` as the user finds it (platform/System.h ResolvedAsFarAsThere).
+QString ShownPlace(const QByteArray& path) { return QFile::decodeName(platform::ResolvedAsFarAsThere(path)); }
 
 // The first file along `path` (a folder's, or a file's whose folder is
 // refused) that stands where a folder should be: the one a save names for

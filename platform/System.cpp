@@ -280,6 +280,22 @@ bool CanCreateFileIn(const QString& folder) {
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(strerror(error)); }
 
+QByteArray ResolvedAsFarAsThere(const QByteArray& path) {
+    QByteArray there = path, rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(there.constData(), resolved)) {
+            QByteArray shown(resolved);
+            if (!rest.isEmpty()) shown += (shown.endsWith('/') ? QByteArray() : QByteArray("/")) + rest;
+            return shown;
+        }
+        const qsizetype slash = there.lastIndexOf('/');
+        if (slash <= 0) return path;
+        rest = there.mid(slash + 1) + (rest.isEmpty() ? QByteArray() : '/' + rest);
+        there.truncate(slash);
+    }
+}
+
 namespace {
 
 QByteArray PasswdHome() {

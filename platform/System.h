@@ -64,6 +64,9 @@ void SetFallbackTempPathForTests(const std::optional<QString>& path);
 bool CanCreateFileIn(const QString& folder);
 // The system's own words for an error number (errno), as messages give them.
 QString SystemReason(int error);
+// The absolute `path` as the user finds it: the part of it that is there with
+// its links and ".." resolved, the rest as it stands.
+QByteArray ResolvedAsFarAsThere(const QByteArray& path);
 
 // The value of environment variable `name` as a file name: "" when unset or
 // empty; nullopt when its bytes are no UTF-8 text (see SystemTempPath).

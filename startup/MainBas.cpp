@@ -118,8 +118,8 @@ TextSource BundledTexts(dao::Database& bundled) {
 // What the places of the user's data need and lack, on lines of their own
 // after a message (startup/RefusedPlace.h): "" where nothing refuses.
 QString DataPlaceAdvice(const QList<PlaceNeed>& needs, const TextSource& text) {
-    const PlaceReading reading = ReadPlaces(needs + ProgramPlaces());
-    return reading.Refused() ? "\n" + SayPlaceReading(reading, text) : QString();
+    const QString places = SayRefusedPlaces(needs, text);
+    return places.isEmpty() ? QString() : "\n" + places;
 }
 
 // A file of the data folder (or the folder itself, ending in "/") that the

@@ -19,6 +19,31 @@
 
 namespace {
 
+struct PlaceFinding {
+    enum Kind {
+        Lacks,               // a permission the user lacks (`lacks`); `chownFirst`: the place is another user's (`owner`)
+        NotYours,            // another user's place the program advises no change of (`owner`)
+        ReadOnlyFilesystem,  // on a filesystem mounted read-only (`mount`)
+        NotAFolder,          // stands where the path needs a folder
+        DiskFull,            // its disk has no room (`mount`)
+    };
+    Kind kind = Lacks;
+    QByteArray path;  // where its links lead
+    mode_t lacks = 0;  // what the user lacks now
+    mode_t chmod = 0;  // what a chmod must give (after the chown, with `chownFirst`)
+    bool chownFirst = false;
+    QString owner;
+    QString mount;
+    PlaceOf of = PlaceOf::Data;  // whose need found it
+    // With `chownFirst`: the program's own folder, which may not be searched,
+    // is given with all it holds (what a run with sudo left in it).
+    bool whole = false;
+};
+
+struct PlaceReading {
+    QList<PlaceFinding> findings;  // in the order of the walk; a place found twice is said once
+};
+
 // The program's own files, in its settings and data folders.
 constexpr const char* kOwnFiles[] = {"Lumora.ini", "system.ini", "vorla.idx", "Lumora.lock", "Lumora.tmp"};
 
@@ -67,18 +92,9 @@ QByteArray Resolved(const QByteArray& path) {
     return ::realpath(path.constData(), resolved) ? QByteArray(resolved) : path;
 }
 
-// `path` with the part of it that is there resolved (links and ".."), the
-// rest as it stands.
+// `path`, made absolute, as the user finds it (the part that is there resolved).
 QByteArray Canonical(const QString& path) {
-    QByteArray there = QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(path))), rest;
-    for (;;) {
-        char resolved[PATH_MAX];
-        if (::realpath(there.constData(), resolved)) return rest.isEmpty() ? QByteArray(resolved) : Joined(resolved, rest);
-        const qsizetype slash = there.lastIndexOf('/');
-        if (slash < 0) return there;
-        rest = there.mid(slash + 1) + (rest.isEmpty() ? QByteArray() : '/' + rest);
-        there.truncate(slash > 0 ? slash : 1);  // "/" itself is always there
-    }
+    return platform::ResolvedAsFarAsThere(QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(path))));
 }
 
 bool Under(const QByteArray& path, const QByteArray& folder) {
@@ -96,28 +112,27 @@ QByteArray OwnHome() {
     return home;
 }
 
+// The program's settings and data folders, as the user finds them.
+QList<QByteArray> ProgramFolders() {
+    QList<QByteArray> folders;
+    for (const QString& folder : {settings::ConfigFolder(), platform::UserDataFolder()})
+        if (!folder.isEmpty()) folders << Canonical(folder);
+    return folders;
+}
+
 // Whether `path` (resolved) is one of the program's own places within the
 // user's own home: the only places a chown is advised for.
 bool MayAdviseChown(const QByteArray& path) {
     const QByteArray home = OwnHome();
     if (home.isEmpty() || !Under(path, home)) return false;
-    for (const QString& folder : {settings::ConfigFolder(), platform::UserDataFolder()}) {
-        if (folder.isEmpty()) continue;
-        const QByteArray own = Canonical(folder);
+    const qsizetype slash = path.lastIndexOf('/');
+    for (const QByteArray& own : ProgramFolders()) {
         // The folder itself, or one made for it between the home and it.
         if (path == own || Under(own, path)) return true;
-        const qsizetype slash = path.lastIndexOf('/');
         if (path.left(slash > 0 ? slash : 1) != own) continue;
         for (const char* name : kOwnFiles)
             if (path.mid(slash + 1) == name) return true;
     }
-    return false;
-}
-
-// Whether `path` (resolved) is the program's settings or data folder itself.
-bool IsProgramFolder(const QByteArray& path) {
-    for (const QString& folder : {settings::ConfigFolder(), platform::UserDataFolder()})
-        if (!folder.isEmpty() && Canonical(folder) == path) return true;
     return false;
 }
 
@@ -228,7 +243,7 @@ private:
 
     void MarkWhole(const QByteArray& folder) {
         for (PlaceFinding& known : reading_.findings)
-            if (known.path == folder && known.chownFirst && IsProgramFolder(folder)) known.whole = true;
+            if (known.path == folder && known.chownFirst && ProgramFolders().contains(folder)) known.whole = true;
     }
 
     // A place found again adds only what it lacks besides.
@@ -283,6 +298,30 @@ QString SayFinding(const PlaceFinding& f, const TextSource& text) {
     return QString();
 }
 
+// Every place of the program's: the lock file and the data file in the data
+// folder, the settings file in the settings folder.
+QList<PlaceNeed> ProgramPlaces() {
+    QList<PlaceNeed> needs;
+    if (!platform::UserDataFolder().isEmpty())
+        needs << FileToReadAndWrite(platform::InstanceLock::DefaultPath(), PlaceOf::Data)
+              << FileToReadAndWrite(UserMainDbPath(), PlaceOf::Data);
+    if (const QString settings = settings::SettingsFile(); !settings.isEmpty())
+        needs << FileToReadAndWrite(settings, PlaceOf::Settings);
+    return needs;
+}
+
+// The commands the reading advises, in the order they must run: every chown, then every chmod.
+QStringList AdvisedCommands(const PlaceReading& reading) {
+    QStringList chowns, chmods;
+    const QString me = ShellWordOf(QFile::encodeName(UserName(::geteuid())));
+    for (const PlaceFinding& f : reading.findings) {
+        if (f.kind != PlaceFinding::Lacks) continue;
+        if (f.chownFirst) chowns << "sudo chown " + (f.whole ? QStringLiteral("-R ") : QString()) + me + " " + ShellWordOf(f.path);
+        if (f.chmod) chmods << "chmod u+" + BitLetters(f.chmod) + " " + ShellWordOf(f.path);
+    }
+    return chowns + chmods;
+}
+
 }  // namespace
 
 QString ShellWordOf(const QByteArray& bytes) {
@@ -319,13 +358,6 @@ QString ShellWordOf(const QByteArray& bytes) {
 
 QString MountPointOf(const QString& path) { return MountPointOf(Canonical(path)); }
 
-PlaceReading ReadPlaces(const QList<PlaceNeed>& needs) {
-    PlaceReading reading;
-    Walk walk(reading);
-    for (const PlaceNeed& need : needs) walk.Read(need);
-    return reading;
-}
-
 QList<PlaceNeed> FileToReadAndWrite(const QString& file, PlaceOf of) {
     // The folder where its links lead: the files beside it are made there.
     const QByteArray real = Canonical(file);
@@ -337,29 +369,10 @@ QList<PlaceNeed> FolderToMakeAndWrite(const QString& folder, PlaceOf of) {
     return {{Canonical(folder), S_IWUSR | S_IXUSR, true, of}};
 }
 
-QList<PlaceNeed> ProgramPlaces() {
-    QList<PlaceNeed> needs;
-    if (!platform::UserDataFolder().isEmpty())
-        needs << FileToReadAndWrite(platform::InstanceLock::DefaultPath(), PlaceOf::Data)
-              << FileToReadAndWrite(UserMainDbPath(), PlaceOf::Data);
-    if (const QString settings = settings::SettingsFile(); !settings.isEmpty())
-        needs << FileToReadAndWrite(settings, PlaceOf::Settings);
-    return needs;
-}
-
-
-QStringList AdvisedCommands(const PlaceReading& reading) {
-    QStringList chowns, chmods;
-    const QString me = ShellWordOf(QFile::encodeName(UserName(::geteuid())));
-    for (const PlaceFinding& f : reading.findings) {
-        if (f.kind != PlaceFinding::Lacks) continue;
-        if (f.chownFirst) chowns << "sudo chown " + (f.whole ? QStringLiteral("-R ") : QString()) + me + " " + ShellWordOf(f.path);
-        if (f.chmod) chmods << "chmod u+" + BitLetters(f.chmod) + " " + ShellWordOf(f.path);
-    }
-    return chowns + chmods;
-}
-
-QString SayPlaceReading(const PlaceReading& reading, const TextSource& text) {
+QString SayRefusedPlaces(const QList<PlaceNeed>& needs, const TextSource& text) {
+    PlaceReading reading;
+    Walk walk(reading);
+    for (const PlaceNeed& need : needs + ProgramPlaces()) walk.Read(need);
     QStringList paragraphs;
     for (const PlaceFinding& f : reading.findings) paragraphs << SayFinding(f, text);
     const QStringList commands = AdvisedCommands(reading);

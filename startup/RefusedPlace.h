@@ -51,35 +51,6 @@ struct PlaceNeed {
     PlaceOf of = PlaceOf::Data;
 };
 
-struct PlaceFinding {
-    enum Kind {
-        Lacks,               // a permission the user lacks (`lacks`); `chownFirst`: the place is another user's (`owner`)
-        NotYours,            // another user's place the program advises no change of (`owner`)
-        ReadOnlyFilesystem,  // on a filesystem mounted read-only (`mount`)
-        NotAFolder,          // stands where the path needs a folder
-        DiskFull,            // its disk has no room (`mount`)
-    };
-    Kind kind = Lacks;
-    QByteArray path;  // where its links lead
-    mode_t lacks = 0;  // what the user lacks now
-    mode_t chmod = 0;  // what a chmod must give (after the chown, with `chownFirst`)
-    bool chownFirst = false;
-    QString owner;
-    QString mount;
-    PlaceOf of = PlaceOf::Data;  // whose need found it
-    // With `chownFirst`: the program's own folder, which may not be searched,
-    // is given with all it holds (what a run with sudo left in it).
-    bool whole = false;
-};
-
-struct PlaceReading {
-    QList<PlaceFinding> findings;  // in the order of the walk
-    bool Refused() const { return !findings.isEmpty(); }
-};
-
-// Reads every need, in order; a place found twice is said once.
-PlaceReading ReadPlaces(const QList<PlaceNeed>& needs);
-
 // Needs of the program's own places.
 // A file the program reads and writes, in a folder made when missing where
 // it makes files beside it (the data file's journal, the settings' new file
@@ -87,19 +58,13 @@ PlaceReading ReadPlaces(const QList<PlaceNeed>& needs);
 QList<PlaceNeed> FileToReadAndWrite(const QString& file, PlaceOf of);
 // A folder the program makes (with the folders above it) and writes files in.
 QList<PlaceNeed> FolderToMakeAndWrite(const QString& folder, PlaceOf of);
-// Every place of the program's: the lock file and the data file in the data
-// folder, the settings file in the settings folder. A box reads them after
-// the place it is about, so that what a run with sudo left in all of them is
-// said, and mended, at once.
-QList<PlaceNeed> ProgramPlaces();
-
-// The commands the reading advises, in the order they must run.
-QStringList AdvisedCommands(const PlaceReading& reading);
-
-// The reading said: a paragraph of each place that refuses (why, the place
-// on a line of its own, whose where another user's), then the commands, a
-// line each; "" where nothing refuses.
-QString SayPlaceReading(const PlaceReading& reading, const TextSource& text);
+// What refuses the places of `needs`, then every place of the program's
+// (the lock file and the data file in the data folder, the settings file in
+// the settings folder: what a run with sudo left in all of them is said, and
+// mended, at once): a paragraph of each place that refuses (why, the place on
+// a line of its own, whose where another user's), then the commands, a line
+// each; "" where nothing refuses.
+QString SayRefusedPlaces(const QList<PlaceNeed>& needs, const TextSource& text);
 
 // The mount point of the disk `path` lies on (where its links lead): the
 // folder a user clears to make room on it.

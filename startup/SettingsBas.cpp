@@ -364,9 +364,8 @@ SettingsWriteProblem WriteProblemOf(const QString& file) {
     const int error = settings::LastWriteError();
     const settings::WriteRefusal refusal = settings::LastWriteRefusal();
     if (error == 0 || PermissionError(error) || error == ENOTDIR) {
-        const PlaceReading reading = ReadPlaces(FileToReadAndWrite(file, PlaceOf::Settings) + ProgramPlaces());
-        if (reading.Refused())
-            return {codepage::ToProgramTextWhole(SayPlaceReading(reading, UiTexts())), false, true};
+        const QString places = SayRefusedPlaces(FileToReadAndWrite(file, PlaceOf::Settings), UiTexts());
+        if (!places.isEmpty()) return {codepage::ToProgramTextWhole(places), false, true};
     }
     if (CommonReasonOf(error) == CommonReason::DiskFull) return {UiString(kDiskFullText), true};
     if (error == platform::kNewFileRemovedAtEveryTry && !UiString(kNewFileRemovedText).isEmpty() &&
